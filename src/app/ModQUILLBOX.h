@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Identity of the application and the field catalogue of the notes table.
+
+// Name of note field 1..30; empty for any other number.
+QString GetFieldName(int number);
+
+// The database password: "DatabasePassword" of section "Options" in the options
+// file when set there, else the application title in lower case, reversed.
+QString GetDatabasePassword();
+
+// "major.minor.revision" of the running build.
+QString AppVersionText();
+
+// The options file that start-up settled on; read by GetDatabasePassword.
+QString OptionsFile();
+void SetOptionsFile(const QString &path);

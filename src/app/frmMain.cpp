@@ -1,0 +1,158 @@
+#include "frmMain.h"
+
+#include "ModQUILLBOX.h"
+#include "Twips.h"
+#include "frmTitel.h"
+#include "modCommonFunctions.h"
+#include "modGetSpecialPath.h"
+#include "modWindowPlacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QTimer>
+
+namespace {
+bool optionIsOn(const QString &value)
+{
+    return Val(value) != 0.0;
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+}
+
+frmMain::frmMain(StartupEnvironment environment, QWidget *parent)
+    : QMainWindow(parent), m_environment(std::move(environment))
+{
+    setCentralWidget(new QWidget(this));
+    resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [] { ShowHelp(); });
+}
+
+frmMain::~frmMain() = default;
+
+QString frmMain::GetResourceString(int /*number*/, const QString &english) const
+{
+    return english;
+}
+
+bool frmMain::Form_Load()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_titel = new frmTitel;
+    if (!m_titel->Load(this)) {
+        UnloadAndRelease(m_titel);
+        QApplication::restoreOverrideCursor();
+        return false;
+    }
+    InitApplication();
+    UnloadAndRelease(m_titel);
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void frmMain::InitApplication()
+{
+    setWindowTitle(QApplication::applicationName());
+
+    const QFileInfo program(m_environment.programFile);
+    m_programFolder = withSlash(program.absolutePath());
+    m_baseName = program.completeBaseName();
+    SetHelpFile(m_programFolder + m_baseName + QStringLiteral(".html"));
+    const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
+    SetOptionsFile(optionsFile);
+
+    const QString options = QStringLiteral("Options");
+    SetUseRegistry(optionIsOn(ReadProfileString(options, QStringLiteral("UseRegistry"), QString(), optionsFile, false)));
+    const bool networkMode =
+        optionIsOn(ReadProfileString(options, QStringLiteral("NetworkMode"), QString(), optionsFile, false));
+
+    m_dataFolder = withSlash(GetUserDataFolder()) + m_baseName;
+    CreateFolderPath(m_dataFolder);
+    m_settingsFile = networkMode ? m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI")
+                                 : optionsFile;
+
+    const QString commandLine = m_environment.commandLine.trimmed();
+    m_databasePath.clear();
+    if (!commandLine.isEmpty() && FileExists(commandLine)) {
+        if (IsWriteProtected(commandLine)) {
+            // No drive letters here: the message names the file's folder.
+            ShowMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
+                            + GetResourceString(7, QStringLiteral("is writeprotected!")),
+                        true);
+        } else {
+            m_databasePath = commandLine;
+        }
+    }
+    if (m_databasePath.isEmpty())
+        m_databasePath = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
+
+    ApplyStoredPlacement();
+}
+
+void frmMain::CenterAtDesignedSize()
+{
+    setWindowState(Qt::WindowNoState);
+    resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
+    CenterForm(this);
+}
+
+void frmMain::ApplyStoredPlacement()
+{
+    const QString stored = ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
+                                             QString(), m_settingsFile, UseRegistry());
+    m_startMaximised = false;
+    if (stored.isEmpty()) {
+        CenterAtDesignedSize();
+    } else if (stored == QLatin1String("2")) {
+        CenterAtDesignedSize();
+        m_startMaximised = true;
+    } else {
+        SetWindowCoordinates(this, stored);
+    }
+    m_placedOuter = frameGeometry();
+}
+
+void frmMain::ShowStartupWindow()
+{
+    if (m_startMaximised)
+        showMaximized();
+    else
+        show();
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // A window manager adds its frame only once the window is mapped; place
+    // the outer rectangle again so a stored placement comes back unchanged.
+    if (m_placedOuter.isValid() && !m_startMaximised) {
+        const QRect placed = m_placedOuter;
+        m_placedOuter = QRect();
+        QTimer::singleShot(0, this, [this, placed] {
+            if (windowState() == Qt::WindowNoState && frameGeometry() != placed)
+                SetOuterGeometry(this, placed);
+        });
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_shutDown) {
+        m_shutDown = true;
+        Form_QueryUnload();
+    }
+    event->accept();
+}
+
+void frmMain::Form_QueryUnload()
+{
+    setCursor(Qt::WaitCursor);
+    SaveWindowCoordinates(this, m_settingsFile, UseRegistry());
+    unsetCursor();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+// The main window's placement, kept as one settings value:
+// "" (centred at the designed size), "2" (maximised) or
+// "LEFT=..|TOP=..|WIDTH=..|HEIGHT=.." (outer rectangle in twips).
+
+// The value for the window as it stands now.
+QString CoordinatesText(const QWidget *window);
+
+// Reads a "LEFT=..|TOP=.." value against the window's current outer size
+// (twips). Malformed items are skipped; negative left or top become 0.
+QRect ParseCoordinates(const QString &value, const QSize &currentTwips);
+
+void SaveWindowCoordinates(const QWidget *window, const QString &settingsFile, bool useRegistry);
+
+// Moves the window to the stored outer rectangle. A rectangle that lies off
+// every screen (a monitor that is gone) is brought back onto the primary one.
+void SetWindowCoordinates(QWidget *window, const QString &value);
+
+// Places the window by its outer rectangle in pixels.
+void SetOuterGeometry(QWidget *window, const QRect &outer);

@@ -1,0 +1,90 @@
+#include "frmTitel.h"
+
+#include "SingleInstance.h"
+#include "Twips.h"
+#include "Version.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
+#include <QRegion>
+
+namespace {
+constexpr int kWidthTwips = 6300;
+constexpr int kHeightTwips = 3150;
+constexpr int kCornerDiameter = 20;
+
+void bringForward(QWidget *window)
+{
+    if (!window)
+        return;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+}
+
+frmTitel::frmTitel(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    resize(Twips::toPixelsX(kWidthTwips), Twips::toPixelsY(kHeightTwips));
+    QFont titleFont(QStringLiteral("Times New Roman"), 30, QFont::Bold);
+    QFont versionFont(QStringLiteral("Times New Roman"), 12);
+    for (size_t i = 0; i < BezTitel.size(); ++i) {
+        auto *label = new QLabel(this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(i < 2 ? titleFont : versionFont);
+        BezTitel[i] = label;
+    }
+    // Element 0 is the shadow, element 1 the title over it, element 2 the version.
+    const int w = width();
+    BezTitel[0]->setGeometry(3, 48, w, 70);
+    BezTitel[1]->setGeometry(0, 45, w, 70);
+    BezTitel[2]->setGeometry(0, 130, w, 30);
+    BezTitel[0]->setStyleSheet(QStringLiteral("color: #000020;"));
+    BezTitel[1]->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    BezTitel[2]->setStyleSheet(QStringLiteral("color: #d0d8ff;"));
+}
+
+int frmTitel::BandBlue(int band)
+{
+    return std::max(0, 128 - 2 * (band - 1));
+}
+
+bool frmTitel::Load(QWidget *mainWindow)
+{
+    const QString title = QApplication::applicationName();
+    auto *instance = new SingleInstance(SingleInstance::keyFor(title), mainWindow);
+    if (!instance->claim()) {
+        delete instance;
+        return false;
+    }
+    QPointer<QWidget> target(mainWindow);
+    connect(instance, &SingleInstance::activationRequested, mainWindow, [target] { bringForward(target); });
+
+    const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
+    for (size_t i = 0; i < BezTitel.size(); ++i)
+        BezTitel[i]->setText(i < 2 ? title : version);
+
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width(), height()), kCornerDiameter / 2.0, kCornerDiameter / 2.0);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    show();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void frmTitel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const int band = height() / kBands;
+    for (int k = 1; k <= kBands; ++k)
+        painter.fillRect(QRect(0, (k - 1) * band, width(), band), QColor(0, 0, BandBlue(k)));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+#include <array>
+
+// The title window shown while the program starts. Loading it also settles
+// that only one instance runs per user.
+class frmTitel : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kBands = 70;
+
+    explicit frmTitel(QWidget *parent = nullptr);
+
+    // Claims the single instance for mainWindow and shows the title window.
+    // When another instance runs it is asked to come to the front and this
+    // returns false without showing anything.
+    bool Load(QWidget *mainWindow);
+
+    // Blue of band k (1..70): 128 - 2 (k - 1), black once that would go below 0.
+    static int BandBlue(int band);
+
+    std::array<QLabel *, 3> BezTitel{};
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// File-system services with the results older callers expect.
+namespace FileSystem {
+
+// Attribute mask 0 normal, 1 read-only, 2 hidden, 4 system, 32 archive. Hidden and
+// system mean nothing here; read-only takes the write bits away, anything else
+// makes the file readable and writable for its owner. False when the file is missing.
+bool setAttributes(const QString &path, int attributes);
+
+// Free bytes for an unprivileged user on the file system holding path (or, for a
+// path that does not exist yet, its nearest existing parent). -1 when unknown.
+double freeBytes(const QString &path);
+
+// mkdir; returns 0 or the errno of the failure.
+int makeDirectory(const QString &path);
+bool removeDirectory(const QString &path);
+
+// True for the errors that mean "access denied or write-protected medium".
+bool isAccessError(int error);
+
+// True when path is a folder that can be entered.
+bool folderExists(const QString &path);
+
+}

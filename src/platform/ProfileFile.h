@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Profile (INI) files with the behaviour older programs expect of them:
+// section and key names match ignoring case, the first match wins, blanks
+// around a value and one pair of enclosing quotes are removed, and a write
+// keeps every other line and comment. Writes replace the file atomically.
+class ProfileFile
+{
+public:
+    // Returns the value, or Default when the key is absent. Like the
+    // fixed-buffer original, at most bufferSize - 1 characters come back.
+    static QString readString(const QString &path, const QString &section, const QString &key,
+                              const QString &defaultValue, int bufferSize = 2048);
+
+    // Creates file, section and key when missing. False when the file could not be written.
+    static bool writeString(const QString &path, const QString &section, const QString &key,
+                            const QString &value);
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running instance per key. The first instance listens on a local socket
+// in the abstract namespace (it vanishes with the process, so nothing stale is
+// left behind); a later one finds it taken and asks the first to come forward.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString &key, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process became the instance; false when another runs
+    // (which has then been asked to show itself).
+    bool claim();
+
+    static QString keyFor(const QString &applicationTitle);
+
+signals:
+    // Another start asked this instance to come to the front.
+    void activationRequested();
+
+private:
+    bool askRunningInstance();
+
+    QString m_key;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,44 @@
+#include "TextCodec.h"
+
+#include <QStringDecoder>
+
+namespace TextCodec {
+
+namespace {
+// 0x80..0x9F of Windows-1252; 0 marks the five undefined bytes, kept as C1 controls.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+}
+
+QString decodeWindows1252(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b <= 0x9F && kHighControls[b - 0x80] != 0)
+            out.append(QChar(kHighControls[b - 0x80]));
+        else
+            out.append(QChar(static_cast<char16_t>(b)));
+    }
+    return out;
+}
+
+QString decodeLocalText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return decodeWindows1252(bytes);
+}
+
+QByteArray encodeLocalText(const QString &text)
+{
+    return text.toUtf8();
+}
+
+}

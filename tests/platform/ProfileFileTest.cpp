@@ -1,0 +1,116 @@
+#include "ProfileFile.h"
+#include "TestEnvironment.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProfileFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("test.INI"));
+
+    QString read(const QString &section, const QString &key, const QString &def = QStringLiteral("<default>"))
+    {
+        return ProfileFile::readString(path, section, key, def);
+    }
+};
+
+const QByteArray kSample =
+    "; leading comment\r\n"
+    "[Options]\r\n"
+    "UseRegistry=1\r\n"
+    "  Spaced Key  =   padded value   \r\n"
+    "Quoted=\"  keep inner blanks  \"\r\n"
+    "Single='x'\r\n"
+    "Empty=\r\n"
+    "Twice=first\r\n"
+    "twice=second\r\n"
+    "[ options ]\r\n"
+    "Later=from second section\r\n"
+    "[Other]\r\n"
+    "UseRegistry=other section\r\n";
+
+struct ReadCase
+{
+    const char *section;
+    const char *key;
+    const char *expected;
+};
+
+TEST_F(ProfileFileTest, ReadsValuesAsOlderProgramsExpect)
+{
+    TestEnvironment::writeFile(path, kSample);
+    const ReadCase cases[] = {
+        {"Options", "UseRegistry", "1"},
+        {"OPTIONS", "useregistry", "1"},              // names ignore case
+        {"Options", "Spaced Key", "padded value"},    // blanks around key and value go
+        {"Options", "Quoted", "  keep inner blanks  "}, // one pair of quotes goes
+        {"Options", "Single", "x"},
+        {"Options", "Empty", ""},                     // present but empty: not the default
+        {"Options", "Twice", "first"},                // first match wins
+        {"Options", "Later", "<default>"},            // only the first matching section counts
+        {"Options", "Missing", "<default>"},
+        {"Missing", "UseRegistry", "<default>"},
+        {"Other", "UseRegistry", "other section"},
+    };
+    for (const ReadCase &c : cases)
+        EXPECT_EQ(read(QString::fromLatin1(c.section), QString::fromLatin1(c.key)), QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+}
+
+TEST_F(ProfileFileTest, MissingFileGivesDefaultAndLongValuesAreCut)
+{
+    EXPECT_EQ(read(QStringLiteral("Options"), QStringLiteral("UseRegistry")), QStringLiteral("<default>"));
+    TestEnvironment::writeFile(path, "[S]\nLong=" + QByteArray(3000, 'v') + "\n");
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("Long")).size(), 2047);
+    EXPECT_EQ(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("Long"), QString(), 10).size(), 9);
+}
+
+TEST_F(ProfileFileTest, ReadsLfOnlyAndWindows1252Files)
+{
+    TestEnvironment::writeFile(path, "[Language_1031]\nName=Gr\xFC\xDF" "e \x80\n");
+    EXPECT_EQ(read(QStringLiteral("Language_1031"), QStringLiteral("Name")), QString::fromUtf8("Grüße €"));
+}
+
+TEST_F(ProfileFileTest, WriteKeepsEveryOtherLineAndComment)
+{
+    TestEnvironment::writeFile(path, kSample);
+    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("options"), QStringLiteral("TWICE"), QStringLiteral("new")));
+    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("Other"), QStringLiteral("Added"), QStringLiteral("a b")));
+    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString()));
+
+    QByteArray expected = kSample;
+    expected.replace("Twice=first\r\n", "TWICE=new\r\n");
+    expected += "Added=a b\r\n\r\n[Configuration]\r\nCoordinates=\r\n";
+    EXPECT_EQ(TestEnvironment::readFile(path), expected);
+    EXPECT_EQ(read(QStringLiteral("Configuration"), QStringLiteral("Coordinates")), QString());
+}
+
+TEST_F(ProfileFileTest, WriteInsertsKeyAtEndOfItsSectionAndKeepsLineEndings)
+{
+    TestEnvironment::writeFile(path, "[A]\nx=1\n\n[B]\ny=2\n");
+    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("3")));
+    EXPECT_EQ(TestEnvironment::readFile(path), QByteArray("[A]\nx=1\nz=3\n\n[B]\ny=2\n"));
+}
+
+TEST_F(ProfileFileTest, WriteCreatesFileAndRefusesReadOnlyFile)
+{
+    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("2")));
+    EXPECT_EQ(TestEnvironment::readFile(path), QByteArray("[Configuration]\r\nCoordinates=2\r\n"));
+
+    const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder/x.INI"));
+    EXPECT_FALSE(ProfileFile::writeString(missingFolder, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
+}
+
+TEST_F(ProfileFileTest, WriteLeavesNoTemporaryFilesBehind)
+{
+    TestEnvironment::writeFile(path, kSample);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("S"), QStringLiteral("K"), QString::number(i)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// A second process holding a database's lock file, shared or exclusively.
+class HeldLock
+{
+public:
+    HeldLock(const QString &databasePath, bool exclusive, int seconds = 30);
+    ~HeldLock();
+
+    bool isLocked() const { return m_locked; }
+    // Lets go of the lock and waits for the process to end.
+    void release();
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+};

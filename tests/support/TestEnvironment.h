@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace TestEnvironment {
+
+// Points HOME and the XDG data and configuration folders at a temporary folder.
+void redirectUserFolders();
+void cleanUp();
+QString userRoot();
+
+// Writes text to a file, creating its folder. Returns the path.
+QString writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+}
