@@ -68,6 +68,8 @@ bool frmTitel::Load(QWidget *mainWindow)
     const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
     for (size_t i = 0; i < BezTitel.size(); ++i)
         BezTitel[i]->setText(i < 2 ? title : version);
+    // Its own name, so that only the main window answers to the bare title.
+    setWindowTitle(title + QLatin1Char(' ') + version);
 
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, width(), height()), kCornerDiameter / 2.0, kCornerDiameter / 2.0);

@@ -1,0 +1,267 @@
+#include "HelpViewer.h"
+#include "SettingsStore.h"
+#include "SingleInstance.h"
+#include "TestEnvironment.h"
+#include "Twips.h"
+#include "frmMain.h"
+#include "modCommonFunctions.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Startup : public ::testing::Test
+{
+protected:
+    QTemporaryDir programDir;
+    QString program = programDir.filePath(QStringLiteral("quillbox"));
+    QString optionsFile = programDir.filePath(QStringLiteral("quillbox.INI"));
+    QString dataFolder = TestEnvironment::userRoot() + QStringLiteral("/data/quillbox");
+    QStringList messages;
+
+    void SetUp() override
+    {
+        SetMessageHook([this](const QString &text, int) {
+            messages << text;
+            return 6;
+        });
+        SettingsStore::write(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString());
+    }
+    void TearDown() override
+    {
+        SetMessageHook({});
+        SetUseRegistry(false);
+    }
+
+    std::unique_ptr<frmMain> start(const QString &commandLine = QString())
+    {
+        auto window = std::make_unique<frmMain>(StartupEnvironment{program, commandLine});
+        EXPECT_TRUE(window->Form_Load());
+        return window;
+    }
+
+    QString storedCoordinates(const QString &file)
+    {
+        return ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
+                                 QStringLiteral("<none>"), file, false);
+    }
+
+    // Designed inner size, centred on the screen (within the width of the window frame).
+    static void expectDesignedCentred(const QWidget &window)
+    {
+        EXPECT_EQ(window.size(), QSize(Twips::toPixelsX(frmMain::kDesignedWidth), Twips::toPixelsY(frmMain::kDesignedHeight)));
+        const QPoint offset = window.frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+        EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
+    }
+};
+
+TEST_F(Startup, WorksOutEveryPathWithoutAnOptionsFile)
+{
+    auto window = start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(window->ProgramFolder(), programDir.path() + QLatin1Char('/'));
+    EXPECT_EQ(window->BaseName(), QStringLiteral("quillbox"));
+    EXPECT_EQ(HelpFile(), programDir.filePath(QStringLiteral("quillbox.html")));
+    EXPECT_EQ(window->SettingsFile(), optionsFile);
+    EXPECT_EQ(window->DataFolder(), dataFolder);
+    EXPECT_TRUE(QFileInfo(dataFolder).isDir());
+    EXPECT_EQ(window->DatabasePath(), dataFolder + QStringLiteral("/quillbox.MDB"));
+    EXPECT_FALSE(UseRegistry());
+    expectDesignedCentred(*window);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Startup, OptionValuesFollowTheLeadingNumber)
+{
+    const struct
+    {
+        const char *value;
+        bool on;
+    } cases[] = {{"0", false}, {"-1", true}, {"1", true}, {"abc", false}, {"2abc", true}, {"", false}};
+    for (const auto &c : cases) {
+        TestEnvironment::writeFile(optionsFile, QByteArray("[Options]\r\nUseRegistry=") + c.value
+                                                    + "\r\nNetworkMode=" + c.value + "\r\n");
+        auto window = start();
+        EXPECT_EQ(UseRegistry(), c.on) << c.value;
+        EXPECT_EQ(window->SettingsFile(),
+                  c.on ? dataFolder + QStringLiteral("/quillbox.INI") : optionsFile)
+            << c.value;
+    }
+}
+
+TEST_F(Startup, PlacementGoesToTheSettingsFileOfTheModeInForce)
+{
+    // Plain mode: the program folder's file.
+    {
+        auto window = start();
+        window->show();
+        window->move(120, 90);
+        const QSize outer = window->frameGeometry().size();
+        window->close();
+        EXPECT_EQ(storedCoordinates(optionsFile), QStringLiteral("LEFT=1800|TOP=1350|WIDTH=%1|HEIGHT=%2")
+                                                      .arg(outer.width() * 15)
+                                                      .arg(outer.height() * 15));
+    }
+
+    // Network mode: the data folder's file; the options file keeps its value.
+    TestEnvironment::writeFile(optionsFile, "[Options]\r\nNetworkMode=1\r\n");
+    const QString userFile = dataFolder + QStringLiteral("/quillbox.INI");
+    {
+        auto window = start();
+        window->show();
+        window->setWindowState(Qt::WindowMaximized);
+        window->close();
+    }
+    EXPECT_EQ(storedCoordinates(userFile), QStringLiteral("2"));
+    EXPECT_EQ(storedCoordinates(optionsFile), QStringLiteral("<none>"));
+
+    // Registry mode: the settings store; neither file changes.
+    TestEnvironment::writeFile(optionsFile, "[Options]\r\nUseRegistry=1\r\nNetworkMode=1\r\n");
+    {
+        auto window = start();
+        window->show();
+        window->showMinimized();
+        window->close();
+    }
+    EXPECT_EQ(SettingsStore::read(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("<none>")),
+              QString());
+    EXPECT_EQ(storedCoordinates(userFile), QStringLiteral("2"));
+}
+
+TEST_F(Startup, NextStartRestoresWhatTheLastOneLeft)
+{
+    QRect closedAt;
+    {
+        auto window = start();
+        window->ShowStartupWindow();
+        window->setGeometry(70, 80, 500, 350);
+        closedAt = window->frameGeometry();
+        window->close();
+    }
+    {
+        auto window = start();
+        window->ShowStartupWindow();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->frameGeometry(), closedAt);
+        window->showMaximized();
+        window->close();
+    }
+    {
+        auto window = start();
+        window->ShowStartupWindow();
+        EXPECT_TRUE(window->isMaximized());
+        window->showNormal();
+        expectDesignedCentred(*window);
+        window->showMinimized();
+        window->close();
+    }
+    auto window = start();
+    window->ShowStartupWindow();
+    EXPECT_FALSE(window->isMaximized());
+    expectDesignedCentred(*window);
+}
+
+TEST_F(Startup, CommandLineNamesTheDatabaseOnlyWhenTheFileExists)
+{
+    QTemporaryDir other;
+    const QString notes = TestEnvironment::writeFile(other.filePath(QStringLiteral("my notes.MDB")), "x");
+    const QString fallback = dataFolder + QStringLiteral("/quillbox.MDB");
+    const struct
+    {
+        QString commandLine;
+        QString expected;
+    } cases[] = {
+        {notes, notes},
+        {QStringLiteral("   ") + notes + QStringLiteral("  "), notes},
+        {QLatin1Char('"') + notes + QLatin1Char('"'), fallback},
+        {other.filePath(QStringLiteral("missing.MDB")), fallback},
+        {QStringLiteral("    "), fallback},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(start(c.commandLine)->DatabasePath(), c.expected) << c.commandLine.toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Startup, F1OpensTheHelpWindow)
+{
+    TestEnvironment::writeFile(programDir.filePath(QStringLiteral("quillbox.html")), "<h1>Main help</h1>");
+    auto window = start();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_NE(HelpViewer::instance(), nullptr);
+    EXPECT_TRUE(HelpViewer::instance()->toPlainText().contains(QStringLiteral("Main help")));
+    HelpViewer::instance()->close();
+}
+
+TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)
+{
+    auto window = start();
+    window->ShowStartupWindow();
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+
+    SingleInstance second(SingleInstance::keyFor(QApplication::applicationName()));
+    EXPECT_FALSE(second.claim());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized(), 2000);
+    EXPECT_TRUE(window->isVisible());
+}
+
+// The real program: a second start ends at once with status 0 and shows nothing.
+TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(QUILLBOX_BINARY), {});
+    ASSERT_TRUE(first.waitForStarted());
+
+    // Wait until the first instance listens.
+    QLocalSocket probe;
+    probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    QElapsedTimer waited;
+    waited.start();
+    bool listening = false;
+    while (!listening && waited.elapsed() < 15000) {
+        probe.connectToServer(QStringLiteral("Quillbox-%1").arg(::getuid()));
+        listening = probe.waitForConnected(200);
+        if (!listening)
+            QTest::qWait(50);
+    }
+    ASSERT_TRUE(listening);
+    probe.disconnectFromServer();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    second.start(QStringLiteral(QUILLBOX_BINARY), {});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(5000))
+        first.kill();
+}
+
+}

@@ -1,0 +1,68 @@
+#include "SingleInstance.h"
+#include "Version.h"
+#include "frmTitel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(frmTitel, ShowsShadowedTitleAndVersionOnBlueBands)
+{
+    QWidget owner;
+    frmTitel titel;
+    ASSERT_TRUE(titel.Load(&owner));
+    EXPECT_TRUE(titel.isVisible());
+    EXPECT_EQ(titel.BezTitel[0]->text(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(titel.BezTitel[1]->text(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(titel.BezTitel[2]->text(),
+              QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor));
+    for (QLabel *label : titel.BezTitel)
+        EXPECT_EQ(label->font().family(), QStringLiteral("Times New Roman"));
+
+    // Rounded corners: the corner pixel is cut away, the middle is not.
+    EXPECT_FALSE(titel.mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(titel.mask().contains(QPoint(titel.width() - 1, titel.height() - 1)));
+    EXPECT_TRUE(titel.mask().contains(QPoint(titel.width() / 2, 2)));
+}
+
+TEST(frmTitel, SeventyBandsDarkenFromBlue128)
+{
+    frmTitel titel;
+    titel.resize(300, 700);
+    for (QLabel *label : titel.BezTitel)
+        label->hide();
+    const QImage image = titel.grab().toImage();
+    ASSERT_EQ(image.height(), 700);
+    const struct
+    {
+        int y;
+        int blue;
+    } rows[] = {{0, 128}, {9, 128}, {10, 126}, {19, 126}, {325, 64}, {639, 2}, {640, 0}, {699, 0}};
+    for (const auto &row : rows) {
+        const QColor c = image.pixelColor(150, row.y);
+        EXPECT_EQ(c.blue(), row.blue) << "row " << row.y;
+        EXPECT_EQ(c.red(), 0);
+        EXPECT_EQ(c.green(), 0);
+    }
+    EXPECT_EQ(frmTitel::BandBlue(1), 128);
+    EXPECT_EQ(frmTitel::BandBlue(65), 0);
+    EXPECT_EQ(frmTitel::BandBlue(70), 0);
+}
+
+TEST(frmTitel, SecondInstanceShowsNothingAndWakesTheFirst)
+{
+    SingleInstance running(SingleInstance::keyFor(QApplication::applicationName()));
+    ASSERT_TRUE(running.claim());
+    QSignalSpy asked(&running, &SingleInstance::activationRequested);
+
+    QWidget owner;
+    frmTitel titel;
+    EXPECT_FALSE(titel.Load(&owner));
+    EXPECT_FALSE(titel.isVisible());
+    EXPECT_TRUE(asked.wait(2000));
+}
+
+}
