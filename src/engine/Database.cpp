@@ -1,0 +1,543 @@
+#include "Database.h"
+
+#include "DbTypes.h"
+#include "Recordset.h"
+#include "SqliteStatement.h"
+#include "Workspace.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+namespace {
+// Marks files of this engine in the SQLite header ("NDBE").
+constexpr int kApplicationId = 0x4E444245;
+const QString kReservedPrefix = QStringLiteral("_engine_");
+
+const char *const kSchema[] = {
+    "CREATE TABLE _engine_info(key TEXT PRIMARY KEY, value TEXT)",
+    "CREATE TABLE _engine_tables(name TEXT PRIMARY KEY COLLATE NOCASE, attributes INTEGER NOT NULL)",
+    "CREATE TABLE _engine_fields(table_name TEXT COLLATE NOCASE, ordinal INTEGER, name TEXT COLLATE NOCASE,"
+    " type INTEGER, size INTEGER, attributes INTEGER, allow_zero_length INTEGER, required INTEGER,"
+    " PRIMARY KEY(table_name, ordinal))",
+    "CREATE TABLE _engine_indexes(table_name TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, fields TEXT,"
+    " is_unique INTEGER, is_primary INTEGER, PRIMARY KEY(table_name, name))",
+    "CREATE TABLE _engine_properties(name TEXT PRIMARY KEY COLLATE NOCASE, type INTEGER, value TEXT)",
+};
+const char *const kEngineTables[] = {"_engine_info", "_engine_tables", "_engine_fields", "_engine_indexes",
+                                     "_engine_properties"};
+
+void setError(DbError *error, const DbError &e)
+{
+    if (error)
+        *error = e;
+}
+
+bool fail(DbError *error, int number, const QString &arg = QString())
+{
+    setError(error, DbError::make(number, arg));
+    return false;
+}
+
+// Names may not be empty, too long, begin with a blank or hold . ! ` [ ] or control characters.
+bool validName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.front().isSpace() || name.startsWith(kReservedPrefix, Qt::CaseInsensitive))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 32 || QStringLiteral(".!`[]").contains(c))
+            return false;
+    return true;
+}
+
+QString passwordFrom(const QString &connect)
+{
+    const QStringList parts = connect.split(QLatin1Char(';'));
+    for (const QString &part : parts) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1);
+    }
+    return {};
+}
+
+QString passwordHash(const QString &salt, const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(salt.toLatin1() + password.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString versionText(int options)
+{
+    if (options & Db::Version40)
+        return QStringLiteral("4.0");
+    if (options & Db::Version30)
+        return QStringLiteral("3.0");
+    if (options & Db::Version20)
+        return QStringLiteral("2.0");
+    if (options & Db::Version11)
+        return QStringLiteral("1.1");
+    if (options & Db::Version10)
+        return QStringLiteral("1.0");
+    return QStringLiteral("3.0");
+}
+
+QString columnType(const Field &f)
+{
+    if (f.Attributes & Db::AutoIncrField)
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    switch (f.Type) {
+    case Db::Text:
+    case Db::Memo:
+        return QStringLiteral("TEXT");
+    case Db::Single:
+    case Db::Double:
+        return QStringLiteral("REAL");
+    default:
+        return QStringLiteral("INTEGER");
+    }
+}
+
+QString physicalIndexName(const QString &table, const QString &index)
+{
+    return kReservedPrefix + QStringLiteral("ix_") + table + QLatin1Char('_') + index;
+}
+}
+
+Database::Database(Workspace *workspace, const QString &path) : m_workspace(workspace), m_path(path) {}
+
+Database::~Database()
+{
+    Close();
+}
+
+void Database::Close()
+{
+    for (Recordset *rs : std::as_const(m_recordsets))
+        rs->m_db = nullptr;
+    m_recordsets.clear();
+    if (m_db) {
+        // An open transaction is rolled back by the close.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_lock.release();
+    m_tables.clear();
+    if (m_workspace)
+        m_workspace->detach(this);
+}
+
+bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error)
+{
+    if (!m_lock.acquire(m_path, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, lockTimeoutMs))
+        return fail(error, DbErr::FileInUse, m_path);
+    // Readers open writable when they may, so that a journal left by a writer
+    // that died is rolled back; query_only keeps them from writing.
+    const QFileInfo info(m_path);
+    const bool writable = create || info.isWritable();
+    int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_lock.release();
+        return fail(error, DbErr::CannotOpen, m_path);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, lockTimeoutMs);
+    if (!readOnly && !writable) {
+        Close();
+        return fail(error, DbErr::CannotOpen, m_path);
+    }
+    m_readOnly = readOnly;
+    m_exclusive = exclusive;
+    Sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=FULL"));
+    if (readOnly)
+        Sqlite::exec(m_db, QStringLiteral("PRAGMA query_only=1"));
+    m_workspace->attach(this);
+    for (int level = 1; level <= m_workspace->TransactionLevel(); ++level)
+        beginLevel(level);
+    return true;
+}
+
+bool Database::initialiseNew(const QString &locale, int options, DbError *error)
+{
+    // Rollback journal, not WAL: the file may live on a network share.
+    Sqlite::exec(m_db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    Sqlite::exec(m_db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+    return inTransaction(
+        [&](DbError *e) {
+            for (const char *sql : kSchema) {
+                const int rc = Sqlite::exec(m_db, QString::fromLatin1(sql));
+                if (rc != SQLITE_OK) {
+                    setError(e, sqliteError(rc));
+                    return false;
+                }
+            }
+            return setInfo(QStringLiteral("locale"), locale) && setInfo(QStringLiteral("version"), versionText(options));
+        },
+        error);
+}
+
+bool Database::checkFormat(DbError *error)
+{
+    SqliteStatement id(m_db, QStringLiteral("PRAGMA application_id"));
+    const int rc = id.step();
+    if (rc != SQLITE_ROW || id.column(0).toInt() != kApplicationId)
+        return fail(error, DbErr::UnrecognisedFormat, m_path);
+    SqliteStatement info(m_db, QStringLiteral("SELECT count(*) FROM _engine_info"));
+    if (info.step() != SQLITE_ROW)
+        return fail(error, DbErr::UnrecognisedFormat, m_path);
+    return true;
+}
+
+bool Database::checkPassword(const QString &connect, DbError *error)
+{
+    const QString hash = info(QStringLiteral("password_hash"));
+    if (hash.isEmpty())
+        return true;
+    if (passwordHash(info(QStringLiteral("password_salt")), passwordFrom(connect)) != hash)
+        return fail(error, DbErr::InvalidPassword);
+    return true;
+}
+
+QString Database::info(const QString &key)
+{
+    SqliteStatement q(m_db, QStringLiteral("SELECT value FROM _engine_info WHERE key=?"));
+    q.bind(1, key);
+    return q.step() == SQLITE_ROW ? q.column(0).toString() : QString();
+}
+
+bool Database::setInfo(const QString &key, const QVariant &value)
+{
+    SqliteStatement q(m_db, QStringLiteral("INSERT OR REPLACE INTO _engine_info(key, value) VALUES(?, ?)"));
+    q.bindAll({key, value});
+    return q.step() == SQLITE_DONE;
+}
+
+QString Database::Version() const
+{
+    return m_db ? const_cast<Database *>(this)->info(QStringLiteral("version")) : QString();
+}
+
+QString Database::Locale() const
+{
+    return m_db ? const_cast<Database *>(this)->info(QStringLiteral("locale")) : QString();
+}
+
+bool Database::inTransaction(const std::function<bool(DbError *)> &work, DbError *error)
+{
+    if (Sqlite::exec(m_db, QStringLiteral("SAVEPOINT engine_op")) != SQLITE_OK)
+        return fail(error, DbErr::DiskError);
+    if (work(error)) {
+        const int rc = Sqlite::exec(m_db, QStringLiteral("RELEASE engine_op"));
+        if (rc == SQLITE_OK)
+            return true;
+        setError(error, sqliteError(rc));
+    }
+    Sqlite::exec(m_db, QStringLiteral("ROLLBACK TO engine_op"));
+    Sqlite::exec(m_db, QStringLiteral("RELEASE engine_op"));
+    return false;
+}
+
+bool Database::beginLevel(int level)
+{
+    if (!m_db)
+        return false;
+    const QString sql = level == 1 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT level%1").arg(level);
+    return Sqlite::exec(m_db, sql) == SQLITE_OK;
+}
+
+bool Database::endLevel(int level, bool commit)
+{
+    if (!m_db)
+        return false;
+    if (level == 1)
+        return Sqlite::exec(m_db, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) == SQLITE_OK;
+    const QString name = QStringLiteral("level%1").arg(level);
+    if (!commit)
+        Sqlite::exec(m_db, QStringLiteral("ROLLBACK TO ") + name);
+    return Sqlite::exec(m_db, QStringLiteral("RELEASE ") + name) == SQLITE_OK;
+}
+
+DbError Database::sqliteError(int code) const
+{
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return DbError::make(DbErr::DuplicateValue);
+    case SQLITE_READONLY:
+        return DbError::make(DbErr::ReadOnly);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::make(DbErr::FileInUse, m_path);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DbError::make(DbErr::UnrecognisedFormat, m_path);
+    default: {
+        DbError e = DbError::make(DbErr::DiskError);
+        if (m_db)
+            e.description += QLatin1Char(' ') + QString::fromUtf8(sqlite3_errmsg(m_db));
+        return e;
+    }
+    }
+}
+
+const TableDef *Database::tableDef(const QString &name, DbError *error)
+{
+    const QString key = name.toLower();
+    auto found = m_tables.constFind(key);
+    if (found != m_tables.constEnd())
+        return &found.value();
+
+    SqliteStatement table(m_db, QStringLiteral("SELECT name, attributes FROM _engine_tables WHERE name=?"));
+    table.bind(1, name);
+    if (table.step() != SQLITE_ROW) {
+        fail(error, DbErr::ObjectNotFound, name);
+        return nullptr;
+    }
+    TableDef def;
+    def.Name = table.column(0).toString();
+    def.Attributes = table.column(1).toInt();
+
+    SqliteStatement fields(m_db, QStringLiteral("SELECT name, type, size, attributes, allow_zero_length, required "
+                                                "FROM _engine_fields WHERE table_name=? ORDER BY ordinal"));
+    fields.bind(1, def.Name);
+    while (fields.step() == SQLITE_ROW) {
+        Field f = TableDef::CreateField(fields.column(0).toString(), fields.column(1).toInt(), fields.column(2).toInt());
+        f.Attributes = fields.column(3).toInt();
+        f.AllowZeroLength = fields.column(4).toInt() != 0;
+        f.Required = fields.column(5).toInt() != 0;
+        def.AppendField(f);
+    }
+    SqliteStatement indexes(m_db, QStringLiteral("SELECT name, fields, is_unique, is_primary FROM _engine_indexes "
+                                                 "WHERE table_name=? ORDER BY rowid"));
+    indexes.bind(1, def.Name);
+    while (indexes.step() == SQLITE_ROW) {
+        Index i = TableDef::CreateIndex(indexes.column(0).toString());
+        i.Fields = indexes.column(1).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        i.Unique = indexes.column(2).toInt() != 0;
+        i.Primary = indexes.column(3).toInt() != 0;
+        def.AppendIndex(i);
+    }
+    return &m_tables.insert(key, def).value();
+}
+
+QList<TableDef> Database::TableDefs(DbError *error)
+{
+    QList<TableDef> result;
+    if (!m_db) {
+        fail(error, DbErr::ObjectClosed);
+        return result;
+    }
+    QStringList names;
+    SqliteStatement q(m_db, QStringLiteral("SELECT name FROM _engine_tables ORDER BY rowid"));
+    while (q.step() == SQLITE_ROW)
+        names << q.column(0).toString();
+    for (const QString &name : std::as_const(names))
+        if (const TableDef *def = tableDef(name, error))
+            result.append(*def);
+    for (const char *name : kEngineTables) {
+        TableDef system;
+        system.Name = QString::fromLatin1(name);
+        system.Attributes = Db::SystemObject;
+        result.append(system);
+    }
+    return result;
+}
+
+bool Database::AppendTableDef(const TableDef &table, DbError *error)
+{
+    if (!m_db)
+        return fail(error, DbErr::ObjectClosed);
+    if (m_readOnly)
+        return fail(error, DbErr::ReadOnly);
+    if (!validName(table.Name))
+        return fail(error, DbErr::InvalidName, table.Name);
+    if (table.Fields.isEmpty())
+        return fail(error, DbErr::NoFieldDefined);
+    if (tableDef(table.Name, nullptr))
+        return fail(error, DbErr::TableExists, table.Name);
+
+    TableDef def = table;
+    def.Attributes = 0;
+    int autoFields = 0;
+    QStringList columns;
+    for (int i = 0; i < def.Fields.size(); ++i) {
+        Field &f = def.Fields[i];
+        f.OrdinalPosition = i;
+        if (!validName(f.Name))
+            return fail(error, DbErr::InvalidName, f.Name);
+        if (!Db::isKnownType(f.Type))
+            return fail(error, DbErr::InvalidFieldType);
+        if (f.Type == Db::Text) {
+            if (f.Size <= 0)
+                f.Size = 50;
+            if (f.Size > 255)
+                return fail(error, DbErr::InvalidArgument);
+        } else {
+            f.Size = Db::fixedSize(f.Type);
+        }
+        if (f.Attributes & Db::AutoIncrField) {
+            if (f.Type != Db::Long || ++autoFields > 1)
+                return fail(error, DbErr::InvalidArgument);
+            f.Attributes |= Db::FixedField;
+        }
+        if (f.Type != Db::Text && f.Type != Db::Memo)
+            f.AllowZeroLength = false;
+        columns << Sqlite::quoted(f.Name) + QLatin1Char(' ') + columnType(f);
+    }
+    int primaries = 0;
+    for (const Index &i : std::as_const(def.Indexes)) {
+        if (!validName(i.Name))
+            return fail(error, DbErr::InvalidName, i.Name);
+        if (i.Fields.isEmpty())
+            return fail(error, DbErr::NoFieldDefined);
+        for (const QString &name : i.Fields)
+            if (!def.field(name))
+                return fail(error, DbErr::ItemNotFound);
+        if (i.Primary && ++primaries > 1)
+            return fail(error, DbErr::ObjectExists);
+    }
+
+    const bool ok = inTransaction(
+        [&](DbError *e) {
+            auto run = [&](const QString &sql, const QVariantList &values = {}) {
+                SqliteStatement s(m_db, sql);
+                s.bindAll(values);
+                const int rc = s.step();
+                if (rc != SQLITE_DONE)
+                    setError(e, sqliteError(rc));
+                return rc == SQLITE_DONE;
+            };
+            if (!run(QStringLiteral("CREATE TABLE %1 (%2)").arg(Sqlite::quoted(def.Name), columns.join(QStringLiteral(", ")))))
+                return false;
+            for (const Index &i : std::as_const(def.Indexes)) {
+                const Field *first = def.field(i.Fields.first());
+                const bool isRowid = i.Fields.size() == 1 && (first->Attributes & Db::AutoIncrField);
+                if (!isRowid) {
+                    QStringList cols;
+                    for (const QString &name : i.Fields)
+                        cols << Sqlite::quoted(def.field(name)->Name);
+                    const QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                            .arg(i.Unique || i.Primary ? QStringLiteral("UNIQUE ") : QString(),
+                                                 Sqlite::quoted(physicalIndexName(def.Name, i.Name)),
+                                                 Sqlite::quoted(def.Name), cols.join(QStringLiteral(", ")));
+                    if (!run(sql))
+                        return false;
+                }
+                if (!run(QStringLiteral("INSERT INTO _engine_indexes(table_name, name, fields, is_unique, is_primary) "
+                                        "VALUES(?, ?, ?, ?, ?)"),
+                         {def.Name, i.Name, i.Fields.join(QLatin1Char(';')), int(i.Unique || i.Primary), int(i.Primary)}))
+                    return false;
+            }
+            for (const Field &f : std::as_const(def.Fields))
+                if (!run(QStringLiteral("INSERT INTO _engine_fields(table_name, ordinal, name, type, size, attributes, "
+                                        "allow_zero_length, required) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {def.Name, f.OrdinalPosition, f.Name, f.Type, f.Size, f.Attributes, int(f.AllowZeroLength),
+                          int(f.Required)}))
+                    return false;
+            return run(QStringLiteral("INSERT INTO _engine_tables(name, attributes) VALUES(?, 0)"), {def.Name});
+        },
+        error);
+    m_tables.remove(def.Name.toLower());
+    return ok;
+}
+
+Property Database::CreateProperty(const QString &name, int type, const QVariant &value)
+{
+    return Property{name, type, value};
+}
+
+bool Database::AppendProperty(const Property &property, DbError *error)
+{
+    if (!m_db)
+        return fail(error, DbErr::ObjectClosed);
+    if (m_readOnly)
+        return fail(error, DbErr::ReadOnly);
+    if (!validName(property.Name))
+        return fail(error, DbErr::InvalidName, property.Name);
+    if (!Db::isKnownType(property.Type))
+        return fail(error, DbErr::InvalidFieldType);
+    SqliteStatement exists(m_db, QStringLiteral("SELECT 1 FROM _engine_properties WHERE name=?"));
+    exists.bind(1, property.Name);
+    if (exists.step() == SQLITE_ROW)
+        return fail(error, DbErr::ObjectExists);
+    return inTransaction(
+        [&](DbError *e) {
+            SqliteStatement insert(m_db, QStringLiteral("INSERT INTO _engine_properties(name, type, value) VALUES(?, ?, ?)"));
+            insert.bindAll({property.Name, property.Type, property.Value.toString()});
+            const int rc = insert.step();
+            if (rc != SQLITE_DONE)
+                setError(e, sqliteError(rc));
+            return rc == SQLITE_DONE;
+        },
+        error);
+}
+
+QList<Property> Database::Properties(DbError *error)
+{
+    QList<Property> result;
+    if (!m_db) {
+        fail(error, DbErr::ObjectClosed);
+        return result;
+    }
+    SqliteStatement q(m_db, QStringLiteral("SELECT name, type, value FROM _engine_properties ORDER BY rowid"));
+    while (q.step() == SQLITE_ROW)
+        result.append(Property{q.column(0).toString(), q.column(1).toInt(), q.column(2)});
+    return result;
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString &table, int type, int options, DbError *error)
+{
+    if (!m_db) {
+        fail(error, DbErr::ObjectClosed);
+        return nullptr;
+    }
+    if (type != Db::OpenTable) {
+        fail(error, DbErr::InvalidArgument);
+        return nullptr;
+    }
+    const TableDef *def = tableDef(table, error);
+    if (!def)
+        return nullptr;
+    std::unique_ptr<Recordset> rs(new Recordset(this, *def, m_readOnly || (options & Db::ReadOnly)));
+    if (!rs->load(error))
+        return nullptr;
+    m_recordsets.append(rs.get());
+    return rs;
+}
+
+bool Database::NewPassword(const QString &oldPassword, const QString &newPassword, DbError *error)
+{
+    if (!m_db)
+        return fail(error, DbErr::ObjectClosed);
+    if (!m_exclusive)
+        return fail(error, DbErr::SharedPasswordChange);
+    if (m_readOnly)
+        return fail(error, DbErr::ReadOnly);
+    const QString hash = info(QStringLiteral("password_hash"));
+    const bool oldFits = hash.isEmpty() ? oldPassword.isEmpty()
+                                        : passwordHash(info(QStringLiteral("password_salt")), oldPassword) == hash;
+    if (!oldFits)
+        return fail(error, DbErr::InvalidPassword);
+    return inTransaction(
+        [&](DbError *e) {
+            if (newPassword.isEmpty()) {
+                SqliteStatement del(m_db, QStringLiteral("DELETE FROM _engine_info WHERE key IN ('password_salt', 'password_hash')"));
+                return del.step() == SQLITE_DONE;
+            }
+            QByteArray salt(16, Qt::Uninitialized);
+            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);
+            const QString saltText = QString::fromLatin1(salt.toHex());
+            if (setInfo(QStringLiteral("password_salt"), saltText)
+                && setInfo(QStringLiteral("password_hash"), passwordHash(saltText, newPassword)))
+                return true;
+            setError(e, DbError::make(DbErr::DiskError));
+            return false;
+        },
+        error);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DbError.h"
+#include "FileLock.h"
+#include "Property.h"
+#include "TableDef.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+class Recordset;
+class Workspace;
+
+// An open database file. Its table definitions, properties and recordsets
+// are reached from here; closing it (or destroying it) lets go of its lock.
+class Database
+{
+public:
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString Name() const { return m_path; }
+    bool IsOpen() const { return m_db != nullptr; }
+    bool Updatable() const { return !m_readOnly; }
+    bool Exclusive() const { return m_exclusive; }
+    // "3.0" for a file created with format option 32.
+    QString Version() const;
+    QString Locale() const;
+
+    void Close();
+
+    // Ordinary tables (attributes 0) first, then the engine's own tables,
+    // which carry the system-object attribute.
+    QList<TableDef> TableDefs(DbError *error = nullptr);
+    // Creates the table with its fields and indexes.
+    bool AppendTableDef(const TableDef &table, DbError *error = nullptr);
+
+    static Property CreateProperty(const QString &name, int type, const QVariant &value);
+    bool AppendProperty(const Property &property, DbError *error = nullptr);
+    QList<Property> Properties(DbError *error = nullptr);
+
+    // A table-type recordset on the named table, positioned on its first record.
+    std::unique_ptr<Recordset> OpenRecordset(const QString &table, int type = 1, int options = 0,
+                                             DbError *error = nullptr);
+
+    // Needs the database open exclusively; oldPassword must match the current one.
+    bool NewPassword(const QString &oldPassword, const QString &newPassword, DbError *error = nullptr);
+
+private:
+    friend class Workspace;
+    friend class Recordset;
+    Database(Workspace *workspace, const QString &path);
+
+    bool openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error);
+    bool initialiseNew(const QString &locale, int options, DbError *error);
+    bool checkFormat(DbError *error);
+    bool checkPassword(const QString &connect, DbError *error);
+    QString info(const QString &key);
+    bool setInfo(const QString &key, const QVariant &value);
+    const TableDef *tableDef(const QString &name, DbError *error);
+
+    // Runs work inside a transaction of its own unless the workspace has one open.
+    bool inTransaction(const std::function<bool(DbError *)> &work, DbError *error);
+
+    bool beginLevel(int level);
+    bool endLevel(int level, bool commit);
+    DbError sqliteError(int code) const;
+
+    Workspace *m_workspace;
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    FileLock m_lock;
+    bool m_readOnly = true;
+    bool m_exclusive = false;
+    QHash<QString, TableDef> m_tables;  // by lower-case name, loaded on demand
+    QList<Recordset *> m_recordsets;
+};

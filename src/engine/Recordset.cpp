@@ -1,0 +1,323 @@
+#include "Recordset.h"
+
+#include "Database.h"
+#include "DbTypes.h"
+#include "FieldValue.h"
+#include "SqliteStatement.h"
+
+#include <sqlite3.h>
+
+namespace {
+bool fail(DbError *error, int number, const QString &arg = QString())
+{
+    if (error)
+        *error = DbError::make(number, arg);
+    return false;
+}
+}
+
+Recordset::Recordset(Database *db, const TableDef &table, bool readOnly)
+    : m_db(db), m_table(table), m_readOnly(readOnly)
+{
+}
+
+Recordset::~Recordset()
+{
+    Close();
+}
+
+void Recordset::Close()
+{
+    if (m_db)
+        m_db->m_recordsets.removeAll(this);
+    m_db = nullptr;
+    m_rowids.clear();
+    m_editMode = EditNone;
+}
+
+bool Recordset::ensureOpen(DbError *error) const
+{
+    return (m_db && m_db->IsOpen()) || fail(error, DbErr::ObjectClosed);
+}
+
+QString Recordset::orderClause() const
+{
+    const ::Index *index = m_table.index(m_index);
+    if (!index)
+        return QStringLiteral(" ORDER BY rowid");
+    QStringList cols;
+    for (const QString &name : index->Fields)
+        cols << Sqlite::quoted(m_table.field(name)->Name);
+    return QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
+}
+
+bool Recordset::load(DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QVector<qint64> rowids;
+    SqliteStatement q(m_db->m_db, QStringLiteral("SELECT rowid FROM ") + Sqlite::quoted(m_table.Name) + orderClause());
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW)
+        rowids.append(q.column(0).toLongLong());
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = m_db->sqliteError(rc);
+        return false;
+    }
+    m_rowids = rowids;
+    m_position = 0;
+    m_current.clear();
+    m_currentRowid = m_rowids.isEmpty() ? -1 : m_rowids.first();
+    return true;
+}
+
+bool Recordset::loadCurrent(DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    if (EndOfFile() || BeginOfFile())
+        return fail(error, DbErr::NoCurrentRecord);
+    const qint64 rowid = m_rowids.at(m_position);
+    if (rowid == m_currentRowid && !m_current.isEmpty())
+        return true;
+    QStringList cols;
+    for (const Field &f : std::as_const(m_table.Fields))
+        cols << Sqlite::quoted(f.Name);
+    SqliteStatement q(m_db->m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                      .arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.Name)));
+    q.bind(1, rowid);
+    const int rc = q.step();
+    if (rc != SQLITE_ROW) {
+        if (rc == SQLITE_DONE)
+            return fail(error, DbErr::NoCurrentRecord);
+        if (error)
+            *error = m_db->sqliteError(rc);
+        return false;
+    }
+    m_current.clear();
+    for (int i = 0; i < m_table.Fields.size(); ++i)
+        m_current.append(FieldValue::fromStorage(m_table.Fields[i], q.column(i)));
+    m_currentRowid = rowid;
+    return true;
+}
+
+bool Recordset::MoveFirst(DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    CancelUpdate();
+    m_noMatch = false;
+    m_position = 0;
+    return true;
+}
+
+bool Recordset::MoveNext(DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    if (EndOfFile())
+        return fail(error, DbErr::NoCurrentRecord);
+    CancelUpdate();
+    ++m_position;
+    return true;
+}
+
+bool Recordset::SetIndex(const QString &indexName, DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    const ::Index *index = m_table.index(indexName);
+    if (!index)
+        return fail(error, DbErr::NotAnIndex, indexName);
+    m_index = index->Name;
+    return load(error);
+}
+
+bool Recordset::Seek(const QString &comparison, const QVariant &key, DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    const ::Index *index = m_table.index(m_index);
+    if (!index)
+        return fail(error, DbErr::NoCurrentIndex);
+    const QString op = comparison.trimmed();
+    static const QStringList operators = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
+                                          QStringLiteral("<="), QStringLiteral("<")};
+    if (!operators.contains(op))
+        return fail(error, DbErr::InvalidArgument);
+    CancelUpdate();
+    const Field *field = m_table.field(index->Fields.first());
+    QVariant stored;
+    Field probe = *field;
+    probe.AllowZeroLength = true;
+    probe.Size = std::max(probe.Size, 255);
+    if (!FieldValue::toStorage(probe, QString(), key, &stored, error))
+        return false;
+    const bool descending = op.startsWith(QLatin1Char('<'));
+    const QString col = Sqlite::quoted(field->Name);
+    SqliteStatement q(m_db->m_db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 ? ORDER BY %2 %4, rowid LIMIT 1")
+                                      .arg(Sqlite::quoted(m_table.Name), col, op,
+                                           descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+    q.bind(1, stored);
+    const int rc = q.step();
+    if (rc == SQLITE_ROW) {
+        const qsizetype at = m_rowids.indexOf(q.column(0).toLongLong());
+        if (at >= 0) {
+            m_position = at;
+            m_noMatch = false;
+            return true;
+        }
+    } else if (rc != SQLITE_DONE) {
+        if (error)
+            *error = m_db->sqliteError(rc);
+        return false;
+    }
+    m_noMatch = true;
+    m_position = m_rowids.size();
+    return true;
+}
+
+int Recordset::fieldIndex(const QString &name, DbError *error) const
+{
+    for (int i = 0; i < m_table.Fields.size(); ++i)
+        if (m_table.Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    fail(error, DbErr::ItemNotFound);
+    return -1;
+}
+
+QVariant Recordset::Value(const QString &field, DbError *error)
+{
+    if (!ensureOpen(error))
+        return {};
+    const int i = fieldIndex(field, error);
+    if (i < 0)
+        return {};
+    if (m_editMode != EditNone && m_changed.at(i))
+        return FieldValue::fromStorage(m_table.Fields[i], m_buffer.at(i));
+    if (m_editMode == EditAdd)
+        return {};
+    if (!loadCurrent(error))
+        return {};
+    return m_current.at(i);
+}
+
+bool Recordset::SetValue(const QString &field, const QVariant &value, DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    const int i = fieldIndex(field, error);
+    if (i < 0)
+        return false;
+    if (m_editMode == EditNone)
+        return fail(error, DbErr::UpdateWithoutEdit);
+    const Field &f = m_table.Fields[i];
+    if (f.Attributes & Db::AutoIncrField)
+        return fail(error, DbErr::FieldNotUpdatable);
+    QVariant stored;
+    if (!FieldValue::toStorage(f, m_table.Name + QLatin1Char('.') + f.Name, value, &stored, error))
+        return false;
+    m_buffer[i] = stored;
+    m_changed[i] = true;
+    return true;
+}
+
+bool Recordset::AddNew(DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    if (m_readOnly)
+        return fail(error, DbErr::ReadOnly);
+    m_buffer = QVariantList(m_table.Fields.size());
+    m_changed = QList<bool>(m_table.Fields.size(), false);
+    m_editMode = EditAdd;
+    return true;
+}
+
+bool Recordset::Edit(DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    if (m_readOnly)
+        return fail(error, DbErr::ReadOnly);
+    if (!loadCurrent(error))
+        return false;
+    m_buffer = QVariantList(m_table.Fields.size());
+    m_changed = QList<bool>(m_table.Fields.size(), false);
+    m_editMode = EditInProgress;
+    return true;
+}
+
+void Recordset::CancelUpdate()
+{
+    m_editMode = EditNone;
+    m_buffer.clear();
+    m_changed.clear();
+}
+
+bool Recordset::Update(DbError *error)
+{
+    if (!ensureOpen(error))
+        return false;
+    if (m_editMode == EditNone)
+        return fail(error, DbErr::UpdateWithoutEdit);
+    QStringList cols;
+    QVariantList values;
+    for (int i = 0; i < m_table.Fields.size(); ++i) {
+        if (m_changed[i]) {
+            cols << Sqlite::quoted(m_table.Fields[i].Name);
+            values << m_buffer[i];
+        }
+    }
+    const bool adding = m_editMode == EditAdd;
+    const QString table = Sqlite::quoted(m_table.Name);
+    qint64 newRowid = -1;
+    const bool ok = m_db->inTransaction(
+        [&](DbError *e) {
+            QString sql;
+            if (adding) {
+                sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(table, cols.join(QStringLiteral(", ")),
+                                                QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            } else {
+                if (cols.isEmpty())
+                    return true;
+                sql = QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?").arg(table, cols.join(QStringLiteral("=?, ")));
+                values << m_rowids.at(m_position);
+            }
+            SqliteStatement s(m_db->m_db, sql);
+            s.bindAll(values);
+            const int rc = s.step();
+            if (rc != SQLITE_DONE) {
+                if (e)
+                    *e = m_db->sqliteError(rc);
+                return false;
+            }
+            if (adding)
+                newRowid = sqlite3_last_insert_rowid(m_db->m_db);
+            return true;
+        },
+        error);
+    if (!ok)
+        return false;
+    CancelUpdate();
+    m_current.clear();
+    if (adding) {
+        // The record that was current stays current; the new one takes its place in the order.
+        const qint64 current = (EndOfFile() || BeginOfFile()) ? -1 : m_rowids.at(m_position);
+        if (m_index.isEmpty()) {
+            m_rowids.append(newRowid);
+        } else {
+            DbError ignored;
+            const bool atEnd = EndOfFile();
+            load(&ignored);
+            if (atEnd)
+                m_position = m_rowids.size();
+        }
+        if (current >= 0)
+            m_position = m_rowids.indexOf(current);
+    }
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "DbError.h"
+#include "TableDef.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class Database;
+
+// A table-type recordset: the records of one table in its natural order, or
+// in the order of the current index. Values are read and set by field name;
+// null is an invalid QVariant.
+class Recordset
+{
+public:
+    enum EditModeKind { EditNone = 0, EditInProgress = 1, EditAdd = 2 };
+
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    int RecordCount() const { return static_cast<int>(m_rowids.size()); }
+    bool EndOfFile() const { return m_position >= m_rowids.size(); }
+    bool BeginOfFile() const { return m_position < 0; }
+    bool NoMatch() const { return m_noMatch; }
+    int EditMode() const { return m_editMode; }
+    bool Updatable() const { return !m_readOnly; }
+
+    bool MoveFirst(DbError *error = nullptr);
+    bool MoveNext(DbError *error = nullptr);
+
+    // Selects the index that orders the records and that Seek searches.
+    bool SetIndex(const QString &indexName, DbError *error = nullptr);
+    QString Index() const { return m_index; }
+
+    // comparison is "=", ">=", ">", "<=" or "<"; key is compared with the
+    // index's first field. Sets NoMatch when nothing fits (no current record then).
+    bool Seek(const QString &comparison, const QVariant &key, DbError *error = nullptr);
+
+    bool AddNew(DbError *error = nullptr);
+    bool Edit(DbError *error = nullptr);
+    bool Update(DbError *error = nullptr);
+    void CancelUpdate();
+
+    QVariant Value(const QString &field, DbError *error = nullptr);
+    bool SetValue(const QString &field, const QVariant &value, DbError *error = nullptr);
+
+    void Close();
+
+private:
+    friend class Database;
+    Recordset(Database *db, const TableDef &table, bool readOnly);
+
+    bool load(DbError *error);
+    bool ensureOpen(DbError *error) const;
+    bool loadCurrent(DbError *error);
+    int fieldIndex(const QString &name, DbError *error) const;
+    QString orderClause() const;
+
+    Database *m_db;
+    TableDef m_table;
+    bool m_readOnly;
+    QString m_index;
+    QVector<qint64> m_rowids;
+    qsizetype m_position = 0;
+    bool m_noMatch = false;
+    qint64 m_currentRowid = -1;
+    QVariantList m_current;  // values of the current record, by field position
+    QVariantList m_buffer;   // values being edited or added
+    QList<bool> m_changed;
+    int m_editMode = EditNone;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A prepared SQLite statement (engine-internal). Values bind and read as
+// QVariant: null is an invalid QVariant, integers qint64, reals double,
+// text QString.
+class SqliteStatement
+{
+public:
+    SqliteStatement(sqlite3 *db, const QString &sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    int prepareCode() const { return m_rc; }
+
+    void bind(int position, const QVariant &value);
+    void bindAll(const QVariantList &values);
+    // SQLITE_ROW, SQLITE_DONE or an error code (extended).
+    int step();
+    void reset();
+    QVariant column(int index) const;
+    int columnCount() const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_rc = 0;
+};
+
+namespace Sqlite {
+// Runs statements without results; returns the (extended) result code.
+int exec(sqlite3 *db, const QString &sql);
+// Quotes an identifier for SQL.
+QString quoted(const QString &name);
+}

@@ -1,0 +1,132 @@
+#include "Workspace.h"
+
+#include "DBEngine.h"
+#include "Database.h"
+
+#include <QFileInfo>
+
+namespace {
+void setError(DbError *error, const DbError &e)
+{
+    if (error)
+        *error = e;
+}
+
+// 3044 when the folder the path lies in does not exist.
+bool folderMissing(const QString &path)
+{
+    return path.trimmed().isEmpty() || !QFileInfo(QFileInfo(path).absolutePath()).isDir();
+}
+}
+
+Workspace::Workspace(DBEngine *engine) : m_engine(engine) {}
+
+Workspace::~Workspace()
+{
+    Close();
+}
+
+std::unique_ptr<Database> Workspace::CreateDatabase(const QString &path, const QString &locale, int options,
+                                                    DbError *error)
+{
+    if (folderMissing(path)) {
+        setError(error, DbError::make(DbErr::InvalidPath, path));
+        return nullptr;
+    }
+    if (QFileInfo::exists(path)) {
+        setError(error, DbError::make(DbErr::DatabaseExists));
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(this, path));
+    DbError e;
+    if (!db->openFile(true, true, false, m_engine->LockTimeout(), &e) || !db->initialiseNew(locale, options, &e)) {
+        db->Close();
+        QFile::remove(path);
+        setError(error, e);
+        return nullptr;
+    }
+    return db;
+}
+
+std::unique_ptr<Database> Workspace::OpenDatabase(const QString &path, bool exclusive, bool readOnly,
+                                                  const QString &connect, DbError *error)
+{
+    if (folderMissing(path)) {
+        setError(error, DbError::make(DbErr::InvalidPath, path));
+        return nullptr;
+    }
+    if (!QFileInfo(path).isFile()) {
+        setError(error, DbError::make(DbErr::FileNotFound, path));
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(this, path));
+    DbError e;
+    if (!db->openFile(false, exclusive, readOnly, m_engine->LockTimeout(), &e) || !db->checkFormat(&e)
+        || !db->checkPassword(connect, &e)) {
+        db->Close();
+        setError(error, e);
+        return nullptr;
+    }
+    return db;
+}
+
+bool Workspace::BeginTrans(DbError *error)
+{
+    const int level = m_level + 1;
+    for (Database *db : std::as_const(m_databases)) {
+        if (!db->beginLevel(level)) {
+            setError(error, DbError::make(DbErr::DiskError));
+            return false;
+        }
+    }
+    m_level = level;
+    return true;
+}
+
+bool Workspace::CommitTrans(int /*options*/, DbError *error)
+{
+    if (m_level == 0)
+        return true;
+    bool ok = true;
+    for (Database *db : std::as_const(m_databases))
+        ok = db->endLevel(m_level, true) && ok;
+    --m_level;
+    if (!ok)
+        setError(error, DbError::make(DbErr::DiskError));
+    return ok;
+}
+
+bool Workspace::Rollback(DbError *error)
+{
+    if (m_level == 0)
+        return true;
+    bool ok = true;
+    for (Database *db : std::as_const(m_databases))
+        ok = db->endLevel(m_level, false) && ok;
+    --m_level;
+    if (!ok)
+        setError(error, DbError::make(DbErr::DiskError));
+    return ok;
+}
+
+void Workspace::Close()
+{
+    const QList<Database *> open = m_databases;
+    for (Database *db : open)
+        db->Close();
+    m_databases.clear();
+    m_level = 0;
+}
+
+void Workspace::attach(Database *db)
+{
+    if (!m_databases.contains(db))
+        m_databases.append(db);
+}
+
+void Workspace::detach(Database *db)
+{
+    m_databases.removeAll(db);
+    if (m_databases.isEmpty())
+        m_level = 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class DBEngine;
+class Database;
+
+// Opens and creates databases and runs transactions across the databases
+// open in it.
+class Workspace
+{
+public:
+    explicit Workspace(DBEngine *engine);
+    ~Workspace();
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+
+    // A new, empty, password-less database, open exclusively and writable.
+    // 3204 when the file exists, 3044 when its folder does not.
+    std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &locale, int options,
+                                             DbError *error = nullptr);
+
+    // Opens shared (other readers may open too) or exclusively (nobody else);
+    // a conflicting holder is waited for as long as the engine's lock timeout,
+    // then the open fails with 3045. connect is ";PWD=password;" or empty; a
+    // wrong or missing password fails with 3031.
+    std::unique_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly,
+                                           const QString &connect, DbError *error = nullptr);
+
+    bool BeginTrans(DbError *error = nullptr);
+    bool CommitTrans(int options = 0, DbError *error = nullptr);
+    bool Rollback(DbError *error = nullptr);
+    int TransactionLevel() const { return m_level; }
+
+    // Closes every database open in this workspace.
+    void Close();
+
+private:
+    friend class Database;
+    void attach(Database *db);
+    void detach(Database *db);
+
+    DBEngine *m_engine;
+    QList<Database *> m_databases;
+    int m_level = 0;
+};
