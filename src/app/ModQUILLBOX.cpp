@@ -1,9 +1,12 @@
 #include "ModQUILLBOX.h"
 
+#include "Database.h"
+#include "DbTypes.h"
 #include "Version.h"
 #include "modCommonFunctions.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
@@ -58,4 +61,22 @@ QString OptionsFile()
 void SetOptionsFile(const QString &path)
 {
     optionsFile() = path;
+}
+
+QString MakeDatabaseID(const QDateTime &when, double random)
+{
+    const int letter = 65 + static_cast<int>(25 * std::clamp(random, 0.0, 0.999999));
+    return when.toString(QStringLiteral("yyyyMMddHHmmss")) + QChar(letter);
+}
+
+void SetDatabaseProperties(Database &db)
+{
+    const QString entries[4][2] = {
+        {QStringLiteral("AppName"), QCoreApplication::applicationName()},
+        {QStringLiteral("AppVersion"), AppVersionText()},
+        {QStringLiteral("DatabaseID"), MakeDatabaseID(CurrentDateTime(), QRandomGenerator::global()->generateDouble())},
+        {QStringLiteral("GUID"), CreateGUIDString()},
+    };
+    for (const auto &entry : entries)
+        db.AppendProperty(Database::CreateProperty(entry[0], Db::Text, entry[1]));
 }

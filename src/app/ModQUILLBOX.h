@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // Identity of the application and the field catalogue of the notes table.
@@ -10,6 +11,15 @@ QString GetFieldName(int number);
 // The database password: "DatabasePassword" of section "Options" in the options
 // file when set there, else the application title in lower case, reversed.
 QString GetDatabasePassword();
+
+class Database;
+
+// Stamps a new notes database with "AppName", "AppVersion", "DatabaseID" and
+// "GUID". A property that cannot be added is skipped.
+void SetDatabaseProperties(Database &db);
+
+// "yyyymmddhhmmss" of the time followed by one letter A to Y.
+QString MakeDatabaseID(const QDateTime &when, double random);
 
 // "major.minor.revision" of the running build.
 QString AppVersionText();

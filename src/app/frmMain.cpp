@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "DBEngine.h"
 #include "ModQUILLBOX.h"
 #include "Twips.h"
 #include "frmTitel.h"
@@ -26,7 +27,7 @@ QString withSlash(const QString &folder)
 }
 
 frmMain::frmMain(StartupEnvironment environment, QWidget *parent)
-    : QMainWindow(parent), m_environment(std::move(environment))
+    : QMainWindow(parent), m_environment(std::move(environment)), m_notes(*this, DBEngine::Default())
 {
     setCentralWidget(new QWidget(this));
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
@@ -41,6 +42,77 @@ QString frmMain::GetResourceString(int /*number*/, const QString &english) const
     return english;
 }
 
+void frmMain::SetBusyPointer(bool busy)
+{
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+QString frmMain::PasswordQuery(int attempts)
+{
+    QString password;
+    if (attempts == 0)
+        password = GetDatabasePassword();
+    else if (m_passwordPrompt)
+        password = m_passwordPrompt(attempts);
+    return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
+}
+
+void frmMain::UnloadMainWindow()
+{
+    m_unloaded = true;
+    close();
+}
+
+void frmMain::LoadFolder(int index)
+{
+    while (m_folders.size() <= index) {
+        FolderState copy;  // the designed first folder
+        copy.Visible = false;
+        m_folders.append(copy);
+    }
+}
+
+FolderState frmMain::Folder(int index) const
+{
+    return index >= 0 && index < m_folders.size() ? m_folders.at(index) : FolderState();
+}
+
+void frmMain::SetFolder(int index, const FolderState &folder)
+{
+    if (index >= 0 && index < m_folders.size())
+        m_folders[index] = folder;
+}
+
+NoteView *frmMain::LoadNoteWindow()
+{
+    if (!m_noteWindow)
+        m_noteWindow = std::make_unique<NoteBuffer>([this](int number) { return WriteFileInfo(number); });
+    return m_noteWindow.get();
+}
+
+void frmMain::TranslateNoteWindow()
+{
+    // The note window has no texts of its own to translate yet.
+}
+
+QString frmMain::FieldName(int number) const
+{
+    return GetFieldName(number);
+}
+
+QString frmMain::DatabasePassword() const
+{
+    return GetDatabasePassword();
+}
+
+void frmMain::SetDatabaseProperties(Database &db)
+{
+    ::SetDatabaseProperties(db);
+}
+
 bool frmMain::Form_Load()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -53,7 +125,7 @@ bool frmMain::Form_Load()
     InitApplication();
     UnloadAndRelease(m_titel);
     QApplication::restoreOverrideCursor();
-    return true;
+    return !m_unloaded;
 }
 
 void frmMain::InitApplication()
@@ -93,6 +165,9 @@ void frmMain::InitApplication()
         m_databasePath = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
 
     ApplyStoredPlacement();
+
+    m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
+    m_notes.OpenDatabaseFile(m_databasePath);
 }
 
 void frmMain::CenterAtDesignedSize()
@@ -153,6 +228,9 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::Form_QueryUnload()
 {
     setCursor(Qt::WaitCursor);
+    m_notes.SaveChangedNote();
+    m_notes.CloseWorkspace();
     SaveWindowCoordinates(this, m_settingsFile, UseRegistry());
+    m_noteWindow.reset();
     unsetCursor();
 }

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "NoteBuffer.h"
+#include "NotesDatabase.h"
+#include "NotesHost.h"
 #include "StartupEnvironment.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QVector>
+
+#include <functional>
+#include <memory>
 
 class frmTitel;
 
 // The main window: runs start-up when loaded and shut-down when closed.
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public NotesHost
 {
     Q_OBJECT
 public:
@@ -35,12 +42,37 @@ public:
     // The database start-up chose: the command line's, or the default one.
     QString DatabasePath() const { return m_databasePath; }
 
-    bool Busy = false;
-    int ActiveFolder = 0;
+    // True while a note is written or the database is created.
+    bool Busy() const { return m_notes.Busy; }
+    void SetActiveFolder(int index) { m_activeFolder = index; }
+    NotesDatabase &Notes() { return m_notes; }
 
+    // Writes the note window's content into the record; true when it was stored.
+    bool WriteFileInfo(int number) { return m_notes.WriteFileInfo(number); }
+
+    // Asks the user for a database password (password rounds after the first).
+    // Until a prompt is installed such a round counts as cancelled.
+    using PasswordPrompt = std::function<QString(int attempts)>;
+    void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+
+    // NotesHost
     // Text of the active language for a message number; English until a
     // language catalogue is loaded.
-    QString GetResourceString(int number, const QString &english) const;
+    QString GetResourceString(int number, const QString &english) const override;
+    void SetBusyPointer(bool busy) override;
+    QString PasswordQuery(int attempts) override;
+    void UnloadMainWindow() override;
+    int FolderCount() const override { return static_cast<int>(m_folders.size()); }
+    void LoadFolder(int index) override;
+    FolderState Folder(int index) const override;
+    void SetFolder(int index, const FolderState &folder) override;
+    int ActiveFolder() const override { return m_activeFolder; }
+    NoteView *NoteWindow() override { return m_noteWindow.get(); }
+    NoteView *LoadNoteWindow() override;
+    void TranslateNoteWindow() override;
+    QString FieldName(int number) const override;
+    QString DatabasePassword() const override;
+    void SetDatabaseProperties(Database &db) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -60,6 +92,12 @@ private:
     QString m_databasePath;
     QRect m_placedOuter;  // outer rectangle start-up placed the window at
     bool m_startMaximised = false;
+    bool m_unloaded = false;
+    int m_activeFolder = 0;
+    QVector<FolderState> m_folders{FolderState()};
+    std::unique_ptr<NoteBuffer> m_noteWindow;
+    PasswordPrompt m_passwordPrompt;
+    NotesDatabase m_notes;
     bool m_shutDown = false;
     QPointer<frmTitel> m_titel;
 };

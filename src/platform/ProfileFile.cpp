@@ -21,7 +21,7 @@ struct Lines
 bool readLines(const QString &path, Lines &out)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     const QString text = TextCodec::decodeLocalText(file.readAll());
     const qsizetype firstLf = text.indexOf(QLatin1Char('\n'));

@@ -175,8 +175,10 @@ TEST_F(Startup, NextStartRestoresWhatTheLastOneLeft)
 TEST_F(Startup, CommandLineNamesTheDatabaseOnlyWhenTheFileExists)
 {
     QTemporaryDir other;
-    const QString notes = TestEnvironment::writeFile(other.filePath(QStringLiteral("my notes.MDB")), "x");
     const QString fallback = dataFolder + QStringLiteral("/quillbox.MDB");
+    start();  // creates the default database
+    const QString notes = other.filePath(QStringLiteral("my notes.MDB"));
+    ASSERT_TRUE(QFile::copy(fallback, notes));
     const struct
     {
         QString commandLine;
