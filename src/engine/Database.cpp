@@ -63,6 +63,23 @@ QString passwordFrom(const QString &connect)
     return {};
 }
 
+QString randomHex(int bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    for (char &c : data)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(data.toHex());
+}
+
+// Table definitions by schema id, shared by every open of any file: a
+// definition never changes once its table exists, and adding a table gives
+// the file a new schema id.
+QHash<QString, TableDef> &knownTables(const QString &schemaId)
+{
+    static QHash<QString, QHash<QString, TableDef>> known;
+    return known[schemaId];
+}
+
 QString passwordHash(const QString &salt, const QString &password)
 {
     return QString::fromLatin1(
@@ -118,6 +135,7 @@ void Database::Close()
     for (Recordset *rs : std::as_const(m_recordsets))
         rs->m_db = nullptr;
     m_recordsets.clear();
+    m_statements.clear();
     if (m_db) {
         // An open transaction is rolled back by the close.
         sqlite3_close_v2(m_db);
@@ -155,9 +173,8 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
     }
     m_readOnly = readOnly;
     m_exclusive = exclusive;
-    Sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=FULL"));
-    if (readOnly)
-        Sqlite::exec(m_db, QStringLiteral("PRAGMA query_only=1"));
+    Sqlite::exec(m_db, readOnly ? QStringLiteral("PRAGMA synchronous=FULL; PRAGMA query_only=1")
+                                : QStringLiteral("PRAGMA synchronous=FULL"));
     m_workspace->attach(this);
     for (int level = 1; level <= m_workspace->TransactionLevel(); ++level)
         beginLevel(level);
@@ -178,45 +195,56 @@ bool Database::initialiseNew(const QString &locale, int options, DbError *error)
                     return false;
                 }
             }
-            return setInfo(QStringLiteral("locale"), locale) && setInfo(QStringLiteral("version"), versionText(options));
+            m_schemaId = randomHex(16);
+            return setInfo(QStringLiteral("locale"), locale) && setInfo(QStringLiteral("version"), versionText(options))
+                   && setInfo(QStringLiteral("schema_id"), m_schemaId);
         },
         error);
 }
 
 bool Database::checkFormat(DbError *error)
 {
-    SqliteStatement id(m_db, QStringLiteral("PRAGMA application_id"));
-    const int rc = id.step();
-    if (rc != SQLITE_ROW || id.column(0).toInt() != kApplicationId)
-        return fail(error, DbErr::UnrecognisedFormat, m_path);
-    SqliteStatement info(m_db, QStringLiteral("SELECT count(*) FROM _engine_info"));
-    if (info.step() != SQLITE_ROW)
+    StatementLease id(lease(QStringLiteral("PRAGMA application_id")));
+    if (id->step() != SQLITE_ROW || id->column(0).toInt() != kApplicationId)
         return fail(error, DbErr::UnrecognisedFormat, m_path);
     return true;
 }
 
 bool Database::checkPassword(const QString &connect, DbError *error)
 {
-    const QString hash = info(QStringLiteral("password_hash"));
-    if (hash.isEmpty())
+    // Also proves the engine's own tables are there.
+    StatementLease q(lease(QStringLiteral(
+        "SELECT key, value FROM _engine_info WHERE key IN ('password_salt', 'password_hash', 'schema_id')")));
+    if (!q->isValid())
+        return fail(error, DbErr::UnrecognisedFormat, m_path);
+    QString salt, hash;
+    while (q->step() == SQLITE_ROW) {
+        const QString key = q->column(0).toString();
+        const QString value = q->column(1).toString();
+        if (key == QLatin1String("password_hash"))
+            hash = value;
+        else if (key == QLatin1String("password_salt"))
+            salt = value;
+        else
+            m_schemaId = value;
+    }
+    if (hash.isEmpty() || passwordHash(salt, passwordFrom(connect)) == hash)
         return true;
-    if (passwordHash(info(QStringLiteral("password_salt")), passwordFrom(connect)) != hash)
-        return fail(error, DbErr::InvalidPassword);
-    return true;
+    return fail(error, DbErr::InvalidPassword);
 }
 
 QString Database::info(const QString &key)
 {
-    SqliteStatement q(m_db, QStringLiteral("SELECT value FROM _engine_info WHERE key=?"));
-    q.bind(1, key);
-    return q.step() == SQLITE_ROW ? q.column(0).toString() : QString();
+    StatementLease q(lease(QStringLiteral("SELECT value FROM _engine_info WHERE key=?")));
+    q->bind(1, key);
+    return q->step() == SQLITE_ROW ? q->column(0).toString() : QString();
 }
 
 bool Database::setInfo(const QString &key, const QVariant &value)
 {
-    SqliteStatement q(m_db, QStringLiteral("INSERT OR REPLACE INTO _engine_info(key, value) VALUES(?, ?)"));
-    q.bindAll({key, value});
-    return q.step() == SQLITE_DONE;
+    StatementLease q(lease(QStringLiteral("INSERT OR REPLACE INTO _engine_info(key, value) VALUES(?, ?)")));
+    q->bindAll({key, value});
+    return q->step() == SQLITE_DONE;
 }
 
 QString Database::Version() const
@@ -229,18 +257,39 @@ QString Database::Locale() const
     return m_db ? const_cast<Database *>(this)->info(QStringLiteral("locale")) : QString();
 }
 
+SqliteStatement *Database::lease(const QString &sql)
+{
+    auto found = m_statements.constFind(sql);
+    if (found != m_statements.constEnd())
+        return found.value().get();
+    auto statement = std::make_shared<SqliteStatement>(m_db, sql);
+    // A statement that did not prepare is handed out all the same: its step reports the error.
+    if (statement->isValid())
+        m_statements.insert(sql, statement);
+    else
+        m_failed = statement;
+    return statement.get();
+}
+
+int Database::runCached(const QString &sql)
+{
+    StatementLease s(lease(sql));
+    const int rc = s->step();
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
 bool Database::inTransaction(const std::function<bool(DbError *)> &work, DbError *error)
 {
-    if (Sqlite::exec(m_db, QStringLiteral("SAVEPOINT engine_op")) != SQLITE_OK)
+    if (runCached(QStringLiteral("SAVEPOINT engine_op")) != SQLITE_OK)
         return fail(error, DbErr::DiskError);
     if (work(error)) {
-        const int rc = Sqlite::exec(m_db, QStringLiteral("RELEASE engine_op"));
+        const int rc = runCached(QStringLiteral("RELEASE engine_op"));
         if (rc == SQLITE_OK)
             return true;
         setError(error, sqliteError(rc));
     }
-    Sqlite::exec(m_db, QStringLiteral("ROLLBACK TO engine_op"));
-    Sqlite::exec(m_db, QStringLiteral("RELEASE engine_op"));
+    runCached(QStringLiteral("ROLLBACK TO engine_op"));
+    runCached(QStringLiteral("RELEASE engine_op"));
     return false;
 }
 
@@ -292,37 +341,42 @@ const TableDef *Database::tableDef(const QString &name, DbError *error)
     auto found = m_tables.constFind(key);
     if (found != m_tables.constEnd())
         return &found.value();
+    if (!m_schemaId.isEmpty()) {
+        const QHash<QString, TableDef> &known = knownTables(m_schemaId);
+        auto shared = known.constFind(key);
+        if (shared != known.constEnd())
+            return &m_tables.insert(key, shared.value()).value();
+    }
 
-    SqliteStatement table(m_db, QStringLiteral("SELECT name, attributes FROM _engine_tables WHERE name=?"));
-    table.bind(1, name);
-    if (table.step() != SQLITE_ROW) {
+    StatementLease fields(lease(QStringLiteral("SELECT name, type, size, attributes, allow_zero_length, required, "
+                                                "table_name FROM _engine_fields WHERE table_name=? ORDER BY ordinal")));
+    fields->bind(1, name);
+    TableDef def;
+    while (fields->step() == SQLITE_ROW) {
+        Field f = TableDef::CreateField(fields->column(0).toString(), fields->column(1).toInt(), fields->column(2).toInt());
+        f.Attributes = fields->column(3).toInt();
+        f.AllowZeroLength = fields->column(4).toInt() != 0;
+        f.Required = fields->column(5).toInt() != 0;
+        def.Name = fields->column(6).toString();
+        def.AppendField(f);
+    }
+    // Every table of ours has fields: none means no such table.
+    if (def.Fields.isEmpty()) {
         fail(error, DbErr::ObjectNotFound, name);
         return nullptr;
     }
-    TableDef def;
-    def.Name = table.column(0).toString();
-    def.Attributes = table.column(1).toInt();
-
-    SqliteStatement fields(m_db, QStringLiteral("SELECT name, type, size, attributes, allow_zero_length, required "
-                                                "FROM _engine_fields WHERE table_name=? ORDER BY ordinal"));
-    fields.bind(1, def.Name);
-    while (fields.step() == SQLITE_ROW) {
-        Field f = TableDef::CreateField(fields.column(0).toString(), fields.column(1).toInt(), fields.column(2).toInt());
-        f.Attributes = fields.column(3).toInt();
-        f.AllowZeroLength = fields.column(4).toInt() != 0;
-        f.Required = fields.column(5).toInt() != 0;
-        def.AppendField(f);
-    }
-    SqliteStatement indexes(m_db, QStringLiteral("SELECT name, fields, is_unique, is_primary FROM _engine_indexes "
-                                                 "WHERE table_name=? ORDER BY rowid"));
-    indexes.bind(1, def.Name);
-    while (indexes.step() == SQLITE_ROW) {
-        Index i = TableDef::CreateIndex(indexes.column(0).toString());
-        i.Fields = indexes.column(1).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        i.Unique = indexes.column(2).toInt() != 0;
-        i.Primary = indexes.column(3).toInt() != 0;
+    StatementLease indexes(lease(QStringLiteral("SELECT name, fields, is_unique, is_primary FROM _engine_indexes "
+                                                 "WHERE table_name=? ORDER BY rowid")));
+    indexes->bind(1, def.Name);
+    while (indexes->step() == SQLITE_ROW) {
+        Index i = TableDef::CreateIndex(indexes->column(0).toString());
+        i.Fields = indexes->column(1).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        i.Unique = indexes->column(2).toInt() != 0;
+        i.Primary = indexes->column(3).toInt() != 0;
         def.AppendIndex(i);
     }
+    if (!m_schemaId.isEmpty())
+        knownTables(m_schemaId).insert(key, def);
     return &m_tables.insert(key, def).value();
 }
 
@@ -334,9 +388,9 @@ QList<TableDef> Database::TableDefs(DbError *error)
         return result;
     }
     QStringList names;
-    SqliteStatement q(m_db, QStringLiteral("SELECT name FROM _engine_tables ORDER BY rowid"));
-    while (q.step() == SQLITE_ROW)
-        names << q.column(0).toString();
+    StatementLease q(lease(QStringLiteral("SELECT name FROM _engine_tables ORDER BY rowid")));
+    while (q->step() == SQLITE_ROW)
+        names << q->column(0).toString();
     for (const QString &name : std::as_const(names))
         if (const TableDef *def = tableDef(name, error))
             result.append(*def);
@@ -406,9 +460,9 @@ bool Database::AppendTableDef(const TableDef &table, DbError *error)
     const bool ok = inTransaction(
         [&](DbError *e) {
             auto run = [&](const QString &sql, const QVariantList &values = {}) {
-                SqliteStatement s(m_db, sql);
-                s.bindAll(values);
-                const int rc = s.step();
+                StatementLease s(lease(sql));
+                s->bindAll(values);
+                const int rc = s->step();
                 if (rc != SQLITE_DONE)
                     setError(e, sqliteError(rc));
                 return rc == SQLITE_DONE;
@@ -440,7 +494,12 @@ bool Database::AppendTableDef(const TableDef &table, DbError *error)
                          {def.Name, f.OrdinalPosition, f.Name, f.Type, f.Size, f.Attributes, int(f.AllowZeroLength),
                           int(f.Required)}))
                     return false;
-            return run(QStringLiteral("INSERT INTO _engine_tables(name, attributes) VALUES(?, 0)"), {def.Name});
+            const QString schemaId = randomHex(16);
+            if (!run(QStringLiteral("INSERT INTO _engine_tables(name, attributes) VALUES(?, 0)"), {def.Name})
+                || !setInfo(QStringLiteral("schema_id"), schemaId))
+                return false;
+            m_schemaId = schemaId;
+            return true;
         },
         error);
     m_tables.remove(def.Name.toLower());
@@ -462,15 +521,15 @@ bool Database::AppendProperty(const Property &property, DbError *error)
         return fail(error, DbErr::InvalidName, property.Name);
     if (!Db::isKnownType(property.Type))
         return fail(error, DbErr::InvalidFieldType);
-    SqliteStatement exists(m_db, QStringLiteral("SELECT 1 FROM _engine_properties WHERE name=?"));
-    exists.bind(1, property.Name);
-    if (exists.step() == SQLITE_ROW)
+    StatementLease exists(lease(QStringLiteral("SELECT 1 FROM _engine_properties WHERE name=?")));
+    exists->bind(1, property.Name);
+    if (exists->step() == SQLITE_ROW)
         return fail(error, DbErr::ObjectExists);
     return inTransaction(
         [&](DbError *e) {
-            SqliteStatement insert(m_db, QStringLiteral("INSERT INTO _engine_properties(name, type, value) VALUES(?, ?, ?)"));
-            insert.bindAll({property.Name, property.Type, property.Value.toString()});
-            const int rc = insert.step();
+            StatementLease insert(lease(QStringLiteral("INSERT INTO _engine_properties(name, type, value) VALUES(?, ?, ?)")));
+            insert->bindAll({property.Name, property.Type, property.Value.toString()});
+            const int rc = insert->step();
             if (rc != SQLITE_DONE)
                 setError(e, sqliteError(rc));
             return rc == SQLITE_DONE;
@@ -485,9 +544,9 @@ QList<Property> Database::Properties(DbError *error)
         fail(error, DbErr::ObjectClosed);
         return result;
     }
-    SqliteStatement q(m_db, QStringLiteral("SELECT name, type, value FROM _engine_properties ORDER BY rowid"));
-    while (q.step() == SQLITE_ROW)
-        result.append(Property{q.column(0).toString(), q.column(1).toInt(), q.column(2)});
+    StatementLease q(lease(QStringLiteral("SELECT name, type, value FROM _engine_properties ORDER BY rowid")));
+    while (q->step() == SQLITE_ROW)
+        result.append(Property{q->column(0).toString(), q->column(1).toInt(), q->column(2)});
     return result;
 }
 
@@ -505,8 +564,6 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &table, int typ
     if (!def)
         return nullptr;
     std::unique_ptr<Recordset> rs(new Recordset(this, *def, m_readOnly || (options & Db::ReadOnly)));
-    if (!rs->load(error))
-        return nullptr;
     m_recordsets.append(rs.get());
     return rs;
 }
@@ -527,8 +584,8 @@ bool Database::NewPassword(const QString &oldPassword, const QString &newPasswor
     return inTransaction(
         [&](DbError *e) {
             if (newPassword.isEmpty()) {
-                SqliteStatement del(m_db, QStringLiteral("DELETE FROM _engine_info WHERE key IN ('password_salt', 'password_hash')"));
-                return del.step() == SQLITE_DONE;
+                StatementLease del(lease(QStringLiteral("DELETE FROM _engine_info WHERE key IN ('password_salt', 'password_hash')")));
+                return del->step() == SQLITE_DONE;
             }
             QByteArray salt(16, Qt::Uninitialized);
             QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);

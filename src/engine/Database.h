@@ -13,6 +13,7 @@
 #include <memory>
 
 struct sqlite3;
+class SqliteStatement;
 class Recordset;
 class Workspace;
 
@@ -66,6 +67,10 @@ private:
     const TableDef *tableDef(const QString &name, DbError *error);
 
     // Runs work inside a transaction of its own unless the workspace has one open.
+    // A statement prepared once per open database and reused.
+    SqliteStatement *lease(const QString &sql);
+    int runCached(const QString &sql);
+
     bool inTransaction(const std::function<bool(DbError *)> &work, DbError *error);
 
     bool beginLevel(int level);
@@ -79,5 +84,8 @@ private:
     bool m_readOnly = true;
     bool m_exclusive = false;
     QHash<QString, TableDef> m_tables;  // by lower-case name, loaded on demand
+    QString m_schemaId;                 // changes whenever a table is added
     QList<Recordset *> m_recordsets;
+    QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    std::shared_ptr<SqliteStatement> m_failed;  // keeps the last unprepared statement alive for its lease
 };

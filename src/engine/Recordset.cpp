@@ -19,6 +19,11 @@ bool fail(DbError *error, int number, const QString &arg = QString())
 Recordset::Recordset(Database *db, const TableDef &table, bool readOnly)
     : m_db(db), m_table(table), m_readOnly(readOnly)
 {
+    QStringList cols;
+    for (const Field &f : std::as_const(m_table.Fields))
+        cols << Sqlite::quoted(f.Name);
+    m_selectRow = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                      .arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.Name));
 }
 
 Recordset::~Recordset()
@@ -32,6 +37,7 @@ void Recordset::Close()
         m_db->m_recordsets.removeAll(this);
     m_db = nullptr;
     m_rowids.clear();
+    m_orderLoaded = false;
     m_editMode = EditNone;
 }
 
@@ -51,43 +57,68 @@ QString Recordset::orderClause() const
     return QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
 }
 
-bool Recordset::load(DbError *error)
+bool Recordset::ensureOrder(DbError *error)
 {
+    if (m_orderLoaded)
+        return true;
     if (!ensureOpen(error))
         return false;
     QVector<qint64> rowids;
-    SqliteStatement q(m_db->m_db, QStringLiteral("SELECT rowid FROM ") + Sqlite::quoted(m_table.Name) + orderClause());
+    StatementLease q(m_db->lease(QStringLiteral("SELECT rowid FROM ") + Sqlite::quoted(m_table.Name) + orderClause()));
     int rc;
-    while ((rc = q.step()) == SQLITE_ROW)
-        rowids.append(q.column(0).toLongLong());
+    while ((rc = q->step()) == SQLITE_ROW)
+        rowids.append(q->column(0).toLongLong());
     if (rc != SQLITE_DONE) {
         if (error)
             *error = m_db->sqliteError(rc);
         return false;
     }
     m_rowids = rowids;
-    m_position = 0;
-    m_current.clear();
-    m_currentRowid = m_rowids.isEmpty() ? -1 : m_rowids.first();
+    m_orderLoaded = true;
+    if (m_atFirst)
+        m_position = 0;
+    else
+        m_position = m_soughtRowid >= 0 ? m_rowids.indexOf(m_soughtRowid) : m_rowids.size();
+    if (m_position < 0)
+        m_position = m_rowids.size();
     return true;
+}
+
+qint64 Recordset::currentRowid()
+{
+    if (!m_orderLoaded && !m_atFirst)
+        return m_soughtRowid;
+    if (!ensureOrder())
+        return -1;
+    return m_position >= 0 && m_position < m_rowids.size() ? m_rowids.at(m_position) : -1;
+}
+
+int Recordset::RecordCount()
+{
+    ensureOrder();
+    return static_cast<int>(m_rowids.size());
+}
+
+bool Recordset::EndOfFile()
+{
+    if (!m_orderLoaded && !m_atFirst)
+        return m_soughtRowid < 0;
+    ensureOrder();
+    return m_position >= m_rowids.size();
 }
 
 bool Recordset::loadCurrent(DbError *error)
 {
     if (!ensureOpen(error))
         return false;
-    if (EndOfFile() || BeginOfFile())
+    const qint64 rowid = currentRowid();
+    if (rowid < 0)
         return fail(error, DbErr::NoCurrentRecord);
-    const qint64 rowid = m_rowids.at(m_position);
     if (rowid == m_currentRowid && !m_current.isEmpty())
         return true;
-    QStringList cols;
-    for (const Field &f : std::as_const(m_table.Fields))
-        cols << Sqlite::quoted(f.Name);
-    SqliteStatement q(m_db->m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                                      .arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.Name)));
-    q.bind(1, rowid);
-    const int rc = q.step();
+    StatementLease q(m_db->lease(m_selectRow));
+    q->bind(1, rowid);
+    const int rc = q->step();
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE)
             return fail(error, DbErr::NoCurrentRecord);
@@ -97,7 +128,7 @@ bool Recordset::loadCurrent(DbError *error)
     }
     m_current.clear();
     for (int i = 0; i < m_table.Fields.size(); ++i)
-        m_current.append(FieldValue::fromStorage(m_table.Fields[i], q.column(i)));
+        m_current.append(FieldValue::fromStorage(m_table.Fields[i], q->column(i)));
     m_currentRowid = rowid;
     return true;
 }
@@ -108,13 +139,14 @@ bool Recordset::MoveFirst(DbError *error)
         return false;
     CancelUpdate();
     m_noMatch = false;
+    m_atFirst = true;
     m_position = 0;
     return true;
 }
 
 bool Recordset::MoveNext(DbError *error)
 {
-    if (!ensureOpen(error))
+    if (!ensureOrder(error))
         return false;
     if (EndOfFile())
         return fail(error, DbErr::NoCurrentRecord);
@@ -131,7 +163,11 @@ bool Recordset::SetIndex(const QString &indexName, DbError *error)
     if (!index)
         return fail(error, DbErr::NotAnIndex, indexName);
     m_index = index->Name;
-    return load(error);
+    // Positioned on the first record in the new order, read when needed.
+    m_orderLoaded = false;
+    m_rowids.clear();
+    m_atFirst = true;
+    return true;
 }
 
 bool Recordset::Seek(const QString &comparison, const QVariant &key, DbError *error)
@@ -156,30 +192,35 @@ bool Recordset::Seek(const QString &comparison, const QVariant &key, DbError *er
         return false;
     const bool descending = op.startsWith(QLatin1Char('<'));
     const QString col = Sqlite::quoted(field->Name);
-    SqliteStatement q(m_db->m_db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 ? ORDER BY %2 %4, rowid LIMIT 1")
-                                      .arg(Sqlite::quoted(m_table.Name), col, op,
-                                           descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
-    q.bind(1, stored);
-    const int rc = q.step();
+    StatementLease q(m_db->lease(QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 ? ORDER BY %2 %4, rowid LIMIT 1")
+                                     .arg(Sqlite::quoted(m_table.Name), col, op,
+                                          descending ? QStringLiteral("DESC") : QStringLiteral("ASC"))));
+    q->bind(1, stored);
+    const int rc = q->step();
+    qint64 found = -1;
     if (rc == SQLITE_ROW) {
-        const qsizetype at = m_rowids.indexOf(q.column(0).toLongLong());
-        if (at >= 0) {
-            m_position = at;
-            m_noMatch = false;
-            return true;
-        }
+        found = q->column(0).toLongLong();
     } else if (rc != SQLITE_DONE) {
         if (error)
             *error = m_db->sqliteError(rc);
         return false;
     }
-    m_noMatch = true;
-    m_position = m_rowids.size();
+    m_noMatch = found < 0;
+    m_atFirst = false;
+    m_soughtRowid = found;
+    if (m_orderLoaded) {
+        m_position = found >= 0 ? m_rowids.indexOf(found) : m_rowids.size();
+        if (m_position < 0)
+            m_position = m_rowids.size();
+    }
     return true;
 }
 
 int Recordset::fieldIndex(const QString &name, DbError *error) const
 {
+    for (int i = 0; i < m_table.Fields.size(); ++i)
+        if (m_table.Fields[i].Name == name)
+            return i;
     for (int i = 0; i < m_table.Fields.size(); ++i)
         if (m_table.Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -271,6 +312,7 @@ bool Recordset::Update(DbError *error)
         }
     }
     const bool adding = m_editMode == EditAdd;
+    const qint64 editedRowid = adding ? -1 : currentRowid();
     const QString table = Sqlite::quoted(m_table.Name);
     qint64 newRowid = -1;
     const bool ok = m_db->inTransaction(
@@ -285,11 +327,11 @@ bool Recordset::Update(DbError *error)
                 if (cols.isEmpty())
                     return true;
                 sql = QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?").arg(table, cols.join(QStringLiteral("=?, ")));
-                values << m_rowids.at(m_position);
+                values << editedRowid;
             }
-            SqliteStatement s(m_db->m_db, sql);
-            s.bindAll(values);
-            const int rc = s.step();
+            StatementLease s(m_db->lease(sql));
+            s->bindAll(values);
+            const int rc = s->step();
             if (rc != SQLITE_DONE) {
                 if (e)
                     *e = m_db->sqliteError(rc);
@@ -304,20 +346,19 @@ bool Recordset::Update(DbError *error)
         return false;
     CancelUpdate();
     m_current.clear();
-    if (adding) {
+    m_currentRowid = -1;
+    if (adding && m_orderLoaded) {
         // The record that was current stays current; the new one takes its place in the order.
-        const qint64 current = (EndOfFile() || BeginOfFile()) ? -1 : m_rowids.at(m_position);
+        const qint64 current = m_position < m_rowids.size() ? m_rowids.at(m_position) : -1;
         if (m_index.isEmpty()) {
             m_rowids.append(newRowid);
         } else {
-            DbError ignored;
-            const bool atEnd = EndOfFile();
-            load(&ignored);
-            if (atEnd)
-                m_position = m_rowids.size();
+            m_orderLoaded = false;
+            m_atFirst = false;
+            m_soughtRowid = current;
+            ensureOrder();
         }
-        if (current >= 0)
-            m_position = m_rowids.indexOf(current);
+        m_position = current >= 0 ? m_rowids.indexOf(current) : m_rowids.size();
     }
     return true;
 }

@@ -22,9 +22,8 @@ public:
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
-    int RecordCount() const { return static_cast<int>(m_rowids.size()); }
-    bool EndOfFile() const { return m_position >= m_rowids.size(); }
-    bool BeginOfFile() const { return m_position < 0; }
+    int RecordCount();
+    bool EndOfFile();
     bool NoMatch() const { return m_noMatch; }
     int EditMode() const { return m_editMode; }
     bool Updatable() const { return !m_readOnly; }
@@ -54,7 +53,9 @@ private:
     friend class Database;
     Recordset(Database *db, const TableDef &table, bool readOnly);
 
-    bool load(DbError *error);
+    // The record order is read only when something walks it; a seek alone does not need it.
+    bool ensureOrder(DbError *error = nullptr);
+    qint64 currentRowid();
     bool ensureOpen(DbError *error) const;
     bool loadCurrent(DbError *error);
     int fieldIndex(const QString &name, DbError *error) const;
@@ -64,10 +65,14 @@ private:
     TableDef m_table;
     bool m_readOnly;
     QString m_index;
+    QString m_selectRow;  // reads every field of one record
+    bool m_orderLoaded = false;
     QVector<qint64> m_rowids;
-    qsizetype m_position = 0;
+    qsizetype m_position = 0;   // into m_rowids once the order is loaded
+    bool m_atFirst = true;      // before that: on the first record, or on m_soughtRowid
+    qint64 m_soughtRowid = -1;
     bool m_noMatch = false;
-    qint64 m_currentRowid = -1;
+    qint64 m_currentRowid = -1;  // the record m_current holds
     QVariantList m_current;  // values of the current record, by field position
     QVariantList m_buffer;   // values being edited or added
     QList<bool> m_changed;

@@ -35,6 +35,25 @@ private:
     int m_rc = 0;
 };
 
+// A cached statement handed out for one use; reset when the lease ends so no
+// read stays open behind the caller's back.
+class StatementLease
+{
+public:
+    explicit StatementLease(SqliteStatement *statement) : m_statement(statement) {}
+    ~StatementLease()
+    {
+        if (m_statement)
+            m_statement->reset();
+    }
+    StatementLease(const StatementLease &) = delete;
+    StatementLease &operator=(const StatementLease &) = delete;
+    SqliteStatement *operator->() const { return m_statement; }
+
+private:
+    SqliteStatement *m_statement;
+};
+
 namespace Sqlite {
 // Runs statements without results; returns the (extended) result code.
 int exec(sqlite3 *db, const QString &sql);

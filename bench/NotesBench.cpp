@@ -1,0 +1,260 @@
+// Each operation on the notes database through the engine, beside the same
+// open, work and close done with bare SQLite calls. The closing lines give the
+// ratio engine / bare SQLite for each pair.
+#include "DBEngine.h"
+#include "NotesDatabase.h"
+#include "TestNotesHost.h"
+#include "modCommonFunctions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+QTemporaryDir *workDir;
+
+QString freshPath(const char *name)
+{
+    const QString path = workDir->filePath(QString::fromLatin1(name));
+    QFile::remove(path);
+    QFile::remove(path.left(path.size() - 3) + QStringLiteral("LDB"));
+    return path;
+}
+
+// A notes file made through the engine, shared by the read and write cases.
+QString notesFile()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        path = freshPath("shared.MDB");
+        TestNotesHost host;
+        NotesDatabase notes(host, DBEngine::Default());
+        notes.CreateDatabase(path);
+    }
+    return path;
+}
+
+QByteArray utf8(const QString &s)
+{
+    return s.toUtf8();
+}
+
+void BM_CreateDatabase_Engine(benchmark::State &state)
+{
+    TestNotesHost host;
+    NotesDatabase notes(host, DBEngine::Default());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = freshPath("create.MDB");
+        state.ResumeTiming();
+        notes.CreateDatabase(path);
+    }
+}
+
+void BM_CreateDatabase_Sqlite(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray path = utf8(freshPath("create.db"));
+        state.ResumeTiming();
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN;"
+                         "CREATE TABLE Notes1(Number INTEGER PRIMARY KEY AUTOINCREMENT, ID TEXT, RefID TEXT, Title TEXT,"
+                         " Signature TEXT, Type INTEGER, Note TEXT, Memo TEXT, \"Order\" INTEGER, Tooltip TEXT,"
+                         " BackColor INTEGER, ForeColor INTEGER, Fontname TEXT, Fontsize REAL, Fontattribute INTEGER,"
+                         " FontBackColor INTEGER, FontForeColor INTEGER, Icon INTEGER, Coordinates TEXT, Options INTEGER,"
+                         " SaveSettings INTEGER, Locked INTEGER, LockedBy TEXT, LockedSince INTEGER, Status INTEGER,"
+                         " Created INTEGER, LastModified INTEGER, LastModifiedBy TEXT, RenewedSubmission INTEGER,"
+                         " Appointment REAL);"
+                         "CREATE UNIQUE INDEX ix_id ON Notes1(ID);"
+                         "CREATE TABLE TableList(ID INTEGER PRIMARY KEY AUTOINCREMENT, Tablename TEXT, Description TEXT);"
+                         "CREATE TABLE props(name TEXT PRIMARY KEY, type INTEGER, value TEXT);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Notes1(ID, \"Order\", Created, Title, BackColor, ForeColor, FontBackColor,"
+                               " FontForeColor) VALUES(?, ?, ?, ?, ?, 0, -2147483643, -2147483640)",
+                           -1, &insert, nullptr);
+        for (int p = 1; p <= 88; ++p) {
+            const QByteArray id = utf8(CreateGUIDString());
+            const QByteArray title = utf8(QStringLiteral("No. %1").arg(p));
+            sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 2, p);
+            sqlite3_bind_int(insert, 3, TodayNumber());
+            sqlite3_bind_text(insert, 4, title.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 5, NotesDatabase::InitialBackColor(p));
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "INSERT INTO TableList(Tablename) VALUES('Notes1');"
+                         "INSERT INTO props VALUES('AppName', 10, 'Quillbox'), ('AppVersion', 10, '1.0.0'),"
+                         " ('DatabaseID', 10, '20260101000000A'), ('GUID', 10, '{x}'); COMMIT;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+
+void BM_ReadFolders_Engine(benchmark::State &state)
+{
+    const QString path = notesFile();
+    for (auto _ : state) {
+        TestNotesHost host;
+        NotesDatabase notes(host, DBEngine::Default());
+        notes.DatabaseFile = path;
+        notes.ConnectString = host.PasswordQuery(0);
+        notes.ReadFolders();
+        benchmark::DoNotOptimize(host.folders.size());
+    }
+}
+
+void BM_ReadFolders_Sqlite(benchmark::State &state)
+{
+    const QByteArray path = utf8(notesFile());
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Number, Title, Tooltip, BackColor, ForeColor FROM Notes1 ORDER BY rowid LIMIT 88",
+                           -1, &q, nullptr);
+        QVector<QString> captions;
+        while (sqlite3_step(q) == SQLITE_ROW)
+            captions.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 1))));
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(captions.size());
+    }
+}
+
+void BM_ReadNote_Engine(benchmark::State &state)
+{
+    TestNotesHost host;
+    NotesDatabase notes(host, DBEngine::Default());
+    notes.DatabaseFile = notesFile();
+    notes.ConnectString = host.PasswordQuery(0);
+    for (auto _ : state) {
+        notes.ReadFileInfo(42);
+        benchmark::DoNotOptimize(host.note->Caption());
+    }
+}
+
+void BM_ReadNote_Sqlite(benchmark::State &state)
+{
+    const QByteArray path = utf8(notesFile());
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Title, Note, Memo, Fontname, Fontsize, Fontattribute, FontBackColor,"
+                               " FontForeColor FROM Notes1 WHERE Number=?",
+                           -1, &q, nullptr);
+        sqlite3_bind_int(q, 1, 42);
+        QString title;
+        if (sqlite3_step(q) == SQLITE_ROW)
+            title = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(title);
+    }
+}
+
+void BM_WriteNote_Engine(benchmark::State &state)
+{
+    TestNotesHost host;
+    NotesDatabase notes(host, DBEngine::Default());
+    notes.DatabaseFile = notesFile();
+    notes.ConnectString = host.PasswordQuery(0);
+    notes.ReadFileInfo(43);
+    NoteView *view = host.NoteWindow();
+    NoteTextState body = view->TxtInfo(1);
+    body.Text = QString(2000, QLatin1Char('b'));
+    view->SetTxtInfo(1, body);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(notes.WriteFileInfo(43));
+}
+
+void BM_WriteNote_Sqlite(benchmark::State &state)
+{
+    const QByteArray path = utf8(notesFile());
+    const QByteArray memo(2000, 'b');
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_stmt *q = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE Notes1 SET Title=?, Note=?, Tooltip=?, Memo=?, Fontname=?, Fontsize=?,"
+                               " Fontattribute=?, FontBackColor=?, FontForeColor=?, LastModified=? WHERE Number=?",
+                           -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, "No. 44", -1, SQLITE_STATIC);
+        sqlite3_bind_text(q, 2, "", -1, SQLITE_STATIC);
+        sqlite3_bind_text(q, 3, "", -1, SQLITE_STATIC);
+        sqlite3_bind_text(q, 4, memo.constData(), static_cast<int>(memo.size()), SQLITE_STATIC);
+        sqlite3_bind_text(q, 5, "MS Sans Serif", -1, SQLITE_STATIC);
+        sqlite3_bind_double(q, 6, 8.25);
+        sqlite3_bind_int(q, 7, 10000);
+        sqlite3_bind_int(q, 8, -2147483643);
+        sqlite3_bind_int(q, 9, -2147483640);
+        sqlite3_bind_int(q, 10, 20261213);
+        sqlite3_bind_int(q, 11, 44);
+        benchmark::DoNotOptimize(sqlite3_step(q));
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+}
+
+BENCHMARK(BM_CreateDatabase_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDatabase_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFolders_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadFolders_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadNote_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadNote_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteNote_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteNote_Sqlite)->Unit(benchmark::kMicrosecond);
+
+// Prints as usual and remembers each case's time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+};
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillbox"));
+    SetMessageHook([](const QString &text, int) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return 6;
+    });
+    QTemporaryDir dir;
+    workDir = &dir;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nengine / bare SQLite (real time):\n");
+    for (const char *op : {"CreateDatabase", "ReadFolders", "ReadNote", "WriteNote"}) {
+        const std::string engine = std::string("BM_") + op + "_Engine";
+        const std::string bare = std::string("BM_") + op + "_Sqlite";
+        if (reporter.seconds.count(engine) && reporter.seconds.count(bare) && reporter.seconds[bare] > 0)
+            std::printf("  %-15s %6.2fx\n", op, reporter.seconds[engine] / reporter.seconds[bare]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
