@@ -1,3 +1,4 @@
+#include "TerminationSignals.h"
 #include "Version.h"
 #include "frmMain.h"
 
@@ -18,5 +19,8 @@ int main(int argc, char *argv[])
     if (!mainWindow.Form_Load())
         return 0;
     mainWindow.ShowStartupWindow();
+    // A session that ends, or a kill, closes the window so the note and placement are saved.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow, &QWidget::close);
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "SingleInstance.h"
 #include "Twips.h"
 #include "Version.h"
+#include "modGetSpecialPath.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -49,6 +50,11 @@ frmTitel::frmTitel(QWidget *parent)
     BezTitel[2]->setStyleSheet(QStringLiteral("color: #d0d8ff;"));
 }
 
+QString frmTitel::InstanceKey()
+{
+    return SingleInstance::keyFor(QApplication::applicationName(), GetUserDataFolder());
+}
+
 int frmTitel::BandBlue(int band)
 {
     return std::max(0, 128 - 2 * (band - 1));
@@ -57,7 +63,7 @@ int frmTitel::BandBlue(int band)
 bool frmTitel::Load(QWidget *mainWindow)
 {
     const QString title = QApplication::applicationName();
-    auto *instance = new SingleInstance(SingleInstance::keyFor(title), mainWindow);
+    auto *instance = new SingleInstance(InstanceKey(), mainWindow);
     if (!instance->claim()) {
         delete instance;
         return false;

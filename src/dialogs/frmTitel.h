@@ -20,6 +20,9 @@ public:
     // returns false without showing anything.
     bool Load(QWidget *mainWindow);
 
+    // The name the running instance answers to.
+    static QString InstanceKey();
+
     // Blue of band k (1..70): 128 - 2 (k - 1), black once that would go below 0.
     static int BandBlue(int band);
 

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -17,9 +18,10 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::keyFor(const QString &applicationTitle)
+QString SingleInstance::keyFor(const QString &applicationTitle, const QString &dataFolder)
 {
-    return applicationTitle + QLatin1Char('-') + QString::number(::getuid());
+    const QByteArray folder = QCryptographicHash::hash(dataFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return applicationTitle + QLatin1Char('-') + QString::number(::getuid()) + QLatin1Char('-') + QString::fromLatin1(folder);
 }
 
 bool SingleInstance::claim()

@@ -19,7 +19,9 @@ public:
     // (which has then been asked to show itself).
     bool claim();
 
-    static QString keyFor(const QString &applicationTitle);
+    // One instance per user and data folder: a second copy pointed at other
+    // data (another XDG_DATA_HOME) is a different instance.
+    static QString keyFor(const QString &applicationTitle, const QString &dataFolder);
 
 signals:
     // Another start asked this instance to come to the front.

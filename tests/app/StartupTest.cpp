@@ -4,9 +4,11 @@
 #include "TestEnvironment.h"
 #include "Twips.h"
 #include "frmMain.h"
+#include "frmTitel.h"
 #include "modCommonFunctions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -214,16 +216,21 @@ TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)
     window->showMinimized();
     ASSERT_TRUE(window->isMinimized());
 
-    SingleInstance second(SingleInstance::keyFor(QApplication::applicationName()));
+    SingleInstance second(frmTitel::InstanceKey());
     EXPECT_FALSE(second.claim());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized(), 2000);
     EXPECT_TRUE(window->isVisible());
 }
 
-// The real program: a second start ends at once with status 0 and shows nothing.
+// The real program, run from a program folder of its own: the first start
+// creates the notes; a second start ends at once with status 0; a SIGTERM
+// closes the first the ordinary way, saving its placement.
 TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
 {
     QTemporaryDir home;
+    const QString program = home.filePath(QStringLiteral("prog/quillbox"));
+    QDir().mkpath(home.filePath(QStringLiteral("prog")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_BINARY), program));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), home.path());
@@ -232,7 +239,7 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
 
     QProcess first;
     first.setProcessEnvironment(env);
-    first.start(QStringLiteral(QUILLBOX_BINARY), {});
+    first.start(program, {});
     ASSERT_TRUE(first.waitForStarted());
 
     // Wait until the first instance listens.
@@ -242,7 +249,7 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     waited.start();
     bool listening = false;
     while (!listening && waited.elapsed() < 15000) {
-        probe.connectToServer(QStringLiteral("Quillbox-%1").arg(::getuid()));
+        probe.connectToServer(SingleInstance::keyFor(QStringLiteral("Quillbox"), home.filePath(QStringLiteral("data"))));
         listening = probe.waitForConnected(200);
         if (!listening)
             QTest::qWait(50);
@@ -254,16 +261,20 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     second.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
-    second.start(QStringLiteral(QUILLBOX_BINARY), {});
+    second.start(program, {});
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("data/quillbox/quillbox.MDB"))));
     first.terminate();
-    if (!first.waitForFinished(5000))
-        first.kill();
+    ASSERT_TRUE(first.waitForFinished(5000));
+    EXPECT_EQ(first.exitCode(), 0);
+    const QString options = home.filePath(QStringLiteral("prog/quillbox.INI"));
+    EXPECT_TRUE(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString(), options, false)
+                    .startsWith(QStringLiteral("LEFT=")));
 }
 
 }

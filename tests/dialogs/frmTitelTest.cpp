@@ -54,7 +54,7 @@ TEST(frmTitel, SeventyBandsDarkenFromBlue128)
 
 TEST(frmTitel, SecondInstanceShowsNothingAndWakesTheFirst)
 {
-    SingleInstance running(SingleInstance::keyFor(QApplication::applicationName()));
+    SingleInstance running(frmTitel::InstanceKey());
     ASSERT_TRUE(running.claim());
     QSignalSpy asked(&running, &SingleInstance::activationRequested);
 
