@@ -85,24 +85,21 @@ bool Workspace::BeginTrans(DbError *error)
 
 bool Workspace::CommitTrans(int /*options*/, DbError *error)
 {
-    if (m_level == 0)
-        return true;
-    bool ok = true;
-    for (Database *db : std::as_const(m_databases))
-        ok = db->endLevel(m_level, true) && ok;
-    --m_level;
-    if (!ok)
-        setError(error, DbError::make(DbErr::DiskError));
-    return ok;
+    return endTransaction(true, error);
 }
 
 bool Workspace::Rollback(DbError *error)
+{
+    return endTransaction(false, error);
+}
+
+bool Workspace::endTransaction(bool commit, DbError *error)
 {
     if (m_level == 0)
         return true;
     bool ok = true;
     for (Database *db : std::as_const(m_databases))
-        ok = db->endLevel(m_level, false) && ok;
+        ok = db->endLevel(m_level, commit) && ok;
     --m_level;
     if (!ok)
         setError(error, DbError::make(DbErr::DiskError));

@@ -42,6 +42,7 @@ public:
 
 private:
     friend class Database;
+    bool endTransaction(bool commit, DbError *error);
     void attach(Database *db);
     void detach(Database *db);
 
