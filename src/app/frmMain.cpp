@@ -3,6 +3,8 @@
 #include "DBEngine.h"
 #include "ModQUILLBOX.h"
 #include "Twips.h"
+#include "clsInternational.h"
+#include "frmCmnDlg.h"
 #include "frmTitel.h"
 #include "modCommonFunctions.h"
 #include "modGetSpecialPath.h"
@@ -29,6 +31,7 @@ QString withSlash(const QString &folder)
 frmMain::frmMain(StartupEnvironment environment, QWidget *parent)
     : QMainWindow(parent), m_environment(std::move(environment)), m_notes(*this, DBEngine::Default())
 {
+    setObjectName(QStringLiteral("frmMain"));
     setCentralWidget(new QWidget(this));
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -37,9 +40,20 @@ frmMain::frmMain(StartupEnvironment environment, QWidget *parent)
 
 frmMain::~frmMain() = default;
 
-QString frmMain::GetResourceString(int /*number*/, const QString &english) const
+QString frmMain::GetResourceString(int number, const QString &english) const
 {
-    return english;
+    return m_catalogue ? m_catalogue->GetResourceString(number, english) : english;
+}
+
+frmCmnDlg *frmMain::CommonDialog()
+{
+    if (!m_cmnDlg) {
+        m_cmnDlg = new frmCmnDlg(this);
+        m_cmnDlg->SetPasswordSource([] { return GetDatabasePassword(); });
+        m_cmnDlg->Form_Load(m_catalogue.get());
+        frmCmnDlg::SetShared(m_cmnDlg);
+    }
+    return m_cmnDlg;
 }
 
 void frmMain::SetBusyPointer(bool busy)
@@ -52,12 +66,7 @@ void frmMain::SetBusyPointer(bool busy)
 
 QString frmMain::PasswordQuery(int attempts)
 {
-    QString password;
-    if (attempts == 0)
-        password = GetDatabasePassword();
-    else if (m_passwordPrompt)
-        password = m_passwordPrompt(attempts);
-    return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
+    return CommonDialog()->PasswordQuery(attempts);
 }
 
 void frmMain::UnloadMainWindow()
@@ -95,7 +104,9 @@ NoteView *frmMain::LoadNoteWindow()
 
 void frmMain::TranslateNoteWindow()
 {
-    // The note window has no texts of its own to translate yet.
+    // The note window is not a window of its own yet; its texts come with it.
+    if (m_catalogue)
+        m_catalogue->SetStoreFormStrings(true);
 }
 
 QString frmMain::FieldName(int number) const
@@ -123,6 +134,7 @@ bool frmMain::Form_Load()
         return false;
     }
     InitApplication();
+    CommonDialog();
     UnloadAndRelease(m_titel);
     QApplication::restoreOverrideCursor();
     return !m_unloaded;
@@ -148,6 +160,10 @@ void frmMain::InitApplication()
     CreateFolderPath(m_dataFolder);
     m_settingsFile = networkMode ? m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI")
                                  : optionsFile;
+
+    m_catalogue = std::make_unique<clsInternational>(optionsFile);
+    m_catalogue->SetDataSource(optionsFile);
+    m_catalogue->ImportEntries(this);
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
@@ -231,6 +247,8 @@ void frmMain::Form_QueryUnload()
     m_notes.SaveChangedNote();
     m_notes.CloseWorkspace();
     SaveWindowCoordinates(this, m_settingsFile, UseRegistry());
+    UnloadAndRelease(m_cmnDlg);
     m_noteWindow.reset();
+    m_catalogue.reset();
     unsetCursor();
 }

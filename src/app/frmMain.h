@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class clsInternational;
+class frmCmnDlg;
 class frmTitel;
 
 // The main window: runs start-up when loaded and shut-down when closed.
@@ -50,14 +52,13 @@ public:
     // Writes the note window's content into the record; true when it was stored.
     bool WriteFileInfo(int number) { return m_notes.WriteFileInfo(number); }
 
-    // Asks the user for a database password (password rounds after the first).
-    // Until a prompt is installed such a round counts as cancelled.
-    using PasswordPrompt = std::function<QString(int attempts)>;
-    void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+    // The language catalogue every window takes its texts from.
+    clsInternational *InternationalizationClass() const { return m_catalogue.get(); }
+    // The query dialog, loaded hidden on first use.
+    frmCmnDlg *CommonDialog();
 
     // NotesHost
-    // Text of the active language for a message number; English until a
-    // language catalogue is loaded.
+    // Text of the active language for a message number.
     QString GetResourceString(int number, const QString &english) const override;
     void SetBusyPointer(bool busy) override;
     QString PasswordQuery(int attempts) override;
@@ -96,7 +97,8 @@ private:
     int m_activeFolder = 0;
     QVector<FolderState> m_folders{FolderState()};
     std::unique_ptr<NoteBuffer> m_noteWindow;
-    PasswordPrompt m_passwordPrompt;
+    std::unique_ptr<clsInternational> m_catalogue;
+    QPointer<frmCmnDlg> m_cmnDlg;
     NotesDatabase m_notes;
     bool m_shutDown = false;
     QPointer<frmTitel> m_titel;

@@ -1,0 +1,336 @@
+#include "frmCmnDlg.h"
+
+#include "clsInternational.h"
+#include "modCommonFunctions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+constexpr int kFirstSymbol = 162;
+constexpr int kLastSymbol = 253;
+
+QPointer<frmCmnDlg> &sharedDialog()
+{
+    static QPointer<frmCmnDlg> dialog;
+    return dialog;
+}
+
+QPushButton *makeButton(QWidget *panel, const char *name, int index, const QString &caption, const QRect &geometry)
+{
+    auto *b = new QPushButton(caption, panel);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("index", index);
+    b->setAutoDefault(false);
+    b->setGeometry(geometry);
+    return b;
+}
+}
+
+frmCmnDlg::frmCmnDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCmnDlg"));
+    setModal(true);
+
+    // Symbol selection
+    picSymbols = new QWidget(this);
+    picSymbols->setObjectName(QStringLiteral("picSymbols"));
+    picSymbols->setGeometry(0, 0, 280, 80);
+    cmbSymbols = new QComboBox(picSymbols);
+    cmbSymbols->setObjectName(QStringLiteral("cmbSymbols"));
+    cmbSymbols->setGeometry(12, 12, 256, 26);
+    cmbSymbols->installEventFilter(this);
+    cmdSymbols[0] = makeButton(picSymbols, "cmdSymbols", 0, QStringLiteral("&OK"), QRect(96, 46, 84, 26));
+    cmdSymbols[1] = makeButton(picSymbols, "cmdSymbols", 1, QStringLiteral("&Cancel"), QRect(184, 46, 84, 26));
+
+    // Text and password query
+    picQuery = new QWidget(this);
+    picQuery->setObjectName(QStringLiteral("picQuery"));
+    picQuery->setGeometry(0, 0, 360, 116);
+    imgQuery = new QLabel(picQuery);
+    imgQuery->setObjectName(QStringLiteral("imgQuery"));
+    imgQuery->setGeometry(12, 12, 32, 32);
+    imgQuery->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    lblQuery = new QLabel(picQuery);
+    lblQuery->setObjectName(QStringLiteral("lblQuery"));
+    lblQuery->setGeometry(56, 12, 292, 32);
+    lblQuery->setWordWrap(true);
+    txtQuery = new QLineEdit(picQuery);
+    txtQuery->setObjectName(QStringLiteral("txtQuery"));
+    txtQuery->setGeometry(56, 48, 292, 26);
+    txtQuery->installEventFilter(this);
+    cmdQuery[0] = makeButton(picQuery, "cmdQuery", 0, QStringLiteral("&OK"), QRect(176, 82, 84, 26));
+    cmdQuery[1] = makeButton(picQuery, "cmdQuery", 1, QStringLiteral("&Cancel"), QRect(264, 82, 84, 26));
+
+    // Selection from a list
+    picSelectionList = new QWidget(this);
+    picSelectionList->setObjectName(QStringLiteral("picSelectionList"));
+    picSelectionList->setGeometry(0, 0, 320, 300);
+    lblSelectionList[1] = new QLabel(picSelectionList);
+    lblSelectionList[1]->setGeometry(12, 8, 296, 20);
+    lstSelectionList = new QListWidget(picSelectionList);
+    lstSelectionList->setObjectName(QStringLiteral("lstSelectionList"));
+    lstSelectionList->setGeometry(12, 32, 296, 190);
+    lblSelectionList[0] = new QLabel(picSelectionList);
+    lblSelectionList[0]->setGeometry(12, 228, 296, 22);
+    lblSelectionList[0]->setFrameShape(QFrame::StyledPanel);
+    for (int i = 0; i < 2; ++i) {
+        lblSelectionList[i]->setObjectName(QStringLiteral("lblSelectionList"));
+        lblSelectionList[i]->setProperty("index", i);
+    }
+    cmdSelectionList[0] = makeButton(picSelectionList, "cmdSelectionList", 0, QStringLiteral("&Cancel"), QRect(224, 262, 84, 26));
+    cmdSelectionList[1] = makeButton(picSelectionList, "cmdSelectionList", 1, QStringLiteral("&OK"), QRect(136, 262, 84, 26));
+
+    for (QWidget *panel : {picSymbols, picQuery, picSelectionList})
+        panel->hide();
+
+    connect(cmdSymbols[0], &QPushButton::clicked, this, &frmCmnDlg::acceptSymbol);
+    connect(cmdSymbols[1], &QPushButton::clicked, this, [this] { finishWith(true); });
+    connect(cmdQuery[0], &QPushButton::clicked, this, &frmCmnDlg::acceptQuery);
+    connect(cmdQuery[1], &QPushButton::clicked, this, [this] { finishWith(true); });
+    connect(txtQuery, &QLineEdit::returnPressed, this, &frmCmnDlg::acceptQuery);
+    connect(cmdSelectionList[1], &QPushButton::clicked, this, &frmCmnDlg::acceptSelection);
+    connect(cmdSelectionList[0], &QPushButton::clicked, this, [this] { finishWith(true); });
+    connect(lstSelectionList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { lblSelectionList[0]->setText(item->text()); });
+    connect(lstSelectionList, &QListWidget::itemDoubleClicked, this, [this] { acceptSelection(); });
+
+    // F1 opens the help; Alt+F1 does nothing.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [] { ShowHelp(); });
+}
+
+void frmCmnDlg::Form_Load(clsInternational *catalogue)
+{
+    m_catalogue = catalogue;
+    if (m_catalogue)
+        m_catalogue->ImportEntries(this);
+    FillSymbolList();
+}
+
+QString frmCmnDlg::text(int number, const QString &english) const
+{
+    return m_catalogue ? m_catalogue->GetResourceString(number, english) : english;
+}
+
+frmCmnDlg *frmCmnDlg::Shared()
+{
+    if (!sharedDialog()) {
+        auto *dialog = new frmCmnDlg;
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->Form_Load(nullptr);
+        sharedDialog() = dialog;
+    }
+    return sharedDialog();
+}
+
+void frmCmnDlg::SetShared(frmCmnDlg *dialog)
+{
+    sharedDialog() = dialog;
+}
+
+void frmCmnDlg::Reset()
+{
+    m_dialogAborted = false;
+    m_selectedText.clear();
+    m_selectedListItem = -1;
+}
+
+void frmCmnDlg::FillSymbolList()
+{
+    cmbSymbols->clear();
+    const QString label = text(13, QStringLiteral("Char No."));
+    for (int c = kFirstSymbol; c <= kLastSymbol; ++c)
+        cmbSymbols->addItem(QStringLiteral("  ") + QChar(c) + QStringLiteral("   ") + label + QLatin1Char(' ') + QString::number(c), c);
+    cmbSymbols->setCurrentIndex(0);
+}
+
+void frmCmnDlg::ShowPanel(QWidget *panel)
+{
+    for (QWidget *p : {picSymbols, picQuery, picSelectionList})
+        p->setVisible(p == panel);
+    move(0, 0);
+    setFixedSize(panel->size());
+    CenterForm(this);
+}
+
+void frmCmnDlg::RunPanel(QWidget *panel)
+{
+    ShowPanel(panel);
+    exec();
+    panel->hide();
+    hide();
+}
+
+void frmCmnDlg::finishWith(bool aborted)
+{
+    if (aborted) {
+        Reset();
+        m_dialogAborted = true;
+    }
+    done(aborted ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void frmCmnDlg::reject()
+{
+    // Escape or the window manager's close: the same as Cancel.
+    finishWith(true);
+}
+
+void frmCmnDlg::acceptSymbol()
+{
+    Reset();
+    m_selectedListItem = cmbSymbols->currentData().toInt();
+    m_selectedText = m_selectedListItem > 0 ? QString(QChar(m_selectedListItem)) : QString();
+    finishWith(false);
+}
+
+void frmCmnDlg::acceptQuery()
+{
+    Reset();
+    m_selectedText = txtQuery->text();
+    txtQuery->clear();
+    finishWith(false);
+}
+
+void frmCmnDlg::acceptSelection()
+{
+    Reset();
+    int row = lstSelectionList->currentRow();
+    if (row < 0)
+        row = 0;
+    const QListWidgetItem *item = lstSelectionList->item(row);
+    const int value = item ? item->data(Qt::UserRole).toInt() : 0;
+    m_selectedListItem = value;
+    m_selectedText = value > 0 ? QLatin1Char(' ') + QString::number(value) : lblSelectionList[0]->text();
+    finishWith(false);
+}
+
+QString frmCmnDlg::SelectSymbol(bool &cancel)
+{
+    Reset();
+    setWindowTitle(text(14, QStringLiteral("Symbols")));
+    RunPanel(picSymbols);
+    cancel = m_dialogAborted;
+    return m_selectedText;
+}
+
+QString frmCmnDlg::ShowSelectionList(const QString &title, const QString &information, bool &cancel)
+{
+    Reset();
+    setWindowTitle(title);
+    lblSelectionList[1]->setText(information);
+    lblSelectionList[0]->setText(lstSelectionList->count() > 0 ? lstSelectionList->item(0)->text() : QString());
+    RunPanel(picSelectionList);
+    cancel = m_dialogAborted;
+    return m_selectedText;
+}
+
+void frmCmnDlg::QueryDialog(QString &textInOut, int mode, QString &caption, QString &information, bool &cancel)
+{
+    Reset();
+    if (mode == SearchQuery) {
+        if (caption.isEmpty())
+            caption = text(15, QStringLiteral("Search"));
+        if (information.isEmpty())
+            information = text(16, QStringLiteral("Please write the search expression:"));
+        txtQuery->setEchoMode(QLineEdit::Normal);
+    } else if (mode == PlainQuery) {
+        txtQuery->setEchoMode(QLineEdit::Normal);
+    } else {
+        if (caption.isEmpty())
+            caption = text(17, QStringLiteral("Password"));
+        if (information.isEmpty())
+            information = text(18, QStringLiteral("Please write the password:"));
+        txtQuery->clear();
+        txtQuery->setEchoMode(QLineEdit::Password);
+        txtQuery->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    }
+    if (mode == SearchQuery || mode == PlainQuery)
+        txtQuery->setStyleSheet(QString());
+    setWindowTitle(caption);
+    lblQuery->setText(information);
+    if (!textInOut.isEmpty())
+        txtQuery->setText(textInOut);
+    txtQuery->setFocus();
+    RunPanel(picQuery);
+    cancel = m_dialogAborted;
+    if (!cancel)
+        textInOut = m_selectedText;
+}
+
+QString frmCmnDlg::PasswordQuery(int retryCount)
+{
+    QString password;
+    if (retryCount == 0) {
+        if (m_passwordSource)
+            password = m_passwordSource();
+    } else {
+        QString caption = text(17, QStringLiteral("Password"));
+        QString information = text(18, QStringLiteral("Please write the password:"));
+        bool cancelled = false;
+        QueryDialog(password, PasswordMode, caption, information, cancelled);
+        if (cancelled)
+            password.clear();
+    }
+    return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
+}
+
+bool frmCmnDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtQuery && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, txtQuery, &QLineEdit::selectAll);
+    if (watched == cmbSymbols && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            acceptSymbol();
+            return true;
+        case Qt::Key_Escape:
+            finishWith(true);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;
+        default:
+            return !key->text().isEmpty();  // the list cannot be typed into
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString QueryPassword(int retryCount)
+{
+    return frmCmnDlg::Shared()->PasswordQuery(retryCount);
+}
+
+QString QuerySymbol(bool &cancel)
+{
+    return frmCmnDlg::Shared()->SelectSymbol(cancel);
+}
+
+QString QuerySelection(const QString &title, const QString &information, bool &cancel)
+{
+    return frmCmnDlg::Shared()->ShowSelectionList(title, information, cancel);
+}
+
+void QueryText(QString &text, int mode, QString &caption, QString &information, bool &cancel)
+{
+    frmCmnDlg::Shared()->QueryDialog(text, mode, caption, information, cancel);
+}

@@ -1,0 +1,365 @@
+#include "clsInternational.h"
+
+#include "LocaleIds.h"
+#include "modCommonFunctions.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+constexpr int kMaxLanguages = 15;
+constexpr int kMaxResources = 100;
+const QString kEnglish = QStringLiteral("1033");
+// Design-time texts, kept on each control the first time the catalogue changes them.
+const char *const kDesignText = "designText";
+const char *const kDesignToolTip = "designToolTip";
+
+QString entryKey(const QString &containerName, const QObject *control)
+{
+    QString key = containerName + QLatin1Char('|') + control->objectName();
+    const QVariant index = control->property("index");
+    if (index.isValid())
+        key += QLatin1Char('|') + QString::number(index.toInt());
+    return key;
+}
+
+// Text and tool tip of a control, through whichever property it has.
+QString textOf(QObject *c)
+{
+    if (auto *l = qobject_cast<QLabel *>(c))
+        return l->text();
+    if (auto *b = qobject_cast<QAbstractButton *>(c))
+        return b->text();
+    if (auto *g = qobject_cast<QGroupBox *>(c))
+        return g->title();
+    if (auto *e = qobject_cast<QLineEdit *>(c))
+        return e->text();
+    if (auto *e = qobject_cast<QTextEdit *>(c))
+        return e->toPlainText();
+    if (auto *e = qobject_cast<QPlainTextEdit *>(c))
+        return e->toPlainText();
+    if (auto *a = qobject_cast<QAction *>(c))
+        return a->text();
+    return {};
+}
+
+void setTextOf(QObject *c, const QString &t)
+{
+    if (auto *l = qobject_cast<QLabel *>(c))
+        l->setText(t);
+    else if (auto *b = qobject_cast<QAbstractButton *>(c))
+        b->setText(t);
+    else if (auto *g = qobject_cast<QGroupBox *>(c))
+        g->setTitle(t);
+    else if (auto *e = qobject_cast<QLineEdit *>(c))
+        e->setText(t);
+    else if (auto *e = qobject_cast<QTextEdit *>(c))
+        e->setPlainText(t);
+    else if (auto *e = qobject_cast<QPlainTextEdit *>(c))
+        e->setPlainText(t);
+    else if (auto *a = qobject_cast<QAction *>(c))
+        a->setText(t);
+}
+
+bool hasText(QObject *c)
+{
+    return qobject_cast<QLabel *>(c) || qobject_cast<QAbstractButton *>(c) || qobject_cast<QGroupBox *>(c)
+           || qobject_cast<QLineEdit *>(c) || qobject_cast<QTextEdit *>(c) || qobject_cast<QPlainTextEdit *>(c)
+           || qobject_cast<QAction *>(c);
+}
+
+QString toolTipOf(QObject *c)
+{
+    if (auto *w = qobject_cast<QWidget *>(c))
+        return w->toolTip();
+    return {};
+}
+
+// Sets a text, remembering the design-time one first; an empty entry brings
+// the design-time text back, so a language without the entry shows no leftovers.
+template <class Get, class Set>
+void applyEntry(QObject *c, const char *designProperty, const QString &entry, Get get, Set set)
+{
+    const QVariant design = c->property(designProperty);
+    if (!entry.isEmpty()) {
+        if (!design.isValid())
+            c->setProperty(designProperty, get());
+        set(entry);
+    } else if (design.isValid()) {
+        set(design.toString());
+    }
+}
+
+// The window a control or menu item belongs to; menus are popups of their window.
+QWidget *owningWindow(QObject *c)
+{
+    for (QObject *o = c->parent(); o; o = o->parent()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && w->isWindow() && !qobject_cast<QMenu *>(w))
+            return w;
+    }
+    return nullptr;
+}
+
+bool isSeparator(QObject *c)
+{
+    auto *a = qobject_cast<QAction *>(c);
+    return a && (a->isSeparator() || a->text() == QLatin1String("-"));
+}
+}
+
+clsInternational::clsInternational(const QString &defaultDataSource)
+{
+    m_activeLanguageId = GetDefaultLCID();
+    m_dataSource = defaultDataSource;
+    if (m_dataSource.isEmpty()) {
+        const QFileInfo program(QCoreApplication::applicationFilePath());
+        QString folder = program.absolutePath();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        m_dataSource = folder + program.completeBaseName() + QStringLiteral(".INI");
+    }
+    LoadLanguageList();
+    ReloadResources();
+}
+
+clsInternational::~clsInternational()
+{
+    SaveActiveLanguage();
+}
+
+QString clsInternational::ReadIniString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    // Always the file, whatever the settings switch says.
+    return ReadProfileString(section, key, defaultValue, m_dataSource, false);
+}
+
+void clsInternational::LoadLanguageList()
+{
+    if (m_activeLanguageId.isEmpty())
+        m_activeLanguageId = kEnglish;
+    const int active = static_cast<int>(Val(ReadIniString(QStringLiteral("Languages"), QStringLiteral("Active"), QStringLiteral("1"))));
+    for (int i = 1; i <= kMaxLanguages; ++i) {
+        const QString n = QString::number(i);
+        const QString id = ReadIniString(QStringLiteral("Languages"), QStringLiteral("ID") + n, QString()).trimmed();
+        if (!(Val(id) > 0))
+            break;
+        if (i == active)
+            m_activeLanguageId = id;
+        QString name = ReadIniString(QStringLiteral("Languages"), QStringLiteral("Name") + n, QString()).trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("Name") + n;
+        const QString menu = ReadIniString(QStringLiteral("Languages"), QStringLiteral("Menu") + n, QString()).trimmed();
+        AddLanguage(id, name, menu);
+    }
+    if (!m_languageIds.contains(m_activeLanguageId))
+        m_activeLanguageId = MapLanguageID(m_activeLanguageId);
+    AddLanguage(kEnglish, QStringLiteral("English"), QString());
+}
+
+void clsInternational::AddLanguage(const QString &id, const QString &name, const QString &menu)
+{
+    if (m_languageIds.contains(id))
+        return;
+    m_languageIds.append(id);
+    m_languageNames.insert(id, name);
+    m_languageMenus.insert(id, menu);
+}
+
+QString clsInternational::MapLanguageID(const QString &lcid) const
+{
+    const QString mapped = ReadIniString(QStringLiteral("LanguageMapping"), QStringLiteral("ID") + lcid, QString()).trimmed();
+    return mapped.isEmpty() ? kEnglish : mapped;
+}
+
+QString clsInternational::LookupEntry(const QString &key) const
+{
+    return ReadIniString(QStringLiteral("Language_") + m_activeLanguageId, key, QString());
+}
+
+void clsInternational::ReloadResources()
+{
+    m_resourceStrings.clear();
+    for (int n = 1; n <= kMaxResources; ++n) {
+        const QString s = LookupEntry(QStringLiteral("Resource") + QString::number(n));
+        if (s.isEmpty())
+            break;
+        m_resourceStrings.append(s);
+    }
+}
+
+QString clsInternational::GetResourceString(int id, const QString &defaultText) const
+{
+    QString s = id >= 1 && id <= m_resourceStrings.size() ? m_resourceStrings.at(id - 1) : QString();
+    if (s.isEmpty())
+        s = defaultText;
+    return UnescapeText(s);
+}
+
+QString clsInternational::UnescapeText(const QString &text)
+{
+    if (text.isEmpty() || !text.contains(QLatin1Char('<')))
+        return text;
+    QString s = text;
+    s.replace(QLatin1String("<CR>"), QStringLiteral("\r"));
+    s.replace(QLatin1String("<LF>"), QStringLiteral("\n"));
+    s.replace(QLatin1String("<CRLF>"), QStringLiteral("\r\n"));
+    s.replace(QLatin1String("<TAB>"), QStringLiteral("\t"));
+    s.replace(QLatin1String("<NULL>"), QString(QChar(0)));
+    return s;
+}
+
+void clsInternational::SetActiveLanguageID(const QString &id)
+{
+    if (!m_languageIds.contains(id))
+        return;
+    const bool changed = !m_activeLanguageId.isEmpty() && m_activeLanguageId != id;
+    m_activeLanguageId = id;
+    if (changed) {
+        if (m_storeFormStrings)
+            m_formStrings.clear();
+        RefreshForms();
+        ReloadResources();
+    }
+}
+
+void clsInternational::RefreshForms()
+{
+    if (Val(m_activeLanguageId) == 0)
+        return;
+    const QList<QPointer<QWidget>> windows = m_windows;
+    for (const QPointer<QWidget> &w : windows)
+        if (w)
+            ImportEntries(w);
+}
+
+void clsInternational::AddFormString(const QString &key, const QString &text)
+{
+    if (m_storeFormStrings && !text.isEmpty())
+        m_formStrings.insert(key, text);
+}
+
+QString clsInternational::FormString(const QString &key) const
+{
+    return m_storeFormStrings ? m_formStrings.value(key) : QString();
+}
+
+void clsInternational::ImportEntries(QWidget *window)
+{
+    if (!window)
+        return;
+    if (!m_windows.contains(window))
+        m_windows.append(window);
+    const QString name = window->objectName();
+    applyEntry(window, kDesignText, LookupEntry(name), [window] { return window->windowTitle(); },
+               [window](const QString &t) { window->setWindowTitle(t); });
+    AddFormString(name, window->windowTitle());
+    ApplyLanguageMenus(window);
+    const QList<QObject *> controls = window->findChildren<QObject *>();
+    for (QObject *c : controls) {
+        // Windows owned by this one (dialogs) bring their own names.
+        if (owningWindow(c) != window)
+            continue;
+        ApplyToControl(name, c);
+    }
+}
+
+void clsInternational::ImportEntries(const QString &containerName, const QList<QObject *> &controls)
+{
+    for (QObject *c : controls)
+        ApplyToControl(containerName, c);
+}
+
+void clsInternational::ApplyToControl(const QString &containerName, QObject *c)
+{
+    if (c->objectName().isEmpty() || c->objectName().startsWith(QLatin1String("qt_")))
+        return;
+    if (!hasText(c) && !qobject_cast<QWidget *>(c))
+        return;
+    const QString key = entryKey(containerName, c);
+    if (hasText(c)) {
+        if (isSeparator(c))
+            return;
+        applyEntry(c, kDesignText, LookupEntry(key), [c] { return textOf(c); },
+                   [c](const QString &t) { setTextOf(c, t); });
+        AddFormString(key, textOf(c));
+        if (qobject_cast<QAction *>(c))
+            return;  // menu items have no tool tip
+    }
+    if (auto *w = qobject_cast<QWidget *>(c)) {
+        const QString tipKey = key + QStringLiteral("|ToolTip");
+        applyEntry(c, kDesignToolTip, LookupEntry(tipKey), [w] { return w->toolTip(); },
+                   [w](const QString &t) { w->setToolTip(t); });
+        AddFormString(tipKey, toolTipOf(c));
+    }
+}
+
+void clsInternational::ApplyLanguageMenus(QWidget *window)
+{
+    for (const QString &id : std::as_const(m_languageIds)) {
+        const QString spec = m_languageMenus.value(id);
+        if (spec.isEmpty())
+            continue;
+        const QStringList parts = spec.split(QLatin1Char('|'));
+        if (parts.size() < 2 || parts[0].isEmpty() || parts[0].compare(window->objectName(), Qt::CaseInsensitive) != 0
+            || parts[1].isEmpty())
+            continue;
+        const int index = parts.size() == 3 ? static_cast<int>(Val(parts[2])) : -1;
+        QAction *item = nullptr;
+        QAction *sibling = nullptr;
+        const QList<QAction *> actions = window->findChildren<QAction *>(parts[1]);
+        for (QAction *a : actions) {
+            const QVariant i = a->property("index");
+            if (index < 0 ? !i.isValid() : (i.isValid() && i.toInt() == index))
+                item = a;
+            if (i.isValid())
+                sibling = a;
+        }
+        if (!item && index >= 0 && sibling) {
+            // A new element of the menu array, placed after its siblings.
+            item = new QAction(sibling->text(), sibling->parent());
+            item->setObjectName(parts[1]);
+            item->setProperty("index", index);
+            const QList<QObject *> holders = sibling->associatedObjects();
+            for (QObject *holder : holders)
+                if (auto *menu = qobject_cast<QMenu *>(holder))
+                    menu->addAction(item);
+        }
+        if (!item)
+            continue;
+        item->setProperty("tag", id);
+        item->setVisible(true);
+        item->setCheckable(true);
+        item->setChecked(id == m_activeLanguageId);
+    }
+}
+
+void clsInternational::SaveActiveLanguage()
+{
+    if (!m_saveLanguageSelection)
+        return;
+    const int q = static_cast<int>(m_languageIds.indexOf(m_activeLanguageId)) + 1;
+    if (static_cast<int>(Val(ReadIniString(QStringLiteral("Languages"), QStringLiteral("Active"), QString()))) != q)
+        WriteProfileString(QStringLiteral("Languages"), QStringLiteral("Active"), QString::number(q), m_dataSource, false);
+}
+
+QString clsInternational::GetDefaultLCID() const
+{
+    return QString::number(LocaleIds::lcidFor(QLocale()));
+}
+
+QString clsInternational::GetLanguageName(int &lcid) const
+{
+    if (lcid == 0)
+        lcid = GetDefaultLCID().toInt();
+    return LocaleIds::englishLanguageName(lcid);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QWidget;
+
+// The language catalogue: languages, numbered resource strings and window
+// texts from the options file. Windows hand themselves to ImportEntries;
+// their controls are found by object name, members of control arrays by
+// their "index" property, and menu items are the window's named actions.
+class clsInternational
+{
+public:
+    // Loads from the options file: the program folder's, unless one is named.
+    explicit clsInternational(const QString &defaultDataSource = QString());
+    ~clsInternational();
+    clsInternational(const clsInternational &) = delete;
+    clsInternational &operator=(const clsInternational &) = delete;
+
+    QString DataSource() const { return m_dataSource; }
+    // Only stores the path: later lookups and reloads use it.
+    void SetDataSource(const QString &filename) { m_dataSource = filename; }
+
+    QString ActiveLanguageID() const { return m_activeLanguageId; }
+    // An unlisted ID is ignored; a change reloads the resources and every window's texts.
+    void SetActiveLanguageID(const QString &id);
+
+    bool SaveLanguageSelection() const { return m_saveLanguageSelection; }
+    void SetSaveLanguageSelection(bool value) { m_saveLanguageSelection = value; }
+    bool StoreFormStrings() const { return m_storeFormStrings; }
+    void SetStoreFormStrings(bool value) { m_storeFormStrings = value; }
+
+    void RefreshForms();
+    void ImportEntries(QWidget *window);
+    // A collection of controls under the given container name.
+    void ImportEntries(const QString &containerName, const QList<QObject *> &controls);
+
+    QString GetDefaultLCID() const;
+    // English name of the language; 0 means the user's, and the argument receives its ID.
+    QString GetLanguageName(int &lcid) const;
+    QString GetResourceString(int id, const QString &defaultText) const;
+
+    QStringList LanguageIDs() const { return m_languageIds; }
+    QString LanguageName(const QString &id) const { return m_languageNames.value(id); }
+    QString LanguageMenu(const QString &id) const { return m_languageMenus.value(id); }
+    // Texts applied while StoreFormStrings is on, by entry key.
+    QString FormString(const QString &key) const;
+
+    // Replaces the escapes <CR>, <LF>, <CRLF>, <TAB> and <NULL>.
+    static QString UnescapeText(const QString &text);
+
+private:
+    void LoadLanguageList();
+    void AddLanguage(const QString &id, const QString &name, const QString &menu);
+    QString MapLanguageID(const QString &lcid) const;
+    void ReloadResources();
+    QString LookupEntry(const QString &key) const;
+    QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue) const;
+    void ApplyLanguageMenus(QWidget *window);
+    void ApplyToControl(const QString &containerName, QObject *control);
+    void SaveActiveLanguage();
+    void AddFormString(const QString &key, const QString &text);
+
+    QString m_dataSource;
+    QString m_activeLanguageId;
+    bool m_saveLanguageSelection = false;
+    bool m_storeFormStrings = false;
+    QStringList m_languageIds;
+    QHash<QString, QString> m_languageNames;
+    QHash<QString, QString> m_languageMenus;
+    QStringList m_resourceStrings;
+    QHash<QString, QString> m_formStrings;
+    QList<QPointer<QWidget>> m_windows;  // every window that asked for its texts
+};

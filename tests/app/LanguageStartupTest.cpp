@@ -1,0 +1,145 @@
+#include "DBEngine.h"
+#include "Database.h"
+#include "ModQUILLBOX.h"
+#include "TestEnvironment.h"
+#include "Workspace.h"
+#include "clsInternational.h"
+#include "frmCmnDlg.h"
+#include "frmMain.h"
+#include "modCommonFunctions.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class LanguageStartup : public ::testing::Test
+{
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir dataDir;
+    QString program = programDir.filePath(QStringLiteral("quillbox"));
+    QString database = dataDir.filePath(QStringLiteral("notes.MDB"));
+    QLocale savedLocale;
+    QStringList messages;
+    QList<int> styles;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_SHIPPED_INI), programDir.filePath(QStringLiteral("quillbox.INI"))));
+        QFile::setPermissions(programDir.filePath(QStringLiteral("quillbox.INI")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        SetMessageHook([this](const QString &text, int style) {
+            messages << text;
+            styles << style;
+            return 6;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageHook({});
+        QLocale::setDefault(savedLocale);
+    }
+
+    std::unique_ptr<frmMain> start(QLocale locale, const QString &commandLine)
+    {
+        QLocale::setDefault(locale);
+        auto window = std::make_unique<frmMain>(StartupEnvironment{program, commandLine});
+        EXPECT_TRUE(window->Form_Load());
+        return window;
+    }
+
+    // A notes file made by a first start, given another password afterwards.
+    void makeDatabaseWithPassword(const QString &password)
+    {
+        TestEnvironment::writeFile(database, "placeholder");
+        QFile::remove(database);
+        {
+            auto first = start(QLocale(QLocale::English, QLocale::UnitedStates), QString());
+            first->Notes().CreateDatabase(database);
+            first->close();
+        }
+        auto db = DBEngine::Default().Workspaces(0)->OpenDatabase(
+            database, true, false, QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';'));
+        ASSERT_NE(db, nullptr);
+        ASSERT_TRUE(db->NewPassword(GetDatabasePassword(), password));
+    }
+};
+
+TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
+{
+    const struct
+    {
+        QLocale locale;
+        const char *number, *cancel, *error;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Nr.", "&Abbrechen", "Fehler"},
+        {QLocale(QLocale::German, QLocale::Switzerland), "Nr.", "&Abbrechen", "Fehler"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "No.", "&Cancel", "Error"},
+        {QLocale(QLocale::French, QLocale::France), "No.", "&Cancel", "Error"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(database);
+        auto window = start(c.locale, database);
+        window->Notes().CreateDatabase(database);
+        window->Notes().DatabaseFile = database;
+        window->Notes().ReadFolders();
+        EXPECT_EQ(window->Folder(6).Caption, QString::fromUtf8(c.number) + QStringLiteral(" 7")) << c.locale.name().toStdString();
+        EXPECT_EQ(window->CommonDialog()->cmdQuery[1]->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(window->GetResourceString(1, QStringLiteral("Error")), QString::fromUtf8(c.error));
+        window->close();
+    }
+}
+
+TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
+{
+    makeDatabaseWithPassword(QStringLiteral("family"));
+    int asked = 0;
+    std::function<void()> typeNext;
+    typeNext = [&] {
+        frmCmnDlg *dialog = frmCmnDlg::Shared();
+        if (!dialog->isVisible()) {
+            QTimer::singleShot(10, typeNext);
+            return;
+        }
+        ++asked;
+        EXPECT_EQ(dialog->txtQuery->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(dialog->txtQuery, asked < 3 ? QStringLiteral("wrong") : QStringLiteral("family"));
+        QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
+        if (asked < 3)
+            QTimer::singleShot(10, typeNext);
+    };
+    QTimer::singleShot(10, typeNext);
+    auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), database);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(window->Notes().ConnectString, QStringLiteral(";PWD=family;"));
+    EXPECT_EQ(window->FolderCount(), 88);
+    EXPECT_TRUE(messages.isEmpty());
+    window->close();
+}
+
+TEST_F(LanguageStartup, CancelledPasswordGivesItsMessage)
+{
+    makeDatabaseWithPassword(QStringLiteral("family"));
+    QTimer::singleShot(50, [] {
+        frmCmnDlg *dialog = frmCmnDlg::Shared();
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::mouseClick(dialog->cmdQuery[1], Qt::LeftButton);
+    });
+    auto window = start(QLocale(QLocale::German, QLocale::Germany), database);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], database + QString::fromUtf8("\r\nwird bereits verwendet!"));
+    EXPECT_EQ(styles[0], 16);
+    EXPECT_EQ(window->FolderCount(), 1);
+    window->close();
+}
+
+}

@@ -1,0 +1,222 @@
+#include "TestEnvironment.h"
+#include "clsInternational.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Catalogue : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString ini = dir.filePath(QStringLiteral("quillbox.INI"));
+    QLocale savedLocale;
+
+    void TearDown() override { QLocale::setDefault(savedLocale); }
+
+    std::unique_ptr<clsInternational> load(const QByteArray &text, QLocale::Language language = QLocale::English,
+                                           QLocale::Territory territory = QLocale::UnitedStates)
+    {
+        QLocale::setDefault(QLocale(language, territory));
+        TestEnvironment::writeFile(ini, text);
+        return std::make_unique<clsInternational>(ini);
+    }
+};
+
+TEST_F(Catalogue, LanguageListAndActiveLanguage)
+{
+    const struct
+    {
+        const char *file;
+        QLocale::Language language;
+        QLocale::Territory territory;
+        const char *ids;
+        const char *active;
+    } cases[] = {
+        {"[Languages]\nID1=1031\nID2=1036\nActive=2\n", QLocale::English, QLocale::UnitedStates, "1031,1036,1033", "1036"},
+        {"[Languages]\nID1=1031\nID3=1040\n", QLocale::English, QLocale::UnitedStates, "1031,1033", "1031"},
+        {"[Languages]\nID1=1031\nID2=abc\nID3=1040\n", QLocale::English, QLocale::UnitedStates, "1031,1033", "1031"},
+        {"[LanguageMapping]\nID2055=1031\n", QLocale::German, QLocale::Switzerland, "1033", "1031"},
+        {"", QLocale::German, QLocale::Switzerland, "1033", "1033"},
+        {"[Languages]\nActive=0\nID1=1031\nID2=1033\n", QLocale::German, QLocale::Germany, "1031,1033", "1031"},
+        {"[Languages]\nActive=0\nID1=1031\nID2=1033\n", QLocale::French, QLocale::France, "1031,1033", "1033"},
+        {"[Languages]\nActive=9\nID1=1031\nID2=1031\n", QLocale::English, QLocale::UnitedStates, "1031,1033", "1033"},
+    };
+    for (const auto &c : cases) {
+        auto cat = load(c.file, c.language, c.territory);
+        EXPECT_EQ(cat->LanguageIDs().join(QLatin1Char(',')), QString::fromLatin1(c.ids)) << c.file;
+        EXPECT_EQ(cat->ActiveLanguageID(), QString::fromLatin1(c.active)) << c.file;
+    }
+    auto cat = load("[Languages]\nID1=1031\nName1=  Deutsch \nID2=1036\n");
+    EXPECT_EQ(cat->LanguageName(QStringLiteral("1031")), QStringLiteral("Deutsch"));
+    EXPECT_EQ(cat->LanguageName(QStringLiteral("1036")), QStringLiteral("Name2"));
+    EXPECT_EQ(cat->LanguageName(QStringLiteral("1033")), QStringLiteral("English"));
+}
+
+TEST_F(Catalogue, ResourcesStopAtTheFirstGapAndUnescape)
+{
+    auto cat = load("[Languages]\nID1=1031\n[Language_1031]\n"
+                    "Resource1=Fehler\nResource2=Line1<CRLF>Line2<TAB>End\nResource3=a<cr>b\nResource4=x\nResource5=y\n"
+                    "Resource9=neun\n");
+    EXPECT_EQ(cat->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
+    EXPECT_EQ(cat->GetResourceString(2, QString()), QStringLiteral("Line1\r\nLine2\tEnd"));
+    EXPECT_EQ(cat->GetResourceString(3, QString()), QStringLiteral("a<cr>b"));  // escapes are case-sensitive
+    EXPECT_EQ(cat->GetResourceString(9, QStringLiteral("Not enough")), QStringLiteral("Not enough"));
+    EXPECT_EQ(cat->GetResourceString(0, QStringLiteral("zero")), QStringLiteral("zero"));
+    EXPECT_EQ(cat->GetResourceString(17, QStringLiteral("Pass<TAB>word")), QStringLiteral("Pass\tword"));
+    EXPECT_EQ(clsInternational::UnescapeText(QStringLiteral("<NULL>")), QString(QChar(0)));
+    EXPECT_EQ(clsInternational::UnescapeText(QStringLiteral("<CR><LF>")), QStringLiteral("\r\n"));
+}
+
+// A small window with the kinds of controls the catalogue translates.
+struct TestWindow
+{
+    QMainWindow window;
+    QLabel *label = new QLabel(QStringLiteral("Name:"), &window);
+    QLineEdit *edit = new QLineEdit(QStringLiteral("typed"), &window);
+    QPushButton *ok = new QPushButton(QStringLiteral("&OK"), &window);
+    QPushButton *cancel = new QPushButton(QStringLiteral("&Cancel"), &window);
+    QMenu *file = window.menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *open = file->addAction(QStringLiteral("&Open"));
+    QAction *separator = file->addSeparator();
+    QAction *lang = file->addAction(QStringLiteral("Language"));
+
+    TestWindow()
+    {
+        window.setObjectName(QStringLiteral("frmTest"));
+        window.setWindowTitle(QStringLiteral("Test window"));
+        label->setObjectName(QStringLiteral("lblName"));
+        label->setToolTip(QStringLiteral("the name"));
+        edit->setObjectName(QStringLiteral("txtName"));
+        ok->setObjectName(QStringLiteral("cmdButton"));
+        ok->setProperty("index", 0);
+        cancel->setObjectName(QStringLiteral("cmdButton"));
+        cancel->setProperty("index", 1);
+        open->setObjectName(QStringLiteral("mnuFile"));
+        open->setProperty("index", 0);
+        separator->setObjectName(QStringLiteral("mnuFile"));
+        separator->setProperty("index", 1);
+        lang->setObjectName(QStringLiteral("mnuLanguage"));
+        lang->setProperty("index", 0);
+        lang->setVisible(false);
+    }
+};
+
+const QByteArray kTwoLanguages =
+    "[Languages]\nActive=1\nID1=1031\nMenu1=frmTest|mnuLanguage|0\nID2=1036\nMenu2=frmTest|mnuLanguage|1\n"
+    "[Language_1031]\nResource1=Fehler\nfrmTest=Testfenster <TAB>\nfrmTest|lblName=Name (de):\nfrmTest|lblName|ToolTip=der Name\n"
+    "frmTest|txtName=getippt\nfrmTest|cmdButton|0=&OK (de)\nfrmTest|cmdButton=Nie\nfrmTest|mnuFile|0=&Öffnen\n"
+    "frmTest|mnuFile|1=nie\nfrmTest|lblUnknown=x\n"
+    "[Language_1036]\nResource1=Erreur\nfrmTest|cmdButton|1=&Annuler\n";
+
+TEST_F(Catalogue, WindowTextsByNameIndexAndToolTip)
+{
+    auto cat = load(kTwoLanguages);
+    TestWindow w;
+    cat->ImportEntries(&w.window);
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Testfenster <TAB>"));  // window texts stay literal
+    EXPECT_EQ(w.label->text(), QStringLiteral("Name (de):"));
+    EXPECT_EQ(w.label->toolTip(), QStringLiteral("der Name"));
+    EXPECT_EQ(w.edit->text(), QStringLiteral("getippt"));
+    EXPECT_EQ(w.ok->text(), QStringLiteral("&OK (de)"));
+    EXPECT_EQ(w.cancel->text(), QStringLiteral("&Cancel"));  // the key without index fits no element
+    EXPECT_EQ(w.open->text(), QStringLiteral("&Öffnen"));
+    EXPECT_TRUE(w.separator->isSeparator());
+    EXPECT_EQ(w.separator->text(), QString());
+
+    // Language menus: element 0 exists, element 1 is made; both carry their ID.
+    EXPECT_TRUE(w.lang->isVisible());
+    EXPECT_EQ(w.lang->property("tag").toString(), QStringLiteral("1031"));
+    EXPECT_TRUE(w.lang->isChecked());
+    QAction *french = nullptr;
+    for (QAction *a : w.file->actions())
+        if (a->objectName() == QLatin1String("mnuLanguage") && a->property("index").toInt() == 1)
+            french = a;
+    ASSERT_NE(french, nullptr);
+    EXPECT_EQ(french->property("tag").toString(), QStringLiteral("1036"));
+    EXPECT_FALSE(french->isChecked());
+}
+
+TEST_F(Catalogue, SwitchingLanguageBringsBackDesignTextsWhereTheNewOneIsSilent)
+{
+    auto cat = load(kTwoLanguages);
+    TestWindow w;
+    cat->ImportEntries(&w.window);
+    cat->SetActiveLanguageID(QStringLiteral("1036"));
+    EXPECT_EQ(cat->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Erreur"));
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Test window"));
+    EXPECT_EQ(w.label->text(), QStringLiteral("Name:"));
+    EXPECT_EQ(w.label->toolTip(), QStringLiteral("the name"));
+    EXPECT_EQ(w.ok->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(w.cancel->text(), QStringLiteral("&Annuler"));
+    EXPECT_EQ(w.open->text(), QStringLiteral("&Open"));
+
+    cat->SetActiveLanguageID(QStringLiteral("1033"));
+    EXPECT_EQ(w.cancel->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(cat->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Error"));
+
+    // An unlisted language changes nothing.
+    cat->SetActiveLanguageID(QStringLiteral("1040"));
+    EXPECT_EQ(cat->ActiveLanguageID(), QStringLiteral("1033"));
+}
+
+TEST_F(Catalogue, FormStringsAreKeptOnlyWhileAskedFor)
+{
+    auto cat = load(kTwoLanguages);
+    TestWindow w;
+    cat->ImportEntries(&w.window);
+    EXPECT_EQ(cat->FormString(QStringLiteral("frmTest|lblName")), QString());
+    cat->SetStoreFormStrings(true);
+    cat->ImportEntries(&w.window);
+    EXPECT_EQ(cat->FormString(QStringLiteral("frmTest|lblName")), QStringLiteral("Name (de):"));
+    cat->SetActiveLanguageID(QStringLiteral("1036"));
+    // Emptied by the change, then filled again by the refresh with what now shows.
+    EXPECT_EQ(cat->FormString(QStringLiteral("frmTest|lblName")), QStringLiteral("Name:"));
+}
+
+TEST_F(Catalogue, SelectionIsSavedOnlyWhenAskedAndLanguageNamesComeFromTheLocale)
+{
+    {
+        auto cat = load(kTwoLanguages);
+        cat->SetActiveLanguageID(QStringLiteral("1036"));
+    }
+    EXPECT_FALSE(TestEnvironment::readFile(ini).contains("Active=2"));
+    {
+        auto cat = load(kTwoLanguages);
+        cat->SetSaveLanguageSelection(true);
+        cat->SetActiveLanguageID(QStringLiteral("1036"));
+    }
+    EXPECT_TRUE(TestEnvironment::readFile(ini).contains("Active=2"));
+
+    auto cat = load("", QLocale::German, QLocale::Switzerland);
+    int lcid = 0;
+    EXPECT_EQ(cat->GetLanguageName(lcid), QStringLiteral("German"));
+    EXPECT_EQ(lcid, 2055);
+    lcid = 1036;
+    EXPECT_EQ(cat->GetLanguageName(lcid), QStringLiteral("French"));
+    EXPECT_EQ(cat->GetDefaultLCID(), QStringLiteral("2055"));
+}
+
+TEST_F(Catalogue, MissingFileLeavesEverythingEnglish)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    clsInternational cat(dir.filePath(QStringLiteral("missing.INI")));
+    EXPECT_EQ(cat.LanguageIDs(), QStringList{QStringLiteral("1033")});
+    EXPECT_EQ(cat.ActiveLanguageID(), QStringLiteral("1033"));
+    TestWindow w;
+    cat.ImportEntries(&w.window);
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Test window"));
+    EXPECT_EQ(cat.GetResourceString(7, QStringLiteral("is writeprotected!")), QStringLiteral("is writeprotected!"));
+}
+
+}
