@@ -1,5 +1,6 @@
 #include "frmTitel.h"
 
+#include "GdiRegion.h"
 #include "SingleInstance.h"
 #include "Twips.h"
 #include "Version.h"
@@ -7,10 +8,8 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
-#include <QRegion>
 
 namespace {
 constexpr int kWidthTwips = 6300;
@@ -77,9 +76,7 @@ bool frmTitel::Load(QWidget *mainWindow)
     // Its own name, so that only the main window answers to the bare title.
     setWindowTitle(title + QLatin1Char(' ') + version);
 
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(0, 0, width(), height()), kCornerDiameter / 2.0, kCornerDiameter / 2.0);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    GdiRegion::SetWindowRgn(this, GdiRegion::CreateRoundRectRgn(0, 0, width(), height(), kCornerDiameter, kCornerDiameter));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

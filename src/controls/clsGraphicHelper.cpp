@@ -1,0 +1,351 @@
+#include "clsGraphicHelper.h"
+
+#include "PictureBox.h"
+#include "SystemColors.h"
+
+#include <QFrame>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+constexpr qint64 kButtonFace = 0x8000000F;
+constexpr qint64 kWindowBackground = 0x80000005;
+
+struct Shared
+{
+    std::unique_ptr<clsGraphicHelper> helper;
+    int users = 0;
+};
+
+Shared &shared()
+{
+    static Shared s;
+    return s;
+}
+
+int clampChannel(int v)
+{
+    return std::clamp(v, 0, 255);
+}
+
+// Whole number, halves to the even neighbour.
+int roundEven(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+}
+
+clsGraphicHelper *GetGraphicHelper()
+{
+    if (!shared().helper)
+        shared().helper = std::make_unique<clsGraphicHelper>();
+    ++shared().users;
+    return shared().helper.get();
+}
+
+void ReleaseGraphicHelper()
+{
+    if (--shared().users <= 0) {
+        shared().helper.reset();
+        shared().users = 0;
+    }
+}
+
+int GraphicHelperUsers()
+{
+    return shared().users;
+}
+
+Gdi::COLORREF clsGraphicHelper::AdjustColor(qint64 colour, int amount) const
+{
+    const Gdi::COLORREF c = SystemColors::TranslateColor(colour);
+    const int blue = static_cast<int>(c / 65536);
+    const int rest = static_cast<int>(c % 65536);
+    const int green = rest / 256, red = rest % 256;
+    return Gdi::RGB(clampChannel(red + amount), clampChannel(green + amount), clampChannel(blue + amount));
+}
+
+qint64 clsGraphicHelper::LightenColor(qint64 colour, int factor) const
+{
+    if (colour == kButtonFace)
+        return factor > 0 ? 0x80000014 : 0x80000016;
+    return AdjustColor(colour, std::max(factor, 1) * 48);
+}
+
+qint64 clsGraphicHelper::DarkenColor(qint64 colour, int factor) const
+{
+    if (colour == kButtonFace)
+        return factor > 0 ? 0x80000015 : 0x80000010;
+    return AdjustColor(colour, std::max(factor, 1) * -80);
+}
+
+int clsGraphicHelper::GetBorderThickness(int appearance, int bevelWidth) const
+{
+    if (appearance == SunkenBevel || appearance == RaisedBevel)
+        return bevelWidth;
+    if (appearance == SunkenDouble || appearance == RaisedDouble)
+        return 2;
+    return 1;
+}
+
+Gdi::COLORREF clsGraphicHelper::GetColorValueByDC(const DeviceContext &dc, int value) const
+{
+    return value == 1 ? dc.GetTextColor() : dc.GetBkColor();
+}
+
+Gdi::COLORREF clsGraphicHelper::GetColorValue(QWidget *window, int value) const
+{
+    if (auto *box = qobject_cast<PictureBox *>(window))
+        return GetColorValueByDC(box->hDC(), value);
+    // A fresh context of any other window has the default colours.
+    return GetColorValueByDC(DeviceContext(), value);
+}
+
+void clsGraphicHelper::FillRectWithColor(DeviceContext &dc, const Gdi::Rect &rect, qint64 colour) const
+{
+    dc.FillRect(rect, Gdi::Brush{SystemColors::TranslateColor(colour)});
+}
+
+void clsGraphicHelper::DrawFocusRectangle(DeviceContext &dc, int left, int top, int right, int bottom) const
+{
+    dc.DrawFocusRect({left, top, right, bottom});
+}
+
+void clsGraphicHelper::ModifyBorder(QWidget *window, int appearance, int borderStyle) const
+{
+    auto *frame = qobject_cast<QFrame *>(window);
+    if (!frame)
+        return;
+    // Window border bits map to the frame shapes that look the same.
+    if (appearance == 0) {
+        frame->setFrameStyle(borderStyle == 0 ? QFrame::NoFrame : (QFrame::Box | QFrame::Plain));
+        frame->setLineWidth(1);
+        return;
+    }
+    switch (borderStyle) {
+    case 0: frame->setFrameStyle(QFrame::NoFrame); break;
+    case 1: frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken); break;
+    case 2: frame->setFrameStyle(QFrame::Panel | QFrame::Sunken); frame->setLineWidth(1); break;
+    case 3: frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised); break;
+    default: break;
+    }
+}
+
+void clsGraphicHelper::DrawCircle(DeviceContext &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
+                                  bool fillWithWindowBackground) const
+{
+    if (fillWithWindowBackground) {
+        Gdi::COLORREF fill = SystemColors::TranslateColor(kWindowBackground);
+        if (!enabled)
+            fill = AdjustColor(fill, -80);
+        const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 2, fill});
+        const int last = roundEven((x2 - x1) / 2.0 + 3);
+        for (int i = 1; i <= last; i += 2)
+            dc.Ellipse(roundEven(x1 + i), roundEven(y1 + i), roundEven(x2 - i), roundEven(y2 - i));
+        dc.SelectObject(old);
+    }
+    const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::TranslateColor(colour)});
+    dc.Ellipse(roundEven(x1), roundEven(y1), roundEven(x2), roundEven(y2));
+    dc.SelectObject(old);
+}
+
+void clsGraphicHelper::DrawRectangleClassicBorder(PictureBox &dest, int appearance, int left, int top, int right,
+                                                  int bottom, bool enabled, bool fillBackground, qint64 &light,
+                                                  qint64 &lightest, qint64 &dark, qint64 &darkest) const
+{
+    if (bottom <= top || right <= left)
+        return;
+    Gdi::COLORREF fill = SystemColors::TranslateColor(kWindowBackground);
+    if (!enabled)
+        fill = AdjustColor(fill, -80);
+    if (fillBackground)
+        FillRectWithColor(dest.hDC(), {left, top, right, bottom}, fill);
+    if (light + lightest + dark + darkest == 0) {
+        const qint64 b = dest.BackColor();
+        light = AdjustColor(b, 48);
+        lightest = AdjustColor(b, 96);
+        dark = AdjustColor(b, -80);
+        darkest = AdjustColor(b, -160);
+    }
+    if (appearance == None)
+        return;
+    const bool sunken = appearance == SunkenDouble || appearance == SunkenSingle || appearance == SunkenBevel;
+    const qint64 a = sunken ? lightest : darkest, b = sunken ? darkest : lightest;
+    const qint64 c = sunken ? light : dark, d = sunken ? dark : light;
+
+    const int mode = dest.ScaleMode();
+    const double px = roundEven(PictureBox::ScaleX(1, PictureBox::ScalePixels, mode));
+    const double py = roundEven(PictureBox::ScaleY(1, PictureBox::ScalePixels, mode));
+    const double L = roundEven(PictureBox::ScaleX(left, PictureBox::ScalePixels, mode));
+    const double T = roundEven(PictureBox::ScaleY(top, PictureBox::ScalePixels, mode));
+    const double R = roundEven(PictureBox::ScaleX(right, PictureBox::ScalePixels, mode));
+    const double Bm = roundEven(PictureBox::ScaleY(bottom, PictureBox::ScalePixels, mode));
+
+    if (appearance == Etched) {
+        dest.Line(L, T, R - px, Bm - py, a, true);
+        dest.Line(L + px, T + py, R - px, Bm - py, a, true);
+        dest.Line(L, T, R - 2 * px, Bm - 2 * py, b, true);
+    } else {
+        dest.Line(L, T, R - px, Bm - py, a, true);
+        dest.Line(L, T, R - px, T, b);
+        dest.Line(L, T, L, Bm - py, b);
+    }
+    if (appearance == SunkenDouble || appearance == RaisedDouble || appearance == SunkenBevel || appearance == RaisedBevel) {
+        dest.Line(L + px, T + py, R - 2 * px, Bm - 2 * py, c, true);
+        dest.Line(L + px, T + py, R - 2 * px, T + py, d);
+        dest.Line(L + px, T + py, L + px, Bm - 2 * py, d);
+    }
+}
+
+void clsGraphicHelper::shiftPixel(DeviceContext &dc, int x, int y, int amount) const
+{
+    const Gdi::COLORREF p = dc.GetPixel(x, y);
+    if (p != Gdi::CLR_INVALID)
+        dc.SetPixelV(x, y, AdjustColor(p, amount));
+}
+
+void clsGraphicHelper::DrawRectangleGraphicBorder(PictureBox &dest, int appearance, int left, int top, int right,
+                                                  int bottom, bool enabled, bool fillBackground, int bevelWidth,
+                                                  int bevelIntensity, qint64 &fillColour) const
+{
+    if (bottom <= top || right <= left)
+        return;
+    DeviceContext &dc = dest.hDC();
+    if (fillBackground && fillColour == 0) {
+        Gdi::COLORREF c = SystemColors::TranslateColor(kWindowBackground);
+        if (!enabled)
+            c = AdjustColor(c, -80);
+        fillColour = c;
+    }
+    const int W = right - left, H = bottom - top;
+    auto shift = [&](int x, int y, int amount) { shiftPixel(dc, left + x, top + y, amount); };
+    if (appearance == None) {
+        if (fillBackground)
+            FillRectWithColor(dc, {left, top, right, bottom}, fillColour);
+        dest.update();
+        return;
+    }
+    const bool darkTopLeft = appearance == SunkenDouble || appearance == SunkenSingle || appearance == Etched
+                             || appearance == SunkenBevel;
+    const int tl = darkTopLeft ? -80 : 48, br = darkTopLeft ? 48 : -80;
+
+    if (appearance == Etched) {
+        for (int i = 1; i <= 2; ++i) {
+            const int first = i == 1 ? tl : br, second = i == 1 ? br : tl;
+            for (int x = i - 1; x <= W - i; ++x)
+                shift(x, i - 1, 2 * (x == W - i ? second : first));
+            for (int x = i - 1; x <= W - i; ++x)
+                shift(x, H - i, 2 * second);
+            for (int y = i; y <= H - i - 1; ++y) {
+                shift(i - 1, y, 2 * first);
+                shift(W - i, y, 2 * second);
+            }
+        }
+    } else if (appearance == SunkenBevel || appearance == RaisedBevel) {
+        const int sign = appearance == SunkenBevel ? -1 : 1;
+        for (int k = bevelWidth; k >= 0; --k) {
+            const int a = (bevelWidth - k) * bevelIntensity;
+            for (int x = k; x <= W - k - 1; ++x) {
+                shift(x, k, a * sign);
+                shift(x, H - k - 1, -a * sign);
+            }
+            for (int y = k + 1; y <= H - k - 2; ++y) {
+                shift(k, y, a * sign);
+                shift(W - k - 1, y, -a * sign);
+            }
+        }
+    } else {
+        for (int x = 0; x <= W - 1; ++x) {
+            shift(x, 0, 2 * tl);
+            shift(x, H - 1, 2 * br);
+        }
+        for (int y = 1; y <= H - 2; ++y) {
+            shift(0, y, 2 * tl);
+            shift(W - 1, y, 2 * br);
+        }
+        if (appearance == SunkenDouble || appearance == RaisedDouble) {
+            for (int x = 1; x <= W - 2; ++x) {
+                shift(x, 1, tl);
+                shift(x, H - 2, br);
+            }
+            for (int y = 2; y <= H - 3; ++y) {
+                shift(1, y, tl);
+                shift(W - 2, y, br);
+            }
+        }
+    }
+    if (fillBackground) {
+        const int t = GetBorderThickness(appearance, bevelWidth);
+        FillRectWithColor(dc, {left + t, top + t, right - t, bottom - t}, fillColour);
+    }
+    dest.update();
+}
+
+void clsGraphicHelper::PaintTransparentDC(DeviceContext &dest, int xDest, int yDest, int width, int height,
+                                          const DeviceContext &source, int xSrc, int ySrc, qint64 maskColour) const
+{
+    const Gdi::COLORREF mask = SystemColors::TranslateColor(maskColour);
+    // Colour work contexts are made from the destination, which holds a colour bitmap.
+    DeviceContext background(GdiBitmap::create(width, height));
+    background.BitBlt(0, 0, width, height, &dest, xDest, yDest, Gdi::SRCCOPY);
+    DeviceContext sourceCopy(GdiBitmap::create(width, height));
+    sourceCopy.SetBkColor(source.GetBkColor());
+    sourceCopy.SetTextColor(source.GetTextColor());
+    sourceCopy.BitBlt(0, 0, width, height, &source, xSrc, ySrc, Gdi::SRCCOPY);
+
+    DeviceContext maskDc(DeviceContext::CreateBitmap(width, height, 1, 1));
+    sourceCopy.SetBkColor(mask);
+    sourceCopy.SetTextColor(0xFFFFFF);
+    maskDc.BitBlt(0, 0, width, height, &sourceCopy, 0, 0, Gdi::SRCCOPY);
+
+    sourceCopy.SetTextColor(0);
+    sourceCopy.SetBkColor(0xFFFFFF);
+    sourceCopy.BitBlt(0, 0, width, height, &maskDc, 0, 0, Gdi::DSna);
+    background.BitBlt(0, 0, width, height, &maskDc, 0, 0, Gdi::SRCAND);
+    background.BitBlt(0, 0, width, height, &sourceCopy, 0, 0, Gdi::SRCPAINT);
+    dest.BitBlt(xDest, yDest, width, height, &background, 0, 0, Gdi::SRCCOPY);
+}
+
+int clsGraphicHelper::PaintTransparentStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height,
+                                             const StdPicture &picture, int xSrc, int ySrc, qint64 maskColour) const
+{
+    if (picture.Type() == StdPicture::TypeBitmap) {
+        DeviceContext source(picture.Handle());
+        PaintTransparentDC(dest, xDest, yDest, width, height, source, xSrc, ySrc, maskColour);
+        return 0;
+    }
+    if (picture.Type() == StdPicture::TypeIcon) {
+        const Gdi::COLORREF mask = SystemColors::TranslateColor(maskColour);
+        DeviceContext canvas(GdiBitmap::create(width, height));
+        canvas.FillRect({0, 0, width, height}, Gdi::Brush{mask});
+        canvas.DrawImage(0, 0, picture.IconImage());
+        PaintTransparentDC(dest, xDest, yDest, width, height, canvas, 0, 0, mask);
+        return 0;
+    }
+    return InvalidPicture;
+}
+
+void clsGraphicHelper::PaintStandardPicture(DeviceContext &dest, int width, int height, const DeviceContext &source) const
+{
+    dest.BitBlt(0, 0, width, height, &source, 0, 0, Gdi::SRCCOPY);
+}
+
+int clsGraphicHelper::PaintStretchedStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height,
+                                           const StdPicture &picture, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                                           qint64 maskColour) const
+{
+    if (picture.Type() == StdPicture::TypeBitmap) {
+        DeviceContext source(picture.Handle());
+        dest.StretchBlt(xDest, yDest, width, height, &source, xSrc, ySrc, srcWidth, srcHeight, Gdi::SRCCOPY);
+        return 0;
+    }
+    if (picture.Type() == StdPicture::TypeIcon) {
+        DeviceContext canvas(GdiBitmap::create(width, height));
+        canvas.FillRect({0, 0, width, height}, Gdi::Brush{SystemColors::TranslateColor(maskColour)});
+        canvas.DrawImage(0, 0, picture.IconImage());
+        dest.StretchBlt(xDest, yDest, width, height, &canvas, xSrc, ySrc, srcWidth, srcHeight, Gdi::SRCCOPY);
+        return 0;
+    }
+    return InvalidPicture;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "GdiTypes.h"
+
+class PictureBox;
+
+// Painters of the button control: shaded backgrounds, tiled background
+// pictures and transparent state pictures.
+
+// r + 256 g + 65536 b, each channel capped at 255.
+Gdi::COLORREF ComposeColour(int r, int g, int b);
+// 2 to the power of the display's bits per pixel.
+double GetColourCount(const PictureBox &surface);
+// Styles 2..6 in one-pixel bands. False (nothing drawn) on a display of 256 colours or fewer.
+bool DrawShadedBackground(PictureBox &surface, int style, bool held);
+// Tiles the source's picture over the destination; white pixels of the picture are transparent.
+void TilePicture(PictureBox &destination, PictureBox &source);
+// Lays the source's picture over the destination, aligned centred (0), left (1) or right (2).
+// Transparent is the mask colour (0..15 name colours of the standard palette) or, without
+// useMaskColour, the button face.
+void PaintStatePicture(PictureBox &destination, PictureBox &source, qint64 maskColour, bool bordered, int alignment,
+                       bool useMaskColour);

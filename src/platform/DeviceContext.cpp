@@ -1,0 +1,497 @@
+#include "DeviceContext.h"
+
+#include "SystemColors.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace {
+int g_displayBits = 32;
+
+QColor toQColor(Gdi::COLORREF c)
+{
+    return QColor(Gdi::GetRValue(c), Gdi::GetGValue(c), Gdi::GetBValue(c));
+}
+
+// Runs painter work on the selected bitmap; monochrome bitmaps are painted
+// through a colour copy and turned back into bits.
+template <class Paint>
+void paintOn(GdiBitmap &bitmap, Paint paint)
+{
+    if (!bitmap.isMonochrome()) {
+        QPainter painter(&bitmap.image());
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        paint(painter);
+        return;
+    }
+    QImage colour = bitmap.toImage();
+    {
+        QPainter painter(&colour);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        paint(painter);
+    }
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            bitmap.setBit(x, y, qGray(colour.pixel(x, y)) >= 128);
+}
+
+Gdi::COLORREF applyRop(quint32 rop, Gdi::COLORREF s, Gdi::COLORREF d, Gdi::COLORREF pattern)
+{
+    switch (rop) {
+    case Gdi::SRCCOPY: return s;
+    case Gdi::SRCPAINT: return s | d;
+    case Gdi::SRCAND: return s & d;
+    case Gdi::SRCINVERT: return s ^ d;
+    case Gdi::SRCERASE: return s & ~d;
+    case Gdi::NOTSRCCOPY: return ~s;
+    case Gdi::MERGEPAINT: return ~s | d;
+    case Gdi::DSna: return d & ~s;
+    case Gdi::DSTINVERT: return ~d;
+    case Gdi::BLACKNESS: return 0;
+    case Gdi::WHITENESS: return 0xFFFFFF;
+    case Gdi::PATCOPY: return pattern;
+    default: return s;
+    }
+}
+
+bool needsSource(quint32 rop)
+{
+    return rop != Gdi::BLACKNESS && rop != Gdi::WHITENESS && rop != Gdi::DSTINVERT && rop != Gdi::PATCOPY;
+}
+}
+
+DeviceContext::DeviceContext(HBITMAP bitmap) : m_bitmap(bitmap ? std::move(bitmap) : GdiBitmap::create(1, 1, true)) {}
+
+std::unique_ptr<DeviceContext> DeviceContext::CreateCompatibleDC(const DeviceContext *)
+{
+    return std::make_unique<DeviceContext>();
+}
+
+HBITMAP DeviceContext::CreateCompatibleBitmap(int width, int height) const
+{
+    return GdiBitmap::create(width, height, m_bitmap->isMonochrome());
+}
+
+HBITMAP DeviceContext::CreateBitmap(int width, int height, int planes, int bitsPerPixel)
+{
+    return GdiBitmap::create(width, height, planes * bitsPerPixel == 1);
+}
+
+HBITMAP DeviceContext::SelectObject(HBITMAP bitmap)
+{
+    HBITMAP old = m_bitmap;
+    m_bitmap = bitmap ? std::move(bitmap) : GdiBitmap::create(1, 1, true);
+    return old;
+}
+
+Gdi::Pen DeviceContext::SelectObject(const Gdi::Pen &pen)
+{
+    const Gdi::Pen old = m_pen;
+    m_pen = pen;
+    return old;
+}
+
+Gdi::Brush DeviceContext::SelectObject(const Gdi::Brush &brush)
+{
+    const Gdi::Brush old = m_brush;
+    m_brush = brush;
+    return old;
+}
+
+QFont DeviceContext::SelectObject(const QFont &font)
+{
+    const QFont old = m_font;
+    m_font = font;
+    return old;
+}
+
+Gdi::COLORREF DeviceContext::SetBkColor(Gdi::COLORREF colour)
+{
+    const Gdi::COLORREF old = m_bkColor;
+    m_bkColor = colour & 0xFFFFFF;
+    return old;
+}
+
+Gdi::COLORREF DeviceContext::SetTextColor(Gdi::COLORREF colour)
+{
+    const Gdi::COLORREF old = m_textColor;
+    m_textColor = colour & 0xFFFFFF;
+    return old;
+}
+
+int DeviceContext::SetBkMode(int mode)
+{
+    const int old = m_bkMode;
+    m_bkMode = mode;
+    return old;
+}
+
+int DeviceContext::SetMapMode(int mode)
+{
+    const int old = m_mapMode;
+    m_mapMode = mode;
+    return old;
+}
+
+bool DeviceContext::DPtoLP(Gdi::Point *, int count) const
+{
+    return count >= 0;
+}
+
+int DeviceContext::GetDeviceCaps(int index) const
+{
+    return index == Gdi::BITSPIXEL ? g_displayBits : 0;
+}
+
+void DeviceContext::SetDisplayBitsPerPixel(int bits)
+{
+    g_displayBits = bits;
+}
+
+Gdi::COLORREF DeviceContext::GetPixel(int x, int y) const
+{
+    return m_bitmap->pixel(x, y);
+}
+
+bool DeviceContext::SetPixelV(int x, int y, Gdi::COLORREF colour)
+{
+    if (!m_bitmap->contains(x, y))
+        return false;
+    m_bitmap->setPixel(x, y, colour & 0xFFFFFF);
+    return true;
+}
+
+void DeviceContext::plot(int x, int y, Gdi::COLORREF colour)
+{
+    m_bitmap->setPixel(x, y, colour);
+}
+
+bool DeviceContext::FillRect(const Gdi::Rect &rect, const Gdi::Brush &brush)
+{
+    if (brush.hollow)
+        return true;
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    const int right = std::min(rect.right, m_bitmap->width()), bottom = std::min(rect.bottom, m_bitmap->height());
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            plot(x, y, brush.color);
+    return true;
+}
+
+bool DeviceContext::Rectangle(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (m_pen.style == Gdi::PS_NULL) {
+        FillRect({left, top, right - 1, bottom - 1}, m_brush);
+        return true;
+    }
+    FillRect({left + 1, top + 1, right - 1, bottom - 1}, m_brush);
+    if (m_pen.width <= 1) {
+        for (int x = left; x < right; ++x) {
+            plot(x, top, m_pen.color);
+            plot(x, bottom - 1, m_pen.color);
+        }
+        for (int y = top; y < bottom; ++y) {
+            plot(left, y, m_pen.color);
+            plot(right - 1, y, m_pen.color);
+        }
+        return true;
+    }
+    const Gdi::Pen pen = m_pen;
+    paintOn(*m_bitmap, [&](QPainter &p) {
+        p.setPen(QPen(toQColor(pen.color), pen.width));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+    });
+    return true;
+}
+
+bool DeviceContext::Ellipse(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (right - left < 1 || bottom - top < 1)
+        return true;
+    const Gdi::Pen pen = m_pen;
+    const Gdi::Brush brush = m_brush;
+    paintOn(*m_bitmap, [&](QPainter &p) {
+        if (pen.style == Gdi::PS_NULL)
+            p.setPen(Qt::NoPen);
+        else
+            p.setPen(QPen(toQColor(pen.color), std::max(pen.width, 1)));
+        if (brush.hollow)
+            p.setBrush(Qt::NoBrush);
+        else
+            p.setBrush(toQColor(brush.color));
+        p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    });
+    return true;
+}
+
+bool DeviceContext::MoveToEx(int x, int y, Gdi::Point *previous)
+{
+    if (previous)
+        *previous = m_position;
+    m_position = {x, y};
+    return true;
+}
+
+bool DeviceContext::LineTo(int x, int y)
+{
+    const Gdi::Point from = m_position;
+    m_position = {x, y};
+    if (m_pen.style == Gdi::PS_NULL)
+        return true;
+    if (m_pen.width > 1) {
+        const Gdi::Pen pen = m_pen;
+        paintOn(*m_bitmap, [&](QPainter &p) {
+            p.setPen(QPen(toQColor(pen.color), pen.width, Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(QPoint(from.x, from.y), QPoint(x, y));
+        });
+        return true;
+    }
+    // Bresenham, the end point left out; dotted and dashed pens skip pixels.
+    int x0 = from.x, y0 = from.y;
+    const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
+    const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    for (int n = 0; !(x0 == x && y0 == y); ++n) {
+        const bool on = m_pen.style == Gdi::PS_DOT ? n % 2 == 0 : m_pen.style == Gdi::PS_DASH ? n % 24 < 18 : true;
+        if (on)
+            plot(x0, y0, m_pen.color);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+    return true;
+}
+
+bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc, quint32 rop)
+{
+    return blit(x, y, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+bool DeviceContext::StretchBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc,
+                               int srcWidth, int srcHeight, quint32 rop)
+{
+    return blit(x, y, width, height, source, xSrc, ySrc, srcWidth, srcHeight, rop);
+}
+
+bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc,
+                         int srcWidth, int srcHeight, quint32 rop)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (needsSource(rop) && (!source || srcWidth == 0 || srcHeight == 0))
+        return false;
+    GdiBitmap &dest = *m_bitmap;
+    const GdiBitmap *src = source ? source->m_bitmap.get() : nullptr;
+    // A copy when source and destination are one bitmap, so overlapping blits read the old pixels.
+    GdiBitmap copy = (src == &dest) ? dest : GdiBitmap(0, 0, false);
+    if (src == &dest)
+        src = &copy;
+    for (int row = 0; row < height; ++row) {
+        const int dy = y + row;
+        if (dy < 0 || dy >= dest.height())
+            continue;
+        for (int col = 0; col < width; ++col) {
+            const int dx = x + col;
+            if (dx < 0 || dx >= dest.width())
+                continue;
+            Gdi::COLORREF s = 0;
+            if (needsSource(rop)) {
+                const int sx = xSrc + static_cast<int>(static_cast<qint64>(col) * srcWidth / width);
+                const int sy = ySrc + static_cast<int>(static_cast<qint64>(row) * srcHeight / height);
+                if (!src->contains(sx, sy))
+                    continue;
+                if (src->isMonochrome() && !dest.isMonochrome())
+                    s = src->bit(sx, sy) ? m_bkColor : m_textColor;  // 1 = background, 0 = text colour
+                else if (!src->isMonochrome() && dest.isMonochrome())
+                    s = src->pixel(sx, sy) == source->m_bkColor ? 0xFFFFFF : 0;
+                else
+                    s = src->pixel(sx, sy);
+            }
+            const Gdi::COLORREF d = dest.pixel(dx, dy);
+            const Gdi::COLORREF result = applyRop(rop, s, d, m_brush.color) & 0xFFFFFF;
+            if (dest.isMonochrome())
+                dest.setBit(dx, dy, result == 0xFFFFFF);
+            else
+                dest.setPixel(dx, dy, result);
+        }
+    }
+    return true;
+}
+
+bool DeviceContext::DrawEdge(Gdi::Rect *rect, unsigned edge, unsigned flags)
+{
+    if (!rect)
+        return false;
+    using SystemColors::GetSysColor;
+    // Outer ring first, then the inner one, each as top-left and bottom-right colours.
+    struct Ring
+    {
+        unsigned raised, sunken;
+        int raisedTopLeft, raisedBottomRight, sunkenTopLeft, sunkenBottomRight;
+    };
+    const Ring rings[2] = {{Gdi::BDR_RAISEDOUTER, Gdi::BDR_SUNKENOUTER, 22, 21, 16, 20},
+                           {Gdi::BDR_RAISEDINNER, Gdi::BDR_SUNKENINNER, 20, 16, 21, 22}};
+    Gdi::Rect r = *rect;
+    for (const Ring &ring : rings) {
+        int tl = -1, br = -1;
+        if (edge & ring.raised) {
+            tl = ring.raisedTopLeft;
+            br = ring.raisedBottomRight;
+        } else if (edge & ring.sunken) {
+            tl = ring.sunkenTopLeft;
+            br = ring.sunkenBottomRight;
+        }
+        if (tl < 0 || r.width() <= 0 || r.height() <= 0)
+            continue;
+        const Gdi::COLORREF light = GetSysColor(tl), dark = GetSysColor(br);
+        if (flags & Gdi::BF_BOTTOM)
+            for (int x = r.left; x < r.right; ++x)
+                plot(x, r.bottom - 1, dark);
+        if (flags & Gdi::BF_RIGHT)
+            for (int y = r.top; y < r.bottom; ++y)
+                plot(r.right - 1, y, dark);
+        if (flags & Gdi::BF_TOP)
+            for (int x = r.left; x < r.right - ((flags & Gdi::BF_RIGHT) ? 1 : 0); ++x)
+                plot(x, r.top, light);
+        if (flags & Gdi::BF_LEFT)
+            for (int y = r.top; y < r.bottom - ((flags & Gdi::BF_BOTTOM) ? 1 : 0); ++y)
+                plot(r.left, y, light);
+        if (flags & Gdi::BF_LEFT)
+            ++r.left;
+        if (flags & Gdi::BF_TOP)
+            ++r.top;
+        if (flags & Gdi::BF_RIGHT)
+            --r.right;
+        if (flags & Gdi::BF_BOTTOM)
+            --r.bottom;
+    }
+    if (flags & Gdi::BF_ADJUST)
+        *rect = r;
+    return true;
+}
+
+bool DeviceContext::DrawFocusRect(const Gdi::Rect &rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return false;
+    auto invert = [this](int x, int y) {
+        if ((x + y) % 2 == 0 && m_bitmap->contains(x, y))
+            m_bitmap->setPixel(x, y, ~m_bitmap->pixel(x, y) & 0xFFFFFF);
+    };
+    for (int x = rect.left; x < rect.right; ++x) {
+        invert(x, rect.top);
+        if (rect.bottom - 1 > rect.top)
+            invert(x, rect.bottom - 1);
+    }
+    for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
+        invert(rect.left, y);
+        if (rect.right - 1 > rect.left)
+            invert(rect.right - 1, y);
+    }
+    return true;
+}
+
+bool DeviceContext::TextOut(int x, int y, const QString &text)
+{
+    const QFont font = m_font;
+    const QColor ink = toQColor(m_textColor), paper = toQColor(m_bkColor);
+    const bool opaque = m_bkMode == Gdi::OPAQUE;
+    const int escapement = m_escapement;
+    paintOn(*m_bitmap, [&](QPainter &p) {
+        p.setFont(font);
+        const QFontMetrics metrics(font);
+        p.translate(x, y);
+        p.rotate(-escapement / 10.0);
+        const QRect box(0, 0, metrics.horizontalAdvance(text), metrics.height());
+        if (opaque)
+            p.fillRect(box, paper);
+        p.setPen(ink);
+        p.drawText(0, metrics.ascent(), text);
+    });
+    return true;
+}
+
+Gdi::Point DeviceContext::GetTextExtentPoint(const QString &text) const
+{
+    const QFontMetrics metrics(m_font);
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+QString DeviceContext::PathEllipsis(const QString &text, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    const QString tail = slash >= 0 ? text.mid(slash) : QString();
+    QString head = slash >= 0 ? text.left(slash) : text;
+    const QString dots = QStringLiteral("...");
+    while (!head.isEmpty() && metrics.horizontalAdvance(head + dots + tail) > width)
+        head.chop(1);
+    if (slash < 0 && head.isEmpty())
+        return dots;
+    return head + dots + tail;
+}
+
+int DeviceContext::DrawText(const QString &text, Gdi::Rect *rect, unsigned format)
+{
+    if (!rect)
+        return 0;
+    QString shown = text;
+    if (!(format & Gdi::DT_NOPREFIX))
+        shown.remove(QLatin1Char('&'));
+    const QFontMetrics metrics(m_font);
+    if (format & Gdi::DT_PATH_ELLIPSIS)
+        shown = PathEllipsis(shown, m_font, rect->width());
+    else if (format & Gdi::DT_END_ELLIPSIS)
+        shown = metrics.elidedText(shown, Qt::ElideRight, rect->width());
+    int flags = 0;
+    flags |= (format & Gdi::DT_CENTER) ? Qt::AlignHCenter : (format & Gdi::DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & Gdi::DT_SINGLELINE)
+        flags |= (format & Gdi::DT_VCENTER) ? Qt::AlignVCenter : (format & Gdi::DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    else
+        flags |= Qt::AlignTop;
+    if ((format & Gdi::DT_WORDBREAK) && !(format & Gdi::DT_SINGLELINE))
+        flags |= Qt::TextWordWrap;
+    const QRect area(rect->left, rect->top, rect->width(), rect->height());
+    const QRect needed = metrics.boundingRect(area, flags, shown);
+    if (format & Gdi::DT_CALCRECT) {
+        rect->right = rect->left + needed.width();
+        rect->bottom = rect->top + needed.height();
+        return needed.height();
+    }
+    const QFont font = m_font;
+    const QColor ink = toQColor(m_textColor), paper = toQColor(m_bkColor);
+    const bool opaque = m_bkMode == Gdi::OPAQUE;
+    paintOn(*m_bitmap, [&](QPainter &p) {
+        p.setFont(font);
+        if (opaque)
+            p.fillRect(needed, paper);
+        p.setPen(ink);
+        p.drawText(area, flags, shown);
+    });
+    return needed.height();
+}
+
+bool DeviceContext::DrawImage(int x, int y, const QImage &image)
+{
+    paintOn(*m_bitmap, [&](QPainter &p) { p.drawImage(x, y, image); });
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPolygon>
+#include <QRegion>
+
+class QWidget;
+
+// Regions of the raster drawing layer, made from rectangles, polygons, rounded
+// rectangles and ellipses (right and bottom exclusive), combined by union, and
+// given to a window as its shape.
+class GdiRegion
+{
+public:
+    GdiRegion() = default;
+    explicit GdiRegion(const QRegion &region) : m_region(region) {}
+
+    static GdiRegion CreateRectRgn(int left, int top, int right, int bottom);
+    static GdiRegion CreatePolygonRgn(const QPolygon &points);
+    // widthEllipse and heightEllipse are the corner ellipse's size.
+    static GdiRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int widthEllipse, int heightEllipse);
+    static GdiRegion CreateEllipticRgn(int left, int top, int right, int bottom);
+
+    GdiRegion united(const GdiRegion &other) const { return GdiRegion(m_region.united(other.m_region)); }
+    bool contains(int x, int y) const { return m_region.contains(QPoint(x, y)); }
+    const QRegion &region() const { return m_region; }
+
+    // The window shows only the region's pixels.
+    static void SetWindowRgn(QWidget *window, const GdiRegion &region);
+
+private:
+    QRegion m_region;
+};

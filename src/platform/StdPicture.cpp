@@ -1,0 +1,45 @@
+#include "StdPicture.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+StdPicture StdPicture::FromBitmap(const QImage &image)
+{
+    StdPicture p;
+    if (image.isNull())
+        return p;
+    p.m_type = TypeBitmap;
+    p.m_image = image.convertToFormat(QImage::Format_RGB32);
+    p.m_bitmap = std::make_shared<GdiBitmap>(p.m_image);
+    return p;
+}
+
+StdPicture StdPicture::FromIcon(const QImage &image)
+{
+    StdPicture p;
+    if (image.isNull())
+        return p;
+    p.m_type = TypeIcon;
+    p.m_image = image.convertToFormat(QImage::Format_ARGB32);
+    return p;
+}
+
+StdPicture StdPicture::LoadPicture(const QString &path)
+{
+    const QImage image(path);
+    if (QFileInfo(path).suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0)
+        return FromIcon(image);
+    return FromBitmap(image);
+}
+
+HBITMAP StdPicture::Render(Gdi::COLORREF background) const
+{
+    if (m_type == TypeBitmap)
+        return std::make_shared<GdiBitmap>(m_image);
+    if (m_type != TypeIcon)
+        return nullptr;
+    QImage canvas(m_image.size(), QImage::Format_RGB32);
+    canvas.fill(QColor(Gdi::GetRValue(background), Gdi::GetGValue(background), Gdi::GetBValue(background)));
+    QPainter(&canvas).drawImage(0, 0, m_image);
+    return std::make_shared<GdiBitmap>(canvas);
+}

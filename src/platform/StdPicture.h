@@ -1,0 +1,37 @@
+#pragma once
+
+#include "GdiBitmap.h"
+
+#include <QImage>
+#include <QString>
+
+// A picture object: a bitmap (type 1) or an icon (type 3), or nothing (0).
+class StdPicture
+{
+public:
+    static constexpr int TypeNone = 0;
+    static constexpr int TypeBitmap = 1;
+    static constexpr int TypeIcon = 3;
+
+    StdPicture() = default;
+    static StdPicture FromBitmap(const QImage &image);
+    static StdPicture FromIcon(const QImage &image);
+    // ".ico" files load as icons, other image files as bitmaps; an unreadable file gives nothing.
+    static StdPicture LoadPicture(const QString &path);
+
+    int Type() const { return m_type; }
+    bool isNull() const { return m_type == TypeNone; }
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+    // The bitmap of a bitmap picture; null for icons.
+    HBITMAP Handle() const { return m_bitmap; }
+    // The icon's image with its transparency.
+    const QImage &IconImage() const { return m_image; }
+    // What the picture shows on the background colour, as a bitmap.
+    HBITMAP Render(Gdi::COLORREF background) const;
+
+private:
+    int m_type = TypeNone;
+    QImage m_image;
+    HBITMAP m_bitmap;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "GdiTypes.h"
+
+// The system colour table, read from the application's palette so the
+// program follows the desktop theme.
+namespace SystemColors {
+
+// Colour of system colour index 0..24; 0 for any other index.
+Gdi::COLORREF GetSysColor(int index);
+// A colour value as RGB: system colours (high bit set) are looked up, others pass unchanged.
+Gdi::COLORREF TranslateColor(qint64 colour);
+
+}

@@ -1,0 +1,172 @@
+#include "DeviceContext.h"
+#include "FixedPalette.h"
+#include "GdiRegion.h"
+#include "StdPicture.h"
+#include "SystemColors.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Gdi;
+
+DeviceContext colourDC(int w, int h, COLORREF fill)
+{
+    DeviceContext dc(GdiBitmap::create(w, h));
+    dc.FillRect({0, 0, w, h}, Brush{fill});
+    return dc;
+}
+
+TEST(DeviceContext, PixelsLinesAndRectanglesFollowTheOldRules)
+{
+    DeviceContext dc = colourDC(10, 10, RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(10, 0), CLR_INVALID);
+    EXPECT_FALSE(dc.SetPixelV(-1, 0, 0));
+    dc.SelectObject(Pen{PS_SOLID, 1, RGB(255, 0, 0)});
+    dc.MoveToEx(1, 1);
+    dc.LineTo(5, 1);  // the end point is left out
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(4, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(5, 1), RGB(255, 255, 255));
+
+    dc.SelectObject(Brush{RGB(0, 0, 255)});
+    dc.SelectObject(Pen{PS_SOLID, 1, RGB(0, 255, 0)});
+    dc.Rectangle(2, 3, 7, 9);  // outline on 2..6 x 3..8, inside filled
+    EXPECT_EQ(dc.GetPixel(2, 3), RGB(0, 255, 0));
+    EXPECT_EQ(dc.GetPixel(6, 8), RGB(0, 255, 0));
+    EXPECT_EQ(dc.GetPixel(4, 5), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(7, 5), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(4, 9), RGB(255, 255, 255));
+
+    // Inverting twice leaves the focus rectangle's pixels as they were.
+    const QImage before = dc.bitmap()->toImage();
+    dc.DrawFocusRect({0, 0, 10, 10});
+    EXPECT_NE(dc.bitmap()->toImage(), before);
+    dc.DrawFocusRect({0, 0, 10, 10});
+    EXPECT_EQ(dc.bitmap()->toImage(), before);
+}
+
+TEST(DeviceContext, MonochromeConversionsUseBackgroundAndTextColours)
+{
+    DeviceContext colour = colourDC(4, 1, RGB(10, 20, 30));
+    colour.SetPixelV(1, 0, RGB(255, 0, 255));
+    colour.SetPixelV(3, 0, RGB(255, 0, 255));
+    colour.SetBkColor(RGB(255, 0, 255));  // the source's background colour becomes 1
+
+    DeviceContext mono(DeviceContext::CreateBitmap(4, 1, 1, 1));
+    EXPECT_TRUE(mono.bitmap()->isMonochrome());
+    mono.BitBlt(0, 0, 4, 1, &colour, 0, 0, SRCCOPY);
+    EXPECT_FALSE(mono.bitmap()->bit(0, 0));
+    EXPECT_TRUE(mono.bitmap()->bit(1, 0));
+    EXPECT_TRUE(mono.bitmap()->bit(3, 0));
+
+    DeviceContext back = colourDC(4, 1, 0);
+    back.SetBkColor(RGB(1, 2, 3));    // 1 becomes the destination's background colour
+    back.SetTextColor(RGB(7, 8, 9));  // 0 its text colour
+    back.BitBlt(0, 0, 4, 1, &mono, 0, 0, SRCCOPY);
+    EXPECT_EQ(back.GetPixel(0, 0), RGB(7, 8, 9));
+    EXPECT_EQ(back.GetPixel(1, 0), RGB(1, 2, 3));
+
+    // A memory context starts with a 1 x 1 monochrome bitmap; compatible bitmaps follow it.
+    auto memory = DeviceContext::CreateCompatibleDC(&colour);
+    EXPECT_TRUE(memory->CreateCompatibleBitmap(5, 5)->isMonochrome());
+    EXPECT_FALSE(colour.CreateCompatibleBitmap(5, 5)->isMonochrome());
+}
+
+TEST(DeviceContext, RasterOperations)
+{
+    const COLORREF s = 0x0F0F33, d = 0x3355F0;
+    const struct
+    {
+        quint32 rop;
+        COLORREF expected;
+    } cases[] = {{SRCCOPY, s}, {SRCAND, s & d}, {SRCPAINT, s | d}, {SRCINVERT, s ^ d},
+                 {MERGEPAINT, (~s | d) & 0xFFFFFF}, {DSna, d & ~s & 0xFFFFFF}, {NOTSRCCOPY, ~s & 0xFFFFFF},
+                 {BLACKNESS, 0}, {WHITENESS, 0xFFFFFF}};
+    for (const auto &c : cases) {
+        DeviceContext src = colourDC(2, 2, s);
+        DeviceContext dst = colourDC(2, 2, d);
+        dst.BitBlt(0, 0, 2, 2, &src, 0, 0, c.rop);
+        EXPECT_EQ(dst.GetPixel(1, 1), c.expected) << std::hex << c.rop;
+    }
+    // Stretching doubles each source pixel.
+    DeviceContext src = colourDC(2, 1, RGB(255, 0, 0));
+    src.SetPixelV(1, 0, RGB(0, 0, 255));
+    DeviceContext dst = colourDC(4, 2, 0);
+    dst.StretchBlt(0, 0, 4, 2, &src, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(dst.GetPixel(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dst.GetPixel(2, 0), RGB(0, 0, 255));
+}
+
+TEST(DeviceContext, EdgesTextAndEllipsis)
+{
+    UseFixedPalette();
+    DeviceContext dc = colourDC(20, 20, RGB(192, 192, 192));
+    Rect r{0, 0, 20, 20};
+    dc.DrawEdge(&r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(224, 224, 224));    // outer top-left: light 3-D
+    EXPECT_EQ(dc.GetPixel(19, 19), RGB(64, 64, 64));     // outer bottom-right: dark shadow
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 255, 255));    // inner top-left: highlight
+    EXPECT_EQ(dc.GetPixel(18, 18), RGB(128, 128, 128));  // inner bottom-right: shadow
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.right, 18);
+
+    DeviceContext page = colourDC(120, 120, RGB(255, 255, 255));
+    page.SetBkMode(TRANSPARENT);
+    page.SetFontEscapement(900);  // straight up
+    page.TextOut(60, 100, QStringLiteral("Quill"));
+    int inkAbove = 0, inkRight = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (page.GetPixel(x, y) != RGB(255, 255, 255))
+                (y < 100 && x >= 55 && x < 80 ? inkAbove : inkRight)++;
+    EXPECT_GT(inkAbove, 20);
+    EXPECT_EQ(inkRight, 0);
+
+    const QFont font(QStringLiteral("Arial"), 9);
+    const QString path = QStringLiteral("/home/someone/a/very/long/folder/name/notes.MDB");
+    const QString shown = DeviceContext::PathEllipsis(path, font, 120);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".../notes.MDB")) || shown.endsWith(QStringLiteral("/notes.MDB")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("...")));
+    EXPECT_EQ(DeviceContext::PathEllipsis(QStringLiteral("/short"), font, 500), QStringLiteral("/short"));
+}
+
+TEST(Regions, ShapesAndUnion)
+{
+    const GdiRegion rect = GdiRegion::CreateRectRgn(0, 0, 10, 5);
+    EXPECT_TRUE(rect.contains(9, 4));
+    EXPECT_FALSE(rect.contains(10, 4));
+    const GdiRegion round = GdiRegion::CreateRoundRectRgn(0, 0, 100, 50, 20, 20);
+    EXPECT_FALSE(round.contains(0, 0));
+    EXPECT_TRUE(round.contains(50, 1));
+    const GdiRegion both = rect.united(GdiRegion::CreateEllipticRgn(50, 0, 70, 20));
+    EXPECT_TRUE(both.contains(2, 2));
+    EXPECT_TRUE(both.contains(60, 10));
+    EXPECT_FALSE(both.contains(30, 10));
+    const GdiRegion triangle = GdiRegion::CreatePolygonRgn(QPolygon({QPoint(0, 0), QPoint(20, 0), QPoint(0, 20)}));
+    EXPECT_TRUE(triangle.contains(2, 2));
+    EXPECT_FALSE(triangle.contains(18, 18));
+}
+
+TEST(Pictures, TypesFromFilesAndSystemColoursFromThePalette)
+{
+    QTemporaryDir dir;
+    QImage img(4, 3, QImage::Format_ARGB32);
+    img.fill(QColor(10, 20, 30));
+    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("p.bmp"))));
+    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("p.ico"))));
+    const StdPicture bmp = StdPicture::LoadPicture(dir.filePath(QStringLiteral("p.bmp")));
+    EXPECT_EQ(bmp.Type(), StdPicture::TypeBitmap);
+    EXPECT_EQ(bmp.Handle()->pixel(3, 2), RGB(10, 20, 30));
+    EXPECT_EQ(StdPicture::LoadPicture(dir.filePath(QStringLiteral("p.ico"))).Type(), StdPicture::TypeIcon);
+    EXPECT_EQ(StdPicture::LoadPicture(dir.filePath(QStringLiteral("missing.bmp"))).Type(), StdPicture::TypeNone);
+
+    UseFixedPalette();
+    EXPECT_EQ(SystemColors::GetSysColor(15), RGB(192, 192, 192));
+    EXPECT_EQ(SystemColors::TranslateColor(0x80000005), RGB(255, 255, 240));
+    EXPECT_EQ(SystemColors::TranslateColor(0x123456), 0x123456u);
+    EXPECT_EQ(SystemColors::GetSysColor(50), 0u);
+}
+
+}
