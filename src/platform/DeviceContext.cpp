@@ -257,6 +257,34 @@ bool DeviceContext::LineTo(int x, int y)
         });
         return true;
     }
+    // Straight solid lines are spans: only their part on the bitmap is touched.
+    if (m_pen.style == Gdi::PS_SOLID && (from.y == y || from.x == x) && !(from.x == x && from.y == y)) {
+        const bool horizontal = from.y == y;
+        const int fixed = horizontal ? y : x;
+        const int limit = horizontal ? m_bitmap->height() : m_bitmap->width();
+        if (fixed < 0 || fixed >= limit)
+            return true;
+        const int a = horizontal ? from.x : from.y, b = horizontal ? x : y;
+        // From a towards b, b left out.
+        int lo = a < b ? a : b + 1, hi = a < b ? b - 1 : a;
+        lo = std::max(lo, 0);
+        hi = std::min(hi, (horizontal ? m_bitmap->width() : m_bitmap->height()) - 1);
+        if (m_bitmap->isMonochrome()) {
+            for (int i = lo; i <= hi; ++i)
+                horizontal ? plot(i, fixed, m_pen.color) : plot(fixed, i, m_pen.color);
+            return true;
+        }
+        const QRgb rgb = qRgb(Gdi::GetRValue(m_pen.color), Gdi::GetGValue(m_pen.color), Gdi::GetBValue(m_pen.color));
+        QImage &image = m_bitmap->image();
+        if (horizontal) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(fixed));
+            std::fill(line + lo, line + hi + 1, rgb);
+        } else {
+            for (int i = lo; i <= hi; ++i)
+                reinterpret_cast<QRgb *>(image.scanLine(i))[fixed] = rgb;
+        }
+        return true;
+    }
     // Bresenham, the end point left out; dotted and dashed pens skip pixels.
     int x0 = from.x, y0 = from.y;
     const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
