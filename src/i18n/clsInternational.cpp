@@ -306,10 +306,10 @@ void clsInternational::ApplyToControl(const QString &containerName, QObject *c)
 void clsInternational::ApplyLanguageMenus(QWidget *window)
 {
     for (const QString &id : std::as_const(m_languageIds)) {
-        const QString spec = m_languageMenus.value(id);
-        if (spec.isEmpty())
+        const QString menu = m_languageMenus.value(id);
+        if (menu.isEmpty())
             continue;
-        const QStringList parts = spec.split(QLatin1Char('|'));
+        const QStringList parts = menu.split(QLatin1Char('|'));
         if (parts.size() < 2 || parts[0].isEmpty() || parts[0].compare(window->objectName(), Qt::CaseInsensitive) != 0
             || parts[1].isEmpty())
             continue;

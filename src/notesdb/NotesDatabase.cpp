@@ -210,11 +210,11 @@ bool NotesDatabase::CreateNotesTable(Database &db)
     TableDef table;
     table.Name = NotesTable;
     for (int n = 1; n <= 30; ++n) {
-        const FieldSpec &spec = kNotesFields[n - 1];
-        Field field = TableDef::CreateField(m_host.FieldName(n), spec.type, spec.size);
-        field.Attributes = spec.attributes;
-        if (spec.zeroLength >= 0)
-            field.AllowZeroLength = spec.zeroLength == 1;
+        const FieldSpec &shape = kNotesFields[n - 1];
+        Field field = TableDef::CreateField(m_host.FieldName(n), shape.type, shape.size);
+        field.Attributes = shape.attributes;
+        if (shape.zeroLength >= 0)
+            field.AllowZeroLength = shape.zeroLength == 1;
         table.AppendField(field);
     }
     table.AppendIndex(primaryIndex(NotesTable + QStringLiteral("_Index"), m_host.FieldName(1)));
