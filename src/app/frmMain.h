@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QVector>
 
-#include <functional>
 #include <memory>
 
 class clsInternational;

@@ -136,6 +136,7 @@ void Database::Close()
         rs->m_db = nullptr;
     m_recordsets.clear();
     m_statements.clear();
+    m_failed.clear();
     if (m_db) {
         // An open transaction is rolled back by the close.
         sqlite3_close_v2(m_db);
@@ -267,7 +268,7 @@ SqliteStatement *Database::lease(const QString &sql)
     if (statement->isValid())
         m_statements.insert(sql, statement);
     else
-        m_failed = statement;
+        m_failed.append(statement);
     return statement.get();
 }
 

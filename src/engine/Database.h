@@ -87,5 +87,5 @@ private:
     QString m_schemaId;                 // changes whenever a table is added
     QList<Recordset *> m_recordsets;
     QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
-    std::shared_ptr<SqliteStatement> m_failed;  // keeps the last unprepared statement alive for its lease
+    QList<std::shared_ptr<SqliteStatement>> m_failed;  // unprepared statements, alive until close
 };
