@@ -20,8 +20,8 @@ public:
     void SetDataHasChanged(bool changed) { m_changed = changed; }
     QString Caption() const override { return m_caption; }
     void SetCaption(const QString &caption) override { m_caption = caption; }
-    void SetBusyPointer(bool busy) override { m_busy = busy; }
-    bool IsBusy() const { return m_busy; }
+    // Not a window: there is no pointer to show.
+    void SetBusyPointer(bool) override {}
     NoteTextState TxtInfo(int index) const override;
     void SetTxtInfo(int index, const NoteTextState &state) override;
 
@@ -30,6 +30,5 @@ private:
     QString m_recordSetId;
     QString m_caption;
     bool m_changed = false;
-    bool m_busy = false;
     NoteTextState m_text[2];
 };

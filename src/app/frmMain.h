@@ -45,7 +45,6 @@ public:
 
     // True while a note is written or the database is created.
     bool Busy() const { return m_notes.Busy; }
-    void SetActiveFolder(int index) { m_activeFolder = index; }
     NotesDatabase &Notes() { return m_notes; }
 
     // Writes the note window's content into the record; true when it was stored.

@@ -2,6 +2,7 @@
 
 #include "PictureBox.h"
 #include "SystemColors.h"
+#include "Twips.h"
 
 #include <cmath>
 
@@ -10,10 +11,6 @@ constexpr double kDegree = 3.14159265358979 / 180;
 constexpr int kPointBlock = 1000;
 constexpr int kMaxPoints = 20'000'000;  // a guard far beyond any window
 
-int roundEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
 
 struct PointF
 {
@@ -43,7 +40,7 @@ qint64 clsDrawGradient::storedColour(qint64 colour)
 
 void clsDrawGradient::SetAngle(double angle)
 {
-    m_angle = std::fmod(static_cast<double>(roundEven(angle)), 360.0);
+    m_angle = std::fmod(static_cast<double>(Twips::roundHalfEven(angle)), 360.0);
 }
 
 void clsDrawGradient::SetRepetitions(double repetitions)
@@ -80,7 +77,7 @@ int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/
     const PointF centre{static_cast<double>(right / 2), static_cast<double>(bottom / 2)};
     const double d = std::max(right, bottom);
     const double reach = (std::sqrt(d * d + d * d) + 2) / 2;
-    const double a = std::fmod(static_cast<double>(roundEven(m_angle + 90)), 360.0);
+    const double a = std::fmod(static_cast<double>(Twips::roundHalfEven(m_angle + 90)), 360.0);
     const PointF p0 = rotate(centre, {centre.x - reach, centre.y}, a);
     const PointF p1 = rotate(centre, {centre.x + reach, centre.y}, a);
 
@@ -110,8 +107,8 @@ int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/
     };
     QVector<Gdi::Point> points;
     points.reserve(kPointBlock);
-    points.append({roundEven(p0.x + offX), roundEven(p0.y + offY)});
-    points.append({roundEven(p1.x + offX), roundEven(p1.y + offY)});
+    points.append({Twips::roundHalfEven(p0.x + offX), Twips::roundHalfEven(p0.y + offY)});
+    points.append({Twips::roundHalfEven(p1.x + offX), Twips::roundHalfEven(p1.y + offY)});
     int n = 2;
     do {
         if (n >= kMaxPoints)
@@ -123,7 +120,7 @@ int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/
         ++n;
     } while (!(beyond(points[n - 1]) && beyond(points[n - 2])));
 
-    const int count = roundEven(n / 2.0);
+    const int count = Twips::roundHalfEven(n / 2.0);
     QVector<Gdi::COLORREF> table;
     if (BuildGradientPalette(m_color1, m_color2, count, m_repetitions, table) == 0)
         return 0;
@@ -176,7 +173,7 @@ int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/
         const int m = std::min(right, bottom);
         const double half = m / 2.0;
         const int s = half > 0 ? static_cast<int>(lastColour() / half) : 0;
-        for (int i = 0; i <= roundEven(half); ++i) {
+        for (int i = 0; i <= Twips::roundHalfEven(half); ++i) {
             if (!usePen(i * s))
                 break;
             dc.Rectangle(i, i, right - i, bottom - i);
@@ -211,7 +208,7 @@ int clsDrawGradient::BuildGradientPalette(qint64 color1, qint64 color2, int coun
             return 0;
         HSLColor h1 = RGBToHSL(c1);
         const HSLColor h2 = RGBToHSL(c2);
-        double dH = roundEven(h2.Hue - h1.Hue);
+        double dH = Twips::roundHalfEven(h2.Hue - h1.Hue);
         if (std::fabs(dH) > 127.5)
             dH = (255 - std::fabs(dH)) * (dH > 0 ? -1 : 1);
         const double hueStep = dH / k;
@@ -230,16 +227,16 @@ int clsDrawGradient::BuildGradientPalette(qint64 color1, qint64 color2, int coun
         }
     } else {
         const double r1 = c1 & 255;
-        const double g1 = roundEven((c1 & 0xFF00) / 256.0);
-        const double b1 = roundEven((c1 & 0xFF0000) / 65536.0);
+        const double g1 = Twips::roundHalfEven((c1 & 0xFF00) / 256.0);
+        const double b1 = Twips::roundHalfEven((c1 & 0xFF0000) / 65536.0);
         const double dR = safeDivide((c2 & 255) - r1, f);
         const double dG = safeDivide((c2 & 0xFF00) / 256.0 - g1, f);
         const double dB = safeDivide((c2 & 0xFF0000) / 65536.0 - b1, f);
         if (!set(0, c1) || !set(k, c2) || !set(k + 1, c2))
             return 0;
         for (int i = 1; i <= k - 1; ++i)
-            table[i] = static_cast<Gdi::COLORREF>(roundEven(r1 + dR * i) + 256 * roundEven(g1 + dG * i)
-                                                  + 65536 * roundEven(b1 + dB * i));
+            table[i] = static_cast<Gdi::COLORREF>(Twips::roundHalfEven(r1 + dR * i) + 256 * Twips::roundHalfEven(g1 + dG * i)
+                                                  + 65536 * Twips::roundHalfEven(b1 + dB * i));
     }
 
     const int runs = static_cast<int>(repetitions);
@@ -247,7 +244,7 @@ int clsDrawGradient::BuildGradientPalette(qint64 color1, qint64 color2, int coun
         for (int j = 1; j <= runs + 1; ++j) {
             for (int i = 0; i <= k; ++i) {
                 const qint64 target = static_cast<qint64>(j - 1) * k + i;
-                const qint64 from = (j % 2 == 0) ? roundEven(f - i) : i;
+                const qint64 from = (j % 2 == 0) ? Twips::roundHalfEven(f - i) : i;
                 if (from < 0 || from >= table.size() || !set(target, table[from]))
                     return 0;
             }
@@ -259,8 +256,8 @@ int clsDrawGradient::BuildGradientPalette(qint64 color1, qint64 color2, int coun
 clsDrawGradient::HSLColor clsDrawGradient::RGBToHSL(Gdi::COLORREF colour)
 {
     const double r = colour & 255;
-    const double g = roundEven((colour & 0xFF00) / 256.0);
-    const double b = roundEven((colour & 0xFF0000) / 65536.0);
+    const double g = Twips::roundHalfEven((colour & 0xFF00) / 256.0);
+    const double b = Twips::roundHalfEven((colour & 0xFF0000) / 65536.0);
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const double d = mx - mn, s = mx + mn;
     HSLColor hsl;
@@ -290,12 +287,12 @@ double clsDrawGradient::HueToChannel(double t2, double t1, double h)
     else if (h > 255)
         h -= 255;
     if (h < 42.5)
-        return roundEven(t1 + (t2 - t1) * 6 * h / 255);
+        return Twips::roundHalfEven(t1 + (t2 - t1) * 6 * h / 255);
     if (h < 127.5)
-        return roundEven(t2);
+        return Twips::roundHalfEven(t2);
     if (h < 170)
-        return roundEven(t1 + (t2 - t1) * 6 * (170 - h) / 255);
-    return roundEven(t1);
+        return Twips::roundHalfEven(t1 + (t2 - t1) * 6 * (170 - h) / 255);
+    return Twips::roundHalfEven(t1);
 }
 
 Gdi::COLORREF clsDrawGradient::HSLToRGB(HSLColor &hsl)
@@ -305,7 +302,7 @@ Gdi::COLORREF clsDrawGradient::HSLToRGB(HSLColor &hsl)
     hsl.Luminance = std::clamp(hsl.Luminance, 0.0, 255.0);
     int r, g, b;
     if (hsl.Saturation == 0) {
-        r = g = b = roundEven(hsl.Luminance);
+        r = g = b = Twips::roundHalfEven(hsl.Luminance);
     } else {
         const double L = hsl.Luminance, S = hsl.Saturation;
         const double t2 = L <= 127.5 ? L * (255 + S) / 255 : L + S - L * S / 255;

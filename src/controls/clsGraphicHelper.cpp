@@ -2,6 +2,7 @@
 
 #include "PictureBox.h"
 #include "SystemColors.h"
+#include "Twips.h"
 
 #include <QFrame>
 
@@ -29,11 +30,6 @@ int clampChannel(int v)
     return std::clamp(v, 0, 255);
 }
 
-// Whole number, halves to the even neighbour.
-int roundEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
 }
 
 clsGraphicHelper *GetGraphicHelper()
@@ -140,13 +136,13 @@ void clsGraphicHelper::DrawCircle(DeviceContext &dc, float x1, float y1, float x
         if (!enabled)
             fill = AdjustColor(fill, -80);
         const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 2, fill});
-        const int last = roundEven((x2 - x1) / 2.0 + 3);
+        const int last = Twips::roundHalfEven((x2 - x1) / 2.0 + 3);
         for (int i = 1; i <= last; i += 2)
-            dc.Ellipse(roundEven(x1 + i), roundEven(y1 + i), roundEven(x2 - i), roundEven(y2 - i));
+            dc.Ellipse(Twips::roundHalfEven(x1 + i), Twips::roundHalfEven(y1 + i), Twips::roundHalfEven(x2 - i), Twips::roundHalfEven(y2 - i));
         dc.SelectObject(old);
     }
     const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::TranslateColor(colour)});
-    dc.Ellipse(roundEven(x1), roundEven(y1), roundEven(x2), roundEven(y2));
+    dc.Ellipse(Twips::roundHalfEven(x1), Twips::roundHalfEven(y1), Twips::roundHalfEven(x2), Twips::roundHalfEven(y2));
     dc.SelectObject(old);
 }
 
@@ -175,12 +171,12 @@ void clsGraphicHelper::DrawRectangleClassicBorder(PictureBox &dest, int appearan
     const qint64 c = sunken ? light : dark, d = sunken ? dark : light;
 
     const int mode = dest.ScaleMode();
-    const double px = roundEven(PictureBox::ScaleX(1, PictureBox::ScalePixels, mode));
-    const double py = roundEven(PictureBox::ScaleY(1, PictureBox::ScalePixels, mode));
-    const double L = roundEven(PictureBox::ScaleX(left, PictureBox::ScalePixels, mode));
-    const double T = roundEven(PictureBox::ScaleY(top, PictureBox::ScalePixels, mode));
-    const double R = roundEven(PictureBox::ScaleX(right, PictureBox::ScalePixels, mode));
-    const double Bm = roundEven(PictureBox::ScaleY(bottom, PictureBox::ScalePixels, mode));
+    const double px = Twips::roundHalfEven(PictureBox::ScaleX(1, PictureBox::ScalePixels, mode));
+    const double py = Twips::roundHalfEven(PictureBox::ScaleY(1, PictureBox::ScalePixels, mode));
+    const double L = Twips::roundHalfEven(PictureBox::ScaleX(left, PictureBox::ScalePixels, mode));
+    const double T = Twips::roundHalfEven(PictureBox::ScaleY(top, PictureBox::ScalePixels, mode));
+    const double R = Twips::roundHalfEven(PictureBox::ScaleX(right, PictureBox::ScalePixels, mode));
+    const double Bm = Twips::roundHalfEven(PictureBox::ScaleY(bottom, PictureBox::ScalePixels, mode));
 
     if (appearance == Etched) {
         dest.Line(L, T, R - px, Bm - py, a, true);

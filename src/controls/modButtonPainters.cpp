@@ -73,7 +73,7 @@ bool DrawShadedBackground(PictureBox &surface, int style, bool held)
         const int rgb[3] = {Gdi::GetRValue(c), Gdi::GetGValue(c), Gdi::GetBValue(c)};
         for (int i = 0; i < 3; ++i) {
             dominant[i] = 2 * rgb[i] > rgb[(i + 1) % 3] + rgb[(i + 2) % 3];
-            channel[i] = std::max(0, static_cast<int>(std::nearbyint(rgb[i] - H / 2.0)));
+            channel[i] = std::max(0, Twips::roundHalfEven(rgb[i] - H / 2.0));
         }
         if (!dominant[0] && !dominant[1] && !dominant[2])
             dominant[0] = dominant[1] = dominant[2] = true;
@@ -193,7 +193,7 @@ void PaintStatePicture(PictureBox &destination, PictureBox &source, qint64 maskC
                                                            : SystemColors::TranslateColor(maskColour);
     else
         transparent = SystemColors::TranslateColor(0x8000000F);
-    Gdi::Point position{static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y))};
+    Gdi::Point position{Twips::roundHalfEven(x), Twips::roundHalfEven(y)};
     destination.hDC().DPtoLP(&position, 1);
     composeTransparent(destination.hDC(), position.x, position.y, copy, transparent);
     destination.update();

@@ -29,18 +29,6 @@ const char *const kSchema[] = {
 const char *const kEngineTables[] = {"_engine_info", "_engine_tables", "_engine_fields", "_engine_indexes",
                                      "_engine_properties"};
 
-void setError(DbError *error, const DbError &e)
-{
-    if (error)
-        *error = e;
-}
-
-bool fail(DbError *error, int number, const QString &arg = QString())
-{
-    setError(error, DbError::make(number, arg));
-    return false;
-}
-
 // Names may not be empty, too long, begin with a blank or hold . ! ` [ ] or control characters.
 bool validName(const QString &name)
 {
@@ -151,7 +139,7 @@ void Database::Close()
 bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error)
 {
     if (!m_lock.acquire(m_path, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, lockTimeoutMs))
-        return fail(error, DbErr::FileInUse, m_path);
+        return DbError::report(error, DbErr::FileInUse, m_path);
     // Readers open writable when they may, so that a journal left by a writer
     // that died is rolled back; query_only keeps them from writing.
     const QFileInfo info(m_path);
@@ -164,13 +152,13 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_lock.release();
-        return fail(error, DbErr::CannotOpen, m_path);
+        return DbError::report(error, DbErr::CannotOpen, m_path);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, lockTimeoutMs);
     if (!readOnly && !writable) {
         Close();
-        return fail(error, DbErr::CannotOpen, m_path);
+        return DbError::report(error, DbErr::CannotOpen, m_path);
     }
     m_readOnly = readOnly;
     m_exclusive = exclusive;
@@ -192,7 +180,7 @@ bool Database::initialiseNew(const QString &locale, int options, DbError *error)
             for (const char *sql : kSchema) {
                 const int rc = Sqlite::exec(m_db, QString::fromLatin1(sql));
                 if (rc != SQLITE_OK) {
-                    setError(e, sqliteError(rc));
+                    DbError::report(e, sqliteError(rc));
                     return false;
                 }
             }
@@ -207,7 +195,7 @@ bool Database::checkFormat(DbError *error)
 {
     StatementLease id(lease(QStringLiteral("PRAGMA application_id")));
     if (id->step() != SQLITE_ROW || id->column(0).toInt() != kApplicationId)
-        return fail(error, DbErr::UnrecognisedFormat, m_path);
+        return DbError::report(error, DbErr::UnrecognisedFormat, m_path);
     return true;
 }
 
@@ -217,7 +205,7 @@ bool Database::checkPassword(const QString &connect, DbError *error)
     StatementLease q(lease(QStringLiteral(
         "SELECT key, value FROM _engine_info WHERE key IN ('password_salt', 'password_hash', 'schema_id')")));
     if (!q->isValid())
-        return fail(error, DbErr::UnrecognisedFormat, m_path);
+        return DbError::report(error, DbErr::UnrecognisedFormat, m_path);
     QString salt, hash;
     while (q->step() == SQLITE_ROW) {
         const QString key = q->column(0).toString();
@@ -231,7 +219,7 @@ bool Database::checkPassword(const QString &connect, DbError *error)
     }
     if (hash.isEmpty() || passwordHash(salt, passwordFrom(connect)) == hash)
         return true;
-    return fail(error, DbErr::InvalidPassword);
+    return DbError::report(error, DbErr::InvalidPassword);
 }
 
 QString Database::info(const QString &key)
@@ -282,12 +270,12 @@ int Database::runCached(const QString &sql)
 bool Database::inTransaction(const std::function<bool(DbError *)> &work, DbError *error)
 {
     if (runCached(QStringLiteral("SAVEPOINT engine_op")) != SQLITE_OK)
-        return fail(error, DbErr::DiskError);
+        return DbError::report(error, DbErr::DiskError);
     if (work(error)) {
         const int rc = runCached(QStringLiteral("RELEASE engine_op"));
         if (rc == SQLITE_OK)
             return true;
-        setError(error, sqliteError(rc));
+        DbError::report(error, sqliteError(rc));
     }
     runCached(QStringLiteral("ROLLBACK TO engine_op"));
     runCached(QStringLiteral("RELEASE engine_op"));
@@ -363,7 +351,7 @@ const TableDef *Database::tableDef(const QString &name, DbError *error)
     }
     // Every table of ours has fields: none means no such table.
     if (def.Fields.isEmpty()) {
-        fail(error, DbErr::ObjectNotFound, name);
+        DbError::report(error, DbErr::ObjectNotFound, name);
         return nullptr;
     }
     StatementLease indexes(lease(QStringLiteral("SELECT name, fields, is_unique, is_primary FROM _engine_indexes "
@@ -385,7 +373,7 @@ QList<TableDef> Database::TableDefs(DbError *error)
 {
     QList<TableDef> result;
     if (!m_db) {
-        fail(error, DbErr::ObjectClosed);
+        DbError::report(error, DbErr::ObjectClosed);
         return result;
     }
     QStringList names;
@@ -407,15 +395,15 @@ QList<TableDef> Database::TableDefs(DbError *error)
 bool Database::AppendTableDef(const TableDef &table, DbError *error)
 {
     if (!m_db)
-        return fail(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbErr::ObjectClosed);
     if (m_readOnly)
-        return fail(error, DbErr::ReadOnly);
+        return DbError::report(error, DbErr::ReadOnly);
     if (!validName(table.Name))
-        return fail(error, DbErr::InvalidName, table.Name);
+        return DbError::report(error, DbErr::InvalidName, table.Name);
     if (table.Fields.isEmpty())
-        return fail(error, DbErr::NoFieldDefined);
+        return DbError::report(error, DbErr::NoFieldDefined);
     if (tableDef(table.Name, nullptr))
-        return fail(error, DbErr::TableExists, table.Name);
+        return DbError::report(error, DbErr::TableExists, table.Name);
 
     TableDef def = table;
     def.Attributes = 0;
@@ -425,20 +413,20 @@ bool Database::AppendTableDef(const TableDef &table, DbError *error)
         Field &f = def.Fields[i];
         f.OrdinalPosition = i;
         if (!validName(f.Name))
-            return fail(error, DbErr::InvalidName, f.Name);
+            return DbError::report(error, DbErr::InvalidName, f.Name);
         if (!Db::isKnownType(f.Type))
-            return fail(error, DbErr::InvalidFieldType);
+            return DbError::report(error, DbErr::InvalidFieldType);
         if (f.Type == Db::Text) {
             if (f.Size <= 0)
                 f.Size = 50;
             if (f.Size > 255)
-                return fail(error, DbErr::InvalidArgument);
+                return DbError::report(error, DbErr::InvalidArgument);
         } else {
             f.Size = Db::fixedSize(f.Type);
         }
         if (f.Attributes & Db::AutoIncrField) {
             if (f.Type != Db::Long || ++autoFields > 1)
-                return fail(error, DbErr::InvalidArgument);
+                return DbError::report(error, DbErr::InvalidArgument);
             f.Attributes |= Db::FixedField;
         }
         if (f.Type != Db::Text && f.Type != Db::Memo)
@@ -448,14 +436,14 @@ bool Database::AppendTableDef(const TableDef &table, DbError *error)
     int primaries = 0;
     for (const Index &i : std::as_const(def.Indexes)) {
         if (!validName(i.Name))
-            return fail(error, DbErr::InvalidName, i.Name);
+            return DbError::report(error, DbErr::InvalidName, i.Name);
         if (i.Fields.isEmpty())
-            return fail(error, DbErr::NoFieldDefined);
+            return DbError::report(error, DbErr::NoFieldDefined);
         for (const QString &name : i.Fields)
             if (!def.field(name))
-                return fail(error, DbErr::ItemNotFound);
+                return DbError::report(error, DbErr::ItemNotFound);
         if (i.Primary && ++primaries > 1)
-            return fail(error, DbErr::ObjectExists);
+            return DbError::report(error, DbErr::ObjectExists);
     }
 
     const bool ok = inTransaction(
@@ -465,7 +453,7 @@ bool Database::AppendTableDef(const TableDef &table, DbError *error)
                 s->bindAll(values);
                 const int rc = s->step();
                 if (rc != SQLITE_DONE)
-                    setError(e, sqliteError(rc));
+                    DbError::report(e, sqliteError(rc));
                 return rc == SQLITE_DONE;
             };
             if (!run(QStringLiteral("CREATE TABLE %1 (%2)").arg(Sqlite::quoted(def.Name), columns.join(QStringLiteral(", ")))))
@@ -515,24 +503,24 @@ Property Database::CreateProperty(const QString &name, int type, const QVariant 
 bool Database::AppendProperty(const Property &property, DbError *error)
 {
     if (!m_db)
-        return fail(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbErr::ObjectClosed);
     if (m_readOnly)
-        return fail(error, DbErr::ReadOnly);
+        return DbError::report(error, DbErr::ReadOnly);
     if (!validName(property.Name))
-        return fail(error, DbErr::InvalidName, property.Name);
+        return DbError::report(error, DbErr::InvalidName, property.Name);
     if (!Db::isKnownType(property.Type))
-        return fail(error, DbErr::InvalidFieldType);
+        return DbError::report(error, DbErr::InvalidFieldType);
     StatementLease exists(lease(QStringLiteral("SELECT 1 FROM _engine_properties WHERE name=?")));
     exists->bind(1, property.Name);
     if (exists->step() == SQLITE_ROW)
-        return fail(error, DbErr::ObjectExists);
+        return DbError::report(error, DbErr::ObjectExists);
     return inTransaction(
         [&](DbError *e) {
             StatementLease insert(lease(QStringLiteral("INSERT INTO _engine_properties(name, type, value) VALUES(?, ?, ?)")));
             insert->bindAll({property.Name, property.Type, property.Value.toString()});
             const int rc = insert->step();
             if (rc != SQLITE_DONE)
-                setError(e, sqliteError(rc));
+                DbError::report(e, sqliteError(rc));
             return rc == SQLITE_DONE;
         },
         error);
@@ -542,7 +530,7 @@ QList<Property> Database::Properties(DbError *error)
 {
     QList<Property> result;
     if (!m_db) {
-        fail(error, DbErr::ObjectClosed);
+        DbError::report(error, DbErr::ObjectClosed);
         return result;
     }
     StatementLease q(lease(QStringLiteral("SELECT name, type, value FROM _engine_properties ORDER BY rowid")));
@@ -554,11 +542,11 @@ QList<Property> Database::Properties(DbError *error)
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString &table, int type, int options, DbError *error)
 {
     if (!m_db) {
-        fail(error, DbErr::ObjectClosed);
+        DbError::report(error, DbErr::ObjectClosed);
         return nullptr;
     }
     if (type != Db::OpenTable) {
-        fail(error, DbErr::InvalidArgument);
+        DbError::report(error, DbErr::InvalidArgument);
         return nullptr;
     }
     const TableDef *def = tableDef(table, error);
@@ -572,16 +560,16 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &table, int typ
 bool Database::NewPassword(const QString &oldPassword, const QString &newPassword, DbError *error)
 {
     if (!m_db)
-        return fail(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbErr::ObjectClosed);
     if (!m_exclusive)
-        return fail(error, DbErr::SharedPasswordChange);
+        return DbError::report(error, DbErr::SharedPasswordChange);
     if (m_readOnly)
-        return fail(error, DbErr::ReadOnly);
+        return DbError::report(error, DbErr::ReadOnly);
     const QString hash = info(QStringLiteral("password_hash"));
     const bool oldFits = hash.isEmpty() ? oldPassword.isEmpty()
                                         : passwordHash(info(QStringLiteral("password_salt")), oldPassword) == hash;
     if (!oldFits)
-        return fail(error, DbErr::InvalidPassword);
+        return DbError::report(error, DbErr::InvalidPassword);
     return inTransaction(
         [&](DbError *e) {
             if (newPassword.isEmpty()) {
@@ -594,7 +582,7 @@ bool Database::NewPassword(const QString &oldPassword, const QString &newPasswor
             if (setInfo(QStringLiteral("password_salt"), saltText)
                 && setInfo(QStringLiteral("password_hash"), passwordHash(saltText, newPassword)))
                 return true;
-            setError(e, DbError::make(DbErr::DiskError));
+            DbError::report(e, DbError::make(DbErr::DiskError));
             return false;
         },
         error);

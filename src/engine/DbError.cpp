@@ -51,3 +51,15 @@ DbError DbError::make(int number, const QString &arg)
         text = text.arg(arg);
     return DbError{number, text};
 }
+
+bool DbError::report(DbError *target, const DbError &error)
+{
+    if (target)
+        *target = error;
+    return false;
+}
+
+bool DbError::report(DbError *target, int number, const QString &arg)
+{
+    return report(target, make(number, arg));
+}

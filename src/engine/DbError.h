@@ -14,6 +14,11 @@ struct DbError
 
     // The error with its standard description; %1 in the text takes arg.
     static DbError make(int number, const QString &arg = QString());
+
+    // Hands the error to the caller when it asked for one; always false, so a
+    // failing step can end with `return DbError::report(...)`.
+    static bool report(DbError *target, const DbError &error);
+    static bool report(DbError *target, int number, const QString &arg = QString());
 };
 
 // Error numbers the engine reports.

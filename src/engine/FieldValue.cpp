@@ -10,12 +10,6 @@
 namespace FieldValue {
 
 namespace {
-bool fail(DbError *error, int number, const QString &arg = QString())
-{
-    if (error)
-        *error = DbError::make(number, arg);
-    return false;
-}
 
 bool isNumeric(const QVariant &v)
 {
@@ -50,10 +44,10 @@ bool toWhole(const QVariant &v, double low, double high, QVariant *stored, DbErr
 {
     double d = 0;
     if (!toNumber(v, &d) || !std::isfinite(d))
-        return fail(error, DbErr::ConversionError);
+        return DbError::report(error, DbErr::ConversionError);
     d = std::nearbyint(d);
     if (d < low || d > high)
-        return fail(error, DbErr::Overflow);
+        return DbError::report(error, DbErr::Overflow);
     *stored = QVariant(static_cast<qint64>(d));
     return true;
 }
@@ -71,9 +65,9 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
     case Db::Memo: {
         const QString text = value.toString();
         if (text.isEmpty() && !field.AllowZeroLength)
-            return fail(error, DbErr::ZeroLengthString, qualifiedName);
+            return DbError::report(error, DbErr::ZeroLengthString, qualifiedName);
         if (field.Type == Db::Text && text.size() > field.Size)
-            return fail(error, DbErr::FieldTooSmall);
+            return DbError::report(error, DbErr::FieldTooSmall);
         *stored = QVariant(text);
         return true;
     }
@@ -84,7 +78,7 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
         }
         double d = 0;
         if (!toNumber(value, &d))
-            return fail(error, DbErr::ConversionError);
+            return DbError::report(error, DbErr::ConversionError);
         *stored = QVariant(static_cast<qint64>(d != 0 ? -1 : 0));
         return true;
     }
@@ -96,17 +90,17 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
     case Db::Double: {
         double d = 0;
         if (!toNumber(value, &d) || std::isnan(d))
-            return fail(error, DbErr::ConversionError);
+            return DbError::report(error, DbErr::ConversionError);
         if (field.Type == Db::Single) {
             if (std::isinf(d) || std::fabs(d) > std::numeric_limits<float>::max())
-                return fail(error, DbErr::Overflow);
+                return DbError::report(error, DbErr::Overflow);
             d = static_cast<double>(static_cast<float>(d));
         }
         *stored = QVariant(d);
         return true;
     }
     default:
-        return fail(error, DbErr::InvalidFieldType);
+        return DbError::report(error, DbErr::InvalidFieldType);
     }
 }
 

@@ -7,15 +7,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-bool fail(DbError *error, int number, const QString &arg = QString())
-{
-    if (error)
-        *error = DbError::make(number, arg);
-    return false;
-}
-}
-
 Recordset::Recordset(Database *db, const TableDef &table, bool readOnly)
     : m_db(db), m_table(table), m_readOnly(readOnly)
 {
@@ -43,7 +34,7 @@ void Recordset::Close()
 
 bool Recordset::ensureOpen(DbError *error) const
 {
-    return (m_db && m_db->IsOpen()) || fail(error, DbErr::ObjectClosed);
+    return (m_db && m_db->IsOpen()) || DbError::report(error, DbErr::ObjectClosed);
 }
 
 QString Recordset::orderClause() const
@@ -113,7 +104,7 @@ bool Recordset::loadCurrent(DbError *error)
         return false;
     const qint64 rowid = currentRowid();
     if (rowid < 0)
-        return fail(error, DbErr::NoCurrentRecord);
+        return DbError::report(error, DbErr::NoCurrentRecord);
     if (rowid == m_currentRowid && !m_current.isEmpty())
         return true;
     StatementLease q(m_db->lease(m_selectRow));
@@ -121,7 +112,7 @@ bool Recordset::loadCurrent(DbError *error)
     const int rc = q->step();
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE)
-            return fail(error, DbErr::NoCurrentRecord);
+            return DbError::report(error, DbErr::NoCurrentRecord);
         if (error)
             *error = m_db->sqliteError(rc);
         return false;
@@ -149,7 +140,7 @@ bool Recordset::MoveNext(DbError *error)
     if (!ensureOrder(error))
         return false;
     if (EndOfFile())
-        return fail(error, DbErr::NoCurrentRecord);
+        return DbError::report(error, DbErr::NoCurrentRecord);
     CancelUpdate();
     ++m_position;
     return true;
@@ -161,7 +152,7 @@ bool Recordset::SetIndex(const QString &indexName, DbError *error)
         return false;
     const ::Index *index = m_table.index(indexName);
     if (!index)
-        return fail(error, DbErr::NotAnIndex, indexName);
+        return DbError::report(error, DbErr::NotAnIndex, indexName);
     m_index = index->Name;
     // Positioned on the first record in the new order, read when needed.
     m_orderLoaded = false;
@@ -176,12 +167,12 @@ bool Recordset::Seek(const QString &comparison, const QVariant &key, DbError *er
         return false;
     const ::Index *index = m_table.index(m_index);
     if (!index)
-        return fail(error, DbErr::NoCurrentIndex);
+        return DbError::report(error, DbErr::NoCurrentIndex);
     const QString op = comparison.trimmed();
     static const QStringList operators = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
                                           QStringLiteral("<="), QStringLiteral("<")};
     if (!operators.contains(op))
-        return fail(error, DbErr::InvalidArgument);
+        return DbError::report(error, DbErr::InvalidArgument);
     CancelUpdate();
     const Field *field = m_table.field(index->Fields.first());
     QVariant stored;
@@ -224,7 +215,7 @@ int Recordset::fieldIndex(const QString &name, DbError *error) const
     for (int i = 0; i < m_table.Fields.size(); ++i)
         if (m_table.Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
-    fail(error, DbErr::ItemNotFound);
+    DbError::report(error, DbErr::ItemNotFound);
     return -1;
 }
 
@@ -252,10 +243,10 @@ bool Recordset::SetValue(const QString &field, const QVariant &value, DbError *e
     if (i < 0)
         return false;
     if (m_editMode == EditNone)
-        return fail(error, DbErr::UpdateWithoutEdit);
+        return DbError::report(error, DbErr::UpdateWithoutEdit);
     const Field &f = m_table.Fields[i];
     if (f.Attributes & Db::AutoIncrField)
-        return fail(error, DbErr::FieldNotUpdatable);
+        return DbError::report(error, DbErr::FieldNotUpdatable);
     QVariant stored;
     if (!FieldValue::toStorage(f, m_table.Name + QLatin1Char('.') + f.Name, value, &stored, error))
         return false;
@@ -269,7 +260,7 @@ bool Recordset::AddNew(DbError *error)
     if (!ensureOpen(error))
         return false;
     if (m_readOnly)
-        return fail(error, DbErr::ReadOnly);
+        return DbError::report(error, DbErr::ReadOnly);
     m_buffer = QVariantList(m_table.Fields.size());
     m_changed = QList<bool>(m_table.Fields.size(), false);
     m_editMode = EditAdd;
@@ -281,7 +272,7 @@ bool Recordset::Edit(DbError *error)
     if (!ensureOpen(error))
         return false;
     if (m_readOnly)
-        return fail(error, DbErr::ReadOnly);
+        return DbError::report(error, DbErr::ReadOnly);
     if (!loadCurrent(error))
         return false;
     m_buffer = QVariantList(m_table.Fields.size());
@@ -302,7 +293,7 @@ bool Recordset::Update(DbError *error)
     if (!ensureOpen(error))
         return false;
     if (m_editMode == EditNone)
-        return fail(error, DbErr::UpdateWithoutEdit);
+        return DbError::report(error, DbErr::UpdateWithoutEdit);
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < m_table.Fields.size(); ++i) {

@@ -26,14 +26,6 @@ int fixedSize(int type)
 }
 }
 
-namespace {
-void setError(DbError *error, int number)
-{
-    if (error)
-        *error = DbError::make(number);
-}
-}
-
 Field TableDef::CreateField(const QString &name, int type, int size)
 {
     Field f;
@@ -53,7 +45,7 @@ Index TableDef::CreateIndex(const QString &name)
 bool TableDef::AppendField(Field f, DbError *error)
 {
     if (field(f.Name)) {
-        setError(error, DbErr::ObjectExists);
+        DbError::report(error, DbErr::ObjectExists);
         return false;
     }
     f.OrdinalPosition = static_cast<int>(Fields.size());
@@ -64,7 +56,7 @@ bool TableDef::AppendField(Field f, DbError *error)
 bool TableDef::AppendIndex(const Index &i, DbError *error)
 {
     if (index(i.Name)) {
-        setError(error, DbErr::ObjectExists);
+        DbError::report(error, DbErr::ObjectExists);
         return false;
     }
     Indexes.append(i);

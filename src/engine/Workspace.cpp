@@ -6,12 +6,6 @@
 #include <QFileInfo>
 
 namespace {
-void setError(DbError *error, const DbError &e)
-{
-    if (error)
-        *error = e;
-}
-
 // 3044 when the folder the path lies in does not exist.
 bool folderMissing(const QString &path)
 {
@@ -30,11 +24,11 @@ std::unique_ptr<Database> Workspace::CreateDatabase(const QString &path, const Q
                                                     DbError *error)
 {
     if (folderMissing(path)) {
-        setError(error, DbError::make(DbErr::InvalidPath, path));
+        DbError::report(error, DbError::make(DbErr::InvalidPath, path));
         return nullptr;
     }
     if (QFileInfo::exists(path)) {
-        setError(error, DbError::make(DbErr::DatabaseExists));
+        DbError::report(error, DbError::make(DbErr::DatabaseExists));
         return nullptr;
     }
     std::unique_ptr<Database> db(new Database(this, path));
@@ -42,7 +36,7 @@ std::unique_ptr<Database> Workspace::CreateDatabase(const QString &path, const Q
     if (!db->openFile(true, true, false, m_engine->LockTimeout(), &e) || !db->initialiseNew(locale, options, &e)) {
         db->Close();
         QFile::remove(path);
-        setError(error, e);
+        DbError::report(error, e);
         return nullptr;
     }
     return db;
@@ -52,11 +46,11 @@ std::unique_ptr<Database> Workspace::OpenDatabase(const QString &path, bool excl
                                                   const QString &connect, DbError *error)
 {
     if (folderMissing(path)) {
-        setError(error, DbError::make(DbErr::InvalidPath, path));
+        DbError::report(error, DbError::make(DbErr::InvalidPath, path));
         return nullptr;
     }
     if (!QFileInfo(path).isFile()) {
-        setError(error, DbError::make(DbErr::FileNotFound, path));
+        DbError::report(error, DbError::make(DbErr::FileNotFound, path));
         return nullptr;
     }
     std::unique_ptr<Database> db(new Database(this, path));
@@ -64,7 +58,7 @@ std::unique_ptr<Database> Workspace::OpenDatabase(const QString &path, bool excl
     if (!db->openFile(false, exclusive, readOnly, m_engine->LockTimeout(), &e) || !db->checkFormat(&e)
         || !db->checkPassword(connect, &e)) {
         db->Close();
-        setError(error, e);
+        DbError::report(error, e);
         return nullptr;
     }
     return db;
@@ -75,7 +69,7 @@ bool Workspace::BeginTrans(DbError *error)
     const int level = m_level + 1;
     for (Database *db : std::as_const(m_databases)) {
         if (!db->beginLevel(level)) {
-            setError(error, DbError::make(DbErr::DiskError));
+            DbError::report(error, DbError::make(DbErr::DiskError));
             return false;
         }
     }
@@ -102,7 +96,7 @@ bool Workspace::endTransaction(bool commit, DbError *error)
         ok = db->endLevel(m_level, commit) && ok;
     --m_level;
     if (!ok)
-        setError(error, DbError::make(DbErr::DiskError));
+        DbError::report(error, DbError::make(DbErr::DiskError));
     return ok;
 }
 

@@ -32,49 +32,34 @@ QString entryKey(const QString &containerName, const QObject *control)
     return key;
 }
 
-// Text and tool tip of a control, through whichever property it has.
+// The property that holds a control's translatable text, or null for controls without one.
+const char *textProperty(const QObject *c)
+{
+    if (qobject_cast<const QLabel *>(c) || qobject_cast<const QAbstractButton *>(c) || qobject_cast<const QLineEdit *>(c)
+        || qobject_cast<const QAction *>(c))
+        return "text";
+    if (qobject_cast<const QGroupBox *>(c))
+        return "title";
+    if (qobject_cast<const QTextEdit *>(c) || qobject_cast<const QPlainTextEdit *>(c))
+        return "plainText";
+    return nullptr;
+}
+
 QString textOf(QObject *c)
 {
-    if (auto *l = qobject_cast<QLabel *>(c))
-        return l->text();
-    if (auto *b = qobject_cast<QAbstractButton *>(c))
-        return b->text();
-    if (auto *g = qobject_cast<QGroupBox *>(c))
-        return g->title();
-    if (auto *e = qobject_cast<QLineEdit *>(c))
-        return e->text();
-    if (auto *e = qobject_cast<QTextEdit *>(c))
-        return e->toPlainText();
-    if (auto *e = qobject_cast<QPlainTextEdit *>(c))
-        return e->toPlainText();
-    if (auto *a = qobject_cast<QAction *>(c))
-        return a->text();
-    return {};
+    const char *property = textProperty(c);
+    return property ? c->property(property).toString() : QString();
 }
 
 void setTextOf(QObject *c, const QString &t)
 {
-    if (auto *l = qobject_cast<QLabel *>(c))
-        l->setText(t);
-    else if (auto *b = qobject_cast<QAbstractButton *>(c))
-        b->setText(t);
-    else if (auto *g = qobject_cast<QGroupBox *>(c))
-        g->setTitle(t);
-    else if (auto *e = qobject_cast<QLineEdit *>(c))
-        e->setText(t);
-    else if (auto *e = qobject_cast<QTextEdit *>(c))
-        e->setPlainText(t);
-    else if (auto *e = qobject_cast<QPlainTextEdit *>(c))
-        e->setPlainText(t);
-    else if (auto *a = qobject_cast<QAction *>(c))
-        a->setText(t);
+    if (const char *property = textProperty(c))
+        c->setProperty(property, t);
 }
 
 bool hasText(QObject *c)
 {
-    return qobject_cast<QLabel *>(c) || qobject_cast<QAbstractButton *>(c) || qobject_cast<QGroupBox *>(c)
-           || qobject_cast<QLineEdit *>(c) || qobject_cast<QTextEdit *>(c) || qobject_cast<QPlainTextEdit *>(c)
-           || qobject_cast<QAction *>(c);
+    return textProperty(c) != nullptr;
 }
 
 QString toolTipOf(QObject *c)

@@ -16,11 +16,6 @@ QSettings openStore()
 }
 }
 
-bool SettingsStore::contains(const QString &section, const QString &key)
-{
-    return openStore().contains(storeKey(section, key));
-}
-
 QString SettingsStore::read(const QString &section, const QString &key, const QString &defaultValue)
 {
     return openStore().value(storeKey(section, key), defaultValue).toString();

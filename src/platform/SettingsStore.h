@@ -8,7 +8,6 @@
 class SettingsStore
 {
 public:
-    static bool contains(const QString &section, const QString &key);
     static QString read(const QString &section, const QString &key, const QString &defaultValue);
     static void write(const QString &section, const QString &key, const QString &value);
 };
