@@ -4,7 +4,7 @@
 #include "DBEngine.h"
 #include "NotesDatabase.h"
 #include "TestNotesHost.h"
-#include "modCommonFunctions.h"
+#include "modWindowFunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +37,8 @@ QString notesFile()
     if (path.isEmpty()) {
         path = freshPath("shared.MDB");
         TestNotesHost host;
-        NotesDatabase notes(host, DBEngine::Default());
+        DBEngine engine;
+    NotesDatabase notes(host, engine);
         notes.CreateDatabase(path);
     }
     return path;
@@ -51,7 +52,8 @@ QByteArray utf8(const QString &s)
 void BM_CreateDatabase_Engine(benchmark::State &state)
 {
     TestNotesHost host;
-    NotesDatabase notes(host, DBEngine::Default());
+    DBEngine engine;
+    NotesDatabase notes(host, engine);
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshPath("create.MDB");
@@ -109,7 +111,8 @@ void BM_ReadFolders_Engine(benchmark::State &state)
     const QString path = notesFile();
     for (auto _ : state) {
         TestNotesHost host;
-        NotesDatabase notes(host, DBEngine::Default());
+        DBEngine engine;
+    NotesDatabase notes(host, engine);
         notes.DatabaseFile = path;
         notes.ConnectString = host.PasswordQuery(0);
         notes.ReadFolders();
@@ -138,7 +141,8 @@ void BM_ReadFolders_Sqlite(benchmark::State &state)
 void BM_ReadNote_Engine(benchmark::State &state)
 {
     TestNotesHost host;
-    NotesDatabase notes(host, DBEngine::Default());
+    DBEngine engine;
+    NotesDatabase notes(host, engine);
     notes.DatabaseFile = notesFile();
     notes.ConnectString = host.PasswordQuery(0);
     for (auto _ : state) {
@@ -170,7 +174,8 @@ void BM_ReadNote_Sqlite(benchmark::State &state)
 void BM_WriteNote_Engine(benchmark::State &state)
 {
     TestNotesHost host;
-    NotesDatabase notes(host, DBEngine::Default());
+    DBEngine engine;
+    NotesDatabase notes(host, engine);
     notes.DatabaseFile = notesFile();
     notes.ConnectString = host.PasswordQuery(0);
     notes.ReadFileInfo(43);

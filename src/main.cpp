@@ -1,26 +1,32 @@
+#include "DBEngine.h"
 #include "TerminationSignals.h"
 #include "Version.h"
 #include "frmMain.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Caught before start-up does any work: a session that ends or a kill,
+    // even during a start-up message, closes the ordinary way.
+    TerminationSignals termination;
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(QuillboxVersion::Major)
                                             .arg(QuillboxVersion::Minor)
                                             .arg(QuillboxVersion::Revision));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillbox.png")));
+    // Named as PNG, so no image plug-in is probed for it.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/quillbox.png"), "PNG")));
 
-    frmMain mainWindow;
+    DBEngine engine;
+    frmMain mainWindow(engine);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow,
+                     &frmMain::RequestTermination);
     if (!mainWindow.Form_Load())
         return 0;
     mainWindow.ShowStartupWindow();
-    // A session that ends, or a kill, closes the window so the note and placement are saved.
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow, &QWidget::close);
     return app.exec();
 }

@@ -1,7 +1,5 @@
 #include "ModQUILLBOX.h"
 
-#include "Database.h"
-#include "DbTypes.h"
 #include "Version.h"
 #include "modCommonFunctions.h"
 
@@ -69,14 +67,12 @@ QString MakeDatabaseID(const QDateTime &when, double random)
     return when.toString(QStringLiteral("yyyyMMddHHmmss")) + QChar(letter);
 }
 
-void SetDatabaseProperties(Database &db)
+QList<QPair<QString, QString>> DatabasePropertyValues()
 {
-    const QString entries[4][2] = {
+    return {
         {QStringLiteral("AppName"), QCoreApplication::applicationName()},
         {QStringLiteral("AppVersion"), AppVersionText()},
         {QStringLiteral("DatabaseID"), MakeDatabaseID(CurrentDateTime(), QRandomGenerator::global()->generateDouble())},
         {QStringLiteral("GUID"), CreateGUIDString()},
     };
-    for (const auto &entry : entries)
-        db.AppendProperty(Database::CreateProperty(entry[0], Db::Text, entry[1]));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Identity of the application and the field catalogue of the notes table.
@@ -12,11 +14,9 @@ QString GetFieldName(int number);
 // file when set there, else the application title in lower case, reversed.
 QString GetDatabasePassword();
 
-class Database;
-
-// Stamps a new notes database with "AppName", "AppVersion", "DatabaseID" and
-// "GUID". A property that cannot be added is skipped.
-void SetDatabaseProperties(Database &db);
+// The properties a new notes database is stamped with, in their order:
+// "AppName", "AppVersion", "DatabaseID" and "GUID" with their texts.
+QList<QPair<QString, QString>> DatabasePropertyValues();
 
 // "yyyymmddhhmmss" of the time followed by one letter A to Y.
 QString MakeDatabaseID(const QDateTime &when, double random);

@@ -1,12 +1,13 @@
 #include "frmMain.h"
 
-#include "DBEngine.h"
+#include "FileSystem.h"
+#include "ProfileFile.h"
 #include "ModQUILLBOX.h"
 #include "Twips.h"
 #include "clsInternational.h"
 #include "frmCmnDlg.h"
 #include "frmTitel.h"
-#include "modCommonFunctions.h"
+#include "modWindowFunctions.h"
 #include "modGetSpecialPath.h"
 #include "modWindowPlacement.h"
 
@@ -28,8 +29,8 @@ QString withSlash(const QString &folder)
 }
 }
 
-frmMain::frmMain(StartupEnvironment environment, QWidget *parent)
-    : QMainWindow(parent), m_environment(std::move(environment)), m_notes(*this, DBEngine::Default())
+frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *parent)
+    : QMainWindow(parent), m_environment(std::move(environment)), m_notes(*this, engine)
 {
     setObjectName(QStringLiteral("frmMain"));
     setCentralWidget(new QWidget(this));
@@ -66,7 +67,21 @@ void frmMain::SetBusyPointer(bool busy)
 
 QString frmMain::PasswordQuery(int attempts)
 {
+    // Round 0 asks nobody: the dialog is built only when it is shown.
+    if (attempts == 0) {
+        const QString password = GetDatabasePassword();
+        return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
+    }
+    if (m_terminationRequested)
+        return QString();
     return CommonDialog()->PasswordQuery(attempts);
+}
+
+void frmMain::ShowMessage(const QString &text, bool isError, int /*resource*/)
+{
+    // Nobody is left to read it once the session is ending.
+    if (!m_terminationRequested)
+        ::ShowMessage(text, isError);
 }
 
 void frmMain::UnloadMainWindow()
@@ -119,9 +134,9 @@ QString frmMain::DatabasePassword() const
     return GetDatabasePassword();
 }
 
-void frmMain::SetDatabaseProperties(Database &db)
+QList<QPair<QString, QString>> frmMain::DatabaseProperties()
 {
-    ::SetDatabaseProperties(db);
+    return DatabasePropertyValues();
 }
 
 bool frmMain::Form_Load()
@@ -133,11 +148,30 @@ bool frmMain::Form_Load()
         QApplication::restoreOverrideCursor();
         return false;
     }
+    m_starting = true;
     InitApplication();
-    CommonDialog();
+    m_starting = false;
     UnloadAndRelease(m_titel);
     QApplication::restoreOverrideCursor();
+    if (m_terminationRequested && !m_unloaded) {
+        // Asked to end while starting: close the ordinary way, saving the placement.
+        close();
+        return false;
+    }
     return !m_unloaded;
+}
+
+void frmMain::RequestTermination()
+{
+    m_terminationRequested = true;
+    // A message box or the password dialog of start-up ends as if cancelled.
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    if (!m_starting)
+        close();
 }
 
 void frmMain::InitApplication()
@@ -157,11 +191,17 @@ void frmMain::InitApplication()
         optionIsOn(ReadProfileString(options, QStringLiteral("NetworkMode"), QString(), optionsFile, false));
 
     m_dataFolder = withSlash(GetUserDataFolder()) + m_baseName;
-    CreateFolderPath(m_dataFolder);
-    m_settingsFile = networkMode ? m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI")
-                                 : optionsFile;
+    // Private to the user: other local users may neither read the notes nor hold their lock.
+    if (!FolderExists(m_dataFolder)) {
+        CreateFolderPath(QFileInfo(m_dataFolder).path());
+        FileSystem::makeDirectory(m_dataFolder, 0700);
+    }
+    const QString userSettingsFile = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI");
+    // An installed program folder is not writable: settings then live with the user's data, as in network mode.
+    m_settingsFile = networkMode || !ProfileFile::isWritable(optionsFile) ? userSettingsFile : optionsFile;
 
-    m_catalogue = std::make_unique<clsInternational>(optionsFile);
+    m_catalogue = std::make_unique<clsInternational>(optionsFile, m_settingsFile == optionsFile ? QString()
+                                                                                                : userSettingsFile);
     m_catalogue->SetDataSource(optionsFile);
     m_catalogue->ImportEntries(this);
 
@@ -172,7 +212,7 @@ void frmMain::InitApplication()
             // No drive letters here: the message names the file's folder.
             ShowMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
                             + GetResourceString(7, QStringLiteral("is writeprotected!")),
-                        true);
+                        true, 7);
         } else {
             m_databasePath = commandLine;
         }
@@ -203,8 +243,8 @@ void frmMain::ApplyStoredPlacement()
     } else if (stored == QLatin1String("2")) {
         CenterAtDesignedSize();
         m_startMaximised = true;
-    } else {
-        SetWindowCoordinates(this, stored);
+    } else if (!SetWindowCoordinates(this, stored)) {
+        CenterAtDesignedSize();
     }
     m_placedOuter = frameGeometry();
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class DBEngine;
 class clsInternational;
 class frmCmnDlg;
 class frmTitel;
@@ -25,13 +26,18 @@ public:
     static constexpr int kDesignedWidth = 9480;
     static constexpr int kDesignedHeight = 6810;
 
-    explicit frmMain(StartupEnvironment environment = StartupEnvironment::fromApplication(),
+    explicit frmMain(DBEngine &engine, StartupEnvironment environment = StartupEnvironment::fromApplication(),
                      QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // The start-up sequence. False when another instance already runs: this
-    // process should then end without showing anything.
+    // The start-up sequence. False when another instance already runs, or
+    // when a termination request arrived meanwhile: this process should then
+    // end without showing anything.
     bool Form_Load();
+
+    // A termination signal: closes the ordinary way, saving what there is to
+    // save; during start-up it ends a message or dialog and start-up itself.
+    void RequestTermination();
 
     // Shows the window as placed by start-up (maximised when stored so).
     void ShowStartupWindow();
@@ -58,6 +64,7 @@ public:
     // NotesHost
     // Text of the active language for a message number.
     QString GetResourceString(int number, const QString &english) const override;
+    void ShowMessage(const QString &text, bool isError, int resource) override;
     void SetBusyPointer(bool busy) override;
     QString PasswordQuery(int attempts) override;
     void UnloadMainWindow() override;
@@ -71,7 +78,7 @@ public:
     void TranslateNoteWindow() override;
     QString FieldName(int number) const override;
     QString DatabasePassword() const override;
-    void SetDatabaseProperties(Database &db) override;
+    QList<QPair<QString, QString>> DatabaseProperties() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,5 +106,7 @@ private:
     QPointer<frmCmnDlg> m_cmnDlg;
     NotesDatabase m_notes;
     bool m_shutDown = false;
+    bool m_starting = false;
+    bool m_terminationRequested = false;
     QPointer<frmTitel> m_titel;
 };

@@ -9,9 +9,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 const QString kSection = QStringLiteral("Configuration");
 const QString kKey = QStringLiteral("Coordinates");
+// Twips beyond any real screen; larger stored values are damage, not a placement.
+constexpr float kLargestTwips = 1 << 20;
 
 bool readNumber(const QString &text, float *value)
 {
@@ -61,6 +65,8 @@ QRect ParseCoordinates(const QString &value, const QSize &currentTwips)
         float number = 0;
         if (!readNumber(item.mid(eq + 1).trimmed(), &number))
             continue;
+        if (!std::isfinite(number) || std::fabs(number) > kLargestTwips)
+            return QRect();
         const QString key = item.left(eq).trimmed().toUpper();
         if (key == QLatin1String("LEFT")) {
             left = number < 0 ? 0 : number;
@@ -94,10 +100,13 @@ void SetOuterGeometry(QWidget *window, const QRect &outer)
     window->move(outer.topLeft());
 }
 
-void SetWindowCoordinates(QWidget *window, const QString &value)
+bool SetWindowCoordinates(QWidget *window, const QString &value)
 {
     const QSize current = Twips::fromPixels(window->frameGeometry()).size();
-    QRect outer = Twips::toPixels(ParseCoordinates(value, current));
+    const QRect stored = ParseCoordinates(value, current);
+    if (stored.isNull())
+        return false;
+    QRect outer = Twips::toPixels(stored);
     if (!onAnyScreen(outer)) {
         if (const QScreen *primary = QGuiApplication::primaryScreen()) {
             const QRect area = primary->availableGeometry();
@@ -106,4 +115,5 @@ void SetWindowCoordinates(QWidget *window, const QString &value)
         }
     }
     SetOuterGeometry(window, outer);
+    return true;
 }

@@ -13,14 +13,17 @@ class QWidget;
 QString CoordinatesText(const QWidget *window);
 
 // Reads a "LEFT=..|TOP=.." value against the window's current outer size
-// (twips). Malformed items are skipped; negative left or top become 0.
+// (twips). Malformed items are skipped; negative left or top become 0. A value
+// that is not finite or lies beyond any screen (more than about 70 000
+// pixels) makes the whole placement count as absent: a null rectangle.
 QRect ParseCoordinates(const QString &value, const QSize &currentTwips);
 
 void SaveWindowCoordinates(const QWidget *window, const QString &settingsFile, bool useRegistry);
 
 // Moves the window to the stored outer rectangle. A rectangle that lies off
 // every screen (a monitor that is gone) is brought back onto the primary one.
-void SetWindowCoordinates(QWidget *window, const QString &value);
+// False, and the window left alone, when the value counts as absent.
+bool SetWindowCoordinates(QWidget *window, const QString &value);
 
 // Places the window by its outer rectangle in pixels.
 void SetOuterGeometry(QWidget *window, const QRect &outer);

@@ -1,7 +1,7 @@
 #include "frmCmnDlg.h"
 
 #include "clsInternational.h"
-#include "modCommonFunctions.h"
+#include "modWindowFunctions.h"
 
 #include <QApplication>
 #include <QComboBox>

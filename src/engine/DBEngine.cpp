@@ -6,12 +6,6 @@ DBEngine::DBEngine() : m_workspace(std::make_unique<Workspace>(this)) {}
 
 DBEngine::~DBEngine() = default;
 
-DBEngine &DBEngine::Default()
-{
-    static DBEngine engine;
-    return engine;
-}
-
 Workspace *DBEngine::Workspaces(int index, DbError *error)
 {
     if (index != 0) {

@@ -16,15 +16,12 @@ public:
     DBEngine(const DBEngine &) = delete;
     DBEngine &operator=(const DBEngine &) = delete;
 
-    // The engine every part of the program shares.
-    static DBEngine &Default();
-
     // Workspace 0; any other index fails with 3265.
     Workspace *Workspaces(int index, DbError *error = nullptr);
 
     // Transactions on the default workspace.
-    bool BeginTrans(DbError *error = nullptr);
-    bool CommitTrans(DbError *error = nullptr);
+    [[nodiscard]] bool BeginTrans(DbError *error = nullptr);
+    [[nodiscard]] bool CommitTrans(DbError *error = nullptr);
 
     // Databases hold no locks between operations here: each lock is let go
     // when its database closes, so there is nothing pending to release.

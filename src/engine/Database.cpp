@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DbTypes.h"
+#include "FileSystem.h"
 #include "Recordset.h"
 #include "SqliteStatement.h"
 #include "Workspace.h"
@@ -42,6 +43,12 @@ bool validName(const QString &name)
 
 QString passwordFrom(const QString &connect)
 {
+    // ";PWD=" + password + ";" as the program builds it: the password is
+    // everything between, ";" and "=" included.
+    static const QString kPrefix = QStringLiteral(";PWD=");
+    if (connect.startsWith(kPrefix, Qt::CaseInsensitive) && connect.endsWith(QLatin1Char(';'))
+        && connect.size() > kPrefix.size())
+        return connect.mid(kPrefix.size(), connect.size() - kPrefix.size() - 1);
     const QStringList parts = connect.split(QLatin1Char(';'));
     for (const QString &part : parts) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
@@ -132,8 +139,10 @@ void Database::Close()
     }
     m_lock.release();
     m_tables.clear();
+    // Let go of the workspace both ways: a closed database never reaches it again.
     if (m_workspace)
         m_workspace->detach(this);
+    m_workspace = nullptr;
 }
 
 bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error)
@@ -142,6 +151,14 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
         return DbError::report(error, DbErr::FileInUse, m_path);
     // Readers open writable when they may, so that a journal left by a writer
     // that died is rolled back; query_only keeps them from writing.
+    // A new file is made by us, private to its owner; SQLite would give it the umask's permissions.
+    if (create) {
+        if (!FileSystem::createFile(m_path, 0600)) {
+            m_lock.release();
+            return DbError::report(error, QFileInfo::exists(m_path) ? DbErr::DatabaseExists : DbErr::CannotOpen, m_path);
+        }
+        m_createdFile = true;
+    }
     const QFileInfo info(m_path);
     const bool writable = create || info.isWritable();
     int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
@@ -153,6 +170,10 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
         m_db = nullptr;
         m_lock.release();
         return DbError::report(error, DbErr::CannotOpen, m_path);
+    }
+    if (!m_workspace) {
+        Close();
+        return DbError::report(error, DbErr::ObjectClosed);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, lockTimeoutMs);
@@ -185,8 +206,8 @@ bool Database::initialiseNew(const QString &locale, int options, DbError *error)
                 }
             }
             m_schemaId = randomHex(16);
-            return setInfo(QStringLiteral("locale"), locale) && setInfo(QStringLiteral("version"), versionText(options))
-                   && setInfo(QStringLiteral("schema_id"), m_schemaId);
+            return setInfo(QStringLiteral("locale"), locale, e) && setInfo(QStringLiteral("version"), versionText(options), e)
+                   && setInfo(QStringLiteral("schema_id"), m_schemaId, e);
         },
         error);
 }
@@ -194,7 +215,11 @@ bool Database::initialiseNew(const QString &locale, int options, DbError *error)
 bool Database::checkFormat(DbError *error)
 {
     StatementLease id(lease(QStringLiteral("PRAGMA application_id")));
-    if (id->step() != SQLITE_ROW || id->column(0).toInt() != kApplicationId)
+    const int rc = id->step();
+    // A file SQLite cannot read says why (damaged, not a database, no permission, in use).
+    if (rc != SQLITE_ROW)
+        return DbError::report(error, sqliteError(rc));
+    if (id->column(0).toInt() != kApplicationId)
         return DbError::report(error, DbErr::UnrecognisedFormat, m_path);
     return true;
 }
@@ -229,11 +254,12 @@ QString Database::info(const QString &key)
     return q->step() == SQLITE_ROW ? q->column(0).toString() : QString();
 }
 
-bool Database::setInfo(const QString &key, const QVariant &value)
+bool Database::setInfo(const QString &key, const QVariant &value, DbError *error)
 {
     StatementLease q(lease(QStringLiteral("INSERT OR REPLACE INTO _engine_info(key, value) VALUES(?, ?)")));
     q->bindAll({key, value});
-    return q->step() == SQLITE_DONE;
+    const int rc = q->step();
+    return rc == SQLITE_DONE || DbError::report(error, sqliteError(rc));
 }
 
 QString Database::Version() const
@@ -269,17 +295,22 @@ int Database::runCached(const QString &sql)
 
 bool Database::inTransaction(const std::function<bool(DbError *)> &work, DbError *error)
 {
-    if (runCached(QStringLiteral("SAVEPOINT engine_op")) != SQLITE_OK)
-        return DbError::report(error, DbErr::DiskError);
-    if (work(error)) {
+    const int begun = runCached(QStringLiteral("SAVEPOINT engine_op"));
+    if (begun != SQLITE_OK)
+        return DbError::report(error, sqliteError(begun));
+    DbError e;
+    if (work(&e)) {
         const int rc = runCached(QStringLiteral("RELEASE engine_op"));
         if (rc == SQLITE_OK)
             return true;
-        DbError::report(error, sqliteError(rc));
+        e = sqliteError(rc);
     }
     runCached(QStringLiteral("ROLLBACK TO engine_op"));
     runCached(QStringLiteral("RELEASE engine_op"));
-    return false;
+    // A failure always carries its number, even from a step that forgot to say.
+    if (!e)
+        e = DbError::make(DbErr::DiskError);
+    return DbError::report(error, e);
 }
 
 bool Database::beginLevel(int level)
@@ -304,24 +335,7 @@ bool Database::endLevel(int level, bool commit)
 
 DbError Database::sqliteError(int code) const
 {
-    switch (code & 0xff) {
-    case SQLITE_CONSTRAINT:
-        return DbError::make(DbErr::DuplicateValue);
-    case SQLITE_READONLY:
-        return DbError::make(DbErr::ReadOnly);
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DbError::make(DbErr::FileInUse, m_path);
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return DbError::make(DbErr::UnrecognisedFormat, m_path);
-    default: {
-        DbError e = DbError::make(DbErr::DiskError);
-        if (m_db)
-            e.description += QLatin1Char(' ') + QString::fromUtf8(sqlite3_errmsg(m_db));
-        return e;
-    }
-    }
+    return Sqlite::toDbError(code, m_path, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
 }
 
 const TableDef *Database::tableDef(const QString &name, DbError *error)
@@ -485,7 +499,7 @@ bool Database::AppendTableDef(const TableDef &table, DbError *error)
                     return false;
             const QString schemaId = randomHex(16);
             if (!run(QStringLiteral("INSERT INTO _engine_tables(name, attributes) VALUES(?, 0)"), {def.Name})
-                || !setInfo(QStringLiteral("schema_id"), schemaId))
+                || !setInfo(QStringLiteral("schema_id"), schemaId, e))
                 return false;
             m_schemaId = schemaId;
             return true;
@@ -574,16 +588,14 @@ bool Database::NewPassword(const QString &oldPassword, const QString &newPasswor
         [&](DbError *e) {
             if (newPassword.isEmpty()) {
                 StatementLease del(lease(QStringLiteral("DELETE FROM _engine_info WHERE key IN ('password_salt', 'password_hash')")));
-                return del->step() == SQLITE_DONE;
+                const int rc = del->step();
+                return rc == SQLITE_DONE || DbError::report(e, sqliteError(rc));
             }
             QByteArray salt(16, Qt::Uninitialized);
             QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);
             const QString saltText = QString::fromLatin1(salt.toHex());
-            if (setInfo(QStringLiteral("password_salt"), saltText)
-                && setInfo(QStringLiteral("password_hash"), passwordHash(saltText, newPassword)))
-                return true;
-            DbError::report(e, DbError::make(DbErr::DiskError));
-            return false;
+            return setInfo(QStringLiteral("password_salt"), saltText, e)
+                   && setInfo(QStringLiteral("password_hash"), passwordHash(saltText, newPassword), e);
         },
         error);
 }

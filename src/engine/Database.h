@@ -40,18 +40,18 @@ public:
     // which carry the system-object attribute.
     QList<TableDef> TableDefs(DbError *error = nullptr);
     // Creates the table with its fields and indexes.
-    bool AppendTableDef(const TableDef &table, DbError *error = nullptr);
+    [[nodiscard]] bool AppendTableDef(const TableDef &table, DbError *error = nullptr);
 
     static Property CreateProperty(const QString &name, int type, const QVariant &value);
-    bool AppendProperty(const Property &property, DbError *error = nullptr);
+    [[nodiscard]] bool AppendProperty(const Property &property, DbError *error = nullptr);
     QList<Property> Properties(DbError *error = nullptr);
 
     // A table-type recordset on the named table, positioned on its first record.
-    std::unique_ptr<Recordset> OpenRecordset(const QString &table, int type = 1, int options = 0,
+    [[nodiscard]] std::unique_ptr<Recordset> OpenRecordset(const QString &table, int type = 1, int options = 0,
                                              DbError *error = nullptr);
 
     // Needs the database open exclusively; oldPassword must match the current one.
-    bool NewPassword(const QString &oldPassword, const QString &newPassword, DbError *error = nullptr);
+    [[nodiscard]] bool NewPassword(const QString &oldPassword, const QString &newPassword, DbError *error = nullptr);
 
 private:
     friend class Workspace;
@@ -63,7 +63,7 @@ private:
     bool checkFormat(DbError *error);
     bool checkPassword(const QString &connect, DbError *error);
     QString info(const QString &key);
-    bool setInfo(const QString &key, const QVariant &value);
+    bool setInfo(const QString &key, const QVariant &value, DbError *error);
     const TableDef *tableDef(const QString &name, DbError *error);
 
     // Runs work inside a transaction of its own unless the workspace has one open.
@@ -83,6 +83,7 @@ private:
     FileLock m_lock;
     bool m_readOnly = true;
     bool m_exclusive = false;
+    bool m_createdFile = false;  // this open made the file
     QHash<QString, TableDef> m_tables;  // by lower-case name, loaded on demand
     QString m_schemaId;                 // changes whenever a table is added
     QList<Recordset *> m_recordsets;

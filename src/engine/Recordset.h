@@ -28,24 +28,24 @@ public:
     int EditMode() const { return m_editMode; }
     bool Updatable() const { return !m_readOnly; }
 
-    bool MoveFirst(DbError *error = nullptr);
-    bool MoveNext(DbError *error = nullptr);
+    [[nodiscard]] bool MoveFirst(DbError *error = nullptr);
+    [[nodiscard]] bool MoveNext(DbError *error = nullptr);
 
     // Selects the index that orders the records and that Seek searches.
-    bool SetIndex(const QString &indexName, DbError *error = nullptr);
+    [[nodiscard]] bool SetIndex(const QString &indexName, DbError *error = nullptr);
     QString Index() const { return m_index; }
 
     // comparison is "=", ">=", ">", "<=" or "<"; key is compared with the
     // index's first field. Sets NoMatch when nothing fits (no current record then).
-    bool Seek(const QString &comparison, const QVariant &key, DbError *error = nullptr);
+    [[nodiscard]] bool Seek(const QString &comparison, const QVariant &key, DbError *error = nullptr);
 
-    bool AddNew(DbError *error = nullptr);
-    bool Edit(DbError *error = nullptr);
-    bool Update(DbError *error = nullptr);
+    [[nodiscard]] bool AddNew(DbError *error = nullptr);
+    [[nodiscard]] bool Edit(DbError *error = nullptr);
+    [[nodiscard]] bool Update(DbError *error = nullptr);
     void CancelUpdate();
 
     QVariant Value(const QString &field, DbError *error = nullptr);
-    bool SetValue(const QString &field, const QVariant &value, DbError *error = nullptr);
+    [[nodiscard]] bool SetValue(const QString &field, const QVariant &value, DbError *error = nullptr);
 
     void Close();
 

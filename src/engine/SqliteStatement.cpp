@@ -103,3 +103,41 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 }
+
+namespace Sqlite {
+DbError toDbError(int code, const QString &path, const QString &message)
+{
+    switch (code) {
+    // A hot journal the reader may not roll back: a matter of permission, not of damage.
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_CANTLOCK:
+    case SQLITE_READONLY_DIRECTORY:
+        return DbError::make(DbErr::CannotOpen, path);
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return DbError::make(DbErr::DuplicateValue);
+    case SQLITE_READONLY:
+        return DbError::make(DbErr::ReadOnly);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::make(DbErr::FileInUse, path);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return DbError::make(DbErr::UnrecognisedFormat, path);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DbError::make(DbErr::CannotOpen, path);
+    default: {
+        DbError e = DbError::make(DbErr::DiskError);
+        if (!message.isEmpty())
+            e.description += QLatin1Char(' ') + message;
+        return e;
+    }
+    }
+}
+}

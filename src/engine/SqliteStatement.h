@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -55,6 +57,10 @@ private:
 };
 
 namespace Sqlite {
+// The engine error for an SQLite result code (extended codes included); path
+// names the file in the texts that take one, message is SQLite's own words,
+// added to the general disk error.
+DbError toDbError(int code, const QString &path, const QString &message = QString());
 // Runs statements without results; returns the (extended) result code.
 int exec(sqlite3 *db, const QString &sql);
 // Quotes an identifier for SQL.

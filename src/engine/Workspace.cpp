@@ -34,9 +34,11 @@ std::unique_ptr<Database> Workspace::CreateDatabase(const QString &path, const Q
     std::unique_ptr<Database> db(new Database(this, path));
     DbError e;
     if (!db->openFile(true, true, false, m_engine->LockTimeout(), &e) || !db->initialiseNew(locale, options, &e)) {
+        const bool made = db->m_createdFile;
         db->Close();
-        QFile::remove(path);
-        DbError::report(error, e);
+        if (made)
+            QFile::remove(path);
+        DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
         return nullptr;
     }
     return db;
@@ -58,7 +60,7 @@ std::unique_ptr<Database> Workspace::OpenDatabase(const QString &path, bool excl
     if (!db->openFile(false, exclusive, readOnly, m_engine->LockTimeout(), &e) || !db->checkFormat(&e)
         || !db->checkPassword(connect, &e)) {
         db->Close();
-        DbError::report(error, e);
+        DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
         return nullptr;
     }
     return db;
@@ -102,6 +104,7 @@ bool Workspace::endTransaction(bool commit, DbError *error)
 
 void Workspace::Close()
 {
+    // Each database lets go of this workspace as it closes.
     const QList<Database *> open = m_databases;
     for (Database *db : open)
         db->Close();

@@ -102,7 +102,8 @@ bool isSeparator(QObject *c)
 }
 }
 
-clsInternational::clsInternational(const QString &defaultDataSource)
+clsInternational::clsInternational(const QString &defaultDataSource, const QString &userSettingsFile)
+    : m_userSettingsFile(userSettingsFile)
 {
     m_activeLanguageId = GetDefaultLCID();
     m_dataSource = defaultDataSource;
@@ -132,7 +133,8 @@ void clsInternational::LoadLanguageList()
 {
     if (m_activeLanguageId.isEmpty())
         m_activeLanguageId = kEnglish;
-    const int active = static_cast<int>(Val(ReadIniString(QStringLiteral("Languages"), QStringLiteral("Active"), QStringLiteral("1"))));
+    const QString stored = activeSetting();
+    const int active = static_cast<int>(Val(stored.isNull() ? QStringLiteral("1") : stored));
     for (int i = 1; i <= kMaxLanguages; ++i) {
         const QString n = QString::number(i);
         const QString id = ReadIniString(QStringLiteral("Languages"), QStringLiteral("ID") + n, QString()).trimmed();
@@ -316,8 +318,8 @@ void clsInternational::ApplyLanguageMenus(QWidget *window)
             item->setProperty("index", index);
             const QList<QObject *> holders = sibling->associatedObjects();
             for (QObject *holder : holders)
-                if (auto *menu = qobject_cast<QMenu *>(holder))
-                    menu->addAction(item);
+                if (auto *holderMenu = qobject_cast<QMenu *>(holder))
+                    holderMenu->addAction(item);
         }
         if (!item)
             continue;
@@ -333,8 +335,23 @@ void clsInternational::SaveActiveLanguage()
     if (!m_saveLanguageSelection)
         return;
     const int q = static_cast<int>(m_languageIds.indexOf(m_activeLanguageId)) + 1;
-    if (static_cast<int>(Val(ReadIniString(QStringLiteral("Languages"), QStringLiteral("Active"), QString()))) != q)
-        WriteProfileString(QStringLiteral("Languages"), QStringLiteral("Active"), QString::number(q), m_dataSource, false);
+    if (static_cast<int>(Val(activeSetting())) == q)
+        return;
+    const QString value = QString::number(q);
+    if (!WriteProfileString(QStringLiteral("Languages"), QStringLiteral("Active"), value, m_dataSource, false)
+        && !m_userSettingsFile.isEmpty())
+        WriteProfileString(QStringLiteral("Languages"), QStringLiteral("Active"), value, m_userSettingsFile, false);
+}
+
+QString clsInternational::activeSetting() const
+{
+    const QString key = QStringLiteral("Active");
+    if (!m_userSettingsFile.isEmpty()) {
+        const QString user = ReadProfileString(QStringLiteral("Languages"), key, QString(), m_userSettingsFile, false);
+        if (!user.isNull())
+            return user;
+    }
+    return ReadIniString(QStringLiteral("Languages"), key, QString());
 }
 
 QString clsInternational::GetDefaultLCID() const

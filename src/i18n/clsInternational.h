@@ -17,7 +17,10 @@ class clsInternational
 {
 public:
     // Loads from the options file: the program folder's, unless one is named.
-    explicit clsInternational(const QString &defaultDataSource = QString());
+    // userSettingsFile keeps the chosen language when the data source cannot be
+    // written (an installed program folder); it is asked first when it holds one.
+    explicit clsInternational(const QString &defaultDataSource = QString(),
+                              const QString &userSettingsFile = QString());
     ~clsInternational();
     clsInternational(const clsInternational &) = delete;
     clsInternational &operator=(const clsInternational &) = delete;
@@ -67,6 +70,8 @@ private:
     void AddFormString(const QString &key, const QString &text);
 
     QString m_dataSource;
+    QString m_userSettingsFile;
+    QString activeSetting() const;
     QString m_activeLanguageId;
     bool m_saveLanguageSelection = false;
     bool m_storeFormStrings = false;

@@ -3,12 +3,16 @@
 #include "DBEngine.h"
 #include "Database.h"
 #include "DbTypes.h"
+#include "FileLock.h"
+#include "FileSystem.h"
+#include "NoteField.h"
 #include "NoteView.h"
 #include "NotesHost.h"
 #include "Recordset.h"
 #include "Workspace.h"
 #include "modCommonFunctions.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -22,17 +26,45 @@ struct FieldSpec
     int attributes;
 };
 
+constexpr int kKey = Db::FixedField | Db::AutoIncrField;
+constexpr int kUpd = Db::UpdatableField;
+
 // Fields 1..30 of the notes table, in the order they are created.
-constexpr FieldSpec kNotesFields[30] = {
-    {Db::Long, 4, -1, 17},    {Db::Text, 255, 0, 32},   {Db::Text, 255, 1, 32},  {Db::Text, 255, 1, 32},
-    {Db::Text, 255, 1, 32},   {Db::Integer, 2, -1, 32}, {Db::Text, 255, 1, 32},  {Db::Memo, 0, 1, 32},
-    {Db::Long, 4, -1, 32},    {Db::Text, 255, 1, 32},   {Db::Long, 4, -1, 32},   {Db::Long, 4, -1, 32},
-    {Db::Text, 255, 1, 32},   {Db::Single, 4, -1, 32},  {Db::Integer, 2, -1, 32}, {Db::Long, 4, -1, 32},
-    {Db::Long, 4, -1, 32},    {Db::Long, 4, -1, 32},    {Db::Text, 255, 1, 32},  {Db::Long, 4, -1, 32},
-    {Db::Boolean, 1, -1, 32}, {Db::Boolean, 1, -1, 32}, {Db::Text, 255, 1, 32},  {Db::Long, 4, -1, 32},
-    {Db::Integer, 2, -1, 32}, {Db::Long, 4, -1, 32},    {Db::Long, 4, -1, 32},   {Db::Text, 255, 1, 32},
-    {Db::Long, 4, -1, 32},    {Db::Double, 8, -1, 32},
+constexpr FieldSpec kNotesFields[kNoteFieldCount] = {
+    {Db::Long, 4, -1, kKey},    {Db::Text, 255, 0, kUpd},   {Db::Text, 255, 1, kUpd},  {Db::Text, 255, 1, kUpd},
+    {Db::Text, 255, 1, kUpd},   {Db::Integer, 2, -1, kUpd}, {Db::Text, 255, 1, kUpd},  {Db::Memo, 0, 1, kUpd},
+    {Db::Long, 4, -1, kUpd},    {Db::Text, 255, 1, kUpd},   {Db::Long, 4, -1, kUpd},   {Db::Long, 4, -1, kUpd},
+    {Db::Text, 255, 1, kUpd},   {Db::Single, 4, -1, kUpd},  {Db::Integer, 2, -1, kUpd}, {Db::Long, 4, -1, kUpd},
+    {Db::Long, 4, -1, kUpd},    {Db::Long, 4, -1, kUpd},    {Db::Text, 255, 1, kUpd},  {Db::Long, 4, -1, kUpd},
+    {Db::Boolean, 1, -1, kUpd}, {Db::Boolean, 1, -1, kUpd}, {Db::Text, 255, 1, kUpd},  {Db::Long, 4, -1, kUpd},
+    {Db::Integer, 2, -1, kUpd}, {Db::Long, 4, -1, kUpd},    {Db::Long, 4, -1, kUpd},   {Db::Text, 255, 1, kUpd},
+    {Db::Long, 4, -1, kUpd},    {Db::Double, 8, -1, kUpd},
 };
+
+// Resource numbers of the messages shown here.
+constexpr int kTextError = 1;
+constexpr int kTextWriteProtected = 7;
+constexpr int kTextCouldNotRead = 8;
+constexpr int kTextNoSpace = 9;
+constexpr int kTextCouldNotCreate = 10;
+constexpr int kTextInUse = 11;
+constexpr int kTextNumber = 12;
+constexpr int kTextNotANotesFile = 19;
+constexpr int kTextNoPermission = 20;
+
+// The file a new database is built in before it is renamed into place, so a
+// notes file exists either whole or not at all.
+QString buildingName(const QString &path)
+{
+    return path + QStringLiteral(".part");
+}
+
+void removeBuilding(const QString &building)
+{
+    QFile::remove(building);
+    QFile::remove(building + QStringLiteral("-journal"));
+    QFile::remove(FileLock::lockFileFor(building));
+}
 
 constexpr qint64 kSystemWindowBackground = -2147483643;  // 0x80000005
 constexpr qint64 kSystemWindowText = -2147483640;        // 0x80000008
@@ -99,6 +131,31 @@ QString NotesDatabase::text(int number, const QString &english) const
     return m_host.GetResourceString(number, english);
 }
 
+QString NotesDatabase::field(NoteField f) const
+{
+    return m_host.FieldName(static_cast<int>(f));
+}
+
+void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, bool isError)
+{
+    // Name what the engine found, so nobody goes looking for another user when the file is damaged.
+    switch (error.number) {
+    case DbErr::UnrecognisedFormat:
+        m_host.ShowMessage(path + kCrLf + text(kTextNotANotesFile, QStringLiteral("is not a notes file or is damaged!")),
+                           isError, kTextNotANotesFile);
+        break;
+    case DbErr::CannotOpen:
+    case DbErr::ReadOnly:
+        m_host.ShowMessage(path + kCrLf + text(kTextNoPermission, QStringLiteral("could not be opened: no permission!")),
+                           isError, kTextNoPermission);
+        break;
+    default:
+        m_host.ShowMessage(path + kCrLf + text(kTextInUse, QStringLiteral("is always used!")).trimmed(), isError,
+                           kTextInUse);
+        break;
+    }
+}
+
 bool NotesDatabase::ensureWorkspace()
 {
     if (!DBWorkspace)
@@ -150,55 +207,74 @@ void NotesDatabase::CreateDatabase(const QString &path)
     // No drive letters here: messages name the file's folder instead.
     const QString folder = QFileInfo(path).absolutePath();
     if (IsWriteProtected(path)) {
-        ShowMessage(folder + QLatin1Char(' ') + text(7, QStringLiteral("is writeprotected!")), false);
+        m_host.ShowMessage(folder + QLatin1Char(' ') + text(kTextWriteProtected, QStringLiteral("is writeprotected!")),
+                           false, kTextWriteProtected);
         return;
     }
     if (!EnoughDiskSpace(path, 80000)) {
-        ShowMessage(text(9, QStringLiteral("Not enough free diskspace at destination drive!")), true);
+        m_host.ShowMessage(text(kTextNoSpace, QStringLiteral("Not enough free diskspace at destination drive!")), true,
+                           kTextNoSpace);
         return;
     }
     m_host.SetBusyPointer(true);
     Busy = true;
     if (ensureWorkspace()) {
+        // The whole file is built in one transaction under another name and
+        // renamed into place: a crash leaves no half-made notes file behind.
+        const QString building = buildingName(path);
+        if (!FileLock::isHeldExclusively(building))
+            removeBuilding(building);
+        bool made = false;
         DbError error;
-        std::unique_ptr<Database> db =
-            DBWorkspace->CreateDatabase(path, QString::fromLatin1(Db::LangGeneral), Db::Version30, &error);
-        if (!db) {
-            ShowMessage(path + kCrLf + text(10, QStringLiteral("could not created!")), true);
-        } else {
-            DBWorkspace->BeginTrans();
-            CreateNotesTable(*db);
-            CreateTableList(*db);
-            FillNotesTable(*db);
-            AddTableListEntry(*db, QString());
-            m_host.SetDatabaseProperties(*db);
-            DBWorkspace->CommitTrans();
-            db->Close();
-            SetDatabasePassword(path, *DBWorkspace);
-            m_engine.Idle(Db::FreeLocks);
+        if (DBWorkspace->BeginTrans(&error)) {
+            std::unique_ptr<Database> db =
+                DBWorkspace->CreateDatabase(building, QString::fromLatin1(Db::LangGeneral), Db::Version30, &error);
+            made = db && CreateNotesTable(*db) && CreateTableList(*db);
+            if (made) {
+                // Errors here are passed over as before: a note row, the list entry or a property less is no reason to fail.
+                FillNotesTable(*db);
+                AddTableListEntry(*db, QString());
+                SetDatabaseProperties(*db);
+                made = SetDatabasePassword(*db);
+            }
+            made = made ? DBWorkspace->CommitTrans(0, &error) : !DBWorkspace->Rollback();
+            if (db)
+                db->Close();
         }
+        made = made && QFile::rename(building, path);
+        if (made) {
+            FileSystem::syncFolder(folder);
+            m_engine.Idle(Db::FreeLocks);
+        } else if (error.number != DbErr::FileInUse) {
+            // Not while another start is building it.
+            removeBuilding(building);
+        }
+        QFile::remove(FileLock::lockFileFor(building));
+        if (!made)
+            m_host.ShowMessage(path + kCrLf + text(kTextCouldNotCreate, QStringLiteral("could not created!")), true,
+                               kTextCouldNotCreate);
     }
     Busy = false;
     m_host.SetBusyPointer(false);
 }
 
-namespace {
-bool appendTable(Database &db, const TableDef &table, const std::function<QString(int, const QString &)> &text)
+bool NotesDatabase::appendTable(Database &db, const TableDef &table)
 {
     DbError error;
     if (db.AppendTableDef(table, &error))
         return true;
-    ShowMessage(text(1, QStringLiteral("Error")) + QStringLiteral(": ") + QString::number(error.number) + kCrLf
-                    + table.Name + QLatin1Char(' ') + text(10, QStringLiteral("could not created!")) + kCrLf
-                    + error.description,
-                true);
+    m_host.ShowMessage(text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ") + QString::number(error.number)
+                           + kCrLf + table.Name + QLatin1Char(' ')
+                           + text(kTextCouldNotCreate, QStringLiteral("could not created!")) + kCrLf + error.description,
+                       true, kTextCouldNotCreate);
     return false;
 }
 
-Index primaryIndex(const QString &name, const QString &field)
+namespace {
+Index primaryIndex(const QString &name, const QString &fieldName)
 {
     Index index = TableDef::CreateIndex(name);
-    index.CreateField(field);
+    index.CreateField(fieldName);
     index.Unique = true;
     index.Primary = true;
     return index;
@@ -209,20 +285,20 @@ bool NotesDatabase::CreateNotesTable(Database &db)
 {
     TableDef table;
     table.Name = NotesTable;
-    for (int n = 1; n <= 30; ++n) {
+    for (int n = 1; n <= kNoteFieldCount; ++n) {
         const FieldSpec &shape = kNotesFields[n - 1];
-        Field field = TableDef::CreateField(m_host.FieldName(n), shape.type, shape.size);
-        field.Attributes = shape.attributes;
+        Field f = TableDef::CreateField(m_host.FieldName(n), shape.type, shape.size);
+        f.Attributes = shape.attributes;
         if (shape.zeroLength >= 0)
-            field.AllowZeroLength = shape.zeroLength == 1;
-        table.AppendField(field);
+            f.AllowZeroLength = shape.zeroLength == 1;
+        table.AppendField(f);
     }
-    table.AppendIndex(primaryIndex(NotesTable + QStringLiteral("_Index"), m_host.FieldName(1)));
+    table.AppendIndex(primaryIndex(NotesTable + QStringLiteral("_Index"), field(NoteField::Number)));
     Index byId = TableDef::CreateIndex(NotesTable + QStringLiteral("_Index") + QString::number(2));
-    byId.CreateField(m_host.FieldName(2));
+    byId.CreateField(field(NoteField::ID));
     byId.Unique = true;
     table.AppendIndex(byId);
-    return appendTable(db, table, [this](int n, const QString &e) { return text(n, e); });
+    return appendTable(db, table);
 }
 
 bool NotesDatabase::CreateTableList(Database &db)
@@ -230,56 +306,63 @@ bool NotesDatabase::CreateTableList(Database &db)
     TableDef table;
     table.Name = QStringLiteral("TableList");
     Field id = TableDef::CreateField(QStringLiteral("ID"), Db::Long, 4);
-    id.Attributes = 17;
+    id.Attributes = kKey;
     table.AppendField(id);
     for (const QString &name : {QStringLiteral("Tablename"), QStringLiteral("Description")}) {
-        Field field = TableDef::CreateField(name, Db::Text, 255);
-        field.Attributes = 32;
-        field.AllowZeroLength = true;
-        table.AppendField(field);
+        Field f = TableDef::CreateField(name, Db::Text, 255);
+        f.Attributes = kUpd;
+        f.AllowZeroLength = true;
+        table.AppendField(f);
     }
     table.AppendIndex(primaryIndex(QStringLiteral("TableList_Index"), QStringLiteral("ID")));
-    return appendTable(db, table, [this](int n, const QString &e) { return text(n, e); });
+    return appendTable(db, table);
 }
 
-void NotesDatabase::FillNotesTable(Database &db)
+bool NotesDatabase::FillNotesTable(Database &db)
 {
-    const QString number = text(12, QStringLiteral("No."));
+    const QString number = text(kTextNumber, QStringLiteral("No."));
     std::unique_ptr<Recordset> rs = db.OpenRecordset(NotesTable);
     if (!rs)
-        return;
+        return false;
     const int today = TodayNumber();
+    bool all = true;
     for (int p = 1; p <= kMaxFolders; ++p) {
-        rs->AddNew();
-        rs->SetValue(m_host.FieldName(2), CreateGUIDString());
-        rs->SetValue(m_host.FieldName(9), p);
-        rs->SetValue(m_host.FieldName(26), today);
-        rs->SetValue(m_host.FieldName(4), number + QLatin1Char(' ') + QString::number(p));
-        rs->SetValue(m_host.FieldName(11), InitialBackColor(p));
-        rs->SetValue(m_host.FieldName(12), 0);
-        rs->SetValue(m_host.FieldName(16), kSystemWindowBackground);
-        rs->SetValue(m_host.FieldName(17), kSystemWindowText);
-        rs->Update();
+        const bool added = rs->AddNew() && rs->SetValue(field(NoteField::ID), CreateGUIDString())
+                           && rs->SetValue(field(NoteField::Order), p)
+                           && rs->SetValue(field(NoteField::Created), today)
+                           && rs->SetValue(field(NoteField::Title), number + QLatin1Char(' ') + QString::number(p))
+                           && rs->SetValue(field(NoteField::BackColor), InitialBackColor(p))
+                           && rs->SetValue(field(NoteField::ForeColor), 0)
+                           && rs->SetValue(field(NoteField::FontBackColor), kSystemWindowBackground)
+                           && rs->SetValue(field(NoteField::FontForeColor), kSystemWindowText) && rs->Update();
+        if (!added) {
+            rs->CancelUpdate();
+            all = false;
+        }
     }
+    return all;
 }
 
-void NotesDatabase::AddTableListEntry(Database &db, const QString &description)
+bool NotesDatabase::AddTableListEntry(Database &db, const QString &description)
 {
     std::unique_ptr<Recordset> rs = db.OpenRecordset(QStringLiteral("TableList"));
-    if (!rs)
-        return;
-    rs->AddNew();
-    rs->SetValue(QStringLiteral("Tablename"), NotesTable);
-    if (!description.isEmpty())
-        rs->SetValue(QStringLiteral("Description"), description);
-    rs->Update();
+    if (!rs || !rs->AddNew() || !rs->SetValue(QStringLiteral("Tablename"), NotesTable))
+        return false;
+    if (!description.isEmpty() && !rs->SetValue(QStringLiteral("Description"), description))
+        return false;
+    return rs->Update();
 }
 
-void NotesDatabase::SetDatabasePassword(const QString &path, Workspace &workspace)
+void NotesDatabase::SetDatabaseProperties(Database &db)
 {
-    std::unique_ptr<Database> db = workspace.OpenDatabase(path, true, false, QString());
-    if (db)
-        db->NewPassword(QString(), m_host.DatabasePassword());
+    // A property that cannot be added is skipped.
+    for (const auto &[name, value] : m_host.DatabaseProperties())
+        static_cast<void>(db.AppendProperty(Database::CreateProperty(name, Db::Text, value)));
+}
+
+bool NotesDatabase::SetDatabasePassword(Database &db)
+{
+    return db.NewPassword(QString(), m_host.DatabasePassword());
 }
 
 // ---------------------------------------------------------------- opening
@@ -290,36 +373,45 @@ bool NotesDatabase::OpenDatabaseFile(const QString &path)
     if (!FileExists(path)) {
         CreateDatabase(path);
         DatabaseFile = path;
-        result = true;
+        // A creation that failed has said so; reading would only say it again.
+        result = FileExists(path);
     } else if (IsFileAvailable(path)) {
-        if (path.contains(QLatin1String(".MDB")) && path.size() >= 3) {
-            QString lockFile = path;
-            lockFile[lockFile.size() - 3] = QLatin1Char('L');
-            SetFileAttributes(lockFile, 32);
-        }
+        SetFileAttributes(FileLock::lockFileFor(path), 32);
         SetFileAttributes(path, 32);
         result = CheckDatabase(path, NotesTable);
         if (result)
             DatabaseFile = path;
+    } else if (FileLock::isHeldExclusively(path)) {
+        m_host.ShowMessage(path + QLatin1Char(' ') + text(kTextInUse, QStringLiteral("is always used!")).trimmed(),
+                           false, kTextInUse);
     } else {
-        ShowMessage(path + QLatin1Char(' ') + text(11, QStringLiteral("is always used!")).trimmed(), false);
+        showOpenFailure(path, DbError::make(DbErr::CannotOpen, path), false);
     }
     if (result)
         ReadFolders();
     return result;
 }
 
+QString NotesDatabase::configuredConnect() const
+{
+    const QString password = m_host.DatabasePassword();
+    return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
+}
+
 bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
 {
-    QString connect = ConnectString;
-    int attempts = 0;
+    // The first open tries the configured password straight away: most files
+    // have it, and no dialog needs building for it.
+    QString connect = ConnectString.isEmpty() ? configuredConnect() : ConnectString;
+    int attempts = ConnectString.isEmpty() ? 1 : 0;
     if (!ensureWorkspace())
         return false;
     std::unique_ptr<Database> db;
+    DbError openError;
     for (;;) {
-        DbError error;
-        db = DBWorkspace->OpenDatabase(path, false, true, connect, &error);
-        if (db || error.number != DbErr::InvalidPassword)
+        openError.clear();
+        db = DBWorkspace->OpenDatabase(path, false, true, connect, &openError);
+        if (db || openError.number != DbErr::InvalidPassword)
             break;
         connect = m_host.PasswordQuery(attempts);
         if (connect.isEmpty())
@@ -327,7 +419,7 @@ bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
         ++attempts;
     }
     if (!db) {
-        ShowMessage(path + kCrLf + text(11, QStringLiteral("is always used!")).trimmed(), true);
+        showOpenFailure(path, openError, true);
         return false;
     }
     if (!connect.isEmpty())
@@ -337,21 +429,23 @@ bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
     const QList<TableDef> tables = db->TableDefs(&error);
     bool result = false;
     if (!error) {
-        DBWorkspace->BeginTrans();
+        const bool inTransaction = DBWorkspace->BeginTrans();
         for (const TableDef &table : tables) {
             if (table.Attributes == 0 && table.Name.compare(tableName, Qt::CaseInsensitive) == 0) {
                 result = true;
                 break;
             }
         }
-        DBWorkspace->CommitTrans(0);
+        if (inTransaction && !DBWorkspace->CommitTrans(0, &error))
+            result = false;
     }
     db->Close();
     if (error)
-        ShowMessage(QLatin1Char(' ') + QString::number(error.number), false);
+        m_host.ShowMessage(QLatin1Char(' ') + QString::number(error.number), false, 0);
     // A database of some other program: say so instead of showing an empty wall.
     if (!result)
-        ShowMessage(path + kCrLf + text(8, QStringLiteral("could not readed!")), true);
+        m_host.ShowMessage(path + kCrLf + text(kTextCouldNotRead, QStringLiteral("could not readed!")), true,
+                           kTextCouldNotRead);
     return result;
 }
 
@@ -359,8 +453,8 @@ bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
 
 void NotesDatabase::ReadFolders()
 {
-    QString connect = ConnectString;
-    int attempts = 0;
+    QString connect = ConnectString.isEmpty() ? configuredConnect() : ConnectString;
+    int attempts = ConnectString.isEmpty() ? 1 : 0;
     if (!ensureWorkspace())
         return;
     std::unique_ptr<Database> db;
@@ -370,10 +464,6 @@ void NotesDatabase::ReadFolders()
         if (db)
             break;
         switch (error.number) {
-        case 0:
-            ShowMessage(DatabaseFile + kCrLf + text(8, QStringLiteral("could not readed!")), false);
-            m_host.UnloadMainWindow();
-            return;
         case DbErr::InvalidPassword:
             // Round 0 is the configured password; then the user is asked at most three times.
             if (attempts > kMaxUserPasswordRounds)
@@ -383,13 +473,18 @@ void NotesDatabase::ReadFolders()
                 return;
             ++attempts;
             continue;
-        case 7:
         case DbErr::ObjectNotFound:
             return;
+        case DbErr::FileInUse:
+        case DbErr::UnrecognisedFormat:
+        case DbErr::CannotOpen:
+        case DbErr::ReadOnly:
+            showOpenFailure(DatabaseFile, error, true);
+            return;
         default:
-            ShowMessage(DatabaseFile + kCrLf + text(1, QStringLiteral("Error")) + QStringLiteral(": ")
-                            + error.description + QLatin1Char(' ') + QString::number(error.number),
-                        true);
+            m_host.ShowMessage(DatabaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
+                                   + error.description + QLatin1Char(' ') + QString::number(error.number),
+                               true, kTextError);
             return;
         }
     }
@@ -400,12 +495,13 @@ void NotesDatabase::ReadFolders()
     std::unique_ptr<Recordset> rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly, &error);
     if (!rs) {
         if (error.number != DbErr::ObjectNotFound)
-            ShowMessage(DatabaseFile + kCrLf + text(1, QStringLiteral("Error")) + QStringLiteral(": ")
-                            + error.description + QLatin1Char(' ') + QString::number(error.number),
-                        true);
+            m_host.ShowMessage(DatabaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
+                                   + error.description + QLatin1Char(' ') + QString::number(error.number),
+                               true, kTextError);
         return;
     }
-    m_engine.BeginTrans();
+    // One read transaction: every folder from the same version of the file.
+    const bool inTransaction = m_engine.BeginTrans();
     const int count = std::min(rs->RecordCount(), kMaxFolders);
     for (int n = 0; n < count; ++n) {
         if (n > 0 && n >= m_host.FolderCount())
@@ -420,21 +516,23 @@ void NotesDatabase::ReadFolders()
         folder.CaptionAreaVisible = true;
         folder.CaptionAreaActivated = true;
         folder.Visible = true;
-        folder.Caption = textOf(rs->Value(m_host.FieldName(4)));
-        folder.ToolTipText = textOf(rs->Value(m_host.FieldName(10)));
+        folder.Caption = textOf(rs->Value(field(NoteField::Title)));
+        folder.ToolTipText = textOf(rs->Value(field(NoteField::Tooltip)));
         if (folder.ToolTipText.isEmpty())
             folder.ToolTipText = folder.Caption;
-        const QVariant back = rs->Value(m_host.FieldName(11));
+        const QVariant back = rs->Value(field(NoteField::BackColor));
         if (storedColour(back) >= 0)
             folder.BackColor = storedColour(back);
-        const QVariant fore = rs->Value(m_host.FieldName(12));
+        const QVariant fore = rs->Value(field(NoteField::ForeColor));
         if (storedColour(fore) >= 0)
             folder.ForeColor = storedColour(fore);
-        folder.Tag = QString::number(rs->Value(m_host.FieldName(1)).toLongLong());
+        folder.Tag = QString::number(rs->Value(field(NoteField::Number)).toLongLong());
         m_host.SetFolder(n, folder);
-        rs->MoveNext();
+        if (!rs->MoveNext())
+            break;
     }
-    m_engine.CommitTrans();
+    if (inTransaction)
+        static_cast<void>(m_engine.CommitTrans());
 }
 
 void NotesDatabase::ReadFileInfo(int number)
@@ -449,15 +547,15 @@ void NotesDatabase::ReadFileInfo(int number)
         || !rs->Seek(QStringLiteral("="), QString::number(number)) || rs->NoMatch())
         return;
 
-    const QString title = textOf(rs->Value(m_host.FieldName(4)));
-    const QString note = textOf(rs->Value(m_host.FieldName(7)));
-    const QString memo = textOf(rs->Value(m_host.FieldName(8)));
-    const QString fontName = textOf(rs->Value(m_host.FieldName(13)));
-    const double fontSize = rs->Value(m_host.FieldName(14)).toDouble();
-    const int styleCode = rs->Value(m_host.FieldName(15)).toInt();
+    const QString title = textOf(rs->Value(field(NoteField::Title)));
+    const QString note = textOf(rs->Value(field(NoteField::Note)));
+    const QString memo = textOf(rs->Value(field(NoteField::Memo)));
+    const QString fontName = textOf(rs->Value(field(NoteField::Fontname)));
+    const double fontSize = rs->Value(field(NoteField::Fontsize)).toDouble();
+    const int styleCode = rs->Value(field(NoteField::Fontattribute)).toInt();
     const QString style = styleCode > 0 ? QString::number(styleCode) : QString();
-    const qint64 textBack = storedColour(rs->Value(m_host.FieldName(16)));
-    const qint64 textFore = storedColour(rs->Value(m_host.FieldName(17)));
+    const qint64 textBack = storedColour(rs->Value(field(NoteField::FontBackColor)));
+    const qint64 textFore = storedColour(rs->Value(field(NoteField::FontForeColor)));
     // Let go of the file before the note window may write its previous note.
     rs.reset();
     db.reset();
@@ -520,20 +618,19 @@ bool NotesDatabase::WriteFileInfo(int number)
         const NoteTextState body = view->TxtInfo(1);
         const QString note = trimBlanks(shortText.Text).left(kTextFieldSize);
         toolTip = note;
-        if (rs->Edit()) {
-            rs->SetValue(m_host.FieldName(4), title);
-            rs->SetValue(m_host.FieldName(7), note);
-            rs->SetValue(m_host.FieldName(10), toolTip);
-            rs->SetValue(m_host.FieldName(8), trimTrailingBlanks(body.Text));
-            rs->SetValue(m_host.FieldName(13), body.FontName);
-            rs->SetValue(m_host.FieldName(14), body.FontSize);
-            rs->SetValue(m_host.FieldName(15),
-                         FontStyleCode(body.FontBold, body.FontItalic, body.FontUnderline, body.FontStrikethru));
-            rs->SetValue(m_host.FieldName(16), asLong(body.BackColor));
-            rs->SetValue(m_host.FieldName(17), asLong(body.ForeColor));
-            rs->SetValue(m_host.FieldName(27), TodayNumber());
-            result = rs->Update();
-        }
+        // Every value must take, or nothing is written and the caller keeps the note.
+        result = rs->Edit() && rs->SetValue(field(NoteField::Title), title)
+                 && rs->SetValue(field(NoteField::Note), note) && rs->SetValue(field(NoteField::Tooltip), toolTip)
+                 && rs->SetValue(field(NoteField::Memo), trimTrailingBlanks(body.Text))
+                 && rs->SetValue(field(NoteField::Fontname), body.FontName)
+                 && rs->SetValue(field(NoteField::Fontsize), body.FontSize)
+                 && rs->SetValue(field(NoteField::Fontattribute),
+                                 FontStyleCode(body.FontBold, body.FontItalic, body.FontUnderline, body.FontStrikethru))
+                 && rs->SetValue(field(NoteField::FontBackColor), asLong(body.BackColor))
+                 && rs->SetValue(field(NoteField::FontForeColor), asLong(body.ForeColor))
+                 && rs->SetValue(field(NoteField::LastModified), TodayNumber()) && rs->Update();
+        if (!result)
+            rs->CancelUpdate();
     }
     rs.reset();
     db->Close();

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "NoteField.h"
+
 #include <QString>
 
+struct DbError;
+struct TableDef;
 class Database;
 class DBEngine;
 class NotesHost;
@@ -25,13 +29,15 @@ public:
     QString ConnectString;
     bool Busy = false;
 
-    // Creation
+    // Creation: the file exists whole when it exists at all.
     void CreateDatabase(const QString &path);
     bool CreateNotesTable(Database &db);
     bool CreateTableList(Database &db);
-    void FillNotesTable(Database &db);
-    void AddTableListEntry(Database &db, const QString &description);
-    void SetDatabasePassword(const QString &path, Workspace &workspace);
+    bool FillNotesTable(Database &db);
+    bool AddTableListEntry(Database &db, const QString &description);
+    void SetDatabaseProperties(Database &db);
+    // Protects the new file (open exclusively) with the configured password.
+    bool SetDatabasePassword(Database &db);
 
     // Opening
     bool OpenDatabaseFile(const QString &path);
@@ -54,6 +60,10 @@ public:
 private:
     bool ensureWorkspace();
     QString text(int number, const QString &english) const;
+    QString field(NoteField f) const;
+    QString configuredConnect() const;
+    bool appendTable(Database &db, const TableDef &table);
+    void showOpenFailure(const QString &path, const DbError &error, bool isError);
 
     NotesHost &m_host;
     DBEngine &m_engine;

@@ -2,9 +2,10 @@
 
 #include "FolderState.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
-class Database;
 class NoteView;
 
 // What the notes database code needs from the main window around it.
@@ -15,6 +16,9 @@ public:
 
     // Text of the active language for a message number.
     virtual QString GetResourceString(int number, const QString &english) const = 0;
+    // Shows a message to the user (the critical icon when isError). resource
+    // is the number of the text it was made from, for hosts that log or test.
+    virtual void ShowMessage(const QString &text, bool isError, int resource) = 0;
     // The main window's hourglass.
     virtual void SetBusyPointer(bool busy) = 0;
     // The connect string for a password round: round 0 brings the configured
@@ -36,8 +40,9 @@ public:
     // Lets the language catalogue translate the note window's texts.
     virtual void TranslateNoteWindow() = 0;
 
-    // Identity: field names of the notes table, the password and the properties of a new file.
+    // Identity: field names of the notes table, the password and the
+    // properties (name, text) a new file is stamped with.
     virtual QString FieldName(int number) const = 0;
     virtual QString DatabasePassword() const = 0;
-    virtual void SetDatabaseProperties(Database &db) = 0;
+    virtual QList<QPair<QString, QString>> DatabaseProperties() = 0;
 };

@@ -4,46 +4,22 @@
 #include "FileSystem.h"
 #include "ProfileFile.h"
 #include "SettingsStore.h"
-#include "Twips.h"
-#include "HelpViewer.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMessageBox>
-#include <QScreen>
-#include <QStyle>
 #include <QThread>
 #include <QUuid>
 
 namespace {
 constexpr int kProfileBuffer = 2048;
-constexpr int kStyleCritical = 16;
-constexpr int kStyleInformation = 64;
-constexpr int kStyleYesNoQuestion = 36;
-constexpr int kAnswerYes = 6;
-constexpr int kAnswerNo = 7;
 constexpr int kWriteProbeAttempts = 4;
-
-MessageHook &messageHook()
-{
-    static MessageHook hook;
-    return hook;
-}
 
 QDateTime &fixedDateTime()
 {
     static QDateTime when;
     return when;
 }
-
-QString &helpFile()
-{
-    static QString path;
-    return path;
-}
-
 
 bool &useRegistrySwitch()
 {
@@ -70,13 +46,14 @@ QString ReadProfileString(const QString &section, const QString &key, const QStr
     return ProfileFile::readString(iniFile, section, key, defaultValue, kProfileBuffer);
 }
 
-void WriteProfileString(const QString &section, const QString &key, const QString &value,
+bool WriteProfileString(const QString &section, const QString &key, const QString &value,
                         const QString &iniFile, bool useRegistry)
 {
-    if (useRegistry)
+    if (useRegistry) {
         SettingsStore::write(section, key, value);
-    else
-        ProfileFile::writeString(iniFile, section, key, value);
+        return true;
+    }
+    return ProfileFile::writeString(iniFile, section, key, value);
 }
 
 double Val(const QString &text)
@@ -139,18 +116,17 @@ bool FileExists(const QString &path)
     const QDir folder = info.dir();
     const QStringList found = folder.entryList(QStringList(info.fileName()),
                                                QDir::Files | QDir::Hidden | QDir::System);
+    // Only regular files: a FIFO or a device named as a database would hang or mislead the open.
     for (const QString &name : found)
-        if (!QFileInfo(folder.filePath(name)).isDir())
+        if (FileSystem::isRegularFile(folder.filePath(name)))
             return true;
     return false;
 }
 
 bool IsFileAvailable(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !FileSystem::canReadRegularFile(path))
         return false;
-    file.close();
     return !FileLock::isHeldExclusively(path);
 }
 
@@ -198,67 +174,6 @@ QString FileLengthText(const QString &path)
     if (!info.isFile() || !info.isReadable())
         return {};
     return QString::number(info.size());
-}
-
-void ShowMessage(const QString &text, bool isError)
-{
-    const int style = isError ? kStyleCritical : kStyleInformation;
-    if (messageHook()) {
-        messageHook()(text, style);
-        return;
-    }
-    QMessageBox box(isError ? QMessageBox::Critical : QMessageBox::Information,
-                    QApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
-}
-
-int AskYesNo(const QString &text)
-{
-    if (messageHook())
-        return messageHook()(text, kStyleYesNoQuestion);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("MessageBox"), text,
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
-}
-
-void SetMessageHook(MessageHook hook)
-{
-    messageHook() = std::move(hook);
-}
-
-void SetHelpFile(const QString &path)
-{
-    helpFile() = path;
-}
-
-QString HelpFile()
-{
-    return helpFile();
-}
-
-void ShowHelp()
-{
-    HelpViewer::showFile(helpFile());
-}
-
-int CaptionHeight()
-{
-    const int pixels = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    return Twips::roundHalfEven(pixels * Twips::perPixelY());
-}
-
-void CenterForm(QWidget *window)
-{
-    if (!window)
-        return;
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QRect outer = window->frameGeometry();
-    window->move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
 }
 
 void WaitSeconds(int seconds)

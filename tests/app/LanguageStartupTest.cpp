@@ -6,7 +6,7 @@
 #include "clsInternational.h"
 #include "frmCmnDlg.h"
 #include "frmMain.h"
-#include "modCommonFunctions.h"
+#include "modWindowFunctions.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +24,7 @@ namespace {
 class LanguageStartup : public ::testing::Test
 {
 protected:
+    DBEngine engine;
     QTemporaryDir programDir;
     QTemporaryDir dataDir;
     QString program = programDir.filePath(QStringLiteral("quillbox"));
@@ -52,7 +53,7 @@ protected:
     std::unique_ptr<frmMain> start(QLocale locale, const QString &commandLine)
     {
         QLocale::setDefault(locale);
-        auto window = std::make_unique<frmMain>(StartupEnvironment{program, commandLine});
+        auto window = std::make_unique<frmMain>(engine, StartupEnvironment{program, commandLine});
         EXPECT_TRUE(window->Form_Load());
         return window;
     }
@@ -67,7 +68,7 @@ protected:
             first->Notes().CreateDatabase(database);
             first->close();
         }
-        auto db = DBEngine::Default().Workspaces(0)->OpenDatabase(
+        auto db = engine.Workspaces(0)->OpenDatabase(
             database, true, false, QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';'));
         ASSERT_NE(db, nullptr);
         ASSERT_TRUE(db->NewPassword(GetDatabasePassword(), password));

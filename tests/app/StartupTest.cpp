@@ -1,3 +1,4 @@
+#include "DBEngine.h"
 #include "HelpViewer.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
@@ -5,7 +6,7 @@
 #include "Twips.h"
 #include "frmMain.h"
 #include "frmTitel.h"
-#include "modCommonFunctions.h"
+#include "modWindowFunctions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@ namespace {
 class Startup : public ::testing::Test
 {
 protected:
+    DBEngine engine;
     QTemporaryDir programDir;
     QString program = programDir.filePath(QStringLiteral("quillbox"));
     QString optionsFile = programDir.filePath(QStringLiteral("quillbox.INI"));
@@ -48,7 +50,7 @@ protected:
 
     std::unique_ptr<frmMain> start(const QString &commandLine = QString())
     {
-        auto window = std::make_unique<frmMain>(StartupEnvironment{program, commandLine});
+        auto window = std::make_unique<frmMain>(engine, StartupEnvironment{program, commandLine});
         EXPECT_TRUE(window->Form_Load());
         return window;
     }

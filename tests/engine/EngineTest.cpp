@@ -190,9 +190,10 @@ TEST_F(Engine, RecordsAreAddedNumberedSoughtAndEdited)
     EXPECT_EQ(rs->RecordCount(), 3);
     QStringList natural;
     QList<int> numbers;
-    for (; !rs->EndOfFile(); rs->MoveNext()) {
+    for (; !rs->EndOfFile();) {
         natural << rs->Value(QStringLiteral("Name")).toString();
         numbers << rs->Value(QStringLiteral("ID")).toInt();  // names ignore case
+        ASSERT_TRUE(rs->MoveNext());
     }
     EXPECT_EQ(natural, (QStringList{QStringLiteral("Cleo"), QStringLiteral("Abe"), QStringLiteral("Bea")}));
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
@@ -223,8 +224,10 @@ TEST_F(Engine, RecordsAreAddedNumberedSoughtAndEdited)
 
     ASSERT_TRUE(rs->SetIndex(QStringLiteral("ByName")));
     QStringList ordered;
-    for (; !rs->EndOfFile(); rs->MoveNext())
+    for (; !rs->EndOfFile();) {
         ordered << rs->Value(QStringLiteral("Name")).toString();
+        ASSERT_TRUE(rs->MoveNext());
+    }
     EXPECT_EQ(ordered, (QStringList{QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cleo")}));
 }
 

@@ -8,7 +8,7 @@
 #include "TestEnvironment.h"
 #include "TestNotesHost.h"
 #include "Workspace.h"
-#include "modCommonFunctions.h"
+#include "modWindowFunctions.h"
 
 #include <QDir>
 #include <QProcess>
@@ -150,7 +150,7 @@ TEST_F(Notes, NewDatabaseHolds88NumberedNotesWithTheirColours)
                                      {24, 6062643}, {65, 6062643}, {28, 32},      {46, 32},      {34, 4194304},
                                      {36, 4194304}, {39, 4210688}, {71, 4210688}, {47, 4210752}, {81, 4210752}};
     QSet<QString> ids;
-    for (int p = 1; p <= 88; ++p, rs->MoveNext()) {
+    for (int p = 1; p <= 88; ++p) {
         EXPECT_EQ(rs->Value(QStringLiteral("Number")).toInt(), p);
         EXPECT_EQ(rs->Value(QStringLiteral("Order")).toInt(), p);
         EXPECT_EQ(rs->Value(QStringLiteral("Title")).toString(), QStringLiteral("No. %1").arg(p));
@@ -165,6 +165,7 @@ TEST_F(Notes, NewDatabaseHolds88NumberedNotesWithTheirColours)
         const QString id = rs->Value(QStringLiteral("ID")).toString();
         EXPECT_EQ(id.size(), 38);
         ids.insert(id);
+        ASSERT_TRUE(rs->MoveNext());
     }
     EXPECT_EQ(ids.size(), 88);
 }
@@ -250,8 +251,8 @@ TEST_F(Notes, AtMost88FoldersInNaturalOrder)
         auto rs = db->OpenRecordset(QStringLiteral("Notes1"));
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(rs->AddNew());
-            rs->SetValue(QStringLiteral("ID"), CreateGUIDString());
-            rs->SetValue(QStringLiteral("Title"), QStringLiteral("extra"));
+            ASSERT_TRUE(rs->SetValue(QStringLiteral("ID"), CreateGUIDString()));
+            ASSERT_TRUE(rs->SetValue(QStringLiteral("Title"), QStringLiteral("extra")));
             ASSERT_TRUE(rs->Update());
         }
     }
@@ -290,8 +291,8 @@ TEST_F(Notes, NoteRoundTripTrimsAndCodesTheFontStyle)
 
     auto db = openWithPassword();
     auto rs = db->OpenRecordset(QStringLiteral("Notes1"));
-    rs->SetIndex(QStringLiteral("Notes1_Index"));
-    rs->Seek(QStringLiteral("="), 12);
+    ASSERT_TRUE(rs->SetIndex(QStringLiteral("Notes1_Index")));
+    ASSERT_TRUE(rs->Seek(QStringLiteral("="), 12));
     EXPECT_EQ(rs->Value(QStringLiteral("Title")).toString(), QStringLiteral("Shopping"));
     EXPECT_EQ(rs->Value(QStringLiteral("Note")).toString(), QString());
     EXPECT_EQ(rs->Value(QStringLiteral("Tooltip")).toString(), QString());
@@ -576,12 +577,13 @@ TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
     ASSERT_NE(db, nullptr);
     auto rs = db->OpenRecordset(QStringLiteral("Notes1"));
     ASSERT_EQ(rs->RecordCount(), 88);
-    for (; !rs->EndOfFile(); rs->MoveNext()) {
+    for (; !rs->EndOfFile();) {
         const QString title = rs->Value(QStringLiteral("Title")).toString();
         ASSERT_TRUE(title.startsWith(QStringLiteral("title "))) << title.toStdString();
         const QString generation = title.mid(6);
         EXPECT_EQ(rs->Value(QStringLiteral("Note")).toString(), QStringLiteral("short ") + generation);
         EXPECT_TRUE(rs->Value(QStringLiteral("Memo")).toString().startsWith(QStringLiteral("body ") + generation + QLatin1Char(' ')));
+        ASSERT_TRUE(rs->MoveNext());
     }
 }
 

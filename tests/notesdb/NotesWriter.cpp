@@ -17,7 +17,8 @@ int main(int argc, char *argv[])
     if (argc < 2)
         return 2;
     TestNotesHost host;
-    NotesDatabase notes(host, DBEngine::Default());
+    DBEngine engine;
+    NotesDatabase notes(host, engine);
     notes.DatabaseFile = QString::fromLocal8Bit(argv[1]);
     notes.ConnectString = host.PasswordQuery(0);
     NoteView *view = host.LoadNoteWindow();

@@ -3,6 +3,7 @@
 #include "ModQUILLBOX.h"
 #include "NoteBuffer.h"
 #include "NotesHost.h"
+#include "modWindowFunctions.h"
 
 #include <QStringList>
 #include <QVector>
@@ -22,7 +23,14 @@ public:
     bool unloaded = false;
     bool busyPointer = false;
 
+    QList<int> shownResources;  // resource numbers of the messages shown, in order
+
     QString GetResourceString(int, const QString &english) const override { return english; }
+    void ShowMessage(const QString &text, bool isError, int resource) override
+    {
+        shownResources.append(resource);
+        ::ShowMessage(text, isError);
+    }
     void SetBusyPointer(bool busy) override { busyPointer = busy; }
     QString PasswordQuery(int attempts) override
     {
@@ -59,5 +67,5 @@ public:
     void TranslateNoteWindow() override {}
     QString FieldName(int number) const override { return GetFieldName(number); }
     QString DatabasePassword() const override { return GetDatabasePassword(); }
-    void SetDatabaseProperties(Database &db) override { ::SetDatabaseProperties(db); }
+    QList<QPair<QString, QString>> DatabaseProperties() override { return DatabasePropertyValues(); }
 };

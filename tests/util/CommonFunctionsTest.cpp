@@ -1,7 +1,7 @@
 #include "HeldLock.h"
 #include "HelpViewer.h"
 #include "TestEnvironment.h"
-#include "modCommonFunctions.h"
+#include "modWindowFunctions.h"
 
 #include <QApplication>
 #include <QDir>

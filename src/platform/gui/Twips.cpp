@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Twips {
 
@@ -26,7 +28,12 @@ double perPixelY() { return kTwipsPerInch / dpi(false); }
 
 int roundHalfEven(double value)
 {
-    return static_cast<int>(std::nearbyint(value));
+    // Out of range or not a number would be undefined behaviour in the cast.
+    if (std::isnan(value))
+        return 0;
+    constexpr double kLow = std::numeric_limits<int>::min();
+    constexpr double kHigh = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::nearbyint(value), kLow, kHigh));
 }
 
 int toPixelsX(double twips) { return roundHalfEven(twips / perPixelX()); }

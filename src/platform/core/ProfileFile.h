@@ -14,7 +14,12 @@ public:
     static QString readString(const QString &path, const QString &section, const QString &key,
                               const QString &defaultValue, int bufferSize = 2048);
 
-    // Creates file, section and key when missing. False when the file could not be written.
+    // True when a write could replace the file (or create it): the file and its folder are writable.
+    static bool isWritable(const QString &path);
+
+    // Creates file, section and key when missing; writes nothing when the key
+    // already holds the value. Every other line keeps its bytes. False when
+    // the file could not be written.
     static bool writeString(const QString &path, const QString &section, const QString &key,
                             const QString &value);
 };

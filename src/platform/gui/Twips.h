@@ -10,7 +10,8 @@ namespace Twips {
 double perPixelX();
 double perPixelY();
 
-// Fractions round to the nearest whole number, halves to the even neighbour.
+// Fractions round to the nearest whole number, halves to the even neighbour;
+// values beyond int are clamped and NaN gives 0.
 int roundHalfEven(double value);
 
 int toPixelsX(double twips);

@@ -1,5 +1,7 @@
 #include "FileLock.h"
 
+#include "FileSystem.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 FileLock::~FileLock()
@@ -27,7 +30,16 @@ bool FileLock::acquire(const QString &databasePath, Mode mode, int timeoutMs)
 {
     release();
     const QByteArray name = QFile::encodeName(lockFileFor(databasePath));
-    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A new lock file gets the database's own permissions (0600 for a new
+    // database): whoever may not read the notes may not hold their lock either.
+    int bits = FileSystem::permissions(databasePath);
+    if (bits < 0)
+        bits = 0600;
+    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(bits));
+    if (m_fd >= 0)
+        ::fchmod(m_fd, static_cast<mode_t>(bits));
+    else
+        m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0)
         m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {

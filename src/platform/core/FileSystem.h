@@ -24,4 +24,20 @@ bool isAccessError(int error);
 // True when path is a folder that can be entered.
 bool folderExists(const QString &path);
 
+// True for a regular file, or a link to one; false for folders, FIFOs, devices.
+bool isRegularFile(const QString &path);
+// Opens the file for reading without ever blocking (a FIFO would) and tells
+// whether it is a regular file that could be read.
+bool canReadRegularFile(const QString &path);
+
+// Permission bits (0777 part of the mode) of an existing file, or -1.
+int permissions(const QString &path);
+// Creates a new, empty file with exactly these permission bits; false when it
+// exists already or cannot be made.
+bool createFile(const QString &path, int permissionBits);
+// Creates one folder level with exactly these permission bits; 0 or the errno.
+int makeDirectory(const QString &path, int permissionBits);
+// Flushes a folder's entries to disk, so a rename into it survives a power cut.
+bool syncFolder(const QString &path);
+
 }

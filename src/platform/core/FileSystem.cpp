@@ -1,0 +1,126 @@
+#include "FileSystem.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace FileSystem {
+
+bool setAttributes(const QString &path, int attributes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (path.isEmpty() || ::stat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & 1)
+        mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IRUSR | S_IWUSR;
+    return ::chmod(name.constData(), mode) == 0;
+}
+
+double freeBytes(const QString &path)
+{
+    QString probe = path;
+    while (!probe.isEmpty() && !QFileInfo::exists(probe)) {
+        const QString parent = QFileInfo(probe).path();
+        if (parent == probe)
+            break;
+        probe = parent;
+    }
+    struct statvfs vfs {};
+    if (probe.isEmpty() || ::statvfs(QFile::encodeName(probe).constData(), &vfs) != 0)
+        return -1;
+    return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
+}
+
+int makeDirectory(const QString &path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+        return 0;
+    return errno;
+}
+
+int makeDirectory(const QString &path, int permissionBits)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), static_cast<mode_t>(permissionBits)) != 0)
+        return errno;
+    // The umask may have taken bits away; set exactly what was asked for.
+    ::chmod(name.constData(), static_cast<mode_t>(permissionBits));
+    return 0;
+}
+
+bool removeDirectory(const QString &path)
+{
+    return ::rmdir(QFile::encodeName(path).constData()) == 0;
+}
+
+bool isAccessError(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+bool folderExists(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return !path.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && ::access(name.constData(), X_OK) == 0;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool canReadRegularFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+int permissions(const QString &path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 0777);
+}
+
+bool createFile(const QString &path, int permissionBits)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissionBits));
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, static_cast<mode_t>(permissionBits));
+    ::close(fd);
+    return true;
+}
+
+bool syncFolder(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}

@@ -1,0 +1,267 @@
+#include "ProfileFile.h"
+
+#include "TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A profile file as lines of bytes. Lines are decoded one by one for matching;
+// a write replaces or inserts single lines and keeps every other byte as it was.
+struct Lines
+{
+    QList<QByteArray> raw;  // without their line ends
+    QStringList text;       // the same lines decoded
+    QByteArray eol = "\r\n";
+    bool endsWithEol = true;
+};
+
+// What identifies one version of a file on disk.
+struct Stamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    bool operator==(const Stamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+bool stampOf(const QString &path, Stamp &out)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.size = st.st_size;
+    out.modified = st.st_mtim;
+    out.changed = st.st_ctim;
+    return true;
+}
+
+struct Cached
+{
+    Stamp stamp;
+    Lines lines;
+};
+
+// Files are parsed once and again only after they change on disk: start-up
+// asks the options file for dozens of keys.
+QHash<QString, Cached> &cache()
+{
+    static QHash<QString, Cached> files;
+    return files;
+}
+
+Lines parse(const QByteArray &bytes)
+{
+    Lines out;
+    const qsizetype firstLf = bytes.indexOf('\n');
+    if (firstLf >= 0)
+        out.eol = (firstLf > 0 && bytes.at(firstLf - 1) == '\r') ? QByteArray("\r\n") : QByteArray("\n");
+    out.endsWithEol = bytes.isEmpty() || bytes.endsWith('\n');
+    out.raw = bytes.split('\n');
+    if (out.endsWithEol && !out.raw.isEmpty())
+        out.raw.removeLast();
+    out.text.reserve(out.raw.size());
+    for (QByteArray &line : out.raw) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        out.text.append(TextCodec::decodeLocalText(line));
+    }
+    return out;
+}
+
+// The parsed file, or null when it cannot be read.
+const Lines *readLines(const QString &path)
+{
+    Stamp stamp;
+    if (path.isEmpty() || !stampOf(path, stamp)) {
+        cache().remove(path);
+        return nullptr;
+    }
+    auto found = cache().find(path);
+    if (found != cache().end() && found->stamp == stamp)
+        return &found->lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        cache().remove(path);
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    // A file that changed while it was read is parsed again next time.
+    Stamp after;
+    if (!stampOf(path, after) || !(after == stamp))
+        stamp.size = -1;
+    return &cache().insert(path, Cached{stamp, parse(bytes)})->lines;
+}
+
+// "[ name ]" gives "name"; anything else gives a null string.
+QString sectionName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return {};
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return {};
+    return t.mid(1, close - 1).trimmed();
+}
+
+bool isComment(const QString &trimmed)
+{
+    return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+}
+
+// Index of the line holding the key inside the section starting at sectionLine, or -1.
+qsizetype findKey(const QStringList &lines, qsizetype sectionLine, const QString &key, qsizetype *sectionEnd)
+{
+    qsizetype lastContent = sectionLine;
+    for (qsizetype i = sectionLine + 1; i < lines.size(); ++i) {
+        if (!sectionName(lines[i]).isNull())
+            break;
+        const QString t = lines[i].trimmed();
+        if (!t.isEmpty())
+            lastContent = i;
+        if (t.isEmpty() || isComment(t))
+            continue;
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        const QString name = (eq < 0 ? t : t.left(eq)).trimmed();
+        if (eq >= 0 && name.compare(key, Qt::CaseInsensitive) == 0) {
+            if (sectionEnd)
+                *sectionEnd = lastContent;
+            return i;
+        }
+    }
+    if (sectionEnd)
+        *sectionEnd = lastContent;
+    return -1;
+}
+
+qsizetype findSection(const QStringList &lines, const QString &section)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = sectionName(lines[i]);
+        if (!name.isNull() && name.compare(section, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString unquote(const QString &value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+// Line k's value as a read returns it.
+QString valueOf(const QString &line)
+{
+    return unquote(line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed());
+}
+
+} // namespace
+
+QString ProfileFile::readString(const QString &path, const QString &section, const QString &key,
+                                const QString &defaultValue, int bufferSize)
+{
+    QString result = defaultValue;
+    if (const Lines *file = readLines(path)) {
+        const qsizetype s = findSection(file->text, section);
+        if (s >= 0) {
+            const qsizetype k = findKey(file->text, s, key, nullptr);
+            if (k >= 0)
+                result = valueOf(file->text[k]);
+        }
+    }
+    const int room = bufferSize > 0 ? bufferSize - 1 : 0;
+    if (result.size() > room)
+        result.truncate(room);
+    return result;
+}
+
+bool ProfileFile::isWritable(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    return ::access(name.constData(), F_OK) != 0 || ::access(name.constData(), W_OK) == 0;
+}
+
+bool ProfileFile::writeString(const QString &path, const QString &section, const QString &key,
+                              const QString &value)
+{
+    Lines file;
+    if (QFileInfo::exists(path)) {
+        // The rename below would replace a read-only file; refuse as the original does.
+        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            return false;
+        const Lines *current = readLines(path);
+        if (!current)
+            return false;
+        file = *current;
+    }
+    const QString entry = key + QLatin1Char('=') + value;
+    const QByteArray entryBytes = TextCodec::encodeLocalText(entry);
+    const qsizetype s = findSection(file.text, section);
+    if (s < 0) {
+        if (!file.text.isEmpty() && !file.text.last().trimmed().isEmpty()) {
+            file.raw.append(QByteArray());
+            file.text.append(QString());
+        }
+        const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+        file.raw.append(TextCodec::encodeLocalText(header));
+        file.text.append(header);
+        file.raw.append(entryBytes);
+        file.text.append(entry);
+    } else {
+        qsizetype sectionEnd = s;
+        const qsizetype k = findKey(file.text, s, key, &sectionEnd);
+        if (k >= 0) {
+            // Nothing to write when the value is already there.
+            if (valueOf(file.text[k]) == value && unquote(value) == value)
+                return true;
+            file.raw[k] = entryBytes;
+            file.text[k] = entry;
+        } else {
+            file.raw.insert(sectionEnd + 1, entryBytes);
+            file.text.insert(sectionEnd + 1, entry);
+        }
+    }
+
+    QByteArray bytes = file.raw.join(file.eol);
+    if (file.endsWithEol)
+        bytes += file.eol;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        return false;
+    Stamp stamp;
+    if (stampOf(path, stamp))
+        cache().insert(path, Cached{stamp, std::move(file)});
+    else
+        cache().remove(path);
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "modCommonFunctions.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// Helpers for windows and messages.
+
+void ShowMessage(const QString &text, bool isError);
+int AskYesNo(const QString &text);
+void SetHelpFile(const QString &path);
+QString HelpFile();
+void ShowHelp();
+int CaptionHeight();
+void CenterForm(QWidget *window);
+
+// Unloads the window (its close events run, it is destroyed) and clears the reference.
+template <class Window>
+void UnloadAndRelease(Window *&window)
+{
+    if (window) {
+        QPointer<QWidget> guard(window);
+        window->close();
+        delete guard.data();
+    }
+    window = nullptr;
+}
+
+template <class Window>
+void UnloadAndRelease(QPointer<Window> &window)
+{
+    Window *raw = window.data();
+    UnloadAndRelease(raw);
+    window.clear();
+}
+
+// Test seam: when set, messages and questions go here instead of a modal box.
+// AskYesNo gets the hook's answer (6 yes, 7 no).
+using MessageHook = std::function<int(const QString &text, int style)>;
+void SetMessageHook(MessageHook hook);
