@@ -25,9 +25,25 @@ TEST(Placement, ParsesItemsInAnyOrderAndSkipsMalformedOnes)
         {"LEFT|TOP=50||SIZE=7|=3", QRect(0, 50, 9000, 6000)},
         {"nothing usable", QRect(0, 0, 9000, 6000)},
         {"LEFT=100.6|TOP=2.5", QRect(101, 2, 9000, 6000)},
+        // Values no screen has count as no placement at all.
+        {"LEFT=1e30|TOP=0", QRect()},
+        {"LEFT=0|TOP=nan", QRect()},
+        {"LEFT=0|WIDTH=inf", QRect()},
+        {"LEFT=0|HEIGHT=-inf", QRect()},
+        {"LEFT=0|WIDTH=2000000000", QRect()},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ParseCoordinates(QString::fromLatin1(c.value), current), c.expected) << c.value;
+}
+
+TEST(Placement, AbsurdValuesLeaveTheWindowAlone)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 400, 300);
+    const QRect before = window.geometry();
+    EXPECT_FALSE(SetWindowCoordinates(&window, QStringLiteral("LEFT=0|TOP=0|WIDTH=2000000000|HEIGHT=1e30")));
+    EXPECT_EQ(window.geometry(), before);
+    EXPECT_TRUE(SetWindowCoordinates(&window, QStringLiteral("LEFT=1500|TOP=1500|WIDTH=6000|HEIGHT=4500")));
 }
 
 TEST(Placement, ValueFollowsTheWindowState)

@@ -1,7 +1,9 @@
 #include "DBEngine.h"
+#include "FileSystem.h"
 #include "HelpViewer.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "TestEnvironment.h"
 #include "Twips.h"
 #include "frmMain.h"
@@ -13,14 +15,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -277,6 +285,99 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     const QString options = home.filePath(QStringLiteral("prog/quillbox.INI"));
     EXPECT_TRUE(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString(), options, false)
                     .startsWith(QStringLiteral("LEFT=")));
+}
+
+}
+
+namespace {
+
+TEST_F(Startup, InstalledProgramFolderKeepsSettingsWithTheUser)
+{
+    // The program folder belongs to root and is read-only; the user is "nobody" when the tests run as root.
+    QDir(dataFolder).removeRecursively();
+    const QByteArray userRoot = QFile::encodeName(TestEnvironment::userRoot());
+    const QByteArray data = userRoot + "/data";
+    ::chmod(userRoot.constData(), 0755);
+    ::chmod(data.constData(), 0777);
+    TestEnvironment::writeFile(optionsFile, "[Languages]\r\nActive=0\r\n");
+    ::chmod(QFile::encodeName(optionsFile).constData(), 0444);
+    ::chmod(QFile::encodeName(programDir.path()).constData(), 0555);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::setegid(65534), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    {
+        auto window = start();
+        window->show();
+        window->setWindowState(Qt::WindowMaximized);
+        window->close();
+    }
+    const int folderMode = FileSystem::permissions(dataFolder);
+    const int notesMode = FileSystem::permissions(dataFolder + QStringLiteral("/quillbox.MDB"));
+    const int lockMode = FileSystem::permissions(dataFolder + QStringLiteral("/quillbox.LDB"));
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+        ASSERT_EQ(::setegid(0), 0);
+    }
+    ::chmod(QFile::encodeName(programDir.path()).constData(), 0755);
+    EXPECT_EQ(storedCoordinates(dataFolder + QStringLiteral("/quillbox.INI")), QStringLiteral("2"));
+    EXPECT_EQ(TestEnvironment::readFile(optionsFile), QByteArray("[Languages]\r\nActive=0\r\n"));
+    // Nobody else may read the notes or hold their lock.
+    EXPECT_EQ(folderMode, 0700);
+    EXPECT_EQ(notesMode, 0600);
+    EXPECT_EQ(lockMode, 0600);
+    QDir(dataFolder).removeRecursively();
+}
+
+TEST_F(Startup, OptionsFileIsNotRewrittenWhenNothingChanged)
+{
+    const QByteArray options = "; kept as written\n[Options]\nUseRegistry=0\n";
+    TestEnvironment::writeFile(optionsFile, options);
+    {
+        auto window = start();
+        window->close();
+    }
+    const QByteArray afterFirst = TestEnvironment::readFile(optionsFile);
+    EXPECT_TRUE(afterFirst.startsWith(options));  // LF lines stay LF
+    EXPECT_FALSE(afterFirst.contains("\r\n"));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(optionsFile).constData(), &before), 0);
+    {
+        auto window = start();
+        window->close();
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(optionsFile).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(TestEnvironment::readFile(optionsFile), afterFirst);
+}
+
+TEST_F(Startup, TerminationDuringAStartupMessageClosesTheOrdinaryWay)
+{
+    // A damaged file on the command line brings up a real message box; a SIGTERM then arrives.
+    const QString damaged = TestEnvironment::writeFile(programDir.filePath(QStringLiteral("damaged.MDB")),
+                                                       QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(3000, 'z'));
+    SetMessageHook({});
+    TerminationSignals termination;
+    bool sawMessage = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            sawMessage = box->text().contains(QStringLiteral("is not a notes file or is damaged!"));
+            poll.stop();
+            ::raise(SIGTERM);
+        }
+    });
+    poll.start(10);
+    auto window = std::make_unique<frmMain>(engine, StartupEnvironment{program, damaged});
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(), &frmMain::RequestTermination);
+    EXPECT_FALSE(window->Form_Load());
+    EXPECT_TRUE(sawMessage);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(window->isVisible());
+    // The ordinary close ran: the placement was saved.
+    EXPECT_NE(storedCoordinates(optionsFile), QStringLiteral("<none>"));
 }
 
 }

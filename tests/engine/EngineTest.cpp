@@ -1,11 +1,15 @@
 #include "DBEngine.h"
 #include "Database.h"
 #include "DbTypes.h"
+#include "FileLock.h"
+#include "FileSystem.h"
+#include "SqliteStatement.h"
 #include "HeldLock.h"
 #include "Recordset.h"
 #include "TestEnvironment.h"
 #include "Workspace.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -391,6 +395,120 @@ TEST_F(Engine, ClosingTheWorkspaceClosesItsDatabases)
     EXPECT_NE(ws->OpenDatabase(path, true, false, QString()), nullptr);
 }
 
+TEST_F(Engine, DatabaseOutlivingItsWorkspaceOrEngineClosesSafely)
+{
+    // Closed by the workspace first, destroyed after it: no way back to a freed workspace.
+    std::unique_ptr<Database> survivor;
+    {
+        DBEngine shortLived;
+        survivor = shortLived.Workspaces(0)->CreateDatabase(path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        ASSERT_NE(survivor, nullptr);
+    }
+    EXPECT_FALSE(survivor->IsOpen());
+    survivor->Close();
+    survivor.reset();
+
+    // Closed by itself first, then the engine goes, then the database.
+    {
+        auto engine2 = std::make_unique<DBEngine>();
+        auto db = engine2->Workspaces(0)->OpenDatabase(path, false, true, QString());
+        ASSERT_NE(db, nullptr);
+        db->Close();
+        engine2.reset();
+        db.reset();
+    }
+}
+
+TEST(EngineErrors, SqliteCodesMapToTheirEngineNumbers)
+{
+    const struct
+    {
+        const char *name;
+        int code;
+        int expected;
+    } cases[] = {
+        {"constraint", SQLITE_CONSTRAINT_UNIQUE, DbErr::DuplicateValue},
+        {"read-only", SQLITE_READONLY, DbErr::ReadOnly},
+        {"hot journal in a read-only folder", SQLITE_READONLY_RECOVERY, DbErr::CannotOpen},
+        {"cannot lock read-only", SQLITE_READONLY_CANTLOCK, DbErr::CannotOpen},
+        {"busy", SQLITE_BUSY, DbErr::FileInUse},
+        {"locked", SQLITE_LOCKED, DbErr::FileInUse},
+        {"not a database", SQLITE_NOTADB, DbErr::UnrecognisedFormat},
+        {"corrupt", SQLITE_CORRUPT, DbErr::UnrecognisedFormat},
+        {"cannot open", SQLITE_CANTOPEN, DbErr::CannotOpen},
+        {"permission", SQLITE_PERM, DbErr::CannotOpen},
+        {"disk full", SQLITE_FULL, DbErr::DiskError},
+        {"input/output", SQLITE_IOERR_WRITE, DbErr::DiskError},
+        {"anything else", SQLITE_MISUSE, DbErr::DiskError},
+    };
+    for (const auto &c : cases) {
+        const DbError e = Sqlite::toDbError(c.code, QStringLiteral("/x/y.MDB"), QStringLiteral("sqlite says"));
+        EXPECT_EQ(e.number, c.expected) << c.name;
+        EXPECT_FALSE(e.description.isEmpty()) << c.name;
+    }
+    EXPECT_TRUE(Sqlite::toDbError(SQLITE_BUSY, QStringLiteral("/x/y.MDB")).description.contains(QStringLiteral("/x/y.MDB")));
+    EXPECT_TRUE(Sqlite::toDbError(SQLITE_IOERR, QString(), QStringLiteral("sqlite says")).description.endsWith(QStringLiteral("sqlite says")));
+}
+
+TEST_F(Engine, EveryFailedOpenOrCreateCarriesAnErrorNumber)
+{
+    // A zero-length file, a file of another SQLite program and a damaged file.
+    TestEnvironment::writeFile(path, QByteArray());
+    DbError e;
+    EXPECT_EQ(ws->OpenDatabase(path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
+
+    QFile::remove(path);
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    e.clear();
+    EXPECT_EQ(ws->OpenDatabase(path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
+
+    TestEnvironment::writeFile(path, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(4000, '\x5a'));
+    e.clear();
+    EXPECT_EQ(ws->OpenDatabase(path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
+
+    // A password change on a shared open, and a removal of the password: numbered either way.
+    QFile::remove(path);
+    ASSERT_NE(createPeople(), nullptr);
+    auto shared = ws->OpenDatabase(path, false, true, QString());
+    ASSERT_NE(shared, nullptr);
+    e.clear();
+    EXPECT_FALSE(shared->NewPassword(QString(), QStringLiteral("x"), &e));
+    EXPECT_EQ(e.number, DbErr::SharedPasswordChange);
+}
+
+TEST_F(Engine, PasswordsWithSeparatorsQuotesAndBlanksWorkEndToEnd)
+{
+    const char *const passwords[] = {"a;b", "x=y", " blank at both ends ", "\"quoted\"", "'single'", "Grüße;=;", ";"};
+    for (const char *raw : passwords) {
+        const QString password = QString::fromUtf8(raw);
+        QFile::remove(path);
+        {
+            auto db = createPeople();
+            ASSERT_NE(db, nullptr);
+            ASSERT_TRUE(db->NewPassword(QString(), password)) << raw;
+        }
+        const QString connect = QStringLiteral(";PWD=") + password + QLatin1Char(';');
+        DbError e;
+        EXPECT_NE(ws->OpenDatabase(path, false, true, connect, &e), nullptr) << raw;
+        e.clear();
+        EXPECT_EQ(ws->OpenDatabase(path, false, true, QStringLiteral(";PWD=a;"), &e), nullptr) << raw;
+        EXPECT_EQ(e.number, DbErr::InvalidPassword) << raw;
+    }
+}
+
+TEST_F(Engine, NewFileAndItsLockFileArePrivateToTheOwner)
+{
+    ASSERT_NE(createPeople(), nullptr);
+    EXPECT_EQ(FileSystem::permissions(path), 0600);
+    EXPECT_EQ(FileSystem::permissions(FileLock::lockFileFor(path)), 0600);
+}
+
 class EngineSharing : public Engine
 {
 protected:
@@ -419,15 +537,13 @@ TEST_F(EngineSharing, ExclusiveOpenFailsWhileAnotherProcessHoldsTheFile)
 TEST_F(EngineSharing, ExclusiveOpenWaitsForAHolderThatLetsGoInTime)
 {
     engine.SetLockTimeout(3000);
-    HeldLock other(path, false);
+    // The holder has the lock before the open starts and lets go by itself.
+    HeldLock other(path, false, 400);
     ASSERT_TRUE(other.isLocked());
-    std::thread letGo([&] {
-        QThread::msleep(400);
-        other.release();
-    });
+    FileLock probe;
+    ASSERT_FALSE(probe.acquire(path, FileLock::Mode::Exclusive, 0));
     DbError e;
     auto db = ws->OpenDatabase(path, true, false, QString(), &e);
-    letGo.join();
     EXPECT_NE(db, nullptr) << e.description.toStdString();
 }
 

@@ -1,6 +1,8 @@
 #include "DBEngine.h"
 #include "Database.h"
 #include "DbTypes.h"
+#include "FileLock.h"
+#include "FileSystem.h"
 #include "HeldLock.h"
 #include "ModQUILLBOX.h"
 #include "NotesDatabase.h"
@@ -536,14 +538,10 @@ TEST_F(Notes, WriteWaitsForAShortReadAndFailsReliablyAfterALongOne)
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
     openNote(2).SetCaption(QStringLiteral("two"));
     {
-        HeldLock reader(path, false);
+        // A short reader that lets go by itself while the write waits.
+        HeldLock reader(path, false, 200);
         ASSERT_TRUE(reader.isLocked());
-        std::thread letGo([&] {
-            QThread::msleep(200);
-            reader.release();
-        });
         EXPECT_TRUE(notes.WriteFileInfo(2));
-        letGo.join();
     }
     HeldLock longReader(path, false);
     ASSERT_TRUE(longReader.isLocked());
@@ -587,4 +585,151 @@ TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
     }
 }
 
+}
+
+namespace {
+// A host whose fifth field name the engine refuses, so creation fails half-way.
+class BrokenFieldHost : public TestNotesHost
+{
+public:
+    QString FieldName(int number) const override
+    {
+        return number == 5 ? QStringLiteral("bad.name") : TestNotesHost::FieldName(number);
+    }
+};
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+}
+
+TEST_F(Notes, NotesFileExistsWholeOrNotAtAll)
+{
+    // A creation that fails half-way leaves nothing behind, not even its building file.
+    BrokenFieldHost broken;
+    NotesDatabase failing(broken, engine);
+    failing.CreateDatabase(path);
+    EXPECT_EQ(filesIn(dir.path()), QStringList());
+    EXPECT_EQ(broken.shownResources.value(0), 10);  // the table could not be created
+    EXPECT_FALSE(failing.Busy);
+
+    // A building file left by a start that was killed is cleared away; the new file comes whole.
+    TestEnvironment::writeFile(path + QStringLiteral(".part"), "half a file");
+    ASSERT_TRUE(notes.OpenDatabaseFile(path));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("quillbox.LDB"), QStringLiteral("quillbox.MDB")}));
+    EXPECT_EQ(host.folders.size(), 88);
+    EXPECT_EQ(FileSystem::permissions(path), 0600);
+    EXPECT_EQ(FileSystem::permissions(dir.filePath(QStringLiteral("quillbox.LDB"))), 0600);
+}
+
+TEST_F(Notes, FailedOpensSayWhatWasFound)
+{
+    const QString other = dir.filePath(QStringLiteral("other.MDB"));
+    auto otherSqliteFile = [&] {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+        int resource;
+        QString text;
+    } cases[] = {
+        {"zero-length file", [&] { TestEnvironment::writeFile(other, QByteArray()); }, 19,
+         QStringLiteral("\r\nis not a notes file or is damaged!")},
+        {"another program's SQLite file", otherSqliteFile, 19, QStringLiteral("\r\nis not a notes file or is damaged!")},
+        {"damaged file",
+         [&] { TestEnvironment::writeFile(other, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(3000, 'z')); },
+         19, QStringLiteral("\r\nis not a notes file or is damaged!")},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(other);
+        c.make();
+        messages.clear();
+        TestNotesHost later;
+        NotesDatabase db(later, engine);
+        EXPECT_FALSE(db.OpenDatabaseFile(other)) << c.name;
+        EXPECT_EQ(later.shownResources, QList<int>{c.resource}) << c.name;
+        ASSERT_EQ(messages.size(), 1) << c.name;
+        EXPECT_EQ(messages[0].text, other + c.text) << c.name;
+        EXPECT_EQ(later.userAsks, 0) << c.name;
+    }
+}
+
+TEST_F(Notes, FileTheUserMayNotReadIsReportedAsSuch)
+{
+    ASSERT_TRUE(notes.OpenDatabaseFile(path));
+    ::chmod(dir.path().toUtf8().constData(), 0755);
+    ::chmod(path.toUtf8().constData(), 0600);
+    // Running as root, the open runs as "nobody" so the permission really refuses.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    TestNotesHost later;
+    NotesDatabase db(later, engine);
+    const bool opened = db.OpenDatabaseFile(path);
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(later.shownResources, QList<int>{20});
+}
+
+TEST_F(Notes, LockFileFollowsTheEngineRule)
+{
+    for (const char *name : {"x.mdb", "a.MDB.bak", "plain"}) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        TestNotesHost first;
+        NotesDatabase creating(first, engine);
+        ASSERT_TRUE(creating.OpenDatabaseFile(file)) << name;
+        const QString lockFile = FileLock::lockFileFor(file);
+        ASSERT_TRUE(QFileInfo::exists(lockFile)) << name;
+        ::chmod(lockFile.toUtf8().constData(), 0444);
+        TestNotesHost later;
+        NotesDatabase opening(later, engine);
+        EXPECT_TRUE(opening.OpenDatabaseFile(file)) << name;
+        EXPECT_TRUE(QFileInfo(lockFile).permissions() & QFileDevice::WriteOwner) << name;
+    }
+    // The lock file of a file named by its owner takes that file's permissions.
+    const QString shared = dir.filePath(QStringLiteral("shared.MDB"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("x.mdb")), shared));
+    ::chmod(shared.toUtf8().constData(), 0640);
+    TestNotesHost later;
+    NotesDatabase opening(later, engine);
+    EXPECT_TRUE(opening.OpenDatabaseFile(shared));
+    EXPECT_EQ(FileSystem::permissions(shared), 0640);
+    EXPECT_EQ(FileSystem::permissions(FileLock::lockFileFor(shared)), 0640);
+}
+
+TEST_F(Notes, ConfiguredPasswordsWithSeparatorsOpenWithoutAPrompt)
+{
+    const QString ini = dir.filePath(QStringLiteral("options.INI"));
+    for (const char *value : {"a;b", "x=y;z", "\" both ends \"", "Grüße'\"", ";"}) {
+        QFile::remove(path);
+        TestEnvironment::writeFile(ini, QByteArray("[Options]\r\nDatabasePassword=") + value + "\r\n");
+        SetOptionsFile(ini);
+        TestNotesHost first;
+        NotesDatabase creating(first, engine);
+        EXPECT_TRUE(creating.OpenDatabaseFile(path)) << value;
+        EXPECT_EQ(first.folders.size(), 88) << value;
+        TestNotesHost later;
+        NotesDatabase opening(later, engine);
+        EXPECT_TRUE(opening.OpenDatabaseFile(path)) << value;
+        EXPECT_EQ(later.userAsks, 0) << value;
+        EXPECT_EQ(later.folders.size(), 88) << value;
+        // The same password typed into the dialog opens it too.
+        const QString typed = GetDatabasePassword();
+        SetOptionsFile(QString());
+        TestNotesHost asked;
+        asked.typedPasswords = {typed};
+        NotesDatabase prompted(asked, engine);
+        EXPECT_TRUE(prompted.OpenDatabaseFile(path)) << value;
+        EXPECT_EQ(asked.userAsks, 1) << value;
+    }
+    SetOptionsFile(QString());
 }

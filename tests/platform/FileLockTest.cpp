@@ -52,18 +52,15 @@ TEST_F(FileLockProcesses, SharedHoldersMixButKeepAWriterOut)
 
 TEST_F(FileLockProcesses, WaitingOpenSucceedsWhenTheHolderLetsGoInTime)
 {
-    HeldLock other(db, true);
-    ASSERT_TRUE(other.isLocked());
-    std::thread letGo([&] {
-        QThread::msleep(300);
-        other.release();
-    });
-    FileLock mine;
+    // The holder says "locked" before this side tries, and lets go by itself 300 ms later.
     QElapsedTimer timer;
     timer.start();
+    HeldLock other(db, true, 300);
+    ASSERT_TRUE(other.isLocked());
+    FileLock mine;
+    EXPECT_FALSE(mine.acquire(db, FileLock::Mode::Exclusive, 0));
     EXPECT_TRUE(mine.acquire(db, FileLock::Mode::Exclusive, 3000));
-    EXPECT_GE(timer.elapsed(), 250);
-    letGo.join();
+    EXPECT_GE(timer.elapsed(), 300);
 }
 
 TEST_F(FileLockProcesses, HolderInThisProcessCountsToo)

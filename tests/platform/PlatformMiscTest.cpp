@@ -6,6 +6,9 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 TEST(TextCodec, Utf8FirstThenWindows1252)
@@ -22,6 +25,10 @@ TEST(Twips, HalvesRoundToEvenAndStandardDpiGivesFifteen)
     EXPECT_DOUBLE_EQ(Twips::perPixelX(), 15.0);
     EXPECT_EQ(Twips::toPixelsX(9480), 632);
     EXPECT_EQ(Twips::fromPixelsY(454), 6810);
+    // Beyond int: clamped, never undefined.
+    EXPECT_EQ(Twips::roundHalfEven(1e30), std::numeric_limits<int>::max());
+    EXPECT_EQ(Twips::roundHalfEven(-1e30), std::numeric_limits<int>::min());
+    EXPECT_EQ(Twips::roundHalfEven(std::nan("")), 0);
 }
 
 TEST(SingleInstance, SecondClaimFailsAndAsksTheFirstToComeForward)

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ProfileFileTest : public ::testing::Test
@@ -111,6 +113,47 @@ TEST_F(ProfileFileTest, WriteLeavesNoTemporaryFilesBehind)
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("S"), QStringLiteral("K"), QString::number(i)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ProfileFileTest, WriteKeepsTheBytesOfEveryOtherLineAndWritesOnlyChanges)
+{
+    // A Windows-1252 line, an LF-only file and a line of stray bytes stay as they were.
+    const QByteArray original = "[Language_1031]\nName=Gr\xFC\xDF" "e\n; \xFF\xFE odd bytes\n[Configuration]\nCoordinates=2\n";
+    TestEnvironment::writeFile(path, original);
+    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("Grün")));
+    QByteArray expected = original;
+    expected.replace("Coordinates=2\n", "Coordinates=Gr\xC3\xBCn\n");
+    EXPECT_EQ(TestEnvironment::readFile(path), expected);
+
+    // Writing the value that is already there leaves the file alone: same inode, same bytes.
+    auto inodeOf = [this] {
+        struct stat st {};
+        return ::stat(path.toUtf8().constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t inode = inodeOf();
+    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("configuration"), QStringLiteral("COORDINATES"), QStringLiteral("Grün")));
+    EXPECT_EQ(inodeOf(), inode);
+    EXPECT_EQ(TestEnvironment::readFile(path), expected);
+}
+
+TEST_F(ProfileFileTest, ReadsSeeChangesMadeByOthers)
+{
+    TestEnvironment::writeFile(path, "[S]\nK=one\n");
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("one"));
+    // Another program replaces the file (same size, new content): the next read sees it.
+    TestEnvironment::writeFile(path, "[S]\nK=two\n");
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("two"));
+    QFile::remove(path);
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("<default>"));
+}
+
+TEST_F(ProfileFileTest, WritabilityCoversTheFileAndItsFolder)
+{
+    EXPECT_TRUE(ProfileFile::isWritable(path));  // missing file in a writable folder
+    TestEnvironment::writeFile(path, "[S]\n");
+    EXPECT_TRUE(ProfileFile::isWritable(path));
+    EXPECT_FALSE(ProfileFile::isWritable(dir.filePath(QStringLiteral("missing/x.INI"))));
+    EXPECT_FALSE(ProfileFile::isWritable(QString()));
 }
 
 }

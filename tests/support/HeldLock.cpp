@@ -1,10 +1,10 @@
 #include "HeldLock.h"
 
-HeldLock::HeldLock(const QString &databasePath, bool exclusive, int seconds)
+HeldLock::HeldLock(const QString &databasePath, bool exclusive, int milliseconds)
 {
     const QString program = QStringLiteral(QUILLBOX_LOCK_HOLDER);
     m_process.start(program, {databasePath, exclusive ? QStringLiteral("exclusive") : QStringLiteral("shared"),
-                              QString::number(seconds)});
+                              QString::number(milliseconds)});
     if (m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000))
         m_locked = m_process.readLine().trimmed() == "locked";
 }

@@ -1,6 +1,6 @@
-// lock_holder DATABASE shared|exclusive [SECONDS]
+// lock_holder DATABASE shared|exclusive [MILLISECONDS]
 // Takes the database's lock, prints "locked", and keeps it until its input
-// closes or SECONDS have passed. Prints "busy" and exits 1 when it cannot.
+// closes or MILLISECONDS have passed. Prints "busy" and exits 1 when it cannot.
 #include "FileLock.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const bool exclusive = QString::fromLatin1(argv[2]) == QLatin1String("exclusive");
-    const int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
+    const int milliseconds = argc > 3 ? std::atoi(argv[3]) : 30000;
     FileLock lock;
     if (!lock.acquire(path, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, 0)) {
         std::puts("busy");
@@ -25,6 +25,6 @@ int main(int argc, char *argv[])
     std::puts("locked");
     std::fflush(stdout);
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    ::poll(&input, 1, seconds * 1000);
+    ::poll(&input, 1, milliseconds);
     return 0;
 }

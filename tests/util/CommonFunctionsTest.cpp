@@ -93,6 +93,21 @@ TEST_F(Files, FileExistsMatchesWildcardsAndHiddenFilesButNotFolders)
     EXPECT_FALSE(FileExists(QString()));
 }
 
+TEST_F(Files, FifoIsNeitherAnExistingFileNorAvailableAndNeverBlocks)
+{
+    const QString fifo = path("fifo.MDB");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    // Opening a FIFO for reading would wait for a writer for ever.
+    EXPECT_FALSE(FileExists(fifo));
+    EXPECT_FALSE(IsFileAvailable(fifo));
+    EXPECT_FALSE(IsFileAvailable(dir.path()));
+    const QString link = path("link.MDB");
+    TestEnvironment::writeFile(path("real.MDB"), "x");
+    ASSERT_TRUE(QFile::link(path("real.MDB"), link));
+    EXPECT_TRUE(FileExists(link));
+    EXPECT_TRUE(IsFileAvailable(link));
+}
+
 TEST_F(Files, FileIsUnavailableWhileAnotherProcessHoldsItExclusively)
 {
     const QString db = TestEnvironment::writeFile(path("notes.MDB"), "x");

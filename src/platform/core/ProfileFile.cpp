@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,12 @@ QString valueOf(const QString &line)
     return unquote(line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed());
 }
 
+// access() as the effective user, who is the one that writes.
+bool allowed(const QByteArray &name, int mode)
+{
+    return ::faccessat(AT_FDCWD, name.constData(), mode, AT_EACCESS) == 0;
+}
+
 } // namespace
 
 QString ProfileFile::readString(const QString &path, const QString &section, const QString &key,
@@ -203,10 +210,10 @@ bool ProfileFile::isWritable(const QString &path)
     if (path.isEmpty())
         return false;
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
+    if (!allowed(folder, W_OK | X_OK))
         return false;
     const QByteArray name = QFile::encodeName(path);
-    return ::access(name.constData(), F_OK) != 0 || ::access(name.constData(), W_OK) == 0;
+    return !allowed(name, F_OK) || allowed(name, W_OK);
 }
 
 bool ProfileFile::writeString(const QString &path, const QString &section, const QString &key,
@@ -215,7 +222,7 @@ bool ProfileFile::writeString(const QString &path, const QString &section, const
     Lines file;
     if (QFileInfo::exists(path)) {
         // The rename below would replace a read-only file; refuse as the original does.
-        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        if (!allowed(QFile::encodeName(path), W_OK))
             return false;
         const Lines *current = readLines(path);
         if (!current)
