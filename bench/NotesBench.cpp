@@ -181,17 +181,21 @@ void BM_WriteNote_Engine(benchmark::State &state)
     notes.ReadFileInfo(43);
     NoteView *view = host.NoteWindow();
     NoteTextState body = view->TxtInfo(1);
-    body.Text = QString(2000, QLatin1Char('b'));
-    view->SetTxtInfo(1, body);
-    for (auto _ : state)
+    // Every write changes the note, so SQLite really writes a page each time.
+    int generation = 0;
+    for (auto _ : state) {
+        body.Text = QString(2000, QLatin1Char('b')) + QString::number(++generation);
+        view->SetTxtInfo(1, body);
         benchmark::DoNotOptimize(notes.WriteFileInfo(43));
+    }
 }
 
 void BM_WriteNote_Sqlite(benchmark::State &state)
 {
     const QByteArray path = utf8(notesFile());
-    const QByteArray memo(2000, 'b');
+    int generation = 0;
     for (auto _ : state) {
+        const QByteArray memo = QByteArray(2000, 'b') + QByteArray::number(++generation);
         sqlite3 *db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);

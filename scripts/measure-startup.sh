@@ -1,46 +1,67 @@
 #!/usr/bin/env bash
-# Measures start-up: from launching quillbox under Xvfb to its main window
-# being mapped, for a new user (fresh data folder) and for a returning one.
-# Prints each run and the median in milliseconds.  Usage: measure-startup.sh [RUNS]
+# Measures start-up: from launching a program under Xvfb with a window manager
+# to its main window being mapped, for a new user (fresh data folder) and for
+# a returning one, against a bare Qt main window measured in the same run.
+# Also reads each program's resident memory once its window is up.
+# Prints each run, the medians and the ratios Quillbox / bare Qt.
+# Usage: measure-startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-9}
-scripts/setup-debian.sh xvfb xdotool >/dev/null
-[ -x build/bin/quillbox ] || scripts/build.sh >/dev/null
+scripts/setup-debian.sh xvfb xdotool openbox >/dev/null
+[ -x build/bin/quillbox ] && [ -x build/bench/bare_window ] || scripts/build.sh >/dev/null
 
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 display=:97
 Xvfb $display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-sleep 1
+trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=$display HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
 # A program folder of its own, so the placement the runs save stays out of the build tree.
 mkdir -p "$work/prog"
 cp build/bin/quillbox build/bin/quillbox.INI build/bin/quillbox.html "$work/prog/"
 
+# one_run PROGRAM TITLE: milliseconds to the mapped window, then resident kB.
 one_run() {
-  local start end pid
+  local start end pid rss
   start=$(date +%s%N)
-  "$work/prog/quillbox" >/dev/null 2>&1 &
+  "$1" >/dev/null 2>&1 &
   pid=$!
   # Poll every 5 ms; xdotool's own --sync waits half a second between looks.
-  until xdotool search --onlyvisible --name '^Quillbox$' >/dev/null 2>&1; do sleep 0.005; done
+  until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.005; done
   end=$(date +%s%N)
+  sleep 0.2
+  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo $(( (end - start) / 1000000 ))
+  echo "$(( (end - start) / 1000000 )) $rss"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-for kind in new returning; do
-  times=()
+declare -A ms kb
+for kind in bare new returning; do
+  times=(); mems=()
   for ((i = 0; i < runs; i++)); do
-    if [ "$kind" = new ]; then
-      rm -rf "$work/data" "$work/config"
-      cp build/bin/quillbox.INI "$work/prog/"
+    if [ "$kind" = bare ]; then
+      read -r t m < <(one_run build/bench/bare_window BareQt)
+    else
+      if [ "$kind" = new ]; then
+        rm -rf "$work/data" "$work/config"
+        cp build/bin/quillbox.INI "$work/prog/"
+      fi
+      read -r t m < <(one_run "$work/prog/quillbox" Quillbox)
     fi
-    times+=("$(one_run)")
+    times+=("$t"); mems+=("$m")
   done
-  echo "$kind user: ${times[*]} ms; median $(printf '%s\n' "${times[@]}" | median) ms"
+  ms[$kind]=$(printf '%s\n' "${times[@]}" | median)
+  kb[$kind]=$(printf '%s\n' "${mems[@]}" | median)
+  echo "$kind: ${times[*]} ms; median ${ms[$kind]} ms, resident ${kb[$kind]} kB"
+done
+for kind in new returning; do
+  awk -v k="$kind" -v a="${ms[$kind]}" -v b="${ms[bare]}" -v c="${kb[$kind]}" -v d="${kb[bare]}" \
+    'BEGIN { printf "%s user / bare Qt: start-up %.2fx, resident memory %.2fx\n", k, a / b, c / d }'
 done

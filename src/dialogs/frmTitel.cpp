@@ -44,9 +44,13 @@ frmTitel::frmTitel(QWidget *parent)
     BezTitel[0]->setGeometry(3, 48, w, 70);
     BezTitel[1]->setGeometry(0, 45, w, 70);
     BezTitel[2]->setGeometry(0, 130, w, 30);
-    BezTitel[0]->setStyleSheet(QStringLiteral("color: #000020;"));
-    BezTitel[1]->setStyleSheet(QStringLiteral("color: #ffffff;"));
-    BezTitel[2]->setStyleSheet(QStringLiteral("color: #d0d8ff;"));
+    // Colours through the palette: a style sheet would build a style engine for three labels.
+    const QColor colours[] = {QColor(0x00, 0x00, 0x20), Qt::white, QColor(0xd0, 0xd8, 0xff)};
+    for (size_t i = 0; i < BezTitel.size(); ++i) {
+        QPalette palette = BezTitel[i]->palette();
+        palette.setColor(QPalette::WindowText, colours[i]);
+        BezTitel[i]->setPalette(palette);
+    }
 }
 
 QString frmTitel::InstanceKey()
