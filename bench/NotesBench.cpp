@@ -3,6 +3,7 @@
 // ratio engine / bare SQLite for each pair.
 #include "DBEngine.h"
 #include "NotesDatabase.h"
+#include "RatioReporter.h"
 #include "TestNotesHost.h"
 #include "modWindowFunctions.h"
 
@@ -229,18 +230,7 @@ BENCHMARK(BM_ReadNote_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteNote_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteNote_Sqlite)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and remembers each case's time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-};
+
 
 }
 
@@ -257,13 +247,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nengine / bare SQLite (real time):\n");
-    for (const char *op : {"CreateDatabase", "ReadFolders", "ReadNote", "WriteNote"}) {
-        const std::string engine = std::string("BM_") + op + "_Engine";
-        const std::string bare = std::string("BM_") + op + "_Sqlite";
-        if (reporter.seconds.count(engine) && reporter.seconds.count(bare) && reporter.seconds[bare] > 0)
-            std::printf("  %-15s %6.2fx\n", op, reporter.seconds[engine] / reporter.seconds[bare]);
-    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char *op : {"CreateDatabase", "ReadFolders", "ReadNote", "WriteNote"})
+        pairs.emplace_back(std::string("BM_") + op + "_Engine", std::string("BM_") + op + "_Sqlite");
+    reporter.printRatios("engine / bare SQLite (real time):", pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -123,4 +123,49 @@ bool syncFolder(const QString &path)
     return ok;
 }
 
+int replaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing {};
+    const bool replacing = ::stat(name.constData(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode))
+        return EISDIR;
+    QByteArray temporary = name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    // mkstemp makes 0600; a new file gets what the umask allows, an old one keeps its own.
+    mode_t mode = 0666;
+    if (replacing) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    ::fchmod(fd, mode);
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0 && error == 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno != EINTR)
+                error = errno;
+        } else {
+            data += written;
+            left -= written;
+        }
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), name.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary.constData());
+    return error;
+}
+
 }

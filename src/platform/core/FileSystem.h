@@ -37,6 +37,12 @@ int permissions(const QString &path);
 bool createFile(const QString &path, int permissionBits);
 // Creates one folder level with exactly these permission bits; 0 or the errno.
 int makeDirectory(const QString &path, int permissionBits);
+// Replaces (or creates) the file with these bytes atomically: a temporary
+// file beside it is written, flushed and renamed over it, so a failure leaves
+// the old file whole and no partial file. An existing file keeps its
+// permissions. Returns 0 or the errno of the failure.
+int replaceFile(const QString &path, const QByteArray &bytes);
+
 // Flushes a folder's entries to disk, so a rename into it survives a power cut.
 bool syncFolder(const QString &path);
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+// A control's saved design: one value per property key, in the order the
+// control wrote them. Keys match ignoring case, as the designs were always read.
+class PropertyBag
+{
+public:
+    // The stored value, or defaultValue when the key was never written.
+    QVariant ReadProperty(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    // Stores the value; a value equal to defaultValue is not written (and an
+    // earlier one is dropped), so a design holds only what differs.
+    void WriteProperty(const QString &key, const QVariant &value, const QVariant &defaultValue = QVariant());
+
+    bool Contains(const QString &key) const;
+    QStringList Keys() const;
+    int Count() const { return static_cast<int>(m_values.size()); }
+    void Clear() { m_values.clear(); }
+
+private:
+    qsizetype find(const QString &key) const;
+    QList<QPair<QString, QVariant>> m_values;
+};

@@ -1,0 +1,1014 @@
+#include "TextCtrl.h"
+
+#include "PropertyBag.h"
+#include "SystemColors.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTreeView>
+
+#include <functional>
+#include <map>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kProgIdPrefix = QStringLiteral("Qt.");
+constexpr int kVbShift = 1;
+constexpr int kVbCtrl = 2;
+constexpr int kVbAlt = 4;
+constexpr int kErrInvalidClass = 711;
+
+QColor colourOf(qint64 value)
+{
+    const Gdi::COLORREF rgb = SystemColors::TranslateColor(value);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+int shiftOf(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? kVbShift : 0) | (modifiers & Qt::ControlModifier ? kVbCtrl : 0)
+           | (modifiers & Qt::AltModifier ? kVbAlt : 0);
+}
+
+int buttonsOf(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+// The key codes the host's key events speak (the virtual-key numbers of the old system).
+int keyCodeOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key;  // 65..90, the same numbers
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return key;  // 48..57
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    static const std::map<int, int> codes = {
+        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},     {Qt::Key_Backtab, 9},  {Qt::Key_Return, 13},
+        {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},  {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},
+        {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27}, {Qt::Key_Space, 32},
+        {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},   {Qt::Key_Home, 36},
+        {Qt::Key_Left, 37},     {Qt::Key_Up, 38},     {Qt::Key_Right, 39},   {Qt::Key_Down, 40},
+        {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},
+    };
+    const auto found = codes.find(key);
+    return found != codes.end() ? found->second : 0;
+}
+
+// The character a key press types, or 0 for editing keys and shortcuts.
+int typedCharacter(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Escape:
+        return 27;
+    default:
+        break;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return 0;
+    const QString text = event->text();
+    return text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0) != QChar(0x7F) ? text.at(0).unicode() : 0;
+}
+
+// Codes that edit rather than type: the filter never refuses them.
+bool isEditingKey(int character)
+{
+    return character == 8 || character == 9 || character == 27;
+}
+
+QString toInternalText(const QString &text)
+{
+    QString out = text;
+    out.replace(kCrLf, QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+QString toExternalText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\n'), kCrLf);
+    return out;
+}
+
+// Widgets AddStandardControl and AddControl can make, by class name.
+QWidget *makeStandardWidget(const QString &className)
+{
+    static const std::map<QString, std::function<QWidget *()>> factory = {
+        {QStringLiteral("Control"), [] { return new QWidget; }},
+        {QStringLiteral("CommandButton"), [] { return new QPushButton; }},
+        {QStringLiteral("Label"), [] { return new QLabel; }},
+        {QStringLiteral("Textbox"), [] { return new QLineEdit; }},
+        {QStringLiteral("OptionButton"), [] { return new QRadioButton; }},
+        {QStringLiteral("CheckBox"), [] { return new QCheckBox; }},
+        {QStringLiteral("ComboBox"), [] { return new QComboBox; }},
+        {QStringLiteral("ListBox"), [] { return new QListWidget; }},
+        {QStringLiteral("DriveListBox"), [] { return new QComboBox; }},
+        {QStringLiteral("DirListBox"), [] { return new QTreeView; }},
+        {QStringLiteral("FileListBox"), [] { return new QListWidget; }},
+        {QStringLiteral("HScrollBar"), [] { return new QScrollBar(Qt::Horizontal); }},
+        {QStringLiteral("VScrollBar"), [] { return new QScrollBar(Qt::Vertical); }},
+        {QStringLiteral("Frame"), [] { return new QGroupBox; }},
+        {QStringLiteral("PictureBox"), [] { return new QLabel; }},
+        {QStringLiteral("Image"), [] { return new QLabel; }},
+        {QStringLiteral("Shape"), [] {
+             auto *f = new QFrame;
+             f->setFrameShape(QFrame::Box);
+             return static_cast<QWidget *>(f);
+         }},
+        {QStringLiteral("Line"), [] {
+             auto *f = new QFrame;
+             f->setFrameShape(QFrame::HLine);
+             return static_cast<QWidget *>(f);
+         }},
+        {QStringLiteral("Menu"), [] { return new QMenu; }},
+    };
+    const auto found = factory.find(className);
+    return found != factory.end() ? found->second() : nullptr;
+}
+
+const char *const kStandardClasses[] = {"Control", "CommandButton", "Label", "Textbox", "OptionButton",
+                                        "CheckBox", "ComboBox", "ListBox", "DriveListBox", "DirListBox",
+                                        "FileListBox", "HScrollBar", "VScrollBar", "Frame", "PictureBox",
+                                        "Image", "Shape", "Line", "Menu"};
+
+Qt::Alignment alignmentOf(int alignment)
+{
+    return (alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+}
+
+TextCtrl::TextCtrl(QWidget *parent) : QWidget(parent)
+{
+    m_txtMultiline = new QPlainTextEdit(this);
+    m_txtMultiline->setObjectName(QStringLiteral("txtMultiline"));
+    // Both scroll bars are in its design: lines are not wrapped.
+    m_txtMultiline->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_txtNormal = new QLineEdit(this);
+    m_txtNormal->setObjectName(QStringLiteral("txtNormal"));
+    m_txtNormal->hide();
+    m_lblCaption = new QLabel(this);
+    m_lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    m_lblCaption->hide();
+
+    for (QObject *part : {static_cast<QObject *>(m_txtMultiline), static_cast<QObject *>(m_txtMultiline->viewport()),
+                          static_cast<QObject *>(m_txtNormal), static_cast<QObject *>(m_lblCaption)})
+        part->installEventFilter(this);
+    connect(m_txtMultiline, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_activeIsMulti)
+            onTextChanged();
+    });
+    connect(m_txtNormal, &QLineEdit::textChanged, this, [this] {
+        if (!m_activeIsMulti)
+            onTextChanged();
+    });
+    setFocusProxy(m_txtMultiline);
+    setFocusPolicy(Qt::StrongFocus);
+    applyColours();
+    applyFrame();
+    applyScrollPolicy();
+    ArrangeControls();
+}
+
+TextCtrl::~TextCtrl() = default;
+
+QWidget *TextCtrl::ActiveEdit() const
+{
+    return m_activeIsMulti ? static_cast<QWidget *>(m_txtMultiline) : static_cast<QWidget *>(m_txtNormal);
+}
+
+// ------------------------------------------------------------ properties
+
+QString TextCtrl::internalText() const
+{
+    return m_activeIsMulti ? m_txtMultiline->toPlainText() : m_txtNormal->text();
+}
+
+QString TextCtrl::Text() const
+{
+    return toExternalText(internalText());
+}
+
+void TextCtrl::SetText(const QString &text)
+{
+    if (m_activeIsMulti)
+        m_txtMultiline->setPlainText(toInternalText(text));
+    else
+        m_txtNormal->setText(text);
+    propertyChanged(QStringLiteral("Text"));
+}
+
+QString TextCtrl::Caption() const
+{
+    return m_lblCaption->text();
+}
+
+void TextCtrl::SetCaption(const QString &caption)
+{
+    // Takes effect on the next resize, as before.
+    m_lblCaption->setText(caption);
+    m_lblCaption->adjustSize();
+    propertyChanged(QStringLiteral("Caption"));
+}
+
+void TextCtrl::SetCaptionAbove(bool above)
+{
+    m_captionAbove = above;
+    propertyChanged(QStringLiteral("CaptionAbove"));
+    ArrangeControls();
+    UpdateScrollBars();
+}
+
+void TextCtrl::SetCaptionWidth(float twips)
+{
+    m_captionWidth = twips;
+    propertyChanged(QStringLiteral("CaptionWidth"));
+}
+
+void TextCtrl::SetCaptionBackColor(qint64 colour)
+{
+    m_captionBackColor = colour;
+    applyColours();
+}
+
+void TextCtrl::SetCaptionForeColor(qint64 colour)
+{
+    m_captionForeColor = colour;
+    applyColours();
+}
+
+void TextCtrl::SetWordWrap(bool wrap)
+{
+    m_wordWrap = wrap;
+    propertyChanged(QStringLiteral("WordWrap"));
+    UpdateScrollBars();
+}
+
+void TextCtrl::SetScrollBars(int bars)
+{
+    // A single-line field has no scroll bars to offer.
+    m_scrollBars = m_activeIsMulti ? bars : 0;
+    propertyChanged(QStringLiteral("Scrollbars"));
+    UpdateScrollBars();
+}
+
+void TextCtrl::SetAllowedValues(const QString &allowed)
+{
+    m_allowedValues = allowed;
+    m_disallowedChars.clear();
+    if (allowed.isEmpty())
+        return;
+    for (int c = 0; c <= 255; ++c)
+        if (!allowed.contains(QChar(c)))
+            m_disallowedChars.append(QChar(c));
+    // Line breaks always survive the change filter of a multi-line field.
+    if (!m_disallowedChars.isEmpty() && m_activeIsMulti) {
+        m_disallowedChars.remove(QChar(13));
+        m_disallowedChars.remove(QChar(10));
+    }
+}
+
+void TextCtrl::SetControlID(const QString &id)
+{
+    m_controlId = id;
+    propertyChanged(QStringLiteral("ControlID"));
+}
+
+void TextCtrl::SetAlignment(int alignment)
+{
+    m_alignment = static_cast<qint16>(alignment);
+    m_txtNormal->setAlignment(alignmentOf(m_alignment));
+    QTextOption option = m_txtMultiline->document()->defaultTextOption();
+    option.setAlignment(alignmentOf(m_alignment) & Qt::AlignHorizontal_Mask);
+    m_txtMultiline->document()->setDefaultTextOption(option);
+    propertyChanged(QStringLiteral("Alignment"));
+}
+
+void TextCtrl::SetAppearance(int appearance)
+{
+    m_appearance = static_cast<qint16>(appearance);
+    applyFrame();
+    propertyChanged(QStringLiteral("Appearance"));
+}
+
+void TextCtrl::SetBorderStyle(int style)
+{
+    m_borderStyle = static_cast<qint16>(style);
+    applyFrame();
+    propertyChanged(QStringLiteral("BorderStyle"));
+}
+
+void TextCtrl::applyFrame()
+{
+    const bool border = m_borderStyle != 0;
+    m_txtNormal->setFrame(border);
+    m_txtMultiline->setFrameShape(border ? (m_appearance == 0 ? QFrame::Box : QFrame::StyledPanel) : QFrame::NoFrame);
+    m_txtMultiline->setFrameShadow(m_appearance == 0 ? QFrame::Plain : QFrame::Sunken);
+}
+
+void TextCtrl::SetBackColor(qint64 colour)
+{
+    m_backColor = colour;
+    applyColours();
+    propertyChanged(QStringLiteral("BackColor"));
+}
+
+void TextCtrl::SetForeColor(qint64 colour)
+{
+    m_foreColor = colour;
+    applyColours();
+    propertyChanged(QStringLiteral("ForeColor"));
+}
+
+void TextCtrl::applyColours()
+{
+    for (QWidget *edit : {static_cast<QWidget *>(m_txtMultiline), static_cast<QWidget *>(m_txtNormal)}) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, colourOf(m_backColor));
+        palette.setColor(QPalette::Text, colourOf(m_foreColor));
+        edit->setPalette(palette);
+    }
+    QPalette label = m_lblCaption->palette();
+    label.setColor(QPalette::Window, colourOf(m_captionBackColor));
+    label.setColor(QPalette::WindowText, colourOf(m_captionForeColor));
+    m_lblCaption->setPalette(label);
+}
+
+void TextCtrl::SetCausesValidation(bool causes)
+{
+    m_causesValidation = causes;
+    propertyChanged(QStringLiteral("CausesValidation"));
+}
+
+bool TextCtrl::Locked() const
+{
+    return m_activeIsMulti ? m_txtMultiline->isReadOnly() : m_txtNormal->isReadOnly();
+}
+
+void TextCtrl::SetLocked(bool locked)
+{
+    if (m_activeIsMulti)
+        m_txtMultiline->setReadOnly(locked);
+    else
+        m_txtNormal->setReadOnly(locked);
+    propertyChanged(QStringLiteral("Locked"));
+}
+
+void TextCtrl::SetMaxLength(int length)
+{
+    m_maxLength = std::max(0, length);
+    // The single-line field enforces it itself; the multi-line one in the change filter.
+    m_txtNormal->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+    propertyChanged(QStringLiteral("MaxLength"));
+}
+
+QFont TextCtrl::Font() const
+{
+    return ActiveEdit()->font();
+}
+
+void TextCtrl::SetFont(const QFont &font)
+{
+    ActiveEdit()->setFont(font);
+    m_lblCaption->setFont(font);
+    m_lblCaption->adjustSize();
+    propertyChanged(QStringLiteral("Font"));
+}
+
+namespace {
+void changeFont(QWidget *a, QWidget *b, const std::function<void(QFont &)> &change)
+{
+    for (QWidget *w : {a, b}) {
+        QFont f = w->font();
+        change(f);
+        w->setFont(f);
+    }
+}
+}
+
+void TextCtrl::SetFontBold(bool on)
+{
+    changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setBold(on); });
+}
+
+void TextCtrl::SetFontItalic(bool on)
+{
+    changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setItalic(on); });
+}
+
+void TextCtrl::SetFontStrikethru(bool on)
+{
+    changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setStrikeOut(on); });
+}
+
+void TextCtrl::SetFontUnderline(bool on)
+{
+    changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setUnderline(on); });
+}
+
+void TextCtrl::SetFontName(const QString &name)
+{
+    changeFont(ActiveEdit(), m_lblCaption, [&name](QFont &f) { f.setFamilies({name}); });
+}
+
+void TextCtrl::SetFontSize(float points)
+{
+    if (points > 0)
+        changeFont(ActiveEdit(), m_lblCaption, [points](QFont &f) { f.setPointSizeF(points); });
+}
+
+int TextCtrl::toExternal(int internalPosition) const
+{
+    if (!m_activeIsMulti)
+        return internalPosition;
+    // Each line break before the position is one character inside and two outside.
+    return internalPosition + m_txtMultiline->document()->findBlock(internalPosition).blockNumber();
+}
+
+int TextCtrl::toInternal(int externalPosition) const
+{
+    if (!m_activeIsMulti)
+        return std::clamp(externalPosition, 0, static_cast<int>(m_txtNormal->text().size()));
+    const QTextDocument *doc = m_txtMultiline->document();
+    const int last = doc->characterCount() - 1;
+    QTextBlock block = doc->findBlock(std::clamp(externalPosition, 0, last));
+    while (block.isValid() && block.position() + block.blockNumber() > externalPosition)
+        block = block.previous();
+    if (!block.isValid())
+        return 0;
+    const int inBlock = externalPosition - (block.position() + block.blockNumber());
+    // A position between CR and LF counts as the end of its line.
+    return block.position() + std::min(inBlock, block.length() - 1);
+}
+
+int TextCtrl::SelStart() const
+{
+    if (!m_activeIsMulti)
+        return m_txtNormal->hasSelectedText() ? m_txtNormal->selectionStart() : m_txtNormal->cursorPosition();
+    return toExternal(m_txtMultiline->textCursor().selectionStart());
+}
+
+int TextCtrl::SelLength() const
+{
+    if (!m_activeIsMulti)
+        return static_cast<int>(m_txtNormal->selectedText().size());
+    const QTextCursor c = m_txtMultiline->textCursor();
+    return toExternal(c.selectionEnd()) - toExternal(c.selectionStart());
+}
+
+void TextCtrl::setInternalSelection(int start, int end)
+{
+    if (m_activeIsMulti) {
+        QTextCursor c = m_txtMultiline->textCursor();
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        m_txtMultiline->setTextCursor(c);
+    } else {
+        m_txtNormal->setSelection(start, end - start);
+        if (end == start)
+            m_txtNormal->setCursorPosition(start);
+    }
+}
+
+void TextCtrl::SetSelStart(int start)
+{
+    const int s = toInternal(start);
+    setInternalSelection(s, s);
+}
+
+void TextCtrl::SetSelLength(int length)
+{
+    const int s = toInternal(SelStart());
+    setInternalSelection(s, toInternal(SelStart() + std::max(0, length)));
+}
+
+QString TextCtrl::SelText() const
+{
+    if (!m_activeIsMulti)
+        return m_txtNormal->selectedText();
+    return toExternalText(m_txtMultiline->textCursor().selection().toPlainText());
+}
+
+void TextCtrl::SetSelText(const QString &text)
+{
+    if (m_activeIsMulti)
+        m_txtMultiline->textCursor().insertText(toInternalText(text));
+    else
+        m_txtNormal->insert(text);
+}
+
+void TextCtrl::SetPasswordChar(const QString &character)
+{
+    m_passwordChar = character.left(1);
+    m_txtNormal->setEchoMode(m_passwordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TextCtrl::SetOLEDropMode(int mode)
+{
+    m_oleDropMode = mode;
+    propertyChanged(QStringLiteral("OLEDropMode"));
+}
+
+void TextCtrl::SetRightToLeft(bool on)
+{
+    m_rightToLeft = on;
+    propertyChanged(QStringLiteral("RightToLeft"));
+}
+
+void TextCtrl::SetEnabled(bool enabled)
+{
+    setEnabled(enabled);
+    propertyChanged(QStringLiteral("Enabled"));
+}
+
+void TextCtrl::SetMousePointer(int pointer)
+{
+    m_mousePointer = static_cast<qint16>(pointer);
+    // 0 default, 1 arrow, 2 cross, 3 I-beam, 11 hourglass, 99 the custom icon.
+    switch (m_mousePointer) {
+    case 1:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case 2:
+        setCursor(Qt::CrossCursor);
+        break;
+    case 3:
+        setCursor(Qt::IBeamCursor);
+        break;
+    case 11:
+        setCursor(Qt::WaitCursor);
+        break;
+    case 99:
+        if (!m_mouseIcon.isNull())
+            setCursor(QCursor(m_mouseIcon));
+        break;
+    default:
+        unsetCursor();
+        break;
+    }
+    propertyChanged(QStringLiteral("MousePointer"));
+}
+
+void TextCtrl::SetMouseIcon(const QPixmap &icon)
+{
+    m_mouseIcon = icon;
+    if (m_mousePointer == 99)
+        SetMousePointer(99);
+    propertyChanged(QStringLiteral("MouseIcon"));
+}
+
+bool TextCtrl::DataChanged() const
+{
+    return m_activeIsMulti ? m_txtMultiline->document()->isModified() : m_txtNormal->isModified();
+}
+
+void TextCtrl::SetDataChanged(bool changed)
+{
+    if (m_activeIsMulti)
+        m_txtMultiline->document()->setModified(changed);
+    else
+        m_txtNormal->setModified(changed);
+}
+
+void TextCtrl::SetMultiLine(bool multi)
+{
+    if (multi == m_activeIsMulti)
+        return;
+    QWidget *old = ActiveEdit();
+    const bool wasEnabled = old->isEnabled();
+    const QFont font = old->font();
+    const bool locked = Locked();
+    const bool changed = DataChanged();
+    const QString text = Text();
+    const int selStart = SelStart();
+    m_activeIsMulti = multi;
+    ArrangeControls();
+    // Copied in this order: enabled, colours, font, locked, password, marker, length, text, selection.
+    QWidget *now = ActiveEdit();
+    now->setEnabled(wasEnabled);
+    applyColours();
+    now->setFont(font);
+    if (multi)
+        m_txtMultiline->setReadOnly(locked);
+    else
+        m_txtNormal->setReadOnly(locked);
+    SetPasswordChar(m_passwordChar);
+    m_txtNormal->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+    {
+        const QSignalBlocker quiet(now);
+        if (multi)
+            m_txtMultiline->setPlainText(toInternalText(text));
+        else
+            m_txtNormal->setText(text);
+    }
+    SetDataChanged(changed);
+    SetSelStart(selStart);
+    setFocusProxy(now);
+    now->show();
+    old->hide();
+    const QSignalBlocker quiet(old);
+    if (multi) {
+        m_txtNormal->clear();
+        m_txtNormal->setModified(false);
+    } else {
+        m_txtMultiline->clear();
+        m_txtMultiline->document()->setModified(false);
+    }
+    UpdateScrollBars();
+}
+
+// ------------------------------------------------------------ layout
+
+void TextCtrl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ArrangeControls();
+    UpdateScrollBars();
+}
+
+void TextCtrl::ArrangeControls()
+{
+    const QString caption = m_lblCaption->text().trimmed();
+    const bool labelled = !caption.isEmpty();
+    m_lblCaption->adjustSize();
+    const double tpx = Twips::perPixelX();
+    const double tpy = Twips::perPixelY();
+    const double innerWidth = width() * tpx;
+    const double innerHeight = height() * tpy;
+    const double labelWidth = m_lblCaption->width() * tpx;
+    const double labelHeight = m_lblCaption->height() * tpy;
+    double left = 0;
+    double top = 0;
+    double editWidth = innerWidth;
+    double editHeight = innerHeight;
+    if (m_captionAbove) {
+        if (labelled)
+            m_lblCaption->move(Twips::toPixelsX(45), 0);
+        top = labelled ? labelHeight + 60 : 0;
+        editHeight = innerHeight - top;
+    } else {
+        if (labelled)
+            left = m_captionWidth > 0 ? m_captionWidth : labelWidth + 120;
+        editWidth = innerWidth - left;
+        if (labelled)
+            m_lblCaption->move(0, Twips::toPixelsY(45));
+    }
+    m_lblCaption->setVisible(labelled);
+    ActiveEdit()->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), std::max(0, Twips::toPixelsX(editWidth)),
+                              std::max(0, Twips::toPixelsY(editHeight)));
+}
+
+void TextCtrl::applyScrollPolicy()
+{
+    // A bar appears only while the content does not fit, and only where allowed;
+    // an empty text never needs one.
+    m_txtMultiline->setHorizontalScrollBarPolicy((m_scrollBars & 1) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_txtMultiline->setVerticalScrollBarPolicy((m_scrollBars & 2) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void TextCtrl::UpdateScrollBars()
+{
+    if (!m_activeIsMulti)
+        return;
+    applyScrollPolicy();
+}
+
+// ------------------------------------------------------------ filters and events
+
+void TextCtrl::onTextChanged()
+{
+    if (!m_disallowedChars.isEmpty() || (m_activeIsMulti && m_maxLength > 0)) {
+        if (m_inChangeFilter)
+            return;
+        m_inChangeFilter = true;
+        QString text = internalText();
+        const QString before = text;
+        if (!text.isEmpty()) {
+            for (const QChar c : std::as_const(m_disallowedChars))
+                text.remove(c);
+            if (m_activeIsMulti && m_maxLength > 0 && text.size() > m_maxLength)
+                text.truncate(m_maxLength);
+        }
+        if (text != before) {
+            const bool marker = DataChanged();
+            if (m_activeIsMulti) {
+                const int caret = std::min(m_txtMultiline->textCursor().position(), static_cast<int>(text.size()));
+                m_txtMultiline->setPlainText(text);
+                QTextCursor c = m_txtMultiline->textCursor();
+                c.setPosition(caret);
+                m_txtMultiline->setTextCursor(c);
+            } else {
+                m_txtNormal->setText(text);
+            }
+            SetDataChanged(marker);
+        }
+        m_inChangeFilter = false;
+    }
+    UpdateScrollBars();
+    emit Change();
+}
+
+bool TextCtrl::filterKeyPress(QKeyEvent *event)
+{
+    int keyCode = keyCodeOf(event->key());
+    int shift = shiftOf(event->modifiers());
+    emit KeyDown(keyCode, shift);
+    if (keyCode == 0 && keyCodeOf(event->key()) != 0)
+        return true;  // the host took the key
+    const int typed = typedCharacter(event);
+    if (typed == 0)
+        return false;
+    int keyAscii = typed;
+    emit KeyPress(keyAscii);
+    if (keyAscii == 0)
+        return true;
+    // Only characters are filtered; backspace, tab and escape edit.
+    if (!m_allowedValues.isEmpty() && !isEditingKey(keyAscii) && !m_allowedValues.contains(QChar(keyAscii)))
+        return true;
+    if (keyAscii != typed && keyAscii >= 32) {
+        SetSelText(QString(QChar(keyAscii)));
+        return true;
+    }
+    return false;
+}
+
+bool TextCtrl::forwardMouse(QWidget *part, QMouseEvent *event)
+{
+    // In the control's own coordinates, as twips.
+    const QPointF at = part->mapTo(this, event->position().toPoint());
+    float x = static_cast<float>(at.x() * Twips::perPixelX());
+    float y = static_cast<float>(at.y() * Twips::perPixelY());
+    int shift = shiftOf(event->modifiers());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        int button = buttonsOf(event->button());
+        emit MouseDown(button, shift, x, y);
+        break;
+    }
+    case QEvent::MouseMove: {
+        int button = buttonsOf(event->buttons());
+        emit MouseMove(button, shift, x, y);
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        int button = buttonsOf(event->button());
+        emit MouseUp(button, shift, x, y);
+        if (part->rect().contains(event->position().toPoint()))
+            emit Click();
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        emit DblClick();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool TextCtrl::forwardDrag(QWidget *part, QEvent *event)
+{
+    // Drops are the host's business only in manual mode.
+    if (m_oleDropMode != 1)
+        return false;
+    if (event->type() == QEvent::DragLeave) {
+        int effect = 0, button = 0, shift = 0, state = 1;
+        float x = 0, y = 0;
+        emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
+        return true;
+    }
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QPointF at = part->mapTo(this, drop->position().toPoint());
+    float x = static_cast<float>(at.x() * Twips::perPixelX());
+    float y = static_cast<float>(at.y() * Twips::perPixelY());
+    int button = buttonsOf(drop->buttons());
+    int shift = shiftOf(drop->modifiers());
+    int effect = drop->proposedAction() == Qt::MoveAction ? 2 : 1;
+    if (event->type() == QEvent::Drop) {
+        emit OLEDragDrop(drop->mimeData(), effect, button, shift, x, y);
+        drop->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
+        drop->setAccepted(effect != 0);
+        return true;
+    }
+    int state = event->type() == QEvent::DragEnter ? 0 : 2;
+    emit OLEDragOver(drop->mimeData(), effect, button, shift, x, y, state);
+    if (effect == 0) {
+        drop->ignore();
+    } else {
+        drop->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
+        drop->accept();
+    }
+    return true;
+}
+
+bool TextCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *part = qobject_cast<QWidget *>(watched);
+    const bool isEdit = watched == m_txtMultiline || watched == m_txtNormal;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (isEdit && watched == ActiveEdit())
+            return filterKeyPress(static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::KeyRelease:
+        if (isEdit && watched == ActiveEdit()) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            int keyCode = keyCodeOf(key->key());
+            int shift = shiftOf(key->modifiers());
+            emit KeyUp(keyCode, shift);
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // The multi-line field gets its mouse on its viewport.
+        if (part && part != m_txtMultiline)
+            return forwardMouse(part, static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        if (part && part != m_lblCaption && part != m_txtMultiline)
+            return forwardDrag(part, event);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TextCtrl::mousePressEvent(QMouseEvent *event)
+{
+    forwardMouse(this, event);
+}
+
+void TextCtrl::mouseMoveEvent(QMouseEvent *event)
+{
+    forwardMouse(this, event);
+}
+
+void TextCtrl::mouseReleaseEvent(QMouseEvent *event)
+{
+    forwardMouse(this, event);
+}
+
+// ------------------------------------------------------------ run-time controls
+
+void TextCtrl::OLEDrag()
+{
+    auto *mime = new QMimeData;
+    int allowed = 3;
+    emit OLEStartDrag(mime, allowed);
+    if (!mime->hasText())
+        mime->setText(SelText().isEmpty() ? Text() : SelText());
+    int format = 1;
+    emit OLESetData(mime, format);
+    auto *drag = new QDrag(ActiveEdit());
+    drag->setMimeData(mime);
+    Qt::DropActions actions;
+    if (allowed & 1)
+        actions |= Qt::CopyAction;
+    if (allowed & 2)
+        actions |= Qt::MoveAction;
+    int effect = drag->exec(actions) == Qt::MoveAction ? 2 : 0;
+    if (effect == 0 && drag->target())
+        effect = 1;
+    emit OLECompleteDrag(effect);
+}
+
+QWidget *TextCtrl::AddControl(const QString &progId, const QString &name, QWidget *objContainer)
+{
+    m_lastErrorNumber = 0;
+    m_lastErrorDescription.clear();
+    QWidget *control = progId.startsWith(kProgIdPrefix) ? makeStandardWidget(progId.mid(kProgIdPrefix.size())) : nullptr;
+    if (!control) {
+        m_lastErrorNumber = kErrInvalidClass;
+        m_lastErrorDescription = QStringLiteral("AddControl: Invalid class string '%1'").arg(progId);
+        return nullptr;
+    }
+    control->setParent(objContainer ? objContainer : this);
+    control->setObjectName(name);
+    if (name == QLatin1String("ctlDynamicalCommandButton")) {
+        m_ctlDynamicalCommandButton = qobject_cast<QPushButton *>(control);
+        if (m_ctlDynamicalCommandButton)
+            connect(m_ctlDynamicalCommandButton, &QPushButton::clicked, this, &TextCtrl::ButtonClick);
+    }
+    control->show();
+    return control;
+}
+
+QWidget *TextCtrl::AddStandardControl(int eType, QWidget *objContainer)
+{
+    if (eType < 1 || eType > static_cast<int>(std::size(kStandardClasses)))
+        return nullptr;
+    if (eType == 2) {
+        // One command button at most.
+        if (m_commandButtonAdded)
+            return nullptr;
+        m_commandButtonAdded = true;
+    }
+    const QString className = QString::fromLatin1(kStandardClasses[eType - 1]);
+    return AddControl(kProgIdPrefix + className, QStringLiteral("ctlDynamical") + className, objContainer);
+}
+
+int TextCtrl::GetControlsCount() const
+{
+    int count = 0;
+    for (QObject *child : children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && w != m_txtMultiline && w != m_txtNormal && w != m_lblCaption)
+            ++count;
+    }
+    return count;
+}
+
+// ------------------------------------------------------------ design
+
+void TextCtrl::ReadProperties(const PropertyBag &bag)
+{
+    if (!m_activeIsMulti)
+        SetMultiLine(true);
+    const QSignalBlocker quiet(this);
+    m_controlId = bag.ReadProperty(QStringLiteral("ControlID"), QString()).toString();
+    m_captionAbove = bag.ReadProperty(QStringLiteral("CaptionAbove"), false).toBool();
+    m_wordWrap = bag.ReadProperty(QStringLiteral("WordWrap"), false).toBool();
+    m_scrollBars = bag.ReadProperty(QStringLiteral("Scrollbars"), 3).toInt();
+    m_lblCaption->setText(bag.ReadProperty(QStringLiteral("Caption"), QString()).toString());
+    m_captionWidth = bag.ReadProperty(QStringLiteral("CaptionWidth"), 0.0f).toFloat();
+    m_txtMultiline->setPlainText(toInternalText(bag.ReadProperty(QStringLiteral("Text"), QString()).toString()));
+    m_causesValidation = bag.ReadProperty(QStringLiteral("CausesValidation"), true).toBool();
+    SetAlignment(bag.ReadProperty(QStringLiteral("Alignment"), 0).toInt());
+    m_appearance = bag.ReadProperty(QStringLiteral("Appearance"), 1).toInt();
+    m_backColor = bag.ReadProperty(QStringLiteral("BackColor"), qint64(0x80000005)).toLongLong();
+    m_borderStyle = bag.ReadProperty(QStringLiteral("BorderStyle"), 1).toInt();
+    const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
+    const QVariant font = bag.ReadProperty(QStringLiteral("Font"), ambient);
+    m_txtMultiline->setFont(font.value<QFont>());
+    m_lblCaption->setFont(font.value<QFont>());
+    m_foreColor = bag.ReadProperty(QStringLiteral("ForeColor"), qint64(0x80000008)).toLongLong();
+    m_txtMultiline->setReadOnly(bag.ReadProperty(QStringLiteral("Locked"), false).toBool());
+    SetMaxLength(bag.ReadProperty(QStringLiteral("MaxLength"), 0).toInt());
+    m_mouseIcon = bag.ReadProperty(QStringLiteral("MouseIcon"), QPixmap()).value<QPixmap>();
+    SetMousePointer(bag.ReadProperty(QStringLiteral("MousePointer"), 0).toInt());
+    m_rightToLeft = bag.ReadProperty(QStringLiteral("RightToLeft"), false).toBool();
+    applyColours();
+    applyFrame();
+    ArrangeControls();
+    UpdateScrollBars();
+}
+
+void TextCtrl::WriteProperties(PropertyBag &bag) const
+{
+    bag.WriteProperty(QStringLiteral("CaptionAbove"), m_captionAbove);
+    bag.WriteProperty(QStringLiteral("WordWrap"), m_wordWrap);
+    bag.WriteProperty(QStringLiteral("Scrollbars"), m_scrollBars);
+    bag.WriteProperty(QStringLiteral("Text"), Text());
+    bag.WriteProperty(QStringLiteral("ControlID"), m_controlId, QString());
+    bag.WriteProperty(QStringLiteral("Caption"), Caption());
+    bag.WriteProperty(QStringLiteral("CaptionWidth"), m_captionWidth);
+    bag.WriteProperty(QStringLiteral("CausesValidation"), m_causesValidation);
+    bag.WriteProperty(QStringLiteral("HideSelection"), HideSelection());
+    bag.WriteProperty(QStringLiteral("Alignment"), m_alignment);
+    bag.WriteProperty(QStringLiteral("Appearance"), m_appearance);
+    bag.WriteProperty(QStringLiteral("BackColor"), m_backColor);
+    bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle);
+    bag.WriteProperty(QStringLiteral("Font"), Font());
+    bag.WriteProperty(QStringLiteral("ForeColor"), m_foreColor);
+    bag.WriteProperty(QStringLiteral("Locked"), Locked());
+    bag.WriteProperty(QStringLiteral("MaxLength"), m_maxLength);
+    bag.WriteProperty(QStringLiteral("MouseIcon"), m_mouseIcon);
+    bag.WriteProperty(QStringLiteral("MousePointer"), m_mousePointer);
+    bag.WriteProperty(QStringLiteral("RightToLeft"), m_rightToLeft, false);
+}

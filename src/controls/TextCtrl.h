@@ -1,0 +1,226 @@
+#pragma once
+
+#include <QFont>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class PropertyBag;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPlainTextEdit;
+class QPushButton;
+
+// The composite edit control of the note window: a multi-line and a
+// single-line edit field, one of them in use (ActiveEdit), with a caption
+// label beside or above it. It filters typed and pasted characters against
+// AllowedValues, forwards the edit field's events with their parameters by
+// reference, and hands its text out and takes it in with CR LF line breaks.
+// Lengths are twips; colours are colour values (0x800000nn a system colour).
+class TextCtrl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TextCtrl(QWidget *parent = nullptr);
+    ~TextCtrl() override;
+
+    // ---- properties
+    QString Text() const;
+    void SetText(const QString &text);
+    QString Value() const { return Text(); }
+    void SetValue(const QString &text) { SetText(text); }
+    QString Caption() const;
+    void SetCaption(const QString &caption);
+    bool CaptionAbove() const { return m_captionAbove; }
+    void SetCaptionAbove(bool above);
+    float CaptionWidth() const { return m_captionWidth; }
+    void SetCaptionWidth(float twips);
+    qint64 CaptionBackColor() const { return m_captionBackColor; }
+    void SetCaptionBackColor(qint64 colour);
+    qint64 CaptionForeColor() const { return m_captionForeColor; }
+    void SetCaptionForeColor(qint64 colour);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool wrap);
+    int ScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(int bars);
+    QString AllowedValues() const { return m_allowedValues; }
+    void SetAllowedValues(const QString &allowed);
+    QString DisallowedChars() const { return m_disallowedChars; }
+    QString ControlID() const { return m_controlId; }
+    void SetControlID(const QString &id);
+    int Alignment() const { return m_alignment; }
+    void SetAlignment(int alignment);
+    int Appearance() const { return m_appearance; }
+    void SetAppearance(int appearance);
+    int BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(int style);
+    qint64 BackColor() const { return m_backColor; }
+    void SetBackColor(qint64 colour);
+    qint64 ForeColor() const { return m_foreColor; }
+    void SetForeColor(qint64 colour);
+    bool CausesValidation() const { return m_causesValidation; }
+    void SetCausesValidation(bool causes);
+    bool Locked() const;
+    void SetLocked(bool locked);
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int length);
+    QFont Font() const;
+    void SetFont(const QFont &font);
+    bool FontBold() const { return Font().bold(); }
+    void SetFontBold(bool on);
+    bool FontItalic() const { return Font().italic(); }
+    void SetFontItalic(bool on);
+    bool FontStrikethru() const { return Font().strikeOut(); }
+    void SetFontStrikethru(bool on);
+    bool FontUnderline() const { return Font().underline(); }
+    void SetFontUnderline(bool on);
+    QString FontName() const { return Font().family(); }
+    void SetFontName(const QString &name);
+    float FontSize() const { return static_cast<float>(Font().pointSizeF()); }
+    void SetFontSize(float points);
+    // Positions and lengths count a line break as two characters, as Text does.
+    int SelStart() const;
+    void SetSelStart(int start);
+    int SelLength() const;
+    void SetSelLength(int length);
+    QString SelText() const;
+    void SetSelText(const QString &text);
+    QString PasswordChar() const { return m_passwordChar; }
+    void SetPasswordChar(const QString &character);
+    int OLEDropMode() const { return m_oleDropMode; }
+    void SetOLEDropMode(int mode);
+    bool RightToLeft() const { return m_rightToLeft; }
+    void SetRightToLeft(bool on);
+    bool Enabled() const { return isEnabled(); }
+    void SetEnabled(bool enabled);
+    int MousePointer() const { return m_mousePointer; }
+    void SetMousePointer(int pointer);
+    QPixmap MouseIcon() const { return m_mouseIcon; }
+    void SetMouseIcon(const QPixmap &icon);
+    bool HideSelection() const { return true; }
+    // The edit field in use, standing in for its window handle.
+    QWidget *hWnd() const { return ActiveEdit(); }
+    bool DataChanged() const;
+    void SetDataChanged(bool changed);
+    bool MultiLine() const { return m_activeIsMulti; }
+    void SetMultiLine(bool multi);
+
+    // ---- methods of the control
+    void OLEDrag();
+    // A control of the class named by ProgId ("Qt." + class name) added to
+    // this control (or to objContainer); null and LastError set on failure.
+    QWidget *AddControl(const QString &progId, const QString &name, QWidget *objContainer = nullptr);
+    QWidget *AddStandardControl(int eType, QWidget *objContainer = nullptr);
+    int GetControlsCount() const;
+    // The error of the last failed AddControl: number and description.
+    int LastErrorNumber() const { return m_lastErrorNumber; }
+    QString LastErrorDescription() const { return m_lastErrorDescription; }
+
+    // ---- text operations
+    [[nodiscard]] bool LoadFile(const QString &sFilename);
+    // 0, or the negated error number (-76 path not found, -70 permission denied, -61 disk full, -75 other).
+    [[nodiscard]] int SaveTextFile(const QString &Filename, const QString &text = QString());
+    bool Undo();
+    void CutTextIntoClipboard();
+    void CopyTextIntoClipboard();
+    void PasteTextFromClipboard();
+    void ClearText();
+    void SelectAllText();
+    void SortText();
+    void OptimizeText();
+    int SearchText(const QString &SearchExpression, int StartPosition);
+    int RowsCount() const;
+    int GetActualRow() const;
+    int GetActualColumn() const;
+
+    // Sorts ascending by exact character codes; empty lines are not expected here.
+    static void SortLines(QStringList &lines);
+
+    // ---- layout and design
+    void ArrangeControls();
+    void UpdateScrollBars();
+    void ReadProperties(const PropertyBag &bag);
+    void WriteProperties(PropertyBag &bag) const;
+
+    // The constituent parts, for the host's focus handling and for tests.
+    QWidget *ActiveEdit() const;
+    QLabel *CaptionLabel() const { return m_lblCaption; }
+    QPlainTextEdit *MultilineEdit() const { return m_txtMultiline; }
+    QLineEdit *NormalEdit() const { return m_txtNormal; }
+
+signals:
+    void Change();
+    void Click();
+    void DblClick();
+    void KeyDown(int &KeyCode, int &Shift);
+    void KeyPress(int &KeyAscii);
+    void KeyUp(int &KeyCode, int &Shift);
+    void MouseDown(int &Button, int &Shift, float &x, float &y);
+    void MouseMove(int &Button, int &Shift, float &x, float &y);
+    void MouseUp(int &Button, int &Shift, float &x, float &y);
+    void ButtonClick();
+    void OLEStartDrag(QMimeData *Data, int &AllowedEffects);
+    void OLESetData(QMimeData *Data, int &DataFormat);
+    void OLEGiveFeedback(int &Effect, bool &DefaultCursors);
+    void OLEDragOver(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y, int &State);
+    void OLEDragDrop(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y);
+    void OLECompleteDrag(int &Effect);
+    void GetDataMember(QString &DataMember, QObject *&Data);
+    // A persisted property changed: the host saves its design again.
+    void PropertyChanged(const QString &key);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onTextChanged();
+    bool filterKeyPress(QKeyEvent *event);
+    bool forwardMouse(QWidget *part, QMouseEvent *event);
+    bool forwardDrag(QWidget *part, QEvent *event);
+    void applyColours();
+    void applyFrame();
+    void applyScrollPolicy();
+    QString internalText() const;
+    int toExternal(int internalPosition) const;
+    int toInternal(int externalPosition) const;
+    void setInternalSelection(int start, int end);
+    void replaceSelectionOrAll(bool whole, const QString &externalText);
+    void propertyChanged(const QString &key) { emit PropertyChanged(key); }
+
+    QPlainTextEdit *m_txtMultiline = nullptr;
+    QLineEdit *m_txtNormal = nullptr;
+    QLabel *m_lblCaption = nullptr;
+    QPointer<QPushButton> m_ctlDynamicalCommandButton;
+    bool m_activeIsMulti = true;
+    int m_scrollBars = 3;
+    bool m_captionAbove = false;
+    bool m_wordWrap = false;
+    float m_captionWidth = 0;
+    QString m_controlId;
+    QString m_allowedValues;
+    QString m_disallowedChars;
+    bool m_rightToLeft = false;
+    int m_oleDropMode = 0;
+    bool m_commandButtonAdded = false;
+    bool m_inChangeFilter = false;
+    int m_alignment = 0;
+    int m_appearance = 1;
+    int m_borderStyle = 1;
+    qint64 m_backColor = 0x80000005;
+    qint64 m_foreColor = 0x80000008;
+    qint64 m_captionBackColor = 0x8000000F;
+    qint64 m_captionForeColor = 0x80000012;
+    bool m_causesValidation = true;
+    int m_maxLength = 0;
+    QString m_passwordChar;
+    int m_mousePointer = 0;
+    QPixmap m_mouseIcon;
+    int m_lastErrorNumber = 0;
+    QString m_lastErrorDescription;
+};

@@ -1,0 +1,234 @@
+// The text operations of TextCtrl: files, clipboard, undo, sort, tidy,
+// search and the caret's line and column.
+#include "TextCtrl.h"
+
+#include "FileSystem.h"
+#include "TextCodec.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The hourglass for as long as it lives.
+class BusyPointer
+{
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+// The old run-time error numbers a save reports, negated.
+int saveError(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return -76;  // path not found
+    case EACCES:
+    case EPERM:
+        return -70;  // permission denied
+    case ENOSPC:
+    case EDQUOT:
+        return -61;  // disk full
+    default:
+        return -75;  // path/file access error
+    }
+}
+}
+
+bool TextCtrl::LoadFile(const QString &sFilename)
+{
+    BusyPointer busy;
+    // A file that cannot be read leaves the text as it was: the note would be stored emptied otherwise.
+    if (!FileSystem::isRegularFile(sFilename))
+        return false;
+    QFile file(sFilename);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    // Read whole, whatever its line lengths and line ends: a note is never cut.
+    SetText(TextCodec::decodeTextFile(bytes));
+    return true;
+}
+
+int TextCtrl::SaveTextFile(const QString &Filename, const QString &text)
+{
+    const QString content = text.isEmpty() ? Text() : text;
+    // Replaced atomically: a failed save leaves the old file whole and no partial file.
+    const int error = FileSystem::replaceFile(Filename, TextCodec::encodeLocalText(content + kCrLf));
+    return error == 0 ? 0 : saveError(error);
+}
+
+bool TextCtrl::Undo()
+{
+    if (MultiLine()) {
+        if (!MultilineEdit()->document()->isUndoAvailable())
+            return false;
+        MultilineEdit()->undo();
+        return true;
+    }
+    if (!NormalEdit()->isUndoAvailable())
+        return false;
+    NormalEdit()->undo();
+    return true;
+}
+
+void TextCtrl::CutTextIntoClipboard()
+{
+    ActiveEdit()->setFocus();
+    if (MultiLine())
+        MultilineEdit()->cut();
+    else
+        NormalEdit()->cut();
+}
+
+void TextCtrl::PasteTextFromClipboard()
+{
+    ActiveEdit()->setFocus();
+    if (MultiLine())
+        MultilineEdit()->paste();
+    else
+        NormalEdit()->paste();
+}
+
+void TextCtrl::ClearText()
+{
+    ActiveEdit()->setFocus();
+    // The selection, or without one the character after the caret.
+    if (MultiLine()) {
+        QTextCursor c = MultilineEdit()->textCursor();
+        c.deleteChar();
+        MultilineEdit()->setTextCursor(c);
+    } else {
+        NormalEdit()->del();
+    }
+}
+
+void TextCtrl::CopyTextIntoClipboard()
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    ActiveEdit()->setFocus();
+    const QString selected = SelText();
+    // The clipboard of this desktop speaks LF.
+    QString text = selected.isEmpty() ? Text() : selected;
+    text.replace(kCrLf, QStringLiteral("\n"));
+    clipboard->setText(text);
+}
+
+void TextCtrl::SelectAllText()
+{
+    ActiveEdit()->setFocus();
+    if (MultiLine())
+        MultilineEdit()->selectAll();
+    else
+        NormalEdit()->selectAll();
+}
+
+void TextCtrl::SortLines(QStringList &lines)
+{
+    // Exact code-unit order: capitals before small letters, accented letters after "z".
+    std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return QStringView(a).compare(QStringView(b), Qt::CaseSensitive) < 0;
+    });
+}
+
+void TextCtrl::replaceSelectionOrAll(bool whole, const QString &externalText)
+{
+    if (whole)
+        SetText(externalText);
+    else
+        SetSelText(externalText);
+}
+
+void TextCtrl::SortText()
+{
+    if (!MultiLine())
+        return;
+    QString source = SelText();
+    const bool whole = source.isEmpty();
+    if (whole)
+        source = Text();
+    if (source.isEmpty())
+        return;
+    BusyPointer busy;
+    // Lines end at CR LF; empty lines are dropped.
+    QStringList lines;
+    const QStringList parts = source.split(kCrLf, Qt::SkipEmptyParts);
+    lines.reserve(parts.size());
+    for (const QString &line : parts)
+        lines.append(line);
+    SortLines(lines);
+    replaceSelectionOrAll(whole, lines.join(kCrLf));
+}
+
+void TextCtrl::OptimizeText()
+{
+    auto chopBlanks = [](QString &t) {
+        qsizetype end = t.size();
+        while (end > 0 && t.at(end - 1) == QLatin1Char(' '))
+            --end;
+        t.truncate(end);
+    };
+    QString text = Text();
+    chopBlanks(text);
+    while (!text.isEmpty()) {
+        const QChar last = text.back();
+        if (last != QLatin1Char('\t') && last != QLatin1Char('\r') && last != QLatin1Char('\n') && last != QLatin1Char(' '))
+            break;
+        text.chop(1);
+        chopBlanks(text);
+    }
+    SetText(text);
+}
+
+int TextCtrl::SearchText(const QString &SearchExpression, int StartPosition)
+{
+    int start = StartPosition > 0 ? StartPosition : SelStart() + 1;
+    QString haystack = SelText();
+    if (!haystack.isEmpty())
+        start = 1;  // inside the selection, from its beginning
+    else
+        haystack = Text();
+    if (SearchExpression.isEmpty() || start > haystack.size())
+        return 0;
+    const qsizetype found = haystack.indexOf(SearchExpression, start - 1, Qt::CaseInsensitive);
+    return found >= 0 ? static_cast<int>(found) + 1 : 0;
+}
+
+int TextCtrl::RowsCount() const
+{
+    // Lines are not wrapped, so each block is one line.
+    return MultiLine() ? MultilineEdit()->document()->blockCount() : 1;
+}
+
+int TextCtrl::GetActualRow() const
+{
+    if (!MultiLine())
+        return 1;
+    const QTextCursor c = MultilineEdit()->textCursor();
+    return MultilineEdit()->document()->findBlock(c.selectionStart()).blockNumber() + 1;
+}
+
+int TextCtrl::GetActualColumn() const
+{
+    int lineStart = 0;
+    if (MultiLine()) {
+        const QTextCursor c = MultilineEdit()->textCursor();
+        lineStart = toExternal(MultilineEdit()->document()->findBlock(c.position()).position());
+    }
+    return SelStart() + SelLength() - lineStart + 1;
+}
