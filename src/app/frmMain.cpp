@@ -33,7 +33,7 @@ frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *pare
     : QMainWindow(parent), m_environment(std::move(environment)), m_notes(*this, engine)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setCentralWidget(new QWidget(this));
+    buildWall();
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [] { ShowHelp(); });
@@ -88,26 +88,6 @@ void frmMain::UnloadMainWindow()
 {
     m_unloaded = true;
     close();
-}
-
-void frmMain::LoadFolder(int index)
-{
-    while (m_folders.size() <= index) {
-        FolderState copy;  // the designed first folder
-        copy.Visible = false;
-        m_folders.append(copy);
-    }
-}
-
-FolderState frmMain::Folder(int index) const
-{
-    return index >= 0 && index < m_folders.size() ? m_folders.at(index) : FolderState();
-}
-
-void frmMain::SetFolder(int index, const FolderState &folder)
-{
-    if (index >= 0 && index < m_folders.size())
-        m_folders[index] = folder;
 }
 
 NoteView *frmMain::LoadNoteWindow()

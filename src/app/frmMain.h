@@ -13,6 +13,9 @@
 #include <memory>
 
 class DBEngine;
+class Panel;
+class PropertyBag;
+class QScrollArea;
 class clsInternational;
 class frmCmnDlg;
 class frmTitel;
@@ -56,6 +59,16 @@ public:
     // Writes the note window's content into the record; true when it was stored.
     bool WriteFileInfo(int number) { return m_notes.WriteFileInfo(number); }
 
+    // The wall of folders: element 0 is designed, ReadFolders makes the others.
+    Panel *Folder_(int index) const { return index >= 0 && index < m_folders.size() ? m_folders.at(index) : nullptr; }
+    QScrollArea *Wall() const { return m_wall; }
+    // Designed values of the first folder, which every new folder copies.
+    static PropertyBag DesignedFolder();
+    // Lays the folders out in rows across the wall's visible width.
+    void LayoutFolders();
+    // Opens the folder's note; while a write runs it waits, without blocking, until it is done.
+    void FolderClick(int index);
+
     // The language catalogue every window takes its texts from.
     clsInternational *InternationalizationClass() const { return m_catalogue.get(); }
     // The query dialog, loaded hidden on first use.
@@ -81,6 +94,7 @@ public:
     QList<QPair<QString, QString>> DatabaseProperties() override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -89,6 +103,9 @@ private:
     void ApplyStoredPlacement();
     void CenterAtDesignedSize();
     void Form_QueryUnload();
+    void buildWall();
+    Panel *makeFolder(int index);
+    void folderKey(int index, int &keyCode);
 
     StartupEnvironment m_environment;
     QString m_programFolder;
@@ -100,7 +117,10 @@ private:
     bool m_startMaximised = false;
     bool m_unloaded = false;
     int m_activeFolder = 0;
-    QVector<FolderState> m_folders{FolderState()};
+    QScrollArea *m_wall = nullptr;
+    QWidget *m_wallSurface = nullptr;
+    QVector<Panel *> m_folders;
+    int m_pendingClick = -1;
     std::unique_ptr<NoteBuffer> m_noteWindow;
     std::unique_ptr<clsInternational> m_catalogue;
     QPointer<frmCmnDlg> m_cmnDlg;

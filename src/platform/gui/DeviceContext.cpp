@@ -174,9 +174,21 @@ bool DeviceContext::FillRect(const Gdi::Rect &rect, const Gdi::Brush &brush)
         return true;
     const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
     const int right = std::min(rect.right, m_bitmap->width()), bottom = std::min(rect.bottom, m_bitmap->height());
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            plot(x, y, brush.color);
+    if (left >= right || top >= bottom)
+        return true;
+    if (m_bitmap->isMonochrome()) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                plot(x, y, brush.color);
+        return true;
+    }
+    // Whole spans of one stored value: the same pixels as plotting them one by one.
+    m_bitmap->setPixel(left, top, brush.color);
+    const QRgb value = reinterpret_cast<const QRgb *>(m_bitmap->image().constScanLine(top))[left];
+    for (int y = top; y < bottom; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(m_bitmap->image().scanLine(y));
+        std::fill(line + left, line + right, value);
+    }
     return true;
 }
 

@@ -1,0 +1,1142 @@
+#include "Panel.h"
+
+#include "PictureBox.h"
+#include "PropertyBag.h"
+#include "SystemColors.h"
+#include "Twips.h"
+#include "clsGraphicHelper.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+
+#include <cmath>
+
+namespace {
+constexpr int kKeyEnter = 13;
+constexpr int kInitialWidth = 1230;
+constexpr int kInitialHeight = 510;
+constexpr double kTwipsPerPixel = 15;  // the buffer's drawing keeps to this, as it was made for
+
+int shiftOf(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+           | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+int buttonsOf(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+int keyCodeOf(int key)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+// The appearance a pressed button draws instead, by appearance 1..7.
+constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
+
+QString captionText(const QString &caption)
+{
+    QString text = caption;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString trimSpaces(const QString &s)
+{
+    return captionText(s);
+}
+}
+
+Panel::Panel(QWidget *parent)
+    : QWidget(parent), m_gradient(std::make_unique<clsDrawGradient>()), m_helper(GetGraphicHelper())
+{
+    // The buffer is a hidden part of the panel: it never shows itself, the panel shows its image.
+    m_picBackground = new PictureBox(this);
+    m_picBackground->setObjectName(QStringLiteral("picBackground"));
+    m_picBackground->hide();
+    m_initialising = true;
+    m_font = parent ? parent->font() : QApplication::font();
+    m_picBackground->SetScaleMode(PictureBox::ScaleTwips);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    resize(Twips::toPixelsX(kInitialWidth), Twips::toPixelsY(kInitialHeight));
+    DetectContainerScale();
+    m_initialising = false;
+    fullRedraw();
+}
+
+Panel::~Panel()
+{
+    ReleaseGraphicHelper();
+}
+
+// ------------------------------------------------------------ redraw scheduling
+
+// Setters ask for a redraw; it is drawn once before the panel is next shown
+// or read, so that setting several properties in a row draws once.
+void Panel::requestRedraw(Pending kind)
+{
+    if (kind > m_pending)
+        m_pending = kind;
+    update();
+}
+
+void Panel::flushRedraw()
+{
+    const Pending kind = m_pending;
+    if (kind == Pending::Full)
+        RedrawPanel(m_pressed, m_hasFocusLook);
+    else if (kind == Pending::Light)
+        RepaintPanel(m_hasFocusLook);
+}
+
+QImage Panel::Image()
+{
+    flushRedraw();
+    return m_shown;
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    flushRedraw();
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_shown);
+}
+
+// ------------------------------------------------------------ property setters
+
+void Panel::SetAlignment(int value)
+{
+    m_alignment = value;
+    changed(QStringLiteral("Alignment"));
+    lightRedraw();
+}
+
+void Panel::SetAlignmentCushion(int value)
+{
+    if (value < 0)
+        return;
+    m_alignmentCushion = value;
+    changed(QStringLiteral("AlignmentCushion"));
+    lightRedraw();
+}
+
+void Panel::SetAppearance(int value)
+{
+    if (value < 0 || value > 7)
+        return;
+    m_appearance = value;
+    changed(QStringLiteral("Appearance"));
+    lightRedraw();
+}
+
+void Panel::SetAutoSize(int value)
+{
+    if (value < 0 || value > 2)
+        return;
+    m_autoSize = value;
+    changed(QStringLiteral("AutoSize"));
+    QResizeEvent again(size(), size());
+    resizeEvent(&again);
+}
+
+void Panel::SetBackColor(qint64 colour)
+{
+    m_backColor = colour;
+    m_picBackground->SetBackColor(colour);
+    changed(QStringLiteral("BackColor"));
+    if (m_style == 0 || m_style == 2 || m_style == 3)
+        lightRedraw();
+}
+
+void Panel::SetBevelIntensity(int value)
+{
+    if (value < 0)
+        return;
+    m_bevelIntensity = value;
+    changed(QStringLiteral("BevelIntensity"));
+    if (m_appearance == 6 || m_appearance == 7)
+        lightRedraw();
+}
+
+void Panel::SetBevelWidth(int value)
+{
+    if (value < 0)
+        return;
+    m_bevelWidth = value;
+    changed(QStringLiteral("BevelWidth"));
+    if (m_appearance == 6 || m_appearance == 7)
+        lightRedraw();
+}
+
+void Panel::SetBorderColor(qint64 colour)
+{
+    // In colourise mode the container decides.
+    if (m_colouriseMode != 0)
+        return;
+    m_borderColor = colour;
+    ComputeBorderShades();
+    changed(QStringLiteral("BorderColor"));
+    if (m_useClassicBorders)
+        lightRedraw();
+}
+
+void Panel::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    setAccessibleName(captionText(caption).remove(QLatin1Char('&')));
+    changed(QStringLiteral("Caption"));
+    lightRedraw();
+}
+
+void Panel::SetCaptionAreaBackColor(qint64 colour)
+{
+    m_captionAreaBackColor = colour;
+    changed(QStringLiteral("CaptionAreaBackColor"));
+    lightRedraw();
+}
+
+void Panel::SetCaptionAreaVisible(bool on)
+{
+    m_captionAreaVisible = on;
+    lightRedraw();
+}
+
+void Panel::SetCaptionStyle(int value)
+{
+    if (value < 0 || value > 5)
+        return;
+    m_captionStyle = value;
+    changed(QStringLiteral("CaptionStyle"));
+    lightRedraw();
+}
+
+void Panel::SetColouriseMode(int value)
+{
+    if (value < 0 || value > 1)
+        return;
+    m_colouriseMode = value;
+    changed(QStringLiteral("ColouriseMode"));
+    if (m_style == 1) {
+        fullRedraw();
+    } else {
+        ComputeBorderShades();
+        lightRedraw();
+    }
+}
+
+void Panel::SetControlID(const QString &id)
+{
+    m_controlId = id;
+    changed(QStringLiteral("ControlID"));
+}
+
+void Panel::SetControlStyle(int value)
+{
+    if (value < 0 || value > 2)
+        return;
+    m_controlStyle = value;
+    // Only the button style takes the focus.
+    setFocusPolicy(value == 1 ? Qt::StrongFocus : Qt::NoFocus);
+    changed(QStringLiteral("ControlStyle"));
+    fullRedraw();
+}
+
+void Panel::SetEnabled(bool enabled)
+{
+    setEnabled(enabled);
+    changed(QStringLiteral("Enabled"));
+    if (m_controlStyle == 1)
+        fullRedraw();
+}
+
+void Panel::SetFont(const QFont &font)
+{
+    m_font = font;
+    changed(QStringLiteral("Font"));
+    lightRedraw();
+}
+
+void Panel::SetFontBold(bool on)
+{
+    m_font.setBold(on);
+    changed(QStringLiteral("FontBold"));
+    lightRedraw();
+}
+
+void Panel::SetFontItalic(bool on)
+{
+    m_font.setItalic(on);
+    changed(QStringLiteral("FontItalic"));
+    lightRedraw();
+}
+
+void Panel::SetFontName(const QString &name)
+{
+    m_font.setFamilies({name});
+    changed(QStringLiteral("FontName"));
+    lightRedraw();
+}
+
+void Panel::SetFontSize(float points)
+{
+    if (points <= 0)
+        return;
+    m_font.setPointSizeF(points);
+    changed(QStringLiteral("FontSize"));
+    lightRedraw();
+}
+
+void Panel::SetFontStrikethru(bool on)
+{
+    m_font.setStrikeOut(on);
+    changed(QStringLiteral("FontStrikethrough"));
+    lightRedraw();
+}
+
+void Panel::SetFontUnderline(bool on)
+{
+    m_font.setUnderline(on);
+    changed(QStringLiteral("FontUnderline"));
+    lightRedraw();
+}
+
+void Panel::SetForeColor(qint64 colour)
+{
+    m_foreColor = colour;
+    changed(QStringLiteral("ForeColor"));
+    lightRedraw();
+}
+
+void Panel::SetGradientAngle(double degrees)
+{
+    m_gradientAngle = degrees;
+    changed(QStringLiteral("GradientAngle"));
+    if (m_style == 1)
+        fullRedraw();
+}
+
+void Panel::SetGradientBlendMode(int value)
+{
+    if (value < 0 || value > 1)
+        return;
+    m_gradientBlendMode = value;
+    changed(QStringLiteral("GradientBlendMode"));
+    fullRedraw();
+}
+
+void Panel::SetGradientColor1(qint64 colour)
+{
+    if (m_colouriseMode != 0)
+        return;
+    m_gradientColor1 = colour;
+    changed(QStringLiteral("GradientColor1"));
+    if (m_style == 1)
+        fullRedraw();
+}
+
+void Panel::SetGradientColor2(qint64 colour)
+{
+    if (m_colouriseMode != 0)
+        return;
+    m_gradientColor2 = colour;
+    changed(QStringLiteral("GradientColor2"));
+    if (m_style == 1)
+        fullRedraw();
+}
+
+void Panel::SetGradientRepetitions(double value)
+{
+    if (!(value >= 1 && value <= 45))
+        return;
+    m_gradientRepetitions = value;
+    changed(QStringLiteral("GradientRepetitions"));
+    fullRedraw();
+}
+
+void Panel::SetGradientType(int value)
+{
+    if (value < 0 || value > 2)
+        return;
+    m_gradientType = value;
+    changed(QStringLiteral("GradientType"));
+    fullRedraw();
+}
+
+void Panel::SetMouseIcon(const QPixmap &icon)
+{
+    m_mouseIcon = icon;
+    if (m_mousePointer == 99 && !icon.isNull())
+        setCursor(QCursor(icon));
+    changed(QStringLiteral("MouseIcon"));
+}
+
+void Panel::SetMousePointer(int pointer)
+{
+    m_mousePointer = static_cast<qint16>(pointer);
+    switch (m_mousePointer) {
+    case 1: setCursor(Qt::ArrowCursor); break;
+    case 2: setCursor(Qt::CrossCursor); break;
+    case 3: setCursor(Qt::IBeamCursor); break;
+    case 11: setCursor(Qt::WaitCursor); break;
+    case 99:
+        if (!m_mouseIcon.isNull())
+            setCursor(QCursor(m_mouseIcon));
+        break;
+    default: unsetCursor(); break;
+    }
+    changed(QStringLiteral("MousePointer"));
+}
+
+void Panel::SetOLEDropMode(int mode)
+{
+    m_oleDropMode = static_cast<qint16>(mode);
+    setAcceptDrops(m_oleDropMode == 1);
+    changed(QStringLiteral("OLEDropMode"));
+}
+
+void Panel::SetPicture(const StdPicture &picture)
+{
+    m_picture = picture;
+    changed(QStringLiteral("Picture"));
+    if (m_style == 2)
+        lightRedraw();
+}
+
+void Panel::SetRightToLeft(bool on)
+{
+    m_rightToLeft = on;
+    changed(QStringLiteral("RightToLeft"));
+}
+
+void Panel::SetStyle(int value)
+{
+    if (value < 0 || value > 3)
+        return;
+    m_style = value;
+    changed(QStringLiteral("Style"));
+    fullRedraw();
+}
+
+void Panel::SetUseClassicBorders(bool on)
+{
+    m_useClassicBorders = on;
+    changed(QStringLiteral("UseClassicBorders"));
+    lightRedraw();
+}
+
+// ------------------------------------------------------------ drawing
+
+void Panel::RedrawPanel(bool bPressed, bool bFocus)
+{
+    m_pending = Pending::None;
+    ClearBuffer();
+    ComputeBorderShades();
+    if (m_style == 1) {
+        BuildGradientBackground();
+        PaintGradientBackground();
+    }
+    DrawPanelPicture();
+    DrawPanelBorder(bPressed);
+    DrawCaption(bPressed);
+    if (bFocus)
+        DrawFocusFrame();
+    ApplyTransparency();
+    CopyBufferToControl();
+}
+
+void Panel::RepaintPanel(bool bFocus)
+{
+    m_pending = Pending::None;
+    ClearBuffer();
+    PaintGradientBackground();
+    DrawPanelPicture();
+    DrawPanelBorder(false);
+    DrawCaption(false);
+    if (bFocus)
+        DrawFocusFrame();
+    ApplyTransparency();
+    CopyBufferToControl();
+}
+
+void Panel::ClearBuffer()
+{
+    m_picBackground->resize(size());
+    // One erase: dropping the background picture erases as well.
+    if (!m_picBackground->Picture().isNull())
+        m_picBackground->SetPicture(StdPicture());
+    if (m_picBackground->BackColor() != m_backColor)
+        m_picBackground->SetBackColor(m_backColor);
+    else
+        m_picBackground->Cls();
+    UpdateClientRect();
+}
+
+void Panel::ComputeBorderShades()
+{
+    if (m_colouriseMode == 1)
+        ColouriseFromContainer();
+    m_dark = m_helper->DarkenColor(m_borderColor, 0);
+    m_darkest = m_helper->DarkenColor(m_borderColor, 2);
+    m_light = m_helper->LightenColor(m_borderColor, 0);
+    m_lightest = m_helper->LightenColor(m_borderColor, 2);
+}
+
+void Panel::ColouriseFromContainer()
+{
+    if (m_colouriseMode != 1)
+        return;
+    QWidget *container = parentWidget();
+    Gdi::COLORREF fore = 0, back = 0;
+    if (auto *surface = qobject_cast<PictureBox *>(container)) {
+        fore = m_helper->GetColorValueByDC(surface->hDC(), 1);
+        back = m_helper->GetColorValueByDC(surface->hDC(), 0);
+    } else if (container) {
+        fore = m_helper->GetColorValue(container, 1);
+        back = m_helper->GetColorValue(container, 0);
+    } else {
+        return;
+    }
+    m_picBackground->hDC().SetTextColor(fore);
+    m_gradientColor1 = m_helper->DarkenColor(back, 0);
+    m_gradientColor2 = m_helper->LightenColor(back, 0);
+    m_borderColor = back;
+    m_backColor = back;
+    m_picBackground->SetBackColor(back);
+}
+
+void Panel::BuildGradientBackground()
+{
+    if (m_style != 1) {
+        m_picBackground->SetPicture(StdPicture());
+        return;
+    }
+    ColouriseFromContainer();
+    m_gradient->SetColor1(m_gradientColor1);
+    m_gradient->SetColor2(m_gradientColor2);
+    m_gradient->SetAngle(m_gradientAngle);
+    m_gradient->SetBlendMode(m_gradientBlendMode);
+    m_gradient->SetRepetitions(m_gradientRepetitions);
+    m_gradient->SetGradientType(m_gradientType);
+    static_cast<void>(m_gradient->Draw(*m_picBackground, 0, 0, 0, 0));
+    // Rendered once per full redraw; light redraws paint this picture.
+    m_cachedGradient = StdPicture::FromBitmap(m_picBackground->toImage());
+    m_picBackground->SetPicture(m_cachedGradient);
+}
+
+void Panel::PaintGradientBackground()
+{
+    if (m_style != 1 || m_cachedGradient.isNull())
+        return;
+    const int w = Twips::roundHalfEven(m_picBackground->ScaleWidth() / kTwipsPerPixel);
+    const int h = Twips::roundHalfEven(m_picBackground->ScaleHeight() / kTwipsPerPixel);
+    m_helper->PaintTransparentStdPic(m_picBackground->hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
+    m_picBackground->update();
+}
+
+void Panel::DrawPanelPicture()
+{
+    if (m_style != 2 || m_picture.isNull())
+        return;
+    if (m_autoSize == 1)
+        m_helper->PaintStretchedStdPic(m_picBackground->hDC(), 0, 0, width(), height(), m_picture, 0, 0,
+                                       m_picture.width(), m_picture.height(), m_backColor);
+    else
+        m_helper->PaintTransparentStdPic(m_picBackground->hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
+                                         0, 0, m_backColor);
+    m_picBackground->update();
+}
+
+void Panel::DrawPanelBorder(bool bPressed)
+{
+    if (m_useClassicBorders) {
+        m_helper->DrawRectangleClassicBorder(*m_picBackground, m_appearance, 0, 0, m_clientRight, m_clientBottom,
+                                             isEnabled(), false, m_light, m_lightest, m_dark, m_darkest);
+        return;
+    }
+    if (m_appearance == 0)
+        return;
+    int appearance = m_appearance;
+    if (m_controlStyle == 1 && bPressed)
+        appearance = kPressedAppearance[m_appearance];
+    qint64 noFill = 0;
+    m_helper->DrawRectangleGraphicBorder(*m_picBackground, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
+                                         false, m_bevelWidth, m_bevelIntensity, noFill);
+}
+
+void Panel::DrawFocusFrame()
+{
+    const int t = m_helper->GetBorderThickness(m_appearance, m_bevelWidth) + 1;
+    m_helper->DrawFocusRectangle(m_picBackground->hDC(), t, t, m_clientRight - t, m_clientBottom - t);
+}
+
+void Panel::selectBufferFont()
+{
+    DeviceContext &dc = m_picBackground->hDC();
+    dc.SelectObject(m_font);
+    m_metrics.emplace(m_font);
+    dc.SetTextColor(SystemColors::TranslateColor(m_foreColor));
+    dc.SetBkMode(Gdi::TRANSPARENT);
+}
+
+// Measured in the buffer's font, as the buffer's text extents give them.
+double Panel::textWidth(const QString &text) const
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\r')))
+        widest = std::max(widest, m_metrics->horizontalAdvance(line));
+    return widest * kTwipsPerPixel;
+}
+
+double Panel::textHeight(const QString &text) const
+{
+    return (text.count(QLatin1Char('\r')) + 1) * m_metrics->height() * kTwipsPerPixel;
+}
+
+void Panel::FillCaptionArea(double x, double y, double w, double h)
+{
+    qint64 fill = m_captionAreaBackColor;
+    const int left = Twips::roundHalfEven(x / Twips::perPixelX());
+    const int top = Twips::roundHalfEven(y / Twips::perPixelY());
+    const int right = left + Twips::roundHalfEven(w / Twips::perPixelX());
+    const int bottom = top + Twips::roundHalfEven(h / Twips::perPixelY());
+    m_helper->DrawRectangleGraphicBorder(*m_picBackground, 0, left, top, right, bottom, true, true, 0, 0, fill);
+}
+
+void Panel::setAccessKey(const QString &key)
+{
+    if (key == m_accessKey)
+        return;
+    m_accessKey = key;
+    delete m_accessShortcut;
+    m_accessShortcut = nullptr;
+    if (key.isEmpty())
+        return;
+    // Alt and the key: the focus comes here, and a button is pressed.
+    m_accessShortcut = new QShortcut(QKeySequence(Qt::ALT | QKeySequence(key.toUpper())[0].key()), this);
+    connect(m_accessShortcut, &QShortcut::activated, this, [this] {
+        if (focusPolicy() != Qt::NoFocus)
+            setFocus(Qt::ShortcutFocusReason);
+        if (m_controlStyle == 1 && isEnabled())
+            emit Click();
+    });
+}
+
+void Panel::DrawCaption(bool bPressed)
+{
+    selectBufferFont();
+    const double W = m_picBackground->ScaleWidth();
+    const double H = m_picBackground->ScaleHeight();
+    const double d = bPressed ? 15 : 0;
+
+    // 1, 2: the text and its access key.
+    QString text = captionText(m_caption);
+    qsizetype p = text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
+    QString key;
+    if (p > 0) {
+        if (p == text.size()) {
+            text.chop(1);
+            p = 0;
+        } else if (text.at(p) == QLatin1Char(' ')) {
+            text.remove(p - 1, 1);
+            p = 0;
+        } else {
+            key = text.at(p);
+            text.remove(p - 1, 1);
+        }
+    }
+    setAccessKey(key);
+
+    // 3: the area.
+    double x = 0, y = 0, w = W, h = H;
+    if (m_captionAreaActivated) {
+        x = std::max<double>(m_captionAreaLeft, 0);
+        y = std::max<double>(m_captionAreaTop, 0);
+        w = std::min<double>(m_captionAreaWidth, W);
+        h = std::min<double>(m_captionAreaHeight, H);
+        FillCaptionArea(x + d, y + d, w, h);
+    }
+
+    // 4: a caption area taller than wide runs upwards, in a font that can turn.
+    const bool vertical = w < h;
+    if (vertical) {
+        std::swap(w, h);
+        std::swap(x, y);
+        const QString family = m_font.family();
+        if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+            m_font.setFamilies({QStringLiteral("Arial")});
+        else if (family.compare(QLatin1String("MS Serif"), Qt::CaseInsensitive) == 0)
+            m_font.setFamilies({QStringLiteral("Times New Roman")});
+        selectBufferFont();
+    }
+
+    // 5: one line break, moved leftwards until both lines fit.
+    while (textWidth(QStringLiteral("OO") + text) > w) {
+        const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
+        if (space < 0)
+            break;
+        const qsizetype cr = text.indexOf(QLatin1Char('\r'), space + 1);
+        if (cr >= 0)
+            text[cr] = QLatin1Char(' ');
+        text[space] = QLatin1Char('\r');
+        if (textHeight(text) > h) {
+            text[space] = QLatin1Char(' ');
+            if (textWidth(text) > w)
+                text = trimSpaces(text.left(text.size() - (space + 1)));
+            break;
+        }
+    }
+
+    // 6: the lines, centred, with the access key's underline position.
+    DeviceContext &dc = m_picBackground->hDC();
+    double ux = 0, uy = 0, keyWidth = 0;
+    if (w - textWidth(text) > 0) {
+        const double lineHeight = textHeight(QStringLiteral("X"));
+        double cy = y + (h / 2 - textHeight(text) / 2) + d;
+        qsizetype c = 0;
+        bool keyLineDone = false;
+        const QStringList lines = text.split(QLatin1Char('\r'));
+        for (const QString &raw : lines) {
+            qsizetype k = -1;
+            if (p > 0 && !keyLineDone) {
+                c += raw.size() + 1;
+                if (c >= p) {
+                    qsizetype leading = 0;
+                    while (leading < raw.size() && raw.at(leading) == QLatin1Char(' '))
+                        ++leading;
+                    k = raw.size() - (c - p) - leading;
+                    keyLineDone = true;
+                }
+            }
+            const QString line = trimSpaces(raw);
+            const double lw = textWidth(line);
+            const double cx = vertical ? x + (w + lw) / 2 + d : x + (w - lw) / 2 + d;
+            if (k >= 0 && k < line.size()) {
+                const QString keyChar = line.mid(k, 1);
+                keyWidth = textWidth(keyChar);
+                const double along = textWidth(line.left(k + 1)) - keyWidth;
+                ux = vertical ? cx - along : cx + along;
+                uy = cy + (vertical ? textHeight(keyChar) : textHeight(keyChar));
+            }
+            if (vertical)
+                DrawVerticalText(line, Twips::roundHalfEven(cy / Twips::perPixelX()),
+                                 Twips::roundHalfEven(cx / Twips::perPixelY()));
+            else
+                dc.TextOut(Twips::roundHalfEven(cx / kTwipsPerPixel), Twips::roundHalfEven(cy / kTwipsPerPixel), line);
+            cy += lineHeight;
+            cy -= 15;
+        }
+    }
+
+    // 7: the access key's underline, in the text colour.
+    if (p > 0 && keyWidth > 0) {
+        const double length = keyWidth - keyWidth / 4;
+        const Gdi::COLORREF ink = SystemColors::TranslateColor(m_foreColor);
+        const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, ink});
+        if (vertical) {
+            // Upward text: the line runs up beside the key, on the side its baseline faces.
+            const int px = Twips::roundHalfEven(uy / kTwipsPerPixel);
+            dc.MoveToEx(px, Twips::roundHalfEven(ux / kTwipsPerPixel));
+            dc.LineTo(px, Twips::roundHalfEven((ux - length) / kTwipsPerPixel));
+        } else {
+            const int py = Twips::roundHalfEven(uy / kTwipsPerPixel);
+            dc.MoveToEx(Twips::roundHalfEven(ux / kTwipsPerPixel), py);
+            dc.LineTo(Twips::roundHalfEven((ux + length) / kTwipsPerPixel), py);
+        }
+        dc.SelectObject(old);
+    }
+}
+
+void Panel::DrawVerticalText(const QString &line, int x, int y)
+{
+    DeviceContext &dc = m_picBackground->hDC();
+    dc.SetFontEscapement(-2700);
+    dc.TextOut(x, y, line);
+    dc.SetFontEscapement(0);
+}
+
+void Panel::ApplyTransparency()
+{
+    if (m_style != 3) {
+        clearMask();
+        return;
+    }
+    // Pixels of the mask colour are cut away; controls inside the panel never are.
+    const QImage image = m_picBackground->toImage();
+    const Gdi::COLORREF mask = SystemColors::TranslateColor(m_backColor);
+    const QColor maskColour(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
+    QRegion shown(QBitmap::fromImage(image.createMaskFromColor(maskColour.rgb(), Qt::MaskOutColor)));
+    for (QObject *child : children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && w != m_picBackground)
+            shown += QRect(w->pos(), w->size() - QSize(1, 1));
+    setMask(shown);
+}
+
+void Panel::CopyBufferToControl()
+{
+    m_shown = m_picBackground->toImage();
+    update();
+}
+
+void Panel::UpdateClientRect()
+{
+    m_clientRight = Twips::roundHalfEven(m_picBackground->ScaleWidth() / kTwipsPerPixel);
+    m_clientBottom = Twips::roundHalfEven(m_picBackground->ScaleHeight() / kTwipsPerPixel);
+}
+
+void Panel::DetectContainerScale()
+{
+    // Containers here are plain widgets without a scale of their own: coordinates are twips.
+    m_containerScale = false;
+}
+
+// ------------------------------------------------------------ size, show, focus
+
+void Panel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_resizing) {
+        UpdateClientRect();
+        return;
+    }
+    if (m_style == 2 && m_autoSize == 2 && !m_picture.isNull()) {
+        m_resizing = true;
+        resize(m_picture.width(), m_picture.height());
+        m_resizing = false;
+    }
+    m_picBackground->resize(size());
+    UpdateClientRect();
+    if (!m_initialising)
+        fullRedraw();
+    emit Resize();
+}
+
+void Panel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ComputeBorderShades();
+    if (m_style == 1)
+        fullRedraw();
+    else
+        lightRedraw();
+}
+
+void Panel::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_controlStyle == 1) {
+        m_hasFocusLook = true;
+        RepaintPanel(true);
+    }
+}
+
+void Panel::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_controlStyle == 1) {
+        m_hasFocusLook = false;
+        RepaintPanel(false);
+    }
+}
+
+void Panel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A theme change resolves the system colours anew.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        fullRedraw();
+}
+
+// ------------------------------------------------------------ keys and mouse
+
+void Panel::keyPressEvent(QKeyEvent *event)
+{
+    int keyCode = keyCodeOf(event->key());
+    int shift = shiftOf(event->modifiers());
+    if (m_controlStyle == 1 && keyCode == kKeyEnter) {
+        // Enter presses the button: its look and a click, but no KeyDown.
+        m_pressed = true;
+        RedrawPanel(true, true);
+        emit Click();
+        return;
+    }
+    emit KeyDown(keyCode, shift);
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() >= 32) {
+        int keyAscii = text.at(0).unicode();
+        emit KeyPress(keyAscii);
+    }
+    if (keyCode == 0 && keyCodeOf(event->key()) != 0)
+        return;
+    event->ignore();
+}
+
+void Panel::keyReleaseEvent(QKeyEvent *event)
+{
+    int keyCode = keyCodeOf(event->key());
+    int shift = shiftOf(event->modifiers());
+    if (m_controlStyle == 1 && keyCode == kKeyEnter) {
+        m_pressed = false;
+        RedrawPanel(false, true);
+    }
+    emit KeyUp(keyCode, shift);
+}
+
+void Panel::mouseEvent(QMouseEvent *event, int kind)
+{
+    float x = static_cast<float>(event->position().x() * Twips::perPixelX());
+    float y = static_cast<float>(event->position().y() * Twips::perPixelY());
+    int shift = shiftOf(event->modifiers());
+    int button = buttonsOf(kind == 1 ? event->buttons() : event->button());
+    if (kind == 0)
+        emit MouseDown(button, shift, x, y);
+    else if (kind == 1)
+        emit MouseMove(button, shift, x, y);
+    else
+        emit MouseUp(button, shift, x, y);
+}
+
+void Panel::mousePressEvent(QMouseEvent *event)
+{
+    if (m_controlStyle == 1 && event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_hasFocusLook = true;
+        if (focusPolicy() != Qt::NoFocus)
+            setFocus(Qt::MouseFocusReason);
+        RedrawPanel(true, true);
+    }
+    mouseEvent(event, 0);
+}
+
+void Panel::mouseMoveEvent(QMouseEvent *event)
+{
+    mouseEvent(event, 1);
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = m_pressed;
+    if (m_controlStyle == 1 && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        RedrawPanel(false, true);
+    }
+    mouseEvent(event, 2);
+    // A click is a press and a release on the panel.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+        && (wasPressed || m_controlStyle != 1))
+        emit Click();
+}
+
+void Panel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    emit DblClick();
+}
+
+// ------------------------------------------------------------ drag and drop
+
+void Panel::OLEDrag()
+{
+    auto *mime = new QMimeData;
+    int allowed = 3;
+    emit OLEStartDrag(mime, allowed);
+    int format = 1;
+    emit OLESetData(mime, format);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    Qt::DropActions actions;
+    if (allowed & 1)
+        actions |= Qt::CopyAction;
+    if (allowed & 2)
+        actions |= Qt::MoveAction;
+    const Qt::DropAction done = drag->exec(actions);
+    int effect = done == Qt::MoveAction ? 2 : done == Qt::CopyAction ? 1 : 0;
+    emit OLECompleteDrag(effect);
+}
+
+namespace {
+template <class Event>
+void dragParameters(const Event *e, int &effect, int &button, int &shift, float &x, float &y)
+{
+    x = static_cast<float>(e->position().x() * Twips::perPixelX());
+    y = static_cast<float>(e->position().y() * Twips::perPixelY());
+    button = buttonsOf(e->buttons());
+    shift = shiftOf(e->modifiers());
+    effect = e->proposedAction() == Qt::MoveAction ? 2 : 1;
+}
+}
+
+void Panel::dragEnterEvent(QDragEnterEvent *event)
+{
+    int effect, button, shift, state = 0;
+    float x, y;
+    dragParameters(event, effect, button, shift, x, y);
+    emit OLEDragOver(event->mimeData(), effect, button, shift, x, y, state);
+    if (effect == 0)
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void Panel::dragMoveEvent(QDragMoveEvent *event)
+{
+    int effect, button, shift, state = 2;
+    float x, y;
+    dragParameters(event, effect, button, shift, x, y);
+    emit OLEDragOver(event->mimeData(), effect, button, shift, x, y, state);
+    if (effect == 0)
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void Panel::dragLeaveEvent(QDragLeaveEvent *)
+{
+    int effect = 0, button = 0, shift = 0, state = 1;
+    float x = 0, y = 0;
+    emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
+}
+
+void Panel::dropEvent(QDropEvent *event)
+{
+    int effect, button, shift;
+    float x, y;
+    dragParameters(event, effect, button, shift, x, y);
+    emit OLEDragDrop(event->mimeData(), effect, button, shift, x, y);
+    if (effect != 0)
+        event->acceptProposedAction();
+}
+
+int Panel::GetControlsCount() const
+{
+    int count = 0;
+    for (QObject *child : children())
+        if (qobject_cast<QWidget *>(child) && child != m_picBackground)
+            ++count;
+    return count;
+}
+
+// ------------------------------------------------------------ design
+
+void Panel::ReadProperties(const PropertyBag &bag)
+{
+    auto read = [&bag](const char *key, const QVariant &def) { return bag.ReadProperty(QString::fromLatin1(key), def); };
+    m_alignment = read("Alignment", 7).toInt();
+    m_alignmentCushion = read("AlignmentCushion", 3).toInt();
+    m_appearance = read("Appearance", 2).toInt();
+    m_autoSize = read("AutoSize", 0).toInt();
+    m_backColor = read("BackColor", qint64(0x8000000F)).toLongLong();
+    m_bevelIntensity = read("BevelIntensity", 20).toInt();
+    m_bevelWidth = read("BevelWidth", 3).toInt();
+    m_borderColor = read("BorderColor", qint64(0x8000000F)).toLongLong();
+    m_caption = read("Caption", QString()).toString();
+    setAccessibleName(captionText(m_caption).remove(QLatin1Char('&')));
+    m_captionAreaBackColor = read("CaptionAreaBackColor", qint64(0x80000005)).toLongLong();
+    m_captionStyle = read("CaptionStyle", 0).toInt();
+    m_colouriseMode = read("ColouriseMode", 0).toInt();
+    m_controlId = read("ControlID", QString()).toString();
+    m_controlStyle = read("ControlStyle", 0).toInt();
+    setFocusPolicy(m_controlStyle == 1 ? Qt::StrongFocus : Qt::NoFocus);
+    {
+        const QSignalBlocker quiet(this);
+        SetEnabled(read("Enabled", true).toBool());
+        SetMouseIcon(read("MouseIcon", QPixmap()).value<QPixmap>());
+    }
+    const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
+    m_font = read("Font", ambient).value<QFont>();
+    m_foreColor = read("ForeColor", qint64(0x80000012)).toLongLong();
+    m_gradientAngle = read("GradientAngle", 0.0).toDouble();
+    m_gradientBlendMode = read("GradientBlendMode", 0).toInt();
+    m_gradientColor1 = read("GradientColor1", qint64(0x8000000F)).toLongLong();
+    m_gradientColor2 = read("GradientColor2", qint64(0x8000000F)).toLongLong();
+    m_gradientRepetitions = read("GradientRepetitions", 1.0).toDouble();
+    m_gradientType = read("GradientType", 0).toInt();
+    m_mousePointer = read("MousePointer", 0).toInt();
+    m_oleDropMode = read("OLEDropMode", 0).toInt();
+    setAcceptDrops(m_oleDropMode == 1);
+    m_picture = read("Picture", QVariant()).value<StdPicture>();
+    m_rightToLeft = read("RightToLeft", false).toBool();
+    m_style = read("Style", 0).toInt();
+    m_useClassicBorders = read("UseClassicBorders", false).toBool();
+    DetectContainerScale();
+    fullRedraw();
+}
+
+void Panel::WriteProperties(PropertyBag &bag) const
+{
+    auto write = [&bag](const char *key, const QVariant &value, const QVariant &def) {
+        bag.WriteProperty(QString::fromLatin1(key), value, def);
+    };
+    const bool ownColours = m_colouriseMode != 1;
+    write("Alignment", m_alignment, 7);
+    write("AlignmentCushion", m_alignmentCushion, 3);
+    write("Appearance", m_appearance, 2);
+    write("AutoSize", m_autoSize, 0);
+    if (ownColours)
+        write("BackColor", m_backColor, qint64(0x8000000F));
+    write("BevelIntensity", m_bevelIntensity, 20);
+    write("BevelWidth", m_bevelWidth, 3);
+    if (ownColours)
+        write("BorderColor", m_borderColor, qint64(0x8000000F));
+    write("Caption", m_caption, QString());
+    write("CaptionAreaBackColor", m_captionAreaBackColor, qint64(0x80000005));
+    write("CaptionStyle", m_captionStyle, 0);
+    write("ColouriseMode", m_colouriseMode, 0);
+    write("ControlID", m_controlId, QString());
+    write("ControlStyle", m_controlStyle, 0);
+    write("Enabled", isEnabled(), true);
+    write("Font", m_font, parentWidget() ? parentWidget()->font() : QApplication::font());
+    write("ForeColor", m_foreColor, qint64(0x80000012));
+    write("GradientAngle", m_gradientAngle, 0.0);
+    write("GradientBlendMode", m_gradientBlendMode, 0);
+    if (ownColours) {
+        write("GradientColor1", m_gradientColor1, qint64(0x8000000F));
+        write("GradientColor2", m_gradientColor2, qint64(0x8000000F));
+    }
+    write("GradientRepetitions", m_gradientRepetitions, 1.0);
+    write("GradientType", m_gradientType, 0);
+    write("MouseIcon", m_mouseIcon, QVariant());
+    write("MousePointer", m_mousePointer, 0);
+    write("OLEDropMode", m_oleDropMode, 0);
+    if (!m_picture.isNull())
+        write("Picture", QVariant::fromValue(m_picture), QVariant());
+    write("RightToLeft", m_rightToLeft, false);
+    write("Style", m_style, 0);
+    write("UseClassicBorders", m_useClassicBorders, false);
+}

@@ -1,0 +1,167 @@
+#include "DBEngine.h"
+#include "NoteBuffer.h"
+#include "Panel.h"
+#include "TestEnvironment.h"
+#include "frmMain.h"
+#include "modWindowFunctions.h"
+
+#include <QDir>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A main window started on a fresh notes file of its own.
+class Wall : public ::testing::Test
+{
+protected:
+    DBEngine engine;
+    QTemporaryDir programDir;
+    QString program = programDir.filePath(QStringLiteral("quillbox"));
+    QString database = programDir.filePath(QStringLiteral("notes.MDB"));
+    std::unique_ptr<frmMain> window;
+
+    void SetUp() override
+    {
+        SetMessageHook([](const QString &, int) { return 6; });
+        // Created first, then named on the command line.
+        {
+            frmMain first(engine, StartupEnvironment{program, QString()});
+            first.Notes().CreateDatabase(database);
+        }
+        window = std::make_unique<frmMain>(engine, StartupEnvironment{program, database});
+        ASSERT_TRUE(window->Form_Load());
+        window->show();
+        // Start-up puts the window back where it was placed once it is mapped; let that happen first.
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window->close();
+        window.reset();
+        SetMessageHook({});
+    }
+
+    // Sets the wall's visible width and lays the folders out.
+    void wallWidth(int pixels)
+    {
+        window->resize(pixels, window->height());
+        QApplication::processEvents();
+        ASSERT_EQ(window->Wall()->viewport()->width(), pixels);
+        window->LayoutFolders();
+    }
+    QPoint at(int index) const { return window->Folder_(index)->pos(); }
+    NoteBuffer &note() const { return *static_cast<NoteBuffer *>(window->NoteWindow()); }
+};
+
+TEST_F(Wall, EveryNoteIsAFolderWithItsTitleTipAndTag)
+{
+    ASSERT_EQ(window->FolderCount(), 88);
+    for (int i : {0, 41, 87}) {
+        const Panel *f = window->Folder_(i);
+        EXPECT_TRUE(f->isVisible()) << i;
+        EXPECT_EQ(f->Caption(), QStringLiteral("No. %1").arg(i + 1));
+        EXPECT_EQ(f->toolTip(), f->Caption());
+        EXPECT_EQ(f->accessibleName(), f->Caption());
+        EXPECT_EQ(f->property("Tag").toString(), QString::number(i + 1));
+        EXPECT_EQ(f->size(), QSize(45, 151));  // 675 x 2265 twips
+        EXPECT_EQ(f->CaptionAreaBackColor(), 0xC0FFFF);
+        EXPECT_EQ(f->ControlStyle(), 1);
+    }
+    // The designed window shows three full rows of fourteen.
+    window->resize(632, 454);
+    QApplication::processEvents();
+    window->LayoutFolders();
+    EXPECT_EQ(at(13), QPoint(13 * 45, 0));
+    EXPECT_EQ(at(14), QPoint(0, 151));
+    EXPECT_EQ(at(41), QPoint(13 * 45, 302));
+}
+
+TEST_F(Wall, RowsFollowTheVisibleWidth)
+{
+    const struct
+    {
+        const char *name;
+        int width;
+        QPoint second;
+        QPoint third;
+    } cases[] = {
+        {"exactly x + 2w stays on the row", 90, QPoint(45, 0), QPoint(0, 151)},
+        {"one pixel less starts a new row", 89, QPoint(0, 151), QPoint(0, 302)},
+        {"narrower than a folder: the first row stays empty", 30, QPoint(0, 302), QPoint(0, 453)},
+        {"wide: rows of twenty-eight", 1280, QPoint(45, 0), QPoint(90, 0)},
+    };
+    for (const auto &c : cases) {
+        wallWidth(c.width);
+        EXPECT_EQ(at(1), c.second) << c.name;
+        EXPECT_EQ(at(2), c.third) << c.name;
+    }
+    wallWidth(30);
+    EXPECT_EQ(at(0), QPoint(0, 151));
+    wallWidth(1280);
+    EXPECT_EQ(at(28), QPoint(0, 151));  // recomputed from the left edge
+    EXPECT_EQ(at(87), QPoint(3 * 45, 453));
+}
+
+TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
+{
+    window->Folder_(2)->Click();
+    ASSERT_EQ(note().RecordSetID(), QStringLiteral("3"));
+    EXPECT_EQ(note().Caption(), QStringLiteral("No. 3"));
+    EXPECT_EQ(window->ActiveFolder(), 2);
+    note().SetCaption(QStringLiteral("Groceries"));
+    NoteTextState shortText = note().TxtInfo(0);
+    shortText.Text = QStringLiteral("milk, bread");
+    note().SetTxtInfo(0, shortText);
+    note().SetDataHasChanged(true);
+
+    QTest::mouseClick(window->Folder_(5), Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
+    EXPECT_EQ(window->Folder_(2)->Caption(), QStringLiteral("Groceries"));
+    EXPECT_EQ(window->Folder_(2)->toolTip(), QStringLiteral("milk, bread"));
+    EXPECT_EQ(window->Folder_(5)->Caption(), QStringLiteral("No. 6"));
+    EXPECT_EQ(note().RecordSetID(), QStringLiteral("6"));
+    EXPECT_EQ(window->ActiveFolder(), 5);
+}
+
+TEST_F(Wall, ClickOnTheShownNoteWithChangesKeepsThem)
+{
+    window->FolderClick(7);
+    NoteTextState body = note().TxtInfo(1);
+    body.Text = QStringLiteral("not saved yet");
+    note().SetTxtInfo(1, body);
+    note().SetDataHasChanged(true);
+    window->FolderClick(7);
+    EXPECT_EQ(note().TxtInfo(1).Text, QStringLiteral("not saved yet"));
+    EXPECT_TRUE(note().DataHasChanged());
+}
+
+TEST_F(Wall, ClickDuringAWriteIsCarriedOutAfterIt)
+{
+    window->Notes().Busy = true;
+    window->FolderClick(4);
+    EXPECT_EQ(window->ActiveFolder(), 0);  // nothing yet, and nothing blocked
+    window->Notes().Busy = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->ActiveFolder() == 4; }, 2000));
+    EXPECT_EQ(note().RecordSetID(), QStringLiteral("5"));
+}
+
+TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)
+{
+    wallWidth(632);
+    window->Folder_(0)->setFocus();
+    QTest::keyClick(window->Folder_(0), Qt::Key_Right);
+    EXPECT_TRUE(window->Folder_(1)->hasFocus());
+    QTest::keyClick(window->Folder_(1), Qt::Key_Down);
+    EXPECT_TRUE(window->Folder_(15)->hasFocus());
+    QTest::keyClick(window->Folder_(15), Qt::Key_Return);
+    EXPECT_EQ(note().RecordSetID(), QStringLiteral("16"));
+    QTest::keyClick(window->Folder_(15), Qt::Key_Left);
+    QTest::keyClick(window->Folder_(14), Qt::Key_Space);
+    EXPECT_EQ(note().RecordSetID(), QStringLiteral("15"));
+}
+
+}

@@ -1,0 +1,250 @@
+#include "Panel.h"
+#include "PropertyBag.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Black text on white, no border: every dark pixel is caption.
+class PanelPixels : public ::testing::Test
+{
+protected:
+    Panel panel;
+
+    void SetUp() override
+    {
+        panel.resize(200, 60);
+        panel.SetBackColor(0xFFFFFF);
+        panel.SetForeColor(0x000000);
+        panel.SetAppearance(0);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(14);
+        panel.SetFont(font);
+    }
+
+    static bool dark(const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+
+    // The bounding box of the dark pixels, and the rows that hold any.
+    static QRect inkBox(const QImage &image)
+    {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (dark(image, x, y))
+                    box = box.united(QRect(x, y, 1, 1));
+        return box;
+    }
+    static QList<QPair<int, int>> inkBands(const QImage &image)
+    {
+        QList<QPair<int, int>> bands;
+        bool inBand = false;
+        for (int y = 0; y < image.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < image.width() && !any; ++x)
+                any = dark(image, x, y);
+            if (any && !inBand)
+                bands.append({y, y});
+            if (any)
+                bands.last().second = y;
+            inBand = any;
+        }
+        return bands;
+    }
+    QFontMetrics metrics() const { return QFontMetrics(panel.Font()); }
+};
+
+TEST_F(PanelPixels, AccessKeyIsUnderlinedAndItsAmpersandNotDrawn)
+{
+    panel.SetCaption(QStringLiteral("Save"));
+    const QImage plain = panel.Image();
+    panel.SetCaption(QStringLiteral("&Save"));
+    const QImage keyed = panel.Image();
+    EXPECT_EQ(panel.AccessKeys(), QStringLiteral("S"));
+
+    // The same text, plus one short horizontal line under the S.
+    QRect added;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != keyed.pixel(x, y))
+                added = added.united(QRect(x, y, 1, 1));
+    ASSERT_TRUE(added.isValid());
+    EXPECT_EQ(added.height(), 1);
+    const QRect text = inkBox(plain);
+    const int keyWidth = metrics().horizontalAdvance(QLatin1Char('S'));
+    EXPECT_NEAR(added.left(), text.left(), 1);
+    EXPECT_NEAR(added.width(), keyWidth - keyWidth / 4, 2);
+    EXPECT_GT(added.top(), text.top());
+
+    // "&" before a blank: no key, no line; the blank stays.
+    panel.SetCaption(QStringLiteral("& Save"));
+    const QImage blank = panel.Image();
+    EXPECT_TRUE(panel.AccessKeys().isEmpty());
+    for (int x = 0; x < blank.width(); ++x)
+        EXPECT_FALSE(dark(blank, x, added.top())) << x;
+    EXPECT_EQ(inkBox(blank).width(), text.width());
+}
+
+TEST_F(PanelPixels, LongCaptionBreaksOnceAtTheRightmostSpaceThatFits)
+{
+    const QString first = QStringLiteral("aaaa bbbb");
+    panel.resize(metrics().horizontalAdvance(QStringLiteral("OO") + first) + 4, 80);
+    panel.SetCaption(first + QStringLiteral(" cc"));
+    const QImage image = panel.Image();
+    const auto bands = inkBands(image);
+    ASSERT_EQ(bands.size(), 2);
+    QRect line1, line2;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (dark(image, x, y))
+                (y <= bands[0].second ? line1 : line2) |= QRect(x, y, 1, 1);
+    EXPECT_NEAR(line1.width(), metrics().boundingRect(first).width(), 3);
+    EXPECT_NEAR(line2.width(), metrics().boundingRect(QStringLiteral("cc")).width(), 3);
+}
+
+TEST_F(PanelPixels, TallCaptionAreaRunsUpwardsInATurnableFont)
+{
+    panel.resize(45, 151);
+    QFont raster(QStringLiteral("MS Sans Serif"));
+    raster.setPointSizeF(8.25);
+    panel.SetFont(raster);
+    panel.SetCaptionAreaBackColor(0xC0FFFF);
+    panel.SetCaptionAreaLeft(85);
+    panel.SetCaptionAreaTop(85);
+    panel.SetCaptionAreaWidth(675 - 85);
+    panel.SetCaptionAreaHeight(1610 - 85);
+    panel.SetCaptionAreaActivated(true);
+    panel.SetCaption(QStringLiteral("No. 12"));
+    const QImage image = panel.Image();
+    EXPECT_EQ(panel.FontName(), QStringLiteral("Arial"));
+    // The caption area is filled; the text stands taller than wide inside it.
+    EXPECT_EQ(QColor(image.pixel(20, 60)).rgb() & 0xFFFFFF, 0xFFFFC0u);
+    const QRect ink = inkBox(image);
+    ASSERT_TRUE(ink.isValid());
+    EXPECT_GT(ink.height(), 2 * ink.width());
+    EXPECT_GE(ink.top(), 6);
+    EXPECT_LE(ink.bottom(), 107);
+}
+
+TEST_F(PanelPixels, ButtonStylePressesAndEnterClicksWithoutKeyDown)
+{
+    panel.SetAppearance(2);
+    panel.SetControlStyle(1);
+    panel.SetCaption(QStringLiteral("Go"));
+    const QImage normal = panel.Image();
+    int clicks = 0, keyDowns = 0, keyUps = 0;
+    QObject::connect(&panel, &Panel::Click, [&] { ++clicks; });
+    QObject::connect(&panel, &Panel::KeyDown, [&](int &, int &) { ++keyDowns; });
+    QObject::connect(&panel, &Panel::KeyUp, [&](int &, int &) { ++keyUps; });
+
+    QTest::keyPress(&panel, Qt::Key_Return);
+    const QImage pressed = panel.Image();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keyDowns, 0);
+    // Pressed: the caption moves one pixel right and down, the double border
+    // turns single, and the focus frame shows.
+    const QRect inside(8, 8, panel.width() - 16, panel.height() - 16);
+    const QPoint moved = inkBox(pressed.copy(inside)).topLeft() - inkBox(normal.copy(inside)).topLeft();
+    EXPECT_EQ(moved.y(), 1);
+    EXPECT_TRUE(moved.x() == 1 || moved.x() == 2) << moved.x();  // 15 twips, centred in twips
+    const QRect bottomEdge(0, panel.height() - 2, panel.width(), 2);
+    EXPECT_NE(pressed.copy(bottomEdge), normal.copy(bottomEdge));
+    auto dotsBelowTheTopEdge = [](const QImage &image) {
+        int dots = 0;
+        for (int y = 2; y < 6; ++y)
+            for (int x = 8; x < image.width() - 8; ++x)
+                dots += dark(image, x, y);
+        return dots;
+    };
+    EXPECT_GT(dotsBelowTheTopEdge(pressed), 20);
+    EXPECT_EQ(dotsBelowTheTopEdge(normal), 0);
+    QTest::keyRelease(&panel, Qt::Key_Return);
+    EXPECT_EQ(keyUps, 1);
+
+    // A mouse press and release on the panel clicks; other keys raise KeyDown.
+    QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(clicks, 2);
+    QTest::keyClick(&panel, Qt::Key_A);
+    EXPECT_EQ(keyDowns, 1);
+}
+
+TEST(Panel, ValuesOutsideTheirRangeKeepTheOldOne)
+{
+    Panel panel;
+    const struct
+    {
+        const char *name;
+        std::function<void()> set;
+        std::function<double()> get;
+        double kept;
+    } cases[] = {
+        {"GradientRepetitions 0.5", [&] { panel.SetGradientRepetitions(0.5); }, [&] { return panel.GradientRepetitions(); }, 1},
+        {"GradientRepetitions 46", [&] { panel.SetGradientRepetitions(46); }, [&] { return panel.GradientRepetitions(); }, 1},
+        {"GradientType 3", [&] { panel.SetGradientType(3); }, [&] { return panel.GradientType(); }, 0},
+        {"CaptionStyle 6", [&] { panel.SetCaptionStyle(6); }, [&] { return panel.CaptionStyle(); }, 0},
+        {"BevelWidth -1", [&] { panel.SetBevelWidth(-1); }, [&] { return panel.BevelWidth(); }, 3},
+        {"BevelIntensity -5", [&] { panel.SetBevelIntensity(-5); }, [&] { return panel.BevelIntensity(); }, 20},
+        {"GradientBlendMode 2", [&] { panel.SetGradientBlendMode(2); }, [&] { return panel.GradientBlendMode(); }, 0},
+        {"FontSize -3", [&] { panel.SetFontSize(-3); }, [&] { return double(panel.FontSize()); }, panel.FontSize()},
+        {"AlignmentCushion -1", [&] { panel.SetAlignmentCushion(-1); }, [&] { return panel.AlignmentCushion(); }, 3},
+    };
+    for (const auto &c : cases) {
+        c.set();
+        EXPECT_EQ(c.get(), c.kept) << c.name;
+    }
+    panel.SetGradientRepetitions(45);
+    EXPECT_EQ(panel.GradientRepetitions(), 45);
+}
+
+TEST(Panel, ColouriseModeRefusesOwnColoursAndTheBagLeavesThemOut)
+{
+    Panel panel;
+    QStringList changes;
+    QObject::connect(&panel, &Panel::PropertyChanged, [&](const QString &key) { changes << key; });
+    panel.SetBorderColor(0x123456);
+    panel.SetGradientColor1(0x654321);
+    panel.SetColouriseMode(1);
+    panel.SetBorderColor(0x111111);
+    panel.SetGradientColor1(0x222222);
+    EXPECT_EQ(panel.GradientColor1(), 0x654321);
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("BorderColor"), QStringLiteral("GradientColor1"),
+                                    QStringLiteral("ColouriseMode")}));
+    PropertyBag bag;
+    panel.WriteProperties(bag);
+    for (const char *key : {"BackColor", "BorderColor", "GradientColor1", "GradientColor2"})
+        EXPECT_FALSE(bag.Contains(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(bag.ReadProperty(QStringLiteral("ColouriseMode")).toInt(), 1);
+}
+
+TEST(Panel, DesignRoundTripThroughThePropertyBag)
+{
+    Panel panel;
+    panel.SetCaption(QStringLiteral("&Notes"));
+    panel.SetStyle(1);
+    panel.SetGradientAngle(45);
+    panel.SetGradientColor2(0x80000010);
+    panel.SetBevelIntensity(10);
+    panel.SetCaptionAreaBackColor(0xC0FFFF);
+    panel.SetControlStyle(1);
+    panel.SetUseClassicBorders(true);
+    PropertyBag bag;
+    panel.WriteProperties(bag);
+    EXPECT_FALSE(bag.Contains(QStringLiteral("Alignment")));  // defaults are left out
+
+    Panel copy;
+    copy.ReadProperties(bag);
+    EXPECT_EQ(copy.Caption(), QStringLiteral("&Notes"));
+    EXPECT_EQ(copy.Style(), 1);
+    EXPECT_EQ(copy.GradientAngle(), 45);
+    EXPECT_EQ(copy.GradientColor2(), 0x80000010);
+    EXPECT_EQ(copy.BevelIntensity(), 10);
+    EXPECT_EQ(copy.CaptionAreaBackColor(), 0xC0FFFF);
+    EXPECT_EQ(copy.ControlStyle(), 1);
+    EXPECT_TRUE(copy.UseClassicBorders());
+    copy.resize(panel.size());
+    EXPECT_EQ(copy.Image(), panel.Image());
+}
+
+}
