@@ -200,7 +200,12 @@ TextCtrl::TextCtrl(QWidget *parent) : QWidget(parent)
     ArrangeControls();
 }
 
-TextCtrl::~TextCtrl() = default;
+TextCtrl::~TextCtrl()
+{
+    // Ended while printing: the printer gets its settings back and the document ends.
+    if (m_printer)
+        RestorePrinterSettings();
+}
 
 QWidget *TextCtrl::ActiveEdit() const
 {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class Printer;
 class PropertyBag;
 class QLabel;
 class QLineEdit;
@@ -138,6 +139,37 @@ public:
     // Sorts ascending by exact character codes; empty lines are not expected here.
     static void SortLines(QStringList &lines);
 
+    // ---- printing
+    // What printing saved of the printer, and the margins it printed with.
+    struct PrintSettingsRecord
+    {
+        int SettingA = 0;  // the orientation
+        int ScaleMode = 1;
+        float MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+        QString FontName;
+        double FontSize = 0;
+        bool FontItalic = false, FontUnderline = false, FontStrikethru = false, FontBold = false;
+        int FontCharset = 0;
+        int FontWeight = 0;
+        int ColorMode = 2;
+        quint32 ForeColor = 0;
+        int SettingB = 0;  // the duplex mode
+        bool PrintPageNumber = false;
+    };
+    // Prints the whole text between the margins (converted in place to twips
+    // when eValueUnit is 1440 or 567), Header in the first line of every page,
+    // page labels from the second page on when asked. False for an empty text,
+    // which leaves the printer untouched. The first form prints on the
+    // printer the last setup chose (PrinterSettings::Saved).
+    bool PrintText(float &MarginLeft, float &MarginTop, float &MarginRight, float &MarginBottom, int eValueUnit,
+                   const QString &Header, bool PrintPageNumber = false);
+    bool PrintText(Printer &printer, float &MarginLeft, float &MarginTop, float &MarginRight, float &MarginBottom,
+                   int eValueUnit, const QString &Header, bool PrintPageNumber = false);
+    bool IsPrinting() const { return m_printer != nullptr; }
+    const PrintSettingsRecord &PrintSettings() const { return m_printSettings; }
+    float PrinterOffsetX() const { return m_printerOffsetX; }
+    float PrinterOffsetY() const { return m_printerOffsetY; }
+
     // ---- layout and design
     void ArrangeControls();
     void UpdateScrollBars();
@@ -192,6 +224,11 @@ private:
     void setInternalSelection(int start, int end);
     void replaceSelectionOrAll(bool whole, const QString &externalText);
     void propertyChanged(const QString &key) { emit PropertyChanged(key); }
+    void SavePrinterSettings(Printer &printer);
+    void MeasurePrinterOffsets(Printer &printer);
+    void SetPrintOrigin(Printer &printer, float marginLeft, float marginTop);
+    void ApplyPrintFont(Printer &printer, const QFont &font, quint32 colour);
+    void RestorePrinterSettings();
 
     QPlainTextEdit *m_txtMultiline = nullptr;
     QLineEdit *m_txtNormal = nullptr;
@@ -221,6 +258,10 @@ private:
     QString m_passwordChar;
     int m_mousePointer = 0;
     QPixmap m_mouseIcon;
+    Printer *m_printer = nullptr;  // while a document is open
+    PrintSettingsRecord m_printSettings;
+    float m_printerOffsetX = 0;
+    float m_printerOffsetY = 0;
     int m_lastErrorNumber = 0;
     QString m_lastErrorDescription;
 };

@@ -1,0 +1,255 @@
+#include "Printer.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kTwipsPerPoint = 20.0;
+}
+
+PrinterSettings &PrinterSettings::Saved()
+{
+    static PrinterSettings settings;
+    return settings;
+}
+
+bool PrinterSettings::SystemHasPrinters()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+Printer::Printer(QPrinter *device) : m_device(device)
+{
+    m_colorMode = device->colorMode() == QPrinter::GrayScale ? 1 : 2;
+    m_font = QFont(QStringLiteral("Arial"));
+    m_font.setPointSizeF(10);
+}
+
+Printer::Printer(const PrinterSettings &settings) : m_owned(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    m_device = m_owned.get();
+    if (!settings.outputFile.isEmpty()) {
+        m_device->setOutputFormat(QPrinter::PdfFormat);
+        m_device->setOutputFileName(settings.outputFile);
+    } else if (!settings.printerName.isEmpty()) {
+        m_device->setPrinterName(settings.printerName);
+    }
+    if (settings.valid) {
+        m_device->setPageLayout(settings.pageLayout);
+        m_device->setColorMode(settings.colorMode == 1 ? QPrinter::GrayScale : QPrinter::Color);
+        m_colorMode = settings.colorMode == 1 ? 1 : 2;
+        m_device->setDuplex(static_cast<QPrinter::DuplexMode>(settings.duplex));
+        m_device->setCopyCount(settings.copies);
+    }
+    m_font = QFont(QStringLiteral("Arial"));
+    m_font.setPointSizeF(10);
+}
+
+Printer::~Printer()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+// ------------------------------------------------------------ units
+
+double Printer::twipsPerDeviceX() const
+{
+    return kTwipsPerInch / m_device->logicalDpiX();
+}
+
+double Printer::twipsPerDeviceY() const
+{
+    return kTwipsPerInch / m_device->logicalDpiY();
+}
+
+double Printer::toTwipsX(double v) const
+{
+    return m_scaleMode == ScalePixels ? v * twipsPerDeviceX() : v;
+}
+
+double Printer::toTwipsY(double v) const
+{
+    return m_scaleMode == ScalePixels ? v * twipsPerDeviceY() : v;
+}
+
+double Printer::fromTwipsX(double twips) const
+{
+    return m_scaleMode == ScalePixels ? twips / twipsPerDeviceX() : twips;
+}
+
+double Printer::fromTwipsY(double twips) const
+{
+    return m_scaleMode == ScalePixels ? twips / twipsPerDeviceY() : twips;
+}
+
+QPointF Printer::toDevice(double xTwips, double yTwips) const
+{
+    // Coordinates count from the origin; the device counts from the printable area's corner.
+    return QPointF((xTwips - m_originX) / twipsPerDeviceX(), (yTwips - m_originY) / twipsPerDeviceY());
+}
+
+void Printer::SetScaleMode(int mode)
+{
+    m_scaleMode = mode == ScalePixels ? ScalePixels : ScaleTwips;
+}
+
+double Printer::Width() const
+{
+    return fromTwipsX(m_device->paperRect(QPrinter::Inch).width() * kTwipsPerInch);
+}
+
+double Printer::Height() const
+{
+    return fromTwipsY(m_device->paperRect(QPrinter::Inch).height() * kTwipsPerInch);
+}
+
+double Printer::ScaleWidth() const
+{
+    return fromTwipsX(m_device->pageRect(QPrinter::Inch).width() * kTwipsPerInch);
+}
+
+double Printer::ScaleHeight() const
+{
+    return fromTwipsY(m_device->pageRect(QPrinter::Inch).height() * kTwipsPerInch);
+}
+
+// ------------------------------------------------------------ font and colour
+
+void Printer::SetFontSize(double points)
+{
+    if (points > 0)
+        m_font.setPointSizeF(points);
+}
+
+int Printer::FontWeight() const
+{
+    // The old 100..900 scale.
+    return m_font.weight();
+}
+
+void Printer::SetFontWeight(int weight)
+{
+    if (weight > 0)
+        m_font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+}
+
+int Printer::ColorMode() const
+{
+    return m_colorMode;
+}
+
+void Printer::SetColorMode(int mode)
+{
+    m_colorMode = mode == 1 ? 1 : 2;
+    if (!m_painter || !m_painter->isActive())
+        m_device->setColorMode(m_colorMode == 1 ? QPrinter::GrayScale : QPrinter::Color);
+}
+
+int Printer::Orientation() const
+{
+    return m_device->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+}
+
+void Printer::SetOrientation(int orientation)
+{
+    m_device->setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+int Printer::Duplex() const
+{
+    return static_cast<int>(m_device->duplex());
+}
+
+void Printer::SetDuplex(int duplex)
+{
+    m_device->setDuplex(static_cast<QPrinter::DuplexMode>(duplex));
+}
+
+double Printer::TextWidth(const QString &text) const
+{
+    const QFontMetricsF metrics(m_font, m_device);
+    return fromTwipsX(metrics.horizontalAdvance(text) * twipsPerDeviceX());
+}
+
+double Printer::TextHeight(const QString &text) const
+{
+    const QFontMetricsF metrics(m_font, m_device);
+    const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
+    return fromTwipsY(lines * metrics.height() * twipsPerDeviceY());
+}
+
+double Printer::lineHeightTwips() const
+{
+    return QFontMetricsF(m_font, m_device).height() * twipsPerDeviceY();
+}
+
+// ------------------------------------------------------------ output
+
+QPainter *Printer::painter()
+{
+    if (!m_painter)
+        m_painter = std::make_unique<QPainter>();
+    if (!m_painter->isActive()) {
+        if (!m_painter->begin(m_device))
+            return nullptr;
+        m_pageStarted = true;
+        m_newPagePending = false;
+        m_pages = 1;
+    } else if (m_newPagePending) {
+        m_device->newPage();
+        m_newPagePending = false;
+        ++m_pages;
+    }
+    return m_painter.get();
+}
+
+void Printer::Print(const QString &text)
+{
+    // Even an empty line starts the page it is on.
+    if (QPainter *p = painter(); p && !text.isEmpty()) {
+        {
+            p->setFont(QFont(m_font, m_device));
+            p->setPen(QColor(m_foreColor & 0xFF, (m_foreColor >> 8) & 0xFF, (m_foreColor >> 16) & 0xFF));
+            const QFontMetricsF metrics(m_font, m_device);
+            const QPointF at = toDevice(m_x, m_y);
+            p->drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
+        }
+    }
+    m_x = 0;
+    m_y += lineHeightTwips();
+}
+
+void Printer::Line(double x1, double y1, double x2, double y2, quint32 colour)
+{
+    if (QPainter *p = painter()) {
+        QPen pen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+        pen.setWidthF(std::max(1.0, 15.0 / twipsPerDeviceX()));  // one screen pixel wide
+        p->setPen(pen);
+        p->drawLine(toDevice(toTwipsX(x1), toTwipsY(y1)), toDevice(toTwipsX(x2), toTwipsY(y2)));
+    }
+    m_x = toTwipsX(x2);
+    m_y = toTwipsY(y2);
+}
+
+void Printer::NewPage()
+{
+    // Started only when something is drawn on it.
+    if (m_painter && m_painter->isActive())
+        m_newPagePending = true;
+    m_x = 0;
+    m_y = 0;
+}
+
+bool Printer::EndDoc()
+{
+    const bool printed = m_painter && m_painter->isActive();
+    if (printed)
+        m_painter->end();
+    m_newPagePending = false;
+    m_pageStarted = false;
+    return printed;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPageLayout>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QPrinter;
+
+// The printer settings a printer setup chose: which printer, its paper and
+// orientation, colour and duplex. Empty until a setup was accepted.
+struct PrinterSettings
+{
+    QString printerName;       // empty: the system's default printer
+    QString outputFile;        // a PDF file instead of a printer
+    QPageLayout pageLayout;
+    int colorMode = 2;         // 1 monochrome, 2 colour
+    int duplex = 0;
+    int copies = 1;
+    bool valid = false;
+
+    // The settings kept for the next setup and for printing, process-wide.
+    static PrinterSettings &Saved();
+    // True when the system knows at least one printer.
+    static bool SystemHasPrinters();
+};
+
+// A printer with the twips interface older printing code expects: scale
+// mode, coordinate origin, current position, font attributes, colour mode
+// and text colour, text measuring, printing a line, drawing a line, new page
+// and end of document. Pages are started only when something is drawn on
+// them, so a document that ends right after a new page has no empty page.
+class Printer
+{
+public:
+    static constexpr int ScaleTwips = 1;
+    static constexpr int ScalePixels = 3;
+
+    // Prints on the device given (not owned), or on one made from settings.
+    explicit Printer(QPrinter *device);
+    explicit Printer(const PrinterSettings &settings);
+    ~Printer();
+    Printer(const Printer &) = delete;
+    Printer &operator=(const Printer &) = delete;
+
+    QPrinter *Device() const { return m_device; }
+
+    int ScaleMode() const { return m_scaleMode; }
+    void SetScaleMode(int mode);
+    // Paper and printable area in the current scale.
+    double Width() const;
+    double Height() const;
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    // The coordinates of the printable area's top-left corner.
+    double ScaleLeft() const { return fromTwipsX(m_originX); }
+    void SetScaleLeft(double value) { m_originX = toTwipsX(value); }
+    double ScaleTop() const { return fromTwipsY(m_originY); }
+    void SetScaleTop(double value) { m_originY = toTwipsY(value); }
+    double CurrentX() const { return fromTwipsX(m_x); }
+    void SetCurrentX(double value) { m_x = toTwipsX(value); }
+    double CurrentY() const { return fromTwipsY(m_y); }
+    void SetCurrentY(double value) { m_y = toTwipsY(value); }
+
+    QString FontName() const { return m_font.family(); }
+    void SetFontName(const QString &name) { m_font.setFamilies({name}); }
+    double FontSize() const { return m_font.pointSizeF(); }
+    void SetFontSize(double points);
+    bool FontBold() const { return m_font.bold(); }
+    void SetFontBold(bool on) { m_font.setBold(on); }
+    bool FontItalic() const { return m_font.italic(); }
+    void SetFontItalic(bool on) { m_font.setItalic(on); }
+    bool FontUnderline() const { return m_font.underline(); }
+    void SetFontUnderline(bool on) { m_font.setUnderline(on); }
+    bool FontStrikethru() const { return m_font.strikeOut(); }
+    void SetFontStrikethru(bool on) { m_font.setStrikeOut(on); }
+    int FontCharset() const { return m_charset; }
+    void SetFontCharset(int charset) { m_charset = charset; }
+    int FontWeight() const;
+    void SetFontWeight(int weight);
+    int ColorMode() const;
+    void SetColorMode(int mode);
+    // 0x00BBGGRR
+    quint32 ForeColor() const { return m_foreColor; }
+    void SetForeColor(quint32 colour) { m_foreColor = colour; }
+    // The two settings printing keeps as they were: orientation and duplex.
+    int Orientation() const;
+    void SetOrientation(int orientation);
+    int Duplex() const;
+    void SetDuplex(int duplex);
+
+    double TextWidth(const QString &text) const;
+    double TextHeight(const QString &text) const;
+    // Prints at the current position, then moves to the start of the next line.
+    void Print(const QString &text);
+    // A line in the colour given, from (x1, y1) to (x2, y2), which becomes the current position.
+    void Line(double x1, double y1, double x2, double y2, quint32 colour);
+    void NewPage();
+    // Hands the document to the printer; false when nothing could be printed.
+    bool EndDoc();
+    int PagesPrinted() const { return m_pages; }
+
+private:
+    QPainter *painter();
+    double twipsPerDeviceX() const;
+    double twipsPerDeviceY() const;
+    QPointF toDevice(double xTwips, double yTwips) const;
+    double toTwipsX(double v) const;
+    double toTwipsY(double v) const;
+    double fromTwipsX(double twips) const;
+    double fromTwipsY(double twips) const;
+    double lineHeightTwips() const;
+
+    std::unique_ptr<QPrinter> m_owned;
+    QPrinter *m_device = nullptr;
+    std::unique_ptr<QPainter> m_painter;
+    int m_scaleMode = ScaleTwips;
+    double m_originX = 0, m_originY = 0;  // twips
+    double m_x = 0, m_y = 0;              // twips, in the current origin
+    QFont m_font;
+    int m_charset = 0;
+    quint32 m_foreColor = 0;
+    int m_colorMode = 2;  // kept here too: not every device remembers it
+    bool m_pageStarted = false;
+    bool m_newPagePending = false;
+    int m_pages = 0;
+};
