@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class clsInternational;
+
+// The about window: title, version, copyright and facts about this computer.
+class frmSysInfo : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmSysInfo(QWidget *parent = nullptr);
+
+    // The first year of the copyright range; 0 shows the notice as it stands.
+    int FirstCreateYear = 0;
+
+    // Fills the window: texts, facts and folders (the program folder and the data folder).
+    void Form_Load(const QString &programFolder, const QString &dataFolder, clsInternational *catalogue = nullptr);
+
+    // Each character's code raised by its position (1-based).
+    static QString UnscrambleText(const QString &s);
+    // The copyright notice with the first year put in after its 12th character.
+    static QString CopyrightNotice(int firstCreateYear);
+    // The path shortened with "..." to the label's width in its parent's font.
+    static QString CompactPathToLabel(const QLabel *label, const QString &path);
+
+    // Element 0 the caption, element 1 the value.
+    using LabelPair = std::array<QLabel *, 2>;
+    LabelPair lblSystemVersion{}, lblProcessor{}, lblTotalPhysMem{}, lblAvailPhysMem{}, lblTotalPagefile{},
+        lblUsedMemory{}, lblCurrentFolder{}, lblWindowsFolder{}, lblSystemFolder{};
+    LabelPair lblAppTitle{}, lblCopyright{};
+    QLabel *lblVersion = nullptr;
+    QLabel *imgSysInfo = nullptr;
+    std::array<QFrame *, 2> lineSysInfo{};
+    QPushButton *cmdOK = nullptr;
+
+private:
+    void SetFolderLabel(QLabel *label, const QString &path);
+};

@@ -1,0 +1,198 @@
+#include "modCommonDialogs.h"
+
+#include "Printer.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+constexpr int kDefaultFontFlags = 259;
+constexpr int kCustomColours = 16;
+constexpr quint32 kWhite = 0xFFFFFF;
+
+QColor toQColor(qint64 colour)
+{
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+qint64 fromQColor(const QColor &c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+int screenDpi(QWidget *owner)
+{
+    if (owner)
+        return owner->logicalDpiY();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+// The shared part of open and save: the chosen path, or empty when cancelled.
+QString showFileDialog(bool save, const QString &fileName, const QString &folder, const QString &filter,
+                       const QString &defaultExt, const QString &title, int &filterIndex)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title, folder);
+    // Qt's own dialog: the same on every desktop, and one tests can drive.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QStringList filters = FileDialogFilters(filter);
+    dialog.setNameFilters(filters);
+    if (filterIndex == 0)
+        filterIndex = 1;
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(filterIndex - 1));
+    if (!defaultExt.isEmpty())
+        dialog.setDefaultSuffix(defaultExt);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (filterIndex == 0)
+        filterIndex = 1;
+    return dialog.selectedFiles().first();
+}
+
+void showFile(bool save, QString &FileName, QString &Folder, const QString &Filter, const QString &DefaultExt,
+              const QString &Title, int &FilterIndex, bool &Cancelled)
+{
+    const QString path = showFileDialog(save, FileName, Folder, Filter, DefaultExt, Title, FilterIndex);
+    Cancelled = path.isEmpty();
+    if (Cancelled)
+        return;
+    // Names are kept as typed: "report.txt" and "Report.txt" are two files here,
+    // and a leading "." names a hidden file.
+    SplitPath(path, Folder, FileName);
+}
+}
+
+QStringList FileDialogFilters(const QString &filter)
+{
+    QString text = filter;
+    text.replace(QLatin1Char('|'), QChar(0));
+    QStringList parts = text.split(QChar(0), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        parts = {QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")};
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts.at(i);
+        QString pattern = parts.at(i + 1);
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // "*.*" means every file here too, names without a dot included.
+        pattern.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        // The dialog reads the patterns from the parentheses.
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        const QString shown = open > 0 ? description.left(open).trimmed() : description.trimmed();
+        filters << shown + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return filters;
+}
+
+void SplitPath(const QString &path, QString &folder, QString &fileName)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    folder = path.left(slash + 1);
+    fileName = path.mid(slash + 1);
+}
+
+void ShowOpenDialog(QString &FileName, QString &Folder, const QString &Filter, const QString &DefaultExt,
+                    const QString &Title, int &FilterIndex, bool &Cancelled)
+{
+    showFile(false, FileName, Folder, Filter, DefaultExt, Title, FilterIndex, Cancelled);
+}
+
+void ShowSaveDialog(QString &FileName, QString &Folder, const QString &Filter, const QString &DefaultExt,
+                    const QString &Title, int &FilterIndex, bool &Cancelled)
+{
+    showFile(true, FileName, Folder, Filter, DefaultExt, Title, FilterIndex, Cancelled);
+}
+
+bool ShowColorDialog(QWidget *Owner, qint64 &Colour)
+{
+    // Sixteen white custom colours each time; they are not kept.
+    for (int i = 0; i < kCustomColours; ++i)
+        QColorDialog::setCustomColor(i, toQColor(kWhite));
+    QColorDialog dialog(toQColor(Colour), Owner);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Colour = fromQColor(dialog.selectedColor());
+    return true;
+}
+
+int LogFontHeight(double points, int dpi)
+{
+    return -static_cast<int>(std::nearbyint(points * dpi / 72.0));
+}
+
+double FontSizeFromHeight(int height, int dpi)
+{
+    return -height * 72.0 / dpi;
+}
+
+int RequestedWeight(bool bold)
+{
+    return bold ? 700 : 300;
+}
+
+bool ShowFontDialog(QWidget *Owner, QString &FontName, float &FontSize, bool &Bold, bool &Italic, bool &Underline,
+                    bool &Strikethrough, QString &Charset, int &Weight, qint64 &Colour, int &Flags)
+{
+    if (Flags == 0)
+        Flags = kDefaultFontFlags;
+    const int dpi = screenDpi(Owner);
+    QFont font(FontName.left(31));
+    if (FontSize > 0)
+        font.setPointSizeF(FontSizeFromHeight(LogFontHeight(FontSize, dpi), dpi));
+    // A light face is not what "not bold" means here: ask for the normal weight.
+    font.setWeight(RequestedWeight(Bold) >= 500 ? QFont::Bold : QFont::Normal);
+    font.setItalic(Italic);
+    font.setUnderline(Underline);
+    font.setStrikeOut(Strikethrough);
+    QFontDialog dialog(font, Owner);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QFont chosen = dialog.selectedFont();
+    const int height = LogFontHeight(chosen.pointSizeF(), dpi);
+    FontName = chosen.family();
+    FontSize = static_cast<float>(FontSizeFromHeight(height, dpi));
+    Weight = chosen.weight();
+    Bold = Weight >= 500;
+    Italic = chosen.italic();
+    Underline = chosen.underline();
+    Strikethrough = chosen.strikeOut();
+    Charset = QString::number(0);  // the Western character set: text is Unicode here
+    static_cast<void>(Colour);     // the dialog offers no colour: it comes back as it went in
+    return true;
+}
+
+void ShowPrinterSetup(QWidget *Owner)
+{
+    PrinterSettings &saved = PrinterSettings::Saved();
+    Printer printer(saved);
+    QPageSetupDialog dialog(printer.Device(), Owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPrinter *device = printer.Device();
+    saved.printerName = device->outputFormat() == QPrinter::PdfFormat ? QString() : device->printerName();
+    saved.pageLayout = device->pageLayout();
+    saved.colorMode = device->colorMode() == QPrinter::GrayScale ? 1 : 2;
+    saved.duplex = static_cast<int>(device->duplex());
+    saved.copies = device->copyCount();
+    saved.valid = true;
+}

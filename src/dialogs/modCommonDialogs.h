@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The file, colour, font and printer dialogs behind plain functions whose
+// arguments and results are the ones older callers expect. Colours are
+// 0x00BBGGRR; font sizes are points.
+
+// Filter: description and pattern pairs, each followed by "|" or a NUL
+// character ("Text (*.txt)|*.txt|All Files (*.*)|*.*|"). FilterIndex counts
+// from 1 (0 counts as 1) and comes back as the chosen filter's. Folder comes
+// back ending in "/", FileName without a folder. On cancel Cancelled is set
+// and FileName and Folder keep their values.
+void ShowOpenDialog(QString &FileName, QString &Folder, const QString &Filter, const QString &DefaultExt,
+                    const QString &Title, int &FilterIndex, bool &Cancelled);
+// The same for saving; the name is kept as the user typed it.
+void ShowSaveDialog(QString &FileName, QString &Folder, const QString &Filter, const QString &DefaultExt,
+                    const QString &Title, int &FilterIndex, bool &Cancelled);
+
+// True when the user chose a colour, which then replaces Colour.
+bool ShowColorDialog(QWidget *Owner, qint64 &Colour);
+
+// True when the user chose a font; the values come back as a font
+// description gives them (size from the height at the screen's DPI, weight
+// 100..900, Bold for weight 500 and more, Charset as decimal text). Flags 0
+// counts as 259. A cancel leaves every value as it was.
+bool ShowFontDialog(QWidget *Owner, QString &FontName, float &FontSize, bool &Bold, bool &Italic, bool &Underline,
+                    bool &Strikethrough, QString &Charset, int &Weight, qint64 &Colour, int &Flags);
+
+// Chooses paper and orientation; the choice is kept for the next setup and for printing.
+void ShowPrinterSetup(QWidget *Owner);
+
+// The font description's arithmetic: the height (negative) of a size at a
+// DPI, rounded, and the size of a height, not rounded.
+int LogFontHeight(double points, int dpi);
+double FontSizeFromHeight(int height, int dpi);
+// The weight a request asks for: 700 bold, 300 otherwise.
+int RequestedWeight(bool bold);
+
+// The filter as the file dialog lists it, and the path split into folder and name.
+QStringList FileDialogFilters(const QString &filter);
+void SplitPath(const QString &path, QString &folder, QString &fileName);

@@ -1,0 +1,264 @@
+#include "Printer.h"
+#include "TestEnvironment.h"
+#include "clsSysInfo.h"
+#include "frmSysInfo.h"
+#include "modCommonDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Acts on the next modal dialog as soon as it is up, as a user would.
+void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start(5);
+}
+
+void typeAndAccept(QWidget *modal, const QString &name, int filter = 0)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    ASSERT_NE(dialog, nullptr);
+    if (filter > 0)
+        dialog->selectNameFilter(dialog->nameFilters().at(filter - 1));
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+const QString kFilterBars = QStringLiteral("Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+
+TEST(FileDialogs, FiltersWithBarsOrNulsAreTheSameChoices)
+{
+    QString nuls = kFilterBars;
+    nuls.replace(QLatin1Char('|'), QChar(0));
+    EXPECT_EQ(FileDialogFilters(kFilterBars), FileDialogFilters(nuls));
+    EXPECT_EQ(FileDialogFilters(kFilterBars),
+              (QStringList{QStringLiteral("Plain Text Files (*.txt)"), QStringLiteral("All Files (*)")}));
+    EXPECT_EQ(FileDialogFilters(QString()), QStringList{QStringLiteral("All Files (*)")});
+
+    QString folder, name;
+    SplitPath(QStringLiteral("/home/ann/Data/letter.txt"), folder, name);
+    EXPECT_EQ(folder, QStringLiteral("/home/ann/Data/"));
+    EXPECT_EQ(name, QStringLiteral("letter.txt"));
+}
+
+TEST(FileDialogs, OpenSplitsThePathAndReturnsTheChosenFilter)
+{
+    QTemporaryDir dir;
+    TestEnvironment::writeFile(dir.filePath(QStringLiteral("letter.txt")), "x");
+    QString fileName, folder = dir.path();
+    int filterIndex = 0;
+    bool cancelled = true;
+    whenModal([](QWidget *modal) { typeAndAccept(modal, QStringLiteral("letter.txt"), 2); });
+    ShowOpenDialog(fileName, folder, kFilterBars, QStringLiteral("txt"), QStringLiteral("Open"), filterIndex, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(folder, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(fileName, QStringLiteral("letter.txt"));
+    EXPECT_EQ(filterIndex, 2);
+}
+
+TEST(FileDialogs, CancelLeavesTheCallersValues)
+{
+    QString fileName = QStringLiteral("keep.txt"), folder = QStringLiteral("/keep/");
+    int filterIndex = 1;
+    bool cancelled = false;
+    whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    ShowSaveDialog(fileName, folder, kFilterBars, QString(), QString(), filterIndex, cancelled);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(fileName, QStringLiteral("keep.txt"));
+    EXPECT_EQ(folder, QStringLiteral("/keep/"));
+}
+
+TEST(FileDialogs, SaveKeepsTheNameAsTyped)
+{
+    QTemporaryDir dir;
+    for (const char *typed : {"report.txt", ".memo"}) {
+        QString fileName, folder = dir.path();
+        int filterIndex = 2;
+        bool cancelled = true;
+        whenModal([typed](QWidget *modal) { typeAndAccept(modal, QString::fromLatin1(typed)); });
+        ShowSaveDialog(fileName, folder, kFilterBars, QString(), QStringLiteral("Save"), filterIndex, cancelled);
+        EXPECT_FALSE(cancelled) << typed;
+        EXPECT_EQ(fileName, QString::fromLatin1(typed));
+        EXPECT_EQ(folder, dir.path() + QLatin1Char('/'));
+    }
+}
+
+TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
+{
+    EXPECT_EQ(LogFontHeight(12, 96), -16);
+    EXPECT_EQ(LogFontHeight(12, 120), -20);
+    EXPECT_DOUBLE_EQ(FontSizeFromHeight(-16, 96), 12);
+    EXPECT_DOUBLE_EQ(FontSizeFromHeight(-20, 120), 12);
+    EXPECT_EQ(RequestedWeight(false), 300);
+    EXPECT_EQ(RequestedWeight(true), 700);
+
+    QString name = QStringLiteral("Liberation Serif"), charset;
+    float size = 12;
+    bool bold = true, italic = false, underline = true, strike = false;
+    int weight = 0, flags = 0;
+    qint64 colour = 0x123456;
+    QFont requested;
+    whenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFontDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        requested = dialog->currentFont();
+        dialog->accept();
+    });
+    ASSERT_TRUE(ShowFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
+    EXPECT_EQ(requested.family(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(requested.weight(), QFont::Bold);
+    EXPECT_TRUE(requested.underline());
+    EXPECT_EQ(name, QStringLiteral("Liberation Serif"));
+    EXPECT_FLOAT_EQ(size, 12);
+    EXPECT_TRUE(bold);
+    EXPECT_EQ(weight, 700);
+    EXPECT_TRUE(underline);
+    EXPECT_EQ(charset, QStringLiteral("0"));
+    EXPECT_EQ(flags, 259);
+    EXPECT_EQ(colour, 0x123456);
+
+    // Not bold asks for the normal weight, not a light face; a cancel changes nothing.
+    bold = false;
+    whenModal([&](QWidget *modal) {
+        requested = qobject_cast<QFontDialog *>(modal)->currentFont();
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    EXPECT_FALSE(ShowFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
+    EXPECT_EQ(requested.weight(), QFont::Normal);
+    EXPECT_FALSE(bold);
+    EXPECT_EQ(weight, 700);
+}
+
+TEST(ColorDialog, ChosenColourComesBackAsColourValue)
+{
+    qint64 colour = 0x00FF00;
+    QColor shown;
+    whenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QColorDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->currentColor();
+        dialog->setCurrentColor(QColor(255, 0, 0));
+        dialog->accept();
+    });
+    EXPECT_TRUE(ShowColorDialog(nullptr, colour));
+    EXPECT_EQ(shown, QColor(0, 255, 0));
+    EXPECT_EQ(colour, 0x0000FF);
+    EXPECT_EQ(QColorDialog::customColor(0), QColor(Qt::white));
+    whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    EXPECT_FALSE(ShowColorDialog(nullptr, colour));
+    EXPECT_EQ(colour, 0x0000FF);
+}
+
+TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
+{
+    PrinterSettings::Saved() = PrinterSettings();
+    PrinterSettings::Saved().outputFile = QDir::temp().filePath(QStringLiteral("setup.pdf"));
+    whenModal([](QWidget *modal) {
+        auto *landscape = modal->findChild<QRadioButton *>(QStringLiteral("landscape"));
+        ASSERT_NE(landscape, nullptr);
+        landscape->click();
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    ShowPrinterSetup(nullptr);
+    ASSERT_TRUE(PrinterSettings::Saved().valid);
+    EXPECT_EQ(PrinterSettings::Saved().pageLayout.orientation(), QPageLayout::Landscape);
+    bool landscapeShown = false;
+    whenModal([&](QWidget *modal) {
+        auto *landscape = modal->findChild<QRadioButton *>(QStringLiteral("landscape"));
+        landscapeShown = landscape && landscape->isChecked();
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    ShowPrinterSetup(nullptr);
+    EXPECT_TRUE(landscapeShown);
+    // The printing that follows uses it.
+    Printer printer(PrinterSettings::Saved());
+    EXPECT_EQ(printer.Orientation(), 2);
+    PrinterSettings::Saved() = PrinterSettings();
+}
+
+TEST(SysInfo, FactsAreFormattedAsTheWindowShowsThem)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(clsSysInfo::FormatMemory(536870912, clsSysInfo::TotalPhysical, true, english), QStringLiteral("524,288 KB"));
+    EXPECT_EQ(clsSysInfo::FormatMemory(536870912, clsSysInfo::TotalPhysical, false, english),
+              QStringLiteral("536870912 Bytes"));
+    EXPECT_EQ(clsSysInfo::FormatMemory(37, clsSysInfo::MemoryLoad, false, english), QStringLiteral("37%"));
+    EXPECT_EQ(clsSysInfo::FormatMemory(1000, clsSysInfo::TotalPhysical, true, english), QStringLiteral(" KB"));
+    EXPECT_EQ(clsSysInfo::FormatMemory(0, clsSysInfo::TotalPhysical, true, english), QString());
+    // 64-bit figures, never capped.
+    EXPECT_EQ(clsSysInfo::FormatMemory(64LL << 30, clsSysInfo::TotalPhysical, true, english),
+              QStringLiteral("67,108,864 KB"));
+
+    const QString memInfo = QStringLiteral("MemTotal:       1000000 kB\nMemFree:  10 kB\nMemAvailable:    630000 kB\n"
+                                           "SwapTotal:       200000 kB\nSwapFree:        150000 kB\n");
+    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, clsSysInfo::MemoryLoad), 37);
+    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, clsSysInfo::TotalPhysical), 1000000LL * 1024);
+    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, clsSysInfo::PageFileInUse), 50000LL * 1024);
+    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, clsSysInfo::AvailableVirtual), 780000LL * 1024);
+    EXPECT_EQ(clsSysInfo::MemoryFigure(QStringLiteral("MemTotal: 5 kB\nSwapTotal: 0 kB\n"), clsSysInfo::PageFileInUse), 0);
+    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, 9), 0);
+
+    EXPECT_EQ(clsSysInfo::SystemName(QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                                                    "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"),
+                                     QStringLiteral("6.1.0-18-amd64")),
+              QStringLiteral("Debian GNU/Linux 12  6.1"));
+    EXPECT_EQ(clsSysInfo::ProcessorName(QStringLiteral("processor\t: 0\nmodel name\t: AMD EPYC  7B13\n")),
+              QStringLiteral("AMD EPYC 7B13"));
+    EXPECT_EQ(clsSysInfo::ProcessorName(QString()), QString());
+}
+
+TEST(SysInfo, WindowShowsTitleVersionNoticeAndShortenedFolders)
+{
+    EXPECT_EQ(frmSysInfo::UnscrambleText(QStringLiteral("@@@")), QStringLiteral("ABC"));
+    const QString notice = frmSysInfo::CopyrightNotice(0);
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Copyright © 2026"))) << notice.toStdString();
+    EXPECT_TRUE(frmSysInfo::CopyrightNotice(1995).startsWith(QStringLiteral("Copyright © 1995-2026")));
+
+    frmSysInfo window;
+    window.FirstCreateYear = 1995;
+    const QString longFolder = QStringLiteral("/Home/Ann/") + QStringLiteral("A Very Long Folder Name/").repeated(8) + QStringLiteral("Data");
+    window.Form_Load(longFolder, QStringLiteral("/tmp/Data"));
+    EXPECT_EQ(window.lblAppTitle[0]->text(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(window.lblAppTitle[1]->text(), QStringLiteral("Quillbox"));
+    EXPECT_TRUE(window.lblVersion->text().startsWith(QStringLiteral("V. 1.")));
+    EXPECT_TRUE(window.lblCopyright[0]->text().contains(QStringLiteral("1995-")));
+    EXPECT_FALSE(window.lblSystemVersion[1]->text().isEmpty());
+    EXPECT_TRUE(window.lblTotalPhysMem[1]->text().endsWith(QStringLiteral(" KB")));
+    EXPECT_TRUE(window.lblUsedMemory[1]->text().endsWith(QLatin1Char('%')));
+    const QString shown = window.lblWindowsFolder[1]->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("...")));
+    EXPECT_EQ(shown, shown.toLower());
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("data")));
+    EXPECT_EQ(window.lblSystemFolder[1]->text(), QStringLiteral("/tmp/data"));
+    EXPECT_EQ(window.lblWindowsFolder[0]->text(), QStringLiteral("Program folder:"));
+    window.show();
+    window.cmdOK->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+}
