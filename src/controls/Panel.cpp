@@ -5,6 +5,7 @@
 #include "SystemColors.h"
 #include "Twips.h"
 #include "clsGraphicHelper.h"
+#include "modCaption.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -75,11 +76,6 @@ QString captionText(const QString &caption)
     while (end > start && text.at(end - 1) == QLatin1Char(' '))
         --end;
     return text.mid(start, end - start);
-}
-
-QString trimSpaces(const QString &s)
-{
-    return captionText(s);
 }
 }
 
@@ -606,29 +602,6 @@ void Panel::DrawFocusFrame()
     m_helper->DrawFocusRectangle(m_picBackground->hDC(), t, t, m_clientRight - t, m_clientBottom - t);
 }
 
-void Panel::selectBufferFont()
-{
-    DeviceContext &dc = m_picBackground->hDC();
-    dc.SelectObject(m_font);
-    m_metrics.emplace(m_font);
-    dc.SetTextColor(SystemColors::TranslateColor(m_foreColor));
-    dc.SetBkMode(Gdi::TRANSPARENT);
-}
-
-// Measured in the buffer's font, as the buffer's text extents give them.
-double Panel::textWidth(const QString &text) const
-{
-    int widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\r')))
-        widest = std::max(widest, m_metrics->horizontalAdvance(line));
-    return widest * kTwipsPerPixel;
-}
-
-double Panel::textHeight(const QString &text) const
-{
-    return (text.count(QLatin1Char('\r')) + 1) * m_metrics->height() * kTwipsPerPixel;
-}
-
 void Panel::FillCaptionArea(double x, double y, double w, double h)
 {
     qint64 fill = m_captionAreaBackColor;
@@ -660,135 +633,18 @@ void Panel::setAccessKey(const QString &key)
 
 void Panel::DrawCaption(bool bPressed)
 {
-    selectBufferFont();
-    const double W = m_picBackground->ScaleWidth();
-    const double H = m_picBackground->ScaleHeight();
-    const double d = bPressed ? 15 : 0;
-
-    // 1, 2: the text and its access key.
-    QString text = captionText(m_caption);
-    qsizetype p = text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
-    QString key;
-    if (p > 0) {
-        if (p == text.size()) {
-            text.chop(1);
-            p = 0;
-        } else if (text.at(p) == QLatin1Char(' ')) {
-            text.remove(p - 1, 1);
-            p = 0;
-        } else {
-            key = text.at(p);
-            text.remove(p - 1, 1);
-        }
-    }
-    setAccessKey(key);
-
-    // 3: the area.
-    double x = 0, y = 0, w = W, h = H;
-    if (m_captionAreaActivated) {
-        x = std::max<double>(m_captionAreaLeft, 0);
-        y = std::max<double>(m_captionAreaTop, 0);
-        w = std::min<double>(m_captionAreaWidth, W);
-        h = std::min<double>(m_captionAreaHeight, H);
-        FillCaptionArea(x + d, y + d, w, h);
-    }
-
-    // 4: a caption area taller than wide runs upwards, in a font that can turn.
-    const bool vertical = w < h;
-    if (vertical) {
-        std::swap(w, h);
-        std::swap(x, y);
-        const QString family = m_font.family();
-        if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
-            m_font.setFamilies({QStringLiteral("Arial")});
-        else if (family.compare(QLatin1String("MS Serif"), Qt::CaseInsensitive) == 0)
-            m_font.setFamilies({QStringLiteral("Times New Roman")});
-        selectBufferFont();
-    }
-
-    // 5: one line break, moved leftwards until both lines fit.
-    while (textWidth(QStringLiteral("OO") + text) > w) {
-        const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
-        if (space < 0)
-            break;
-        const qsizetype cr = text.indexOf(QLatin1Char('\r'), space + 1);
-        if (cr >= 0)
-            text[cr] = QLatin1Char(' ');
-        text[space] = QLatin1Char('\r');
-        if (textHeight(text) > h) {
-            text[space] = QLatin1Char(' ');
-            if (textWidth(text) > w)
-                text = trimSpaces(text.left(text.size() - (space + 1)));
-            break;
-        }
-    }
-
-    // 6: the lines, centred, with the access key's underline position.
-    DeviceContext &dc = m_picBackground->hDC();
-    double ux = 0, uy = 0, keyWidth = 0;
-    if (w - textWidth(text) > 0) {
-        const double lineHeight = textHeight(QStringLiteral("X"));
-        double cy = y + (h / 2 - textHeight(text) / 2) + d;
-        qsizetype c = 0;
-        bool keyLineDone = false;
-        const QStringList lines = text.split(QLatin1Char('\r'));
-        for (const QString &raw : lines) {
-            qsizetype k = -1;
-            if (p > 0 && !keyLineDone) {
-                c += raw.size() + 1;
-                if (c >= p) {
-                    qsizetype leading = 0;
-                    while (leading < raw.size() && raw.at(leading) == QLatin1Char(' '))
-                        ++leading;
-                    k = raw.size() - (c - p) - leading;
-                    keyLineDone = true;
-                }
-            }
-            const QString line = trimSpaces(raw);
-            const double lw = textWidth(line);
-            const double cx = vertical ? x + (w + lw) / 2 + d : x + (w - lw) / 2 + d;
-            if (k >= 0 && k < line.size()) {
-                const QString keyChar = line.mid(k, 1);
-                keyWidth = textWidth(keyChar);
-                const double along = textWidth(line.left(k + 1)) - keyWidth;
-                ux = vertical ? cx - along : cx + along;
-                uy = cy + (vertical ? textHeight(keyChar) : textHeight(keyChar));
-            }
-            if (vertical)
-                DrawVerticalText(line, Twips::roundHalfEven(cy / Twips::perPixelX()),
-                                 Twips::roundHalfEven(cx / Twips::perPixelY()));
-            else
-                dc.TextOut(Twips::roundHalfEven(cx / kTwipsPerPixel), Twips::roundHalfEven(cy / kTwipsPerPixel), line);
-            cy += lineHeight;
-            cy -= 15;
-        }
-    }
-
-    // 7: the access key's underline, in the text colour.
-    if (p > 0 && keyWidth > 0) {
-        const double length = keyWidth - keyWidth / 4;
-        const Gdi::COLORREF ink = SystemColors::TranslateColor(m_foreColor);
-        const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, ink});
-        if (vertical) {
-            // Upward text: the line runs up beside the key, on the side its baseline faces.
-            const int px = Twips::roundHalfEven(uy / kTwipsPerPixel);
-            dc.MoveToEx(px, Twips::roundHalfEven(ux / kTwipsPerPixel));
-            dc.LineTo(px, Twips::roundHalfEven((ux - length) / kTwipsPerPixel));
-        } else {
-            const int py = Twips::roundHalfEven(uy / kTwipsPerPixel);
-            dc.MoveToEx(Twips::roundHalfEven(ux / kTwipsPerPixel), py);
-            dc.LineTo(Twips::roundHalfEven((ux + length) / kTwipsPerPixel), py);
-        }
-        dc.SelectObject(old);
-    }
-}
-
-void Panel::DrawVerticalText(const QString &line, int x, int y)
-{
-    DeviceContext &dc = m_picBackground->hDC();
-    dc.SetFontEscapement(-2700);
-    dc.TextOut(x, y, line);
-    dc.SetFontEscapement(0);
+    CaptionRequest request;
+    request.caption = m_caption;
+    request.font = &m_font;  // an upwards caption's font change stays in the panel's font
+    request.ink = SystemColors::TranslateColor(m_foreColor);
+    request.pressed = bPressed;
+    request.areaActivated = m_captionAreaActivated;
+    request.areaLeft = m_captionAreaLeft;
+    request.areaTop = m_captionAreaTop;
+    request.areaWidth = m_captionAreaWidth;
+    request.areaHeight = m_captionAreaHeight;
+    request.drawArea = [this](double x, double y, double w, double h) { FillCaptionArea(x, y, w, h); };
+    setAccessKey(DrawControlCaption(*m_picBackground, request));
 }
 
 void Panel::ApplyTransparency()

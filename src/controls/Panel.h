@@ -191,15 +191,11 @@ private:
     void DrawPanelBorder(bool bPressed);
     void DrawFocusFrame();
     void DrawCaption(bool bPressed);
-    void DrawVerticalText(const QString &line, int x, int y);
     void FillCaptionArea(double x, double y, double w, double h);
     void ApplyTransparency();
     void CopyBufferToControl();
     void UpdateClientRect();
     void DetectContainerScale();
-    void selectBufferFont();
-    double textWidth(const QString &text) const;
-    double textHeight(const QString &text) const;
     void mouseEvent(QMouseEvent *event, int kind);
     void setAccessKey(const QString &key);
 
@@ -207,7 +203,6 @@ private:
     std::unique_ptr<clsDrawGradient> m_gradient;
     clsGraphicHelper *m_helper = nullptr;
     QImage m_shown;
-    std::optional<QFontMetrics> m_metrics;  // of the buffer font, set with it
     StdPicture m_cachedGradient;
     Pending m_pending = Pending::Full;
     bool m_pressed = false;

@@ -1,0 +1,190 @@
+#include "modCaption.h"
+
+#include "PictureBox.h"
+#include "Twips.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+
+namespace {
+constexpr double kTwipsPerPixel = 15;  // the buffers draw at this, as they were made for
+
+// Line feeds become blanks; blanks at both ends go.
+QString trimmedCaption(const QString &caption)
+{
+    QString text = caption;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// Text measured in the buffer's font, in twips; lines are separated by CR.
+class Measure
+{
+public:
+    explicit Measure(const QFont &font) : m_metrics(font) {}
+    double width(const QString &text) const
+    {
+        int widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\r')))
+            widest = std::max(widest, m_metrics.horizontalAdvance(line));
+        return widest * kTwipsPerPixel;
+    }
+    double height(const QString &text) const
+    {
+        return (text.count(QLatin1Char('\r')) + 1) * m_metrics.height() * kTwipsPerPixel;
+    }
+
+private:
+    QFontMetrics m_metrics;
+};
+
+int px(double twips)
+{
+    return Twips::roundHalfEven(twips / kTwipsPerPixel);
+}
+}
+
+void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y)
+{
+    DeviceContext &dc = buffer.hDC();
+    dc.SetFontEscapement(-2700);  // runs upwards
+    dc.TextOut(x, y, line);
+    dc.SetFontEscapement(0);
+}
+
+QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request)
+{
+    QFont &font = *request.font;
+    DeviceContext &dc = buffer.hDC();
+    auto selectFont = [&] {
+        dc.SelectObject(font);
+        dc.SetTextColor(request.ink);
+        dc.SetBkMode(Gdi::TRANSPARENT);
+    };
+    selectFont();
+    const double W = buffer.ScaleWidth();
+    const double H = buffer.ScaleHeight();
+    const double d = request.pressed ? 15 : 0;
+
+    // The text and its access key: "&" before a blank or at the end is dropped and sets no key.
+    QString text = trimmedCaption(request.caption);
+    qsizetype p = text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
+    QString key;
+    if (p > 0) {
+        if (p == text.size()) {
+            text.chop(1);
+            p = 0;
+        } else if (text.at(p) == QLatin1Char(' ')) {
+            text.remove(p - 1, 1);
+            p = 0;
+        } else {
+            key = text.at(p);
+            text.remove(p - 1, 1);
+        }
+    }
+
+    // The area.
+    double x = 0, y = 0, w = W, h = H;
+    if (request.areaActivated) {
+        x = std::max(request.areaLeft, 0.0);
+        y = std::max(request.areaTop, 0.0);
+        w = std::min(request.areaWidth, W);
+        h = std::min(request.areaHeight, H);
+        if (request.drawArea)
+            request.drawArea(x + d, y + d, w, h);
+    }
+
+    // A caption area taller than wide runs upwards, in a font that can turn.
+    const bool vertical = w < h;
+    if (vertical) {
+        std::swap(w, h);
+        std::swap(x, y);
+        const QString family = font.family();
+        if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+            font.setFamilies({QStringLiteral("Arial")});
+        else if (family.compare(QLatin1String("MS Serif"), Qt::CaseInsensitive) == 0)
+            font.setFamilies({QStringLiteral("Times New Roman")});
+        selectFont();
+    }
+    const Measure measure(font);
+
+    // One line break, moved leftwards until both lines fit.
+    while (measure.width(QStringLiteral("OO") + text) > w) {
+        const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
+        if (space < 0)
+            break;
+        const qsizetype cr = text.indexOf(QLatin1Char('\r'), space + 1);
+        if (cr >= 0)
+            text[cr] = QLatin1Char(' ');
+        text[space] = QLatin1Char('\r');
+        if (measure.height(text) > h) {
+            text[space] = QLatin1Char(' ');
+            if (measure.width(text) > w)
+                text = trimmedCaption(text.left(text.size() - (space + 1)));
+            break;
+        }
+    }
+
+    // The lines, centred, with the access key's underline position.
+    double ux = 0, uy = 0, keyWidth = 0;
+    if (w - measure.width(text) > 0) {
+        const double lineHeight = measure.height(QStringLiteral("X"));
+        double cy = y + (h / 2 - measure.height(text) / 2) + d;
+        qsizetype c = 0;
+        bool keyLineDone = false;
+        const QStringList lines = text.split(QLatin1Char('\r'));
+        for (const QString &raw : lines) {
+            qsizetype k = -1;
+            if (p > 0 && !keyLineDone) {
+                c += raw.size() + 1;
+                if (c >= p) {
+                    qsizetype leading = 0;
+                    while (leading < raw.size() && raw.at(leading) == QLatin1Char(' '))
+                        ++leading;
+                    k = raw.size() - (c - p) - leading;
+                    keyLineDone = true;
+                }
+            }
+            const QString line = trimmedCaption(raw);
+            const double lw = measure.width(line);
+            const double cx = vertical ? x + (w + lw) / 2 + d : x + (w - lw) / 2 + d;
+            if (k >= 0 && k < line.size()) {
+                const QString keyChar = line.mid(k, 1);
+                keyWidth = measure.width(keyChar);
+                const double along = measure.width(line.left(k + 1)) - keyWidth;
+                ux = vertical ? cx - along : cx + along;
+                uy = cy + measure.height(keyChar);
+            }
+            if (vertical)
+                DrawVerticalText(buffer, line, Twips::roundHalfEven(cy / Twips::perPixelX()),
+                                 Twips::roundHalfEven(cx / Twips::perPixelY()));
+            else
+                dc.TextOut(px(cx), px(cy), line);
+            cy += lineHeight;
+            cy -= 15;
+        }
+    }
+
+    // The access key's underline, in the text colour.
+    if (p > 0 && keyWidth > 0) {
+        const double length = keyWidth - keyWidth / 4;
+        const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, request.ink});
+        if (vertical) {
+            // Upward text: the line runs up beside the key, on the side its baseline faces.
+            const int lx = px(uy);
+            dc.MoveToEx(lx, px(ux));
+            dc.LineTo(lx, px(ux - length));
+        } else {
+            const int ly = px(uy);
+            dc.MoveToEx(px(ux), ly);
+            dc.LineTo(px(ux + length), ly);
+        }
+        dc.SelectObject(old);
+    }
+    return key;
+}

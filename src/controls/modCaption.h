@@ -1,0 +1,33 @@
+#pragma once
+
+#include "GdiTypes.h"
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+
+class PictureBox;
+
+// The caption both owner-drawn controls draw: centred in the control or in
+// its caption area, with an access key ("&") underlined, one line break moved
+// leftwards until both lines fit, and upwards text in a caption area taller
+// than wide. Lengths are twips; the buffer draws at 15 twips per pixel.
+struct CaptionRequest
+{
+    QString caption;
+    QFont *font = nullptr;  // the buffer's font; an upwards caption may replace a raster family
+    Gdi::COLORREF ink = 0;
+    bool pressed = false;   // moves the caption one pixel right and down
+    bool areaActivated = false;
+    double areaLeft = 0, areaTop = 0, areaWidth = 0, areaHeight = 0;
+    // Draws the caption area (x, y, w, h) before the text, when it is activated.
+    std::function<void(double x, double y, double w, double h)> drawArea;
+};
+
+// Draws the caption and returns its access key: the character after the
+// first "&", or empty text when there is none.
+QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request);
+
+// A line of text running upwards from (x, y), in pixels, in the buffer's font.
+void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y);
