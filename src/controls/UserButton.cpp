@@ -1,0 +1,982 @@
+#include "UserButton.h"
+
+#include "GdiRegion.h"
+#include "PictureBox.h"
+#include "PropertyBag.h"
+#include "SystemColors.h"
+#include "Twips.h"
+#include "modButtonPainters.h"
+#include "modCaption.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+
+namespace {
+constexpr qint64 kButtonFace = 0x8000000F;
+constexpr qint64 kButtonShadow = 0x80000010;
+constexpr qint64 kGreyText = 0x80000011;
+constexpr qint64 kButtonText = 0x80000012;
+constexpr qint64 kButtonHighlight = 0x80000014;
+constexpr qint64 kDarkShadow = 0x80000015;
+constexpr double kTwipsPerPixel = 15;
+constexpr int kFocusInset = 45;  // twips
+
+int shiftOf(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+           | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+int buttonsOf(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+int keyCodeOf(int key)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return key;
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Delete: return 46;
+    default: return key >= Qt::Key_F1 && key <= Qt::Key_F24 ? 112 + (key - Qt::Key_F1) : 0;
+    }
+}
+
+// The focus frame: a dotted outline over the surface, in its own colour.
+class FocusFrame : public QWidget
+{
+public:
+    explicit FocusFrame(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPen pen(colour);
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+QColor toQColor(Gdi::COLORREF c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+}
+
+UserButton::UserButton(QWidget *parent) : QWidget(parent)
+{
+    m_picContainer = new PictureBox(this);
+    m_picContainer->setObjectName(QStringLiteral("picContainer"));
+    // The surface shows; the button itself takes the mouse, keys and focus for it.
+    m_picContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_picTemp = new PictureBox(this);
+    m_picTemp->setObjectName(QStringLiteral("picTemp"));
+    m_picTemp->hide();
+    m_picTempBackground = new PictureBox(this);
+    m_picTempBackground->setObjectName(QStringLiteral("picTempBackground"));
+    m_picTempBackground->hide();
+    m_shapeSelected = new FocusFrame(this);
+    m_shapeSelected->setObjectName(QStringLiteral("ShapeSelected"));
+    m_font = parent ? parent->font() : QApplication::font();
+    applyFontToSurface();
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    resize(Twips::toPixelsX(1215), Twips::toPixelsY(495));
+}
+
+UserButton::~UserButton() = default;
+
+// ------------------------------------------------------------ drawing
+
+bool UserButton::plainLook() const
+{
+    return m_backgroundStyle == 0 && m_backColor == kButtonFace;
+}
+
+qint64 UserButton::BlendColors(qint64 c1, qint64 c2)
+{
+    // Channels of the raw signed number: a system colour blends as its number.
+    auto channels = [](qint64 value, int &r, int &g, int &b) {
+        const qint32 c = static_cast<qint32>(static_cast<quint32>(value));
+        r = c & 255;
+        g = (c / 256) & 255;
+        b = (c / 65536) & 255;
+    };
+    int r1, g1, b1, r2, g2, b2;
+    channels(c1, r1, g1, b1);
+    channels(c2, r2, g2, b2);
+    return ComposeColour((r1 * 50 + r2 * 50) / 100, (g1 * 50 + g2 * 50) / 100, (b1 * 50 + b2 * 50) / 100);
+}
+
+void UserButton::paintHandling()
+{
+    if (m_loading || m_lockAppearance || m_painting)
+        return;
+    m_painting = true;
+    RedrawButton(false);
+    // Whatever redraws the button shows the picture of its current look.
+    showStatePicture(m_look);
+    m_painting = false;
+    if (toolTip() != m_toolTipText)
+        m_toolTipText = toolTip();
+}
+
+void UserButton::RedrawButton(bool bPressed)
+{
+    PictureBox &surface = *m_picContainer;
+    surface.SetPicture(StdPicture());
+    surface.SetBackColor(m_backColor);
+    switch (m_backgroundStyle) {
+    case 1:
+        if (!m_backgroundPicture.isNull())
+            surface.SetPicture(StdPicture::FromBitmap(m_picTempBackground->toImage()));
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        if (!DrawShadedBackground(surface, m_backgroundStyle, m_mouseDown))
+            m_backgroundStyle = 0;
+        break;
+    default:
+        break;
+    }
+    DrawButtonBorder(bPressed);
+    DrawButtonCaption(bPressed);
+    surface.update();
+}
+
+void UserButton::DrawButtonBorder(bool bPressed)
+{
+    if (m_borderStyle == 0)
+        return;
+    PictureBox &surface = *m_picContainer;
+    DeviceContext &dc = surface.hDC();
+    const int R = Twips::roundHalfEven((surface.ScaleWidth() - 15) / kTwipsPerPixel);
+    const int B = Twips::roundHalfEven((surface.ScaleHeight() - 15) / kTwipsPerPixel);
+    auto pen = [&dc](qint64 colour) { dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::TranslateColor(colour)}); };
+    auto colourAt = [&dc](int x, int y) { return static_cast<qint64>(dc.GetPixel(x, y)); };
+    const bool plain = plainLook();
+
+    if (m_figure == 0) {
+        pen(plain ? (bPressed ? kDarkShadow : kButtonHighlight) : BlendColors(colourAt(0, 0), 0xFFFFFF));
+        dc.MoveToEx(0, B);
+        dc.LineTo(0, 0);
+        dc.LineTo(R, 0);
+        if (bPressed) {
+            pen(plain ? kButtonShadow : BlendColors(colourAt(1, 1), 0xC0C0C0));
+            dc.MoveToEx(1, B - 1);
+            dc.LineTo(1, 1);
+            dc.LineTo(R, 1);
+        }
+        pen(plain ? kDarkShadow : BlendColors(colourAt(R, B), 0));
+        dc.LineTo(R, B);
+        dc.MoveToEx(0, B);
+        dc.LineTo(R + 1, B);
+        pen(plain ? kButtonShadow : BlendColors(colourAt(R - 1, B - 1), 0x080808));
+        dc.MoveToEx(1, B - 1);
+        dc.LineTo(R - 1, B - 1);
+        dc.LineTo(R - 1, 1);
+        return;
+    }
+    if (m_figure != 1 && m_figure != 7)
+        return;
+    const int n = static_cast<int>(m_borderPoints.size());
+    for (int i = 0; i < n; ++i) {
+        const BorderPoint &from = m_borderPoints.at(i);
+        const BorderPoint &to = m_borderPoints.at((i + 1) % n);
+        const int tx = Twips::roundHalfEven(to.x / kTwipsPerPixel), ty = Twips::roundHalfEven(to.y / kTwipsPerPixel);
+        qint64 colour = from.colour;
+        if (m_backColor != kButtonFace) {
+            if (colour == kButtonHighlight)
+                colour = BlendColors(colourAt(tx, ty), 0xFFFFFF);
+            else if (colour == kDarkShadow)
+                colour = BlendColors(colourAt(tx, ty), 0);
+        }
+        pen(colour);
+        dc.MoveToEx(Twips::roundHalfEven(from.x / kTwipsPerPixel), Twips::roundHalfEven(from.y / kTwipsPerPixel));
+        dc.LineTo(tx, ty);
+    }
+}
+
+void UserButton::DrawCaptionAreaFrame(double x, double y, double w, double h)
+{
+    DeviceContext &dc = m_picContainer->hDC();
+    const int left = Twips::roundHalfEven(x / Twips::perPixelX()), top = Twips::roundHalfEven(y / Twips::perPixelY());
+    Gdi::Rect r{left, top, left + Twips::roundHalfEven(w / Twips::perPixelX()),
+                top + Twips::roundHalfEven(h / Twips::perPixelY())};
+    Gdi::Rect edge = r;
+    dc.DrawEdge(&edge, Gdi::BDR_RAISEDOUTER, Gdi::BF_RECT);
+    dc.FillRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2}, Gdi::Brush{0xC0FFFF});
+}
+
+void UserButton::DrawButtonCaption(bool bPressed)
+{
+    if (m_caption.isEmpty() && !m_captionAreaVisible)
+        return;
+    qint64 ink = m_foreColor;
+    if (!isEnabled())
+        ink = plainLook() ? kGreyText : BlendColors(m_foreColor, 0x404040);
+    CaptionRequest request;
+    request.caption = m_caption;
+    request.font = &m_font;
+    request.ink = SystemColors::TranslateColor(ink);
+    request.pressed = bPressed;
+    request.areaActivated = m_captionAreaActivated;
+    request.areaLeft = m_captionAreaLeft;
+    request.areaTop = m_captionAreaTop;
+    request.areaWidth = m_captionAreaWidth;
+    request.areaHeight = m_captionAreaHeight;
+    request.drawArea = [this](double x, double y, double w, double h) {
+        if (m_captionAreaVisible)
+            DrawCaptionAreaFrame(x, y, w, h);
+    };
+    QString keys = DrawControlCaption(*m_picContainer, request);
+    if (m_cancel)
+        keys += QChar(27);
+    setAccessKeys(keys);
+}
+
+void UserButton::setAccessKeys(const QString &keys)
+{
+    if (keys == m_accessKeys)
+        return;
+    m_accessKeys = keys;
+    qDeleteAll(m_accessShortcuts);
+    m_accessShortcuts.clear();
+    for (const QChar key : keys) {
+        const QKeySequence sequence = key == QChar(27) ? QKeySequence(Qt::Key_Escape)
+                                                       : QKeySequence(Qt::ALT | QKeySequence(QString(key).toUpper())[0].key());
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (!isEnabled())
+                return;
+            PerformClick();
+            RedrawButton(false);
+            ShowNormalPicture();
+        });
+        m_accessShortcuts.append(shortcut);
+    }
+}
+
+void UserButton::showStatePicture(Look look)
+{
+    m_look = look;
+    const StdPicture *picture = &m_disabledPicture;
+    if (isEnabled())
+        picture = look == Look::Hover ? &m_hoverPicture : look == Look::Down ? &m_downPicture : &m_picture;
+    if (picture->isNull())
+        return;
+    m_picTemp->SetPicture(*picture);
+    m_picTemp->FitToPicture();
+    PaintStatePicture(*m_picContainer, *m_picTemp, m_maskColor, m_borderStyle != 0, m_pictureAlignment, m_useMaskColor);
+    m_picTemp->SetPicture(StdPicture());
+    m_picContainer->update();
+}
+
+QImage UserButton::Image() const
+{
+    return m_picContainer->toImage();
+}
+
+void UserButton::Refresh()
+{
+    m_lockAppearance = false;
+    paintHandling();
+    m_picContainer->update();
+}
+
+void UserButton::BuildButtonRegion()
+{
+    if (!m_regionDirty)
+        return;
+    m_regionDirty = false;
+    const double w = width(), h = height();  // pixels
+    const int W = qRound(w), H = qRound(h), H2 = H / 2;
+    const double tx = Twips::perPixelX(), ty = Twips::perPixelY();
+    GdiRegion region;
+    switch (m_figure) {
+    case 0:
+        region = GdiRegion::CreateRectRgn(0, 0, W, H);
+        break;
+    case 1:
+        region = GdiRegion::CreatePolygonRgn(QPolygon({QPoint(3, 0), QPoint(W, 0), QPoint(W, H), QPoint(0, H), QPoint(0, 3)}));
+        m_borderPoints = {{3 * tx, 0, kButtonHighlight},
+                          {W * tx - 15, 0, kDarkShadow},
+                          {W * tx - 15, H * ty - 15, kDarkShadow},
+                          {0, H * ty - 15, kButtonHighlight},
+                          {0, 3 * ty, kButtonHighlight}};
+        break;
+    case 2:
+        region = GdiRegion::CreateRoundRectRgn(0, 0, W, H, 7, 7);
+        break;
+    case 3:
+        region = GdiRegion::CreateRectRgn(H2, 0, W, H).united(GdiRegion::CreateEllipticRgn(0, 0, H, qRound(h + 1)));
+        break;
+    case 4:
+        region = GdiRegion::CreateRectRgn(0, 0, qRound(w - H2), H)
+                     .united(GdiRegion::CreateEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
+        break;
+    case 5:
+        region = GdiRegion::CreateRectRgn(H2, 0, qRound(w - H2), H)
+                     .united(GdiRegion::CreateEllipticRgn(0, 0, H, qRound(h + 1)))
+                     .united(GdiRegion::CreateEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
+        break;
+    case 6:
+        region = GdiRegion::CreateEllipticRgn(0, 0, W, H);
+        break;
+    case 7:
+        region = GdiRegion::CreatePolygonRgn(QPolygon({QPoint(0, H), QPoint(qRound(w / 2), 0), QPoint(W, H)}));
+        m_borderPoints = {{0, H * ty - 15, kButtonHighlight},
+                          {qRound(w / 2) * tx, 15, kDarkShadow},
+                          {W * tx - 15, H * ty - 15, kDarkShadow}};
+        break;
+    default:
+        return;  // the window keeps its region
+    }
+    if (m_figure != 1 && m_figure != 7)
+        m_borderPoints.clear();
+    GdiRegion::SetWindowRgn(this, region);
+}
+
+void UserButton::LoadBackgroundPicture()
+{
+    if (m_backgroundPicture.isNull()) {
+        m_picTempBackground->SetPicture(StdPicture());
+        return;
+    }
+    m_picTemp->SetPicture(m_backgroundPicture);
+    m_picTemp->FitToPicture();
+    TilePicture(*m_picTempBackground, *m_picTemp);
+    m_picTemp->Cls();
+    m_picTemp->SetPicture(StdPicture());
+    m_picTemp->setGeometry(0, 0, 0, 0);
+}
+
+// ------------------------------------------------------------ size, focus
+
+void UserButton::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_picContainer->setGeometry(rect());
+    if (m_picTempBackground->size() != size()) {
+        m_picTempBackground->resize(size());
+        m_picTempBackground->Cls();
+        LoadBackgroundPicture();
+    }
+    m_regionDirty = true;
+    BuildButtonRegion();
+    paintHandling();
+    ShowNormalPicture();
+    const int inset = Twips::toPixelsX(kFocusInset);
+    m_shapeSelected->setGeometry(inset, Twips::toPixelsY(kFocusInset), std::max(0, width() - 2 * inset),
+                                 std::max(0, height() - 2 * Twips::toPixelsY(kFocusInset)));
+}
+
+bool UserButton::FocusFrameShown() const
+{
+    return m_shapeSelected->isVisible();
+}
+
+void UserButton::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    SetSelected(true);
+    if (m_figure != 0) {
+        m_shapeSelected->hide();
+        return;
+    }
+    const DeviceContext &dc = m_picContainer->hDC();
+    if (m_backgroundStyle == 0) {
+        m_focusFrameColor = m_backColor == kButtonFace ? kButtonShadow : BlendColors(dc.GetTextColor(), m_backColor);
+    } else {
+        const QRect f = m_shapeSelected->geometry();
+        m_focusFrameColor = BlendColors(BlendColors(dc.GetPixel(f.right(), f.bottom()), dc.GetPixel(f.left(), f.top())),
+                                        dc.GetTextColor());
+    }
+    static_cast<FocusFrame *>(m_shapeSelected)->colour = toQColor(SystemColors::TranslateColor(m_focusFrameColor));
+    m_shapeSelected->show();
+    m_shapeSelected->raise();
+}
+
+void UserButton::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_shapeSelected->hide();
+}
+
+void UserButton::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A theme change or a new enabled state: drawn again with the picture of the current look.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
+        || event->type() == QEvent::EnabledChange)
+        paintHandling();
+}
+
+// ------------------------------------------------------------ mouse and keys
+
+void UserButton::moveOutside(const QPointF &at, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    m_mouseDown = false;
+    RedrawButton(false);
+    ShowNormalPicture();
+    emit MouseMoveOut();
+    int button = buttonsOf(buttons), shift = shiftOf(modifiers);
+    float x = static_cast<float>(at.x() * Twips::perPixelX()), y = static_cast<float>(at.y() * Twips::perPixelY());
+    emit MouseMove(button, shift, x, y);
+}
+
+void UserButton::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF at = event->position();
+    m_lastMouse = at;
+    if (!rect().contains(at.toPoint())) {
+        moveOutside(at, event->modifiers(), event->buttons());
+        return;
+    }
+    if (m_mouseDown)
+        return;
+    RedrawButton(false);
+    ShowHoverPicture();
+    if (m_hotTracking && !m_caption.isEmpty() && m_foreColor != kButtonText) {
+        const qint64 old = m_foreColor;
+        m_foreColor = BlendColors(m_foreColor, 0xFFFFFF);
+        DrawButtonCaption(false);
+        m_foreColor = old;
+    }
+    if (m_toolTipText != toolTip())
+        m_toolTipText = toolTip();
+    emit MouseMoveIn();
+    int button = buttonsOf(event->buttons()), shift = shiftOf(event->modifiers());
+    float x = static_cast<float>(at.x() * Twips::perPixelX()), y = static_cast<float>(at.y() * Twips::perPixelY());
+    emit MouseMove(button, shift, x, y);
+}
+
+void UserButton::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    // With a button held the moves outside still come; without, leaving is the move outside.
+    if (!m_mouseDown)
+        moveOutside(mapFromGlobal(QCursor::pos()), QApplication::keyboardModifiers(), QApplication::mouseButtons());
+}
+
+void UserButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_mouseDown = true;
+        RedrawButton(true);
+        ShowDownPicture();
+    }
+    int button = buttonsOf(event->button()), shift = shiftOf(event->modifiers());
+    float x = static_cast<float>(event->position().x() * Twips::perPixelX());
+    float y = static_cast<float>(event->position().y() * Twips::perPixelY());
+    emit MouseDown(button, shift, x, y);
+}
+
+void UserButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasDown = m_mouseDown;
+    m_mouseDown = false;
+    if (event->button() == Qt::LeftButton) {
+        RedrawButton(false);
+        ShowNormalPicture();
+    }
+    int button = buttonsOf(event->button()), shift = shiftOf(event->modifiers());
+    float x = static_cast<float>(event->position().x() * Twips::perPixelX());
+    float y = static_cast<float>(event->position().y() * Twips::perPixelY());
+    emit MouseUp(button, shift, x, y);
+    // Only a press and a release on the button click it.
+    if (event->button() == Qt::LeftButton && wasDown && rect().contains(event->position().toPoint()))
+        PerformClick();
+}
+
+void UserButton::PerformClick()
+{
+    RedrawButton(true);
+    ShowDownPicture();
+    if (m_playSounds)
+        QApplication::beep();
+    emit Click();
+    RedrawButton(false);
+    ShowNormalPicture();
+}
+
+void UserButton::keyPressEvent(QKeyEvent *event)
+{
+    int keyCode = keyCodeOf(event->key()), shift = shiftOf(event->modifiers());
+    emit KeyDown(keyCode, shift);
+    int keyAscii = 0;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        keyAscii = 13;
+        RedrawButton(true);
+        ShowDownPicture();
+    } else if (event->text().size() == 1) {
+        keyAscii = event->text().at(0).unicode();
+    }
+    if (keyAscii != 0)
+        emit KeyPress(keyAscii);
+    event->ignore();
+}
+
+void UserButton::keyReleaseEvent(QKeyEvent *event)
+{
+    int keyCode = keyCodeOf(event->key()), shift = shiftOf(event->modifiers());
+    emit KeyUp(keyCode, shift);
+    RedrawButton(false);
+    ShowNormalPicture();
+}
+
+// ------------------------------------------------------------ drag and drop
+
+void UserButton::OLEDrag()
+{
+    auto *mime = new QMimeData;
+    int allowed = 3;
+    emit OLEStartDrag(mime, allowed);
+    int format = 1;
+    emit OLESetData(mime, format);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const Qt::DropAction done = drag->exec((allowed & 1 ? Qt::CopyAction : Qt::IgnoreAction)
+                                           | (allowed & 2 ? Qt::MoveAction : Qt::IgnoreAction));
+    int effect = done == Qt::MoveAction ? 2 : done == Qt::CopyAction ? 1 : 0;
+    emit OLECompleteDrag(effect);
+}
+
+namespace {
+template <class Event>
+void dragParameters(const Event *e, int &effect, int &button, int &shift, float &x, float &y)
+{
+    x = static_cast<float>(e->position().x() * Twips::perPixelX());
+    y = static_cast<float>(e->position().y() * Twips::perPixelY());
+    button = buttonsOf(e->buttons());
+    shift = shiftOf(e->modifiers());
+    effect = e->proposedAction() == Qt::MoveAction ? 2 : 1;
+}
+}
+
+void UserButton::dragEnterEvent(QDragEnterEvent *event)
+{
+    int effect, button, shift, state = 0;
+    float x, y;
+    dragParameters(event, effect, button, shift, x, y);
+    emit OLEDragOver(event->mimeData(), effect, button, shift, x, y, state);
+    effect == 0 ? event->ignore() : event->acceptProposedAction();
+}
+
+void UserButton::dragMoveEvent(QDragMoveEvent *event)
+{
+    int effect, button, shift, state = 2;
+    float x, y;
+    dragParameters(event, effect, button, shift, x, y);
+    emit OLEDragOver(event->mimeData(), effect, button, shift, x, y, state);
+    effect == 0 ? event->ignore() : event->acceptProposedAction();
+}
+
+void UserButton::dragLeaveEvent(QDragLeaveEvent *)
+{
+    int effect = 0, button = 0, shift = 0, state = 1;
+    float x = 0, y = 0;
+    emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
+}
+
+void UserButton::dropEvent(QDropEvent *event)
+{
+    int effect, button, shift;
+    float x, y;
+    dragParameters(event, effect, button, shift, x, y);
+    emit OLEDragDrop(event->mimeData(), effect, button, shift, x, y);
+    if (effect != 0)
+        event->acceptProposedAction();
+}
+
+void UserButton::AboutBox()
+{
+    QMessageBox::information(this, QApplication::applicationName(),
+                             QStringLiteral("%1 button control").arg(QApplication::applicationName()));
+}
+
+// ------------------------------------------------------------ property setters
+
+void UserButton::applyFontToSurface()
+{
+    m_picContainer->hDC().SelectObject(m_font);
+}
+
+void UserButton::SetAppearance(int value)
+{
+    m_appearance = value;
+    changed(QStringLiteral("Appearance"));
+}
+
+void UserButton::SetBackColor(qint64 colour)
+{
+    m_backColor = colour;
+    m_picContainer->SetBackColor(colour);
+    changed(QStringLiteral("BackColor"));
+    paintHandling();
+}
+
+void UserButton::SetBackgroundPicture(const StdPicture &picture)
+{
+    // Tiled into the buffer only when the size changes, as before.
+    m_backgroundPicture = picture;
+    changed(QStringLiteral("BackgroundPicture"));
+    paintHandling();
+}
+
+void UserButton::SetBackgroundStyle(int style)
+{
+    m_backgroundStyle = style;
+    paintHandling();
+}
+
+void UserButton::SetBorderStyle(int style)
+{
+    m_borderStyle = style;
+    m_picContainer->setProperty("frame", style != 0 && style != 1);
+    paintHandling();
+}
+
+void UserButton::SetCancel(bool on)
+{
+    m_cancel = on;
+    changed(QStringLiteral("Cancel"));
+}
+
+void UserButton::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    QString name = caption;
+    setAccessibleName(name.remove(QLatin1Char('&')));
+    changed(QStringLiteral("Caption"));
+    paintHandling();
+}
+
+void UserButton::SetCaptionAreaBackColor(qint64 colour)
+{
+    m_captionAreaBackColor = colour;
+    paintHandling();
+}
+
+void UserButton::SetCaptionAreaVisible(bool on)
+{
+    m_captionAreaVisible = on;
+    paintHandling();
+}
+
+void UserButton::SetControlID(const QString &id)
+{
+    m_controlId = id;
+    changed(QStringLiteral("ControlID"));
+}
+
+void UserButton::SetEnabled(bool enabled)
+{
+    setEnabled(enabled);
+    changed(QStringLiteral("Enabled"));
+    paintHandling();
+}
+
+void UserButton::SetFigure(int figure)
+{
+    m_figure = figure;
+    m_regionDirty = true;
+    BuildButtonRegion();
+    paintHandling();
+}
+
+void UserButton::SetFont(const QFont &font)
+{
+    m_font = font;
+    applyFontToSurface();
+    changed(QStringLiteral("Font"));
+    paintHandling();
+}
+
+void UserButton::SetFontBold(bool on)
+{
+    m_fontBold = on;
+    m_font.setBold(on);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void UserButton::SetFontItalic(bool on)
+{
+    m_fontItalic = on;
+    m_font.setItalic(on);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void UserButton::SetFontName(const QString &name)
+{
+    m_fontName = name;
+    m_font.setFamilies({name});
+    applyFontToSurface();
+    paintHandling();
+}
+
+void UserButton::SetFontSize(float points)
+{
+    m_fontSize = points;
+    if (points > 0)
+        m_font.setPointSizeF(points);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void UserButton::SetFontStrikethru(bool on)
+{
+    m_fontStrikethru = on;
+    m_font.setStrikeOut(on);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void UserButton::SetFontUnderline(bool on)
+{
+    m_fontUnderline = on;
+    m_font.setUnderline(on);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void UserButton::SetForeColor(qint64 colour)
+{
+    m_foreColor = colour;
+    changed(QStringLiteral("ForeColor"));
+    paintHandling();
+}
+
+void UserButton::SetHotTracking(bool on)
+{
+    m_hotTracking = on;
+    changed(QStringLiteral("HotTracking"));
+    paintHandling();
+}
+
+void UserButton::SetKey(const QString &key)
+{
+    m_key = key;
+    changed(QStringLiteral("Key"));
+}
+
+void UserButton::SetMaskColor(qint64 colour)
+{
+    m_maskColor = colour;
+    changed(QStringLiteral("MaskColor"));
+}
+
+void UserButton::SetMouseIcon(const QPixmap &icon)
+{
+    m_mouseIcon = icon;
+    if (m_mousePointer == 99 && !icon.isNull())
+        setCursor(QCursor(icon));
+    changed(QStringLiteral("MouseIcon"));
+}
+
+void UserButton::SetMousePointer(int pointer)
+{
+    m_mousePointer = static_cast<qint16>(pointer);
+    switch (m_mousePointer) {
+    case 1: setCursor(Qt::ArrowCursor); break;
+    case 2: setCursor(Qt::CrossCursor); break;
+    case 3: setCursor(Qt::IBeamCursor); break;
+    case 11: setCursor(Qt::WaitCursor); break;
+    case 99:
+        if (!m_mouseIcon.isNull())
+            setCursor(QCursor(m_mouseIcon));
+        break;
+    default: unsetCursor(); break;
+    }
+    changed(QStringLiteral("MousePointer"));
+}
+
+void UserButton::SetOLEDropMode(int mode)
+{
+    m_oleDropMode = mode;
+    setAcceptDrops(mode == 1);
+    changed(QStringLiteral("OLEDropMode"));
+}
+
+void UserButton::SetPicture(const StdPicture &picture)
+{
+    m_picture = picture;
+    changed(QStringLiteral("Picture"));
+    paintHandling();
+}
+
+void UserButton::SetHoverPicture(const StdPicture &picture)
+{
+    m_hoverPicture = picture;
+    changed(QStringLiteral("HoverPicture"));
+    paintHandling();
+}
+
+void UserButton::SetDownPicture(const StdPicture &picture)
+{
+    m_downPicture = picture;
+    changed(QStringLiteral("DownPicture"));
+    paintHandling();
+}
+
+void UserButton::SetDisabledPicture(const StdPicture &picture)
+{
+    m_disabledPicture = picture;
+    changed(QStringLiteral("DisabledPicture"));
+    paintHandling();
+}
+
+void UserButton::SetPictureAlignment(int alignment)
+{
+    m_pictureAlignment = alignment;
+    paintHandling();
+}
+
+void UserButton::SetPlaySounds(int value)
+{
+    m_playSounds = value != 0;
+    changed(QStringLiteral("PlaySounds"));
+}
+
+void UserButton::SetRightToLeft(bool on)
+{
+    m_rightToLeft = on;
+    changed(QStringLiteral("RightToLeft"));
+}
+
+void UserButton::SetSelected(bool on)
+{
+    m_selected = on;
+    if (on)
+        raise();
+}
+
+void UserButton::SetStyle(int style)
+{
+    m_style = style;
+    changed(QStringLiteral("Style"));
+}
+
+void UserButton::SetToolTipText(const QString &text)
+{
+    m_toolTipText = text;
+    setToolTip(text);
+    changed(QStringLiteral("ToolTipText"));
+}
+
+void UserButton::SetUseMaskColor(bool on)
+{
+    m_useMaskColor = on;
+    changed(QStringLiteral("UseMaskColor"));
+}
+
+// ------------------------------------------------------------ design
+
+void UserButton::ReadProperties(const PropertyBag &bag)
+{
+    m_loading = true;
+    const QSignalBlocker quiet(this);
+    auto read = [&bag](const char *key, const QVariant &def) { return bag.ReadProperty(QString::fromLatin1(key), def); };
+    m_appearance = read("Appearance", 1).toInt();
+    m_backColor = read("BackColor", kButtonFace).toLongLong();
+    m_picContainer->SetBackColor(m_backColor);
+    SetBackgroundPicture(read("BackgroundPicture", QVariant()).value<StdPicture>());
+    m_backgroundStyle = read("BackgroundStyle", 0).toInt();
+    SetBorderStyle(read("BorderStyle", 1).toInt());
+    m_cancel = read("Cancel", false).toBool();
+    m_caption = read("Caption", QString()).toString();
+    m_captionAreaBackColor = read("CaptionAreaBackColor", kButtonFace).toLongLong();
+    m_controlId = read("ControlID", QString()).toString();
+    m_default = read("Default", false).toBool();
+    setEnabled(read("Enabled", true).toBool());
+    m_figure = read("Figure", 0).toInt();
+    const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
+    m_font = read("Font", ambient).value<QFont>();
+    applyFontToSurface();
+    m_foreColor = read("ForeColor", kButtonText).toLongLong();
+    m_hotTracking = read("HotTracking", false).toBool();
+    m_maskColor = read("MaskColor", qint64(0xC0C0C0)).toLongLong();
+    SetMouseIcon(read("MouseIcon", QPixmap()).value<QPixmap>());
+    SetMousePointer(read("MousePointer", 0).toInt());
+    SetPicture(read("Picture", QVariant()).value<StdPicture>());
+    SetHoverPicture(read("HoverPicture", QVariant()).value<StdPicture>());
+    SetDownPicture(read("DownPicture", QVariant()).value<StdPicture>());
+    SetDisabledPicture(read("DisabledPicture", QVariant()).value<StdPicture>());
+    m_pictureAlignment = read("PictureAlignment", 0).toInt();
+    m_playSounds = read("PlaySounds", false).toBool();
+    m_rightToLeft = read("RightToLeft", false).toBool();
+    m_style = read("Style", 0).toInt();
+    m_toolTipText = read("TooltipText", QString()).toString();
+    m_useMaskColor = read("UseMaskColor", false).toBool();
+    LoadBackgroundPicture();
+    m_loading = false;
+    QResizeEvent again(size(), size());
+    resizeEvent(&again);
+}
+
+void UserButton::WriteProperties(PropertyBag &bag) const
+{
+    auto write = [&bag](const char *key, const QVariant &value, const QVariant &def) {
+        bag.WriteProperty(QString::fromLatin1(key), value, def);
+    };
+    write("Appearance", m_appearance, 1);
+    write("BackColor", m_backColor, kButtonFace);
+    if (!m_backgroundPicture.isNull())
+        write("BackgroundPicture", QVariant::fromValue(m_backgroundPicture), QVariant());
+    write("BackgroundStyle", m_backgroundStyle, 0);
+    write("BorderStyle", m_borderStyle, 1);
+    write("Cancel", m_cancel, false);
+    write("Caption", m_caption, QString());
+    write("CaptionAreaBackColor", m_captionAreaBackColor, kButtonFace);
+    write("ControlID", m_controlId, QString());
+    write("Default", m_default, false);
+    write("Enabled", isEnabled(), true);
+    write("Figure", m_figure, 0);
+    write("Font", m_font, parentWidget() ? parentWidget()->font() : QApplication::font());
+    write("ForeColor", m_foreColor, kButtonText);
+    write("HotTracking", m_hotTracking, false);
+    write("MaskColor", m_maskColor, qint64(0xC0C0C0));
+    write("MouseIcon", m_mouseIcon, QVariant());
+    write("MousePointer", m_mousePointer, 0);
+    for (const auto &[key, picture] : {std::pair{"Picture", &m_picture}, std::pair{"HoverPicture", &m_hoverPicture},
+                                       std::pair{"DownPicture", &m_downPicture},
+                                       std::pair{"DisabledPicture", &m_disabledPicture}})
+        if (!picture->isNull())
+            write(key, QVariant::fromValue(*picture), QVariant());
+    write("PictureAlignment", m_pictureAlignment, 0);
+    write("PlaySounds", m_playSounds, false);
+    write("RightToLeft", m_rightToLeft, false);
+    write("Style", m_style, 0);
+    write("TooltipText", m_toolTipText, QString());
+    write("UseMaskColor", m_useMaskColor, false);
+}
