@@ -17,7 +17,7 @@ public:
     QString RecordSetID() const override { return m_recordSetId; }
     void SetRecordSetID(const QString &id) override;
     bool DataHasChanged() const override { return m_changed; }
-    void SetDataHasChanged(bool changed) { m_changed = changed; }
+    void SetDataHasChanged(bool changed) override { m_changed = changed; }
     QString Caption() const override { return m_caption; }
     void SetCaption(const QString &caption) override { m_caption = caption; }
     // Not a window: there is no pointer to show.

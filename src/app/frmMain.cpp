@@ -6,6 +6,7 @@
 #include "Twips.h"
 #include "clsInternational.h"
 #include "frmCmnDlg.h"
+#include "frmFileInfo.h"
 #include "frmTitel.h"
 #include "modWindowFunctions.h"
 #include "modGetSpecialPath.h"
@@ -90,18 +91,39 @@ void frmMain::UnloadMainWindow()
     close();
 }
 
+NoteView *frmMain::NoteWindow()
+{
+    return m_noteWindow.data();
+}
+
 NoteView *frmMain::LoadNoteWindow()
 {
-    if (!m_noteWindow)
-        m_noteWindow = std::make_unique<NoteBuffer>([this](int number) { return WriteFileInfo(number); });
-    return m_noteWindow.get();
+    if (!m_noteWindow) {
+        // Modeless and owned by this window; a closed note window is unloaded and made anew next time.
+        m_noteWindow = new frmFileInfo([this](int number) { return WriteFileInfo(number); }, this);
+        m_noteWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_noteWindow->SetCatalogue(m_catalogue.get());
+        m_noteWindow->SetFolders(m_programFolder, m_dataFolder);
+        m_noteWindow->setWindowIcon(windowIcon());
+    }
+    return m_noteWindow.data();
 }
 
 void frmMain::TranslateNoteWindow()
 {
-    // The note window is not a window of its own yet; its texts come with it.
-    if (m_catalogue)
-        m_catalogue->SetStoreFormStrings(true);
+    if (m_catalogue && m_noteWindow)
+        m_catalogue->ImportEntries(m_noteWindow);
+}
+
+QString frmMain::RescueNote(NoteView &view)
+{
+    const QString stamp = CurrentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QString file = m_dataFolder + QStringLiteral("/note %1 %2.txt").arg(view.RecordSetID(), stamp);
+    const QString crLf = QStringLiteral("\r\n");
+    const QString content = view.Caption() + crLf + view.TxtInfo(0).Text + crLf + crLf + view.TxtInfo(1).Text + crLf;
+    if (FileSystem::replaceFile(file, content.toUtf8()) != 0)
+        return QString();
+    return file;
 }
 
 QString frmMain::FieldName(int number) const
@@ -264,11 +286,29 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::Form_QueryUnload()
 {
     setCursor(Qt::WaitCursor);
-    m_notes.SaveChangedNote();
+    const bool written = m_notes.SaveChangedNote();
+    if (NoteView *view = NoteWindow(); view && view->DataHasChanged()) {
+        // Nothing is lost: what the notes file would not take goes into a text file.
+        const QString kept = written ? QString() : RescueNote(*view);
+        if (!written) {
+            const QString text = kept.isEmpty()
+                                     ? GetResourceString(27, QStringLiteral("The note could not be saved anywhere."))
+                                     : GetResourceString(26, QStringLiteral("The note could not be written to the notes "
+                                                                            "file; it was kept in the file"))
+                                           + QLatin1Char(' ') + kept;
+            if (m_terminationRequested)
+                qWarning("%s", qPrintable(text));
+            else
+                ::ShowMessage(text, true);
+        }
+        view->SetDataHasChanged(false);
+    }
     m_notes.CloseWorkspace();
     SaveWindowCoordinates(this, m_settingsFile, UseRegistry());
     UnloadAndRelease(m_cmnDlg);
-    m_noteWindow.reset();
+    if (m_noteWindow)
+        m_noteWindow->close();
+    delete m_noteWindow.data();
     m_catalogue.reset();
     unsetCursor();
 }

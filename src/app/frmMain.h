@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NoteBuffer.h"
 #include "NotesDatabase.h"
+#include "frmFileInfo.h"
 #include "NotesHost.h"
 #include "StartupEnvironment.h"
 
@@ -86,7 +86,9 @@ public:
     FolderState Folder(int index) const override;
     void SetFolder(int index, const FolderState &folder) override;
     int ActiveFolder() const override { return m_activeFolder; }
-    NoteView *NoteWindow() override { return m_noteWindow.get(); }
+    NoteView *NoteWindow() override;
+    // The note window while it is loaded, else null.
+    frmFileInfo *FileInfoWindow() const { return m_noteWindow.data(); }
     NoteView *LoadNoteWindow() override;
     void TranslateNoteWindow() override;
     QString FieldName(int number) const override;
@@ -106,6 +108,9 @@ private:
     void buildWall();
     Panel *makeFolder(int index);
     void folderKey(int index, int &keyCode);
+    void showNoteWindow();
+    // A note that cannot be written at shut-down is kept in a text file in the data folder.
+    QString RescueNote(NoteView &view);
 
     StartupEnvironment m_environment;
     QString m_programFolder;
@@ -121,7 +126,7 @@ private:
     QWidget *m_wallSurface = nullptr;
     QVector<Panel *> m_folders;
     int m_pendingClick = -1;
-    std::unique_ptr<NoteBuffer> m_noteWindow;
+    QPointer<frmFileInfo> m_noteWindow;
     std::unique_ptr<clsInternational> m_catalogue;
     QPointer<frmCmnDlg> m_cmnDlg;
     NotesDatabase m_notes;

@@ -3,6 +3,7 @@
 #include "frmMain.h"
 
 #include "Panel.h"
+#include "frmFileInfo.h"
 #include "PropertyBag.h"
 #include "Twips.h"
 
@@ -234,12 +235,30 @@ void frmMain::FolderClick(int index)
     if (!view)
         return;
     // The note shown already, with changes: keep them rather than reload the stored text.
-    if (!number.isEmpty() && view->RecordSetID() == number && view->DataHasChanged())
+    if (!number.isEmpty() && view->RecordSetID() == number && view->DataHasChanged()) {
+        showNoteWindow();
         return;
+    }
     // The note shown before is written first, onto its own folder: ActiveFolder changes after.
     view->SetRecordSetID(number);
+    if (view->RecordSetID() != number) {
+        // It could not be written: the window stays on it (and has said so).
+        showNoteWindow();
+        return;
+    }
     m_activeFolder = index;
     bool ok = false;
     const int record = number.toInt(&ok);
     m_notes.ReadFileInfo(ok ? record : 0);
+    showNoteWindow();
+}
+
+void frmMain::showNoteWindow()
+{
+    if (!m_noteWindow)
+        return;
+    m_noteWindow->setWindowIcon(windowIcon());
+    m_noteWindow->show();
+    m_noteWindow->raise();
+    m_noteWindow->activateWindow();
 }

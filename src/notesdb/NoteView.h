@@ -27,6 +27,8 @@ public:
     // Setting another record first writes the shown note when it has changes.
     virtual void SetRecordSetID(const QString &id) = 0;
     virtual bool DataHasChanged() const = 0;
+    // Shut-down clears it once the note is stored (or kept safe elsewhere).
+    virtual void SetDataHasChanged(bool changed) = 0;
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString &caption) = 0;
     virtual void SetBusyPointer(bool busy) = 0;

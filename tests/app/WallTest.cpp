@@ -1,5 +1,4 @@
 #include "DBEngine.h"
-#include "NoteBuffer.h"
 #include "Panel.h"
 #include "TestEnvironment.h"
 #include "frmMain.h"
@@ -55,7 +54,7 @@ protected:
         window->LayoutFolders();
     }
     QPoint at(int index) const { return window->Folder_(index)->pos(); }
-    NoteBuffer &note() const { return *static_cast<NoteBuffer *>(window->NoteWindow()); }
+    NoteView &note() const { return *window->NoteWindow(); }
 };
 
 TEST_F(Wall, EveryNoteIsAFolderWithItsTitleTipAndTag)

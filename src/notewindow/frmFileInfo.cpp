@@ -1,0 +1,355 @@
+#include "frmFileInfo.h"
+
+#include "SystemColors.h"
+#include "TextCtrl.h"
+#include "Twips.h"
+#include "UserButton.h"
+#include "clsInternational.h"
+#include "modWindowFunctions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace {
+constexpr int kButtonSize = 375;
+constexpr int kButtonLefts[9] = {0, 390, 780, 1485, 1875, 2265, 2655, 3045, 3750};
+const char *const kButtonPictures[9] = {"import", "saveas", "print", "undo", "cut", "copy", "paste", "delete", "help"};
+const char *const kButtonTips[9] = {"Import Textfile", "Save As", "Print", "Undo", "Cut", "Copy", "Paste", "Delete", "Help"};
+constexpr int kTextLeft = 0, kTextWidth = 9180;
+constexpr int kShortTop = 390, kShortHeight = 300;
+constexpr int kBodyTop = 735, kBodyHeight = 5715;
+constexpr int kShortTextLength = 255;  // the length of its field
+constexpr qint64 kWindowBackground = 0x80000005;
+constexpr qint64 kWindowText = 0x80000008;
+constexpr qint64 kMaskColour = 0xC0C0C0;
+
+// A toolbar picture on the mask colour, which the button leaves transparent.
+StdPicture toolbarPicture(const char *name)
+{
+    const QImage drawn(QStringLiteral(":/toolbar/%1.png").arg(QString::fromLatin1(name)), "PNG");
+    QImage flat(drawn.size(), QImage::Format_RGB32);
+    flat.fill(QColor(0xC0, 0xC0, 0xC0));
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
+    return StdPicture::FromBitmap(flat);
+}
+}
+
+frmFileInfo::frmFileInfo(WriteNote writeNote, QWidget *owner)
+    : QMainWindow(owner, Qt::Window), m_writeNote(std::move(writeNote))
+{
+    setObjectName(QStringLiteral("frmFileInfo"));
+    setCentralWidget(new QWidget(this));
+    buildMenus();
+    buildToolbar();
+    buildTextControls();
+    resize(Twips::toPixelsX(kTextWidth), menuBar()->sizeHint().height() + Twips::toPixelsY(kBodyTop + kBodyHeight));
+}
+
+frmFileInfo::~frmFileInfo() = default;
+
+QString frmFileInfo::text(int number, const QString &english) const
+{
+    return m_catalogue ? m_catalogue->GetResourceString(number, english) : english;
+}
+
+void frmFileInfo::SetFolders(const QString &programFolder, const QString &dataFolder)
+{
+    m_programFolder = programFolder;
+    m_dataFolder = dataFolder;
+}
+
+// ------------------------------------------------------------ building
+
+void frmFileInfo::buildMenus()
+{
+    struct Item
+    {
+        const char *caption;
+        QKeySequence shortcut;
+        void (frmFileInfo::*command)();
+    };
+    const struct
+    {
+        const char *title;
+        const char *name;
+        QList<Item> items;
+    } menus[] = {
+        {"&File", "mnuFile",
+         {{"&Change Title", {}, &frmFileInfo::ChangeTitle},
+          {"-", {}, nullptr},
+          {"&Load...", {}, &frmFileInfo::ImportTextFile},
+          {"&Save As...", {}, &frmFileInfo::SaveTextAs},
+          {"-", {}, nullptr},
+          {"&Print...", {}, &frmFileInfo::PrintNote},
+          {"Prin&ter Setup", {}, &frmFileInfo::PrinterSetup},
+          {"-", {}, nullptr},
+          {"E&xit", {}, nullptr}}},
+        {"&Edit", "mnuEdit",
+         {{"&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &frmFileInfo::Undo},
+          {"-", {}, nullptr},
+          {"&Cut", QKeySequence(Qt::CTRL | Qt::Key_X), &frmFileInfo::Cut},
+          {"C&opy", QKeySequence(Qt::CTRL | Qt::Key_C), &frmFileInfo::CopyTextToClipboard},
+          {"&Paste", QKeySequence(Qt::CTRL | Qt::Key_P), &frmFileInfo::Paste},
+          {"Delete", QKeySequence(Qt::Key_Delete), &frmFileInfo::Delete},
+          {"-", {}, nullptr},
+          {"Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), &frmFileInfo::SelectAll}}},
+        {"For&mat", "mnuFormat",
+         {{"&Font...", QKeySequence(Qt::CTRL | Qt::Key_F), &frmFileInfo::ChooseFont},
+          {"-", {}, nullptr},
+          {"&Bold", QKeySequence(Qt::CTRL | Qt::Key_B), &frmFileInfo::ToggleBold},
+          {"&Italic", QKeySequence(Qt::CTRL | Qt::Key_I), &frmFileInfo::ToggleItalic},
+          {"&Underline", QKeySequence(Qt::CTRL | Qt::Key_U), &frmFileInfo::ToggleUnderline},
+          {"&Strikethru", QKeySequence(Qt::CTRL | Qt::Key_S), &frmFileInfo::ToggleStrikethru},
+          {"-", {}, nullptr},
+          {"Back&color", {}, &frmFileInfo::ChooseBackColor}}},
+        {"&Information", "mnuInfo",
+         {{"&Documentation", {}, &frmFileInfo::Help}, {"System&configuration", {}, &frmFileInfo::SystemInformation}}},
+    };
+    int mainIndex = 0;
+    for (const auto &m : menus) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.title));
+        menu->menuAction()->setObjectName(QStringLiteral("mnuMain"));
+        menu->menuAction()->setProperty("index", mainIndex);
+        const int index = mainIndex++;
+        connect(menu, &QMenu::aboutToShow, this, [this, index] { PrepareMenu(index); });
+        int itemIndex = 0;
+        for (const Item &item : m.items) {
+            QAction *action = QString::fromUtf8(item.caption) == QLatin1String("-") ? menu->addSeparator()
+                                                                                     : menu->addAction(QString::fromUtf8(item.caption));
+            action->setObjectName(QString::fromLatin1(m.name));
+            action->setProperty("index", itemIndex++);
+            action->setShortcut(item.shortcut);
+            if (item.command)
+                connect(action, &QAction::triggered, this, item.command);
+            else if (!action->isSeparator())
+                connect(action, &QAction::triggered, this, &QWidget::close);
+        }
+        m_mainMenus.append(menu);
+    }
+    for (const char *name : {"&Bold", "&Italic", "&Underline", "&Strikethru"})
+        for (QAction *a : m_mainMenus.at(2)->actions())
+            if (a->text() == QString::fromLatin1(name))
+                a->setCheckable(true);
+}
+
+void frmFileInfo::buildToolbar()
+{
+    QWidget *client = centralWidget();
+    const std::array<void (frmFileInfo::*)(), 9> commands = {
+        &frmFileInfo::ImportTextFile, &frmFileInfo::SaveTextAs, &frmFileInfo::PrintNote,
+        &frmFileInfo::Undo,           &frmFileInfo::Cut,        &frmFileInfo::CopyTextToClipboard,
+        &frmFileInfo::Paste,          &frmFileInfo::Delete,     &frmFileInfo::Help};
+    for (int i = 0; i < 9; ++i) {
+        auto *button = new UserButton(client);
+        button->setObjectName(QStringLiteral("ToolbarButton"));
+        button->setProperty("index", i);
+        button->SetBorderStyle(1);
+        button->SetMaskColor(kMaskColour);
+        button->SetUseMaskColor(true);
+        button->SetPicture(toolbarPicture(kButtonPictures[i]));
+        button->setToolTip(QString::fromLatin1(kButtonTips[i]));
+        // The toolbar leaves the keyboard focus with the text.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(Twips::toPixels(QRect(kButtonLefts[i], 0, kButtonSize, kButtonSize)));
+        connect(button, &UserButton::Click, this, commands[static_cast<size_t>(i)]);
+        m_toolbar[static_cast<size_t>(i)] = button;
+    }
+}
+
+void frmFileInfo::buildTextControls()
+{
+    QWidget *client = centralWidget();
+    const int tops[2] = {kShortTop, kBodyTop};
+    const int heights[2] = {kShortHeight, kBodyHeight};
+    for (int i = 0; i < 2; ++i) {
+        auto *ctl = new TextCtrl(client);
+        ctl->setObjectName(QStringLiteral("TxtInfo"));
+        ctl->setProperty("index", i);
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPointSizeF(8.25);
+        ctl->SetFont(font);
+        ctl->SetBackColor(kWindowBackground);
+        ctl->SetForeColor(kWindowText);
+        ctl->setGeometry(Twips::toPixels(QRect(kTextLeft, tops[i], kTextWidth, heights[i])));
+        connect(ctl, &TextCtrl::Change, this, [this] {
+            // Filling the window from its record is no edit.
+            if (!m_filling)
+                m_changed = true;
+        });
+        ctl->ActiveEdit()->installEventFilter(this);
+        m_txtInfo[static_cast<size_t>(i)] = ctl;
+    }
+    m_txtInfo[0]->SetMaxLength(kShortTextLength);
+    connect(m_txtInfo[0], &TextCtrl::KeyDown, this, [this](int &keyCode, int &) {
+        if (keyCode == 13 || keyCode == 34 || keyCode == 40) {
+            keyCode = 0;
+            m_txtInfo[1]->ActiveEdit()->setFocus();
+        }
+    });
+    connect(m_txtInfo[0], &TextCtrl::KeyPress, this, [this](int &keyAscii) {
+        if (keyAscii == 13) {
+            keyAscii = 0;
+            m_txtInfo[1]->ActiveEdit()->setFocus();
+        }
+    });
+    connect(m_txtInfo[1], &TextCtrl::KeyDown, this, [this](int &keyCode, int &shift) {
+        if ((keyCode == 33 || keyCode == 38) && shift == 0 && m_txtInfo[1]->SelStart() == 0) {
+            keyCode = 0;
+            m_txtInfo[0]->ActiveEdit()->setFocus();
+        }
+    });
+    // The edit items follow the body's selection and the clipboard, not only the menu's opening,
+    // so their shortcuts are right whenever they are pressed.
+    connect(m_txtInfo[1]->MultilineEdit(), &QPlainTextEdit::selectionChanged, this, [this] { prepareEditMenu(); });
+    connect(m_txtInfo[1]->MultilineEdit(), &QPlainTextEdit::textChanged, this, [this] { prepareEditMenu(); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
+    prepareEditMenu();
+}
+
+QAction *frmFileInfo::MenuItem(const QString &menu, int index) const
+{
+    for (QMenu *m : m_mainMenus)
+        for (QAction *a : m->actions())
+            if (a->objectName() == menu && a->property("index").toInt() == index)
+                return a;
+    return nullptr;
+}
+
+QMenu *frmFileInfo::MainMenu(int index) const
+{
+    return m_mainMenus.value(index);
+}
+
+// ------------------------------------------------------------ the note
+
+void frmFileInfo::SetBusyPointer(bool busy)
+{
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+NoteTextState frmFileInfo::TxtInfo(int index) const
+{
+    NoteTextState state;
+    const TextCtrl *ctl = m_txtInfo.at(static_cast<size_t>(index));
+    state.Text = ctl->Text();
+    state.Tag = ctl->property("Tag").toString();
+    state.FontName = ctl->FontName();
+    state.FontSize = ctl->FontSize();
+    state.FontBold = ctl->FontBold();
+    state.FontItalic = ctl->FontItalic();
+    state.FontUnderline = ctl->FontUnderline();
+    state.FontStrikethru = ctl->FontStrikethru();
+    state.BackColor = ctl->BackColor();
+    state.ForeColor = ctl->ForeColor();
+    return state;
+}
+
+void frmFileInfo::SetTxtInfo(int index, const NoteTextState &state)
+{
+    TextCtrl *ctl = m_txtInfo.at(static_cast<size_t>(index));
+    m_filling = true;
+    ctl->SetText(state.Text);
+    ctl->setProperty("Tag", state.Tag);
+    QFont font = ctl->Font();
+    font.setFamilies({state.FontName});
+    if (state.FontSize > 0)
+        font.setPointSizeF(state.FontSize);
+    font.setBold(state.FontBold);
+    font.setItalic(state.FontItalic);
+    font.setUnderline(state.FontUnderline);
+    font.setStrikeOut(state.FontStrikethru);
+    ctl->SetFont(font);
+    ctl->SetBackColor(state.BackColor);
+    ctl->SetForeColor(state.ForeColor);
+    ctl->SetDataChanged(false);
+    m_filling = false;
+}
+
+bool frmFileInfo::writeNote()
+{
+    bool ok = false;
+    const int number = m_recordSetId.toInt(&ok);
+    return m_writeNote && m_writeNote(ok ? number : 0);
+}
+
+void frmFileInfo::reportWriteFailure()
+{
+    ShowMessage(windowTitle() + QStringLiteral("\r\n")
+                    + text(21, QStringLiteral("The note could not be saved in the notes file. It stays open with your "
+                                              "changes; try again in a moment, or save the text with File, Save As.")),
+                true);
+}
+
+void frmFileInfo::SetRecordSetID(const QString &id)
+{
+    if (!m_recordSetId.isEmpty() && m_recordSetId != id && m_changed) {
+        // A note is never lost silently: when it cannot be written, the window stays on it.
+        if (!writeNote()) {
+            reportWriteFailure();
+            return;
+        }
+    }
+    m_recordSetId = id;
+}
+
+// ------------------------------------------------------------ layout, focus, keys, closing
+
+void frmFileInfo::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    const QSize inner = centralWidget()->size();
+    TextCtrl *shortText = m_txtInfo[0];
+    TextCtrl *body = m_txtInfo[1];
+    shortText->setGeometry(0, shortText->y(), inner.width(), shortText->height());
+    body->setGeometry(0, body->y(), inner.width(), std::max(0, inner.height() - body->y()));
+}
+
+bool frmFileInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        // The Edit menu belongs to the body: with the focus in the short text it is off.
+        const bool body = watched == m_txtInfo[1]->ActiveEdit();
+        if (body || watched == m_txtInfo[0]->ActiveEdit()) {
+            m_mainMenus.at(1)->setEnabled(body);
+            for (QAction *a : m_mainMenus.at(1)->actions())
+                a->setEnabled(body);
+            if (body)
+                prepareEditMenu();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmFileInfo::closeEvent(QCloseEvent *event)
+{
+    if (m_closingSave) {
+        event->ignore();
+        return;
+    }
+    if (m_changed) {
+        m_closingSave = true;
+        const bool written = writeNote();
+        m_closingSave = false;
+        if (!written) {
+            // Closing would lose the edits: the window stays open with them.
+            reportWriteFailure();
+            event->ignore();
+            return;
+        }
+        m_changed = false;
+    }
+    hide();
+    event->accept();
+}

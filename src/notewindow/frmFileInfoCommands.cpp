@@ -1,0 +1,299 @@
+// The note window's commands and the preparation of its menus.
+#include "frmFileInfo.h"
+
+#include "Printer.h"
+#include "TextCtrl.h"
+#include "clsInternational.h"
+#include "frmSysInfo.h"
+#include "modCommonDialogs.h"
+#include "modWindowFunctions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMimeData>
+
+#include <cstring>
+
+namespace {
+constexpr int kTitleLength = 255;
+const QChar kNul(0);
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString reasonOf(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+}
+
+QString frmFileInfo::textFileFilter() const
+{
+    return text(3, QStringLiteral("Plain Text Files")) + QStringLiteral(" (*.txt)") + kNul + QStringLiteral("*.txt") + kNul
+           + text(5, QStringLiteral("All Files")) + QStringLiteral(" (*.*)") + kNul + QStringLiteral("*.*") + kNul;
+}
+
+void frmFileInfo::ChangeTitle()
+{
+    const QString old = windowTitle();
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(this, text(6, QStringLiteral("Change the title")), QString(),
+                                                 QLineEdit::Normal, old, &accepted);
+    QString title = accepted ? answer.trimmed() : QString();
+    if (title.isEmpty())
+        return;
+    title.truncate(kTitleLength);
+    if (title != old) {
+        setWindowTitle(title);
+        m_changed = true;
+    }
+}
+
+bool frmFileInfo::LoadFile(const QString &Filename, int /*PageNumber*/)
+{
+    if (Filename.isEmpty())
+        return false;
+    SetBusyPointer(true);
+    const bool loaded = m_txtInfo[1]->LoadFile(Filename);
+    if (loaded)
+        m_changed = true;
+    SetBusyPointer(false);
+    return loaded;
+}
+
+void frmFileInfo::ImportTextFile()
+{
+    QString fileName, folder;
+    int filterIndex = 1;
+    bool cancelled = true;
+    ShowOpenDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
+    if (cancelled || fileName.isEmpty())
+        return;
+    const QString path = withSlash(folder) + fileName;
+    if (!LoadFile(path)) {
+        // The body keeps what it had; the user learns which file and why.
+        const QFileInfo info(path);
+        const QString reason = !info.exists() ? reasonOf(ENOENT) : !info.isReadable() ? reasonOf(EACCES)
+                                                                                        : reasonOf(EIO);
+        ShowMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
+                        + reason,
+                    true);
+        return;
+    }
+    m_lastTextFile = path;
+}
+
+void frmFileInfo::SaveTextAs()
+{
+    QString fileName = QFileInfo(m_lastTextFile).fileName();
+    QString folder = m_lastTextFile.isEmpty() ? QString() : QFileInfo(m_lastTextFile).absolutePath();
+    int filterIndex = 1;
+    bool cancelled = true;
+    ShowSaveDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
+    if (cancelled || fileName.isEmpty())
+        return;
+    const QString path = withSlash(folder) + fileName;
+    const int result = m_txtInfo[1]->SaveTextFile(path);
+    if (result != 0) {
+        const int error = result == -76 ? ENOENT : result == -70 ? EACCES : result == -61 ? ENOSPC : EIO;
+        ShowMessage(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
+                        + reasonOf(error),
+                    true);
+        return;
+    }
+    m_lastTextFile = path;
+}
+
+void frmFileInfo::PrintNote()
+{
+    QString title = m_txtInfo[0]->Text().trimmed();
+    if (title.isEmpty())
+        title = windowTitle().trimmed();
+    if (title.isEmpty())
+        title = QApplication::applicationName();
+    float left = 2.5f, top = 1.5f, right = 2.0f, bottom = 1.5f;
+    PrinterSettings settings = PrinterSettings::Saved();
+    // Without any printer the note goes into a PDF file the user names: printing never fails silently.
+    const bool toFile = settings.outputFile.isEmpty() && !PrinterSettings::SystemHasPrinters();
+    if (toFile) {
+        const QString file = QFileDialog::getSaveFileName(this, text(24, QStringLiteral("Print to a PDF file")),
+                                                          QDir::homePath() + QLatin1Char('/') + title + QStringLiteral(".pdf"),
+                                                          QStringLiteral("PDF (*.pdf)"), nullptr,
+                                                          QFileDialog::DontUseNativeDialog);
+        if (file.isEmpty())
+            return;
+        settings.outputFile = file;
+    }
+    Printer printer(settings);
+    if (m_txtInfo[1]->PrintText(printer, left, top, right, bottom, 567, title) && toFile)
+        ShowMessage(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
+                        + settings.outputFile,
+                    false);
+}
+
+void frmFileInfo::PrinterSetup()
+{
+    ShowPrinterSetup(this);
+}
+
+void frmFileInfo::Undo()
+{
+    m_txtInfo[1]->Undo();
+}
+
+void frmFileInfo::Cut()
+{
+    m_txtInfo[1]->CutTextIntoClipboard();
+}
+
+void frmFileInfo::CopyTextToClipboard()
+{
+    m_txtInfo[1]->CopyTextIntoClipboard();
+}
+
+void frmFileInfo::Paste()
+{
+    m_txtInfo[1]->PasteTextFromClipboard();
+}
+
+void frmFileInfo::Delete()
+{
+    // Without a selection nothing happens; the item is off then, and the Delete key
+    // reaches the text itself.
+    m_txtInfo[1]->SetSelText(QString());
+}
+
+void frmFileInfo::SelectAll()
+{
+    m_txtInfo[1]->SelectAllText();
+}
+
+void frmFileInfo::ChooseFont()
+{
+    const TextCtrl *body = m_txtInfo[1];
+    QString name = body->FontName();
+    float size = body->FontSize();
+    bool bold = body->FontBold(), italic = body->FontItalic(), underline = body->FontUnderline(),
+         strike = body->FontStrikethru();
+    QString charset = QStringLiteral("0");
+    int weight = body->Font().weight();
+    qint64 colour = body->ForeColor();
+    int flags = 1;
+    if (!ShowFontDialog(this, name, size, bold, italic, underline, strike, charset, weight, colour, flags))
+        return;
+    SetBusyPointer(true);
+    for (TextCtrl *ctl : m_txtInfo) {
+        QFont font = ctl->Font();
+        font.setFamilies({name});
+        font.setPointSizeF(size);
+        font.setBold(bold);
+        font.setItalic(italic);
+        font.setUnderline(underline);
+        font.setStrikeOut(strike);
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+        ctl->SetFont(font);
+        ctl->SetForeColor(colour);
+    }
+    m_changed = true;
+    SetBusyPointer(false);
+}
+
+void frmFileInfo::ToggleBold()
+{
+    for (TextCtrl *ctl : m_txtInfo)
+        ctl->SetFontBold(!ctl->FontBold());
+    m_changed = true;
+}
+
+void frmFileInfo::ToggleItalic()
+{
+    for (TextCtrl *ctl : m_txtInfo)
+        ctl->SetFontItalic(!ctl->FontItalic());
+    m_changed = true;
+}
+
+void frmFileInfo::ToggleUnderline()
+{
+    for (TextCtrl *ctl : m_txtInfo)
+        ctl->SetFontUnderline(!ctl->FontUnderline());
+    m_changed = true;
+}
+
+void frmFileInfo::ToggleStrikethru()
+{
+    for (TextCtrl *ctl : m_txtInfo)
+        ctl->SetFontStrikethru(!ctl->FontStrikethru());
+    m_changed = true;
+}
+
+void frmFileInfo::ChooseBackColor()
+{
+    qint64 colour = m_txtInfo[0]->BackColor();
+    ShowColorDialog(this, colour);
+    for (TextCtrl *ctl : m_txtInfo)
+        ctl->SetBackColor(colour);
+    m_changed = true;
+}
+
+void frmFileInfo::Help()
+{
+    ShowHelp();
+}
+
+void frmFileInfo::SystemInformation()
+{
+    frmSysInfo info(this);
+    info.FirstCreateYear = 1995;
+    info.Form_Load(m_programFolder, m_dataFolder, m_catalogue);
+    info.exec();
+}
+
+void frmFileInfo::prepareEditMenu()
+{
+    QMenu *edit = m_mainMenus.value(1);
+    // With the focus in the short text the whole menu stays off.
+    if (!edit || !edit->isEnabled())
+        return;
+    const TextCtrl *body = m_txtInfo[1];
+    const int selected = body->SelLength();
+    const int length = static_cast<int>(body->Text().size());
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    const bool clipboardText = clip && clip->hasText();
+    auto item = [this](int index) { return MenuItem(QStringLiteral("mnuEdit"), index); };
+    item(0)->setEnabled(true);
+    item(2)->setEnabled(selected > 0);
+    item(3)->setEnabled(selected > 0);
+    item(4)->setEnabled(clipboardText);
+    item(5)->setEnabled(selected > 0);
+    // Select All whenever there is something not yet all selected, the caret at the start included.
+    item(7)->setEnabled(length > 0 && selected != length);
+}
+
+void frmFileInfo::PrepareMenu(int index)
+{
+    switch (index) {
+    case 1:
+        prepareEditMenu();
+        break;
+    case 2: {
+        const TextCtrl *body = m_txtInfo[1];
+        for (QAction *a : m_mainMenus.at(2)->actions())
+            a->setEnabled(true);
+        MenuItem(QStringLiteral("mnuFormat"), 2)->setChecked(body->FontBold());
+        MenuItem(QStringLiteral("mnuFormat"), 3)->setChecked(body->FontItalic());
+        MenuItem(QStringLiteral("mnuFormat"), 4)->setChecked(body->FontUnderline());
+        MenuItem(QStringLiteral("mnuFormat"), 5)->setChecked(body->FontStrikethru());
+        break;
+    }
+    default:
+        break;
+    }
+}
