@@ -174,6 +174,9 @@ TextCtrl::TextCtrl(QWidget *parent) : QWidget(parent)
     m_txtMultiline->setObjectName(QStringLiteral("txtMultiline"));
     // Both scroll bars are in its design: lines are not wrapped.
     m_txtMultiline->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A thin margin, so one line fits a field of one line's height without a scroll bar.
+    m_txtMultiline->document()->setDocumentMargin(1);
+    m_txtMultiline->document()->clearUndoRedoStacks();  // a fresh field has nothing to undo
     m_txtNormal = new QLineEdit(this);
     m_txtNormal->setObjectName(QStringLiteral("txtNormal"));
     m_txtNormal->hide();

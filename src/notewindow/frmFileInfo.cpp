@@ -46,6 +46,8 @@ StdPicture toolbarPicture(const char *name)
 frmFileInfo::frmFileInfo(WriteNote writeNote, QWidget *owner)
     : QMainWindow(owner, Qt::Window), m_writeNote(std::move(writeNote))
 {
+    // The toolbar pictures live in this library's resources.
+    Q_INIT_RESOURCE(toolbar);
     setObjectName(QStringLiteral("frmFileInfo"));
     setCentralWidget(new QWidget(this));
     buildMenus();

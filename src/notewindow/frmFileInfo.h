@@ -60,6 +60,8 @@ public:
     // ---- commands
     void ChangeTitle();
     void ImportTextFile();
+    // The import of a chosen file; a failure is reported with the file and its reason, the body kept.
+    bool ImportFile(const QString &path);
     void SaveTextAs();
     void PrintNote();
     void PrinterSetup();

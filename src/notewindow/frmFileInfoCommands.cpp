@@ -77,18 +77,24 @@ void frmFileInfo::ImportTextFile()
     ShowOpenDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
     if (cancelled || fileName.isEmpty())
         return;
-    const QString path = withSlash(folder) + fileName;
+    ImportFile(withSlash(folder) + fileName);
+}
+
+bool frmFileInfo::ImportFile(const QString &path)
+{
     if (!LoadFile(path)) {
         // The body keeps what it had; the user learns which file and why.
         const QFileInfo info(path);
-        const QString reason = !info.exists() ? reasonOf(ENOENT) : !info.isReadable() ? reasonOf(EACCES)
-                                                                                        : reasonOf(EIO);
+        const QString reason = !info.exists()   ? reasonOf(ENOENT)
+                               : !info.isFile() ? text(28, QStringLiteral("is not a text file"))
+                                                : reasonOf(info.isReadable() ? EIO : EACCES);
         ShowMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
                         + reason,
                     true);
-        return;
+        return false;
     }
     m_lastTextFile = path;
+    return true;
 }
 
 void frmFileInfo::SaveTextAs()

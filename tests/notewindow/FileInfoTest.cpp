@@ -1,0 +1,280 @@
+#include "TestEnvironment.h"
+#include "TextCtrl.h"
+#include "UserButton.h"
+#include "frmFileInfo.h"
+#include "modWindowFunctions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Acts on the next modal dialog as soon as it is up, as a user would.
+void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start(5);
+}
+
+// The note window on its own, writing through a recorder instead of a notes file.
+class NoteWindow : public ::testing::Test
+{
+protected:
+    QList<int> written;
+    bool writeSucceeds = true;
+    QStringList messages;
+    frmFileInfo window{[this](int number) {
+        written << number;
+        return writeSucceeds;
+    }};
+    TextCtrl *shortText = nullptr;
+    TextCtrl *body = nullptr;
+
+    void SetUp() override
+    {
+        SetMessageHook([this](const QString &text, int) {
+            messages << text;
+            return 6;
+        });
+        window.SetRecordSetID(QStringLiteral("7"));
+        window.SetCaption(QStringLiteral("No. 7"));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        shortText = window.TxtInfoControl(0);
+        body = window.TxtInfoControl(1);
+    }
+    void TearDown() override { SetMessageHook({}); }
+
+    void answerTitle(const QString &answer, bool accept = true)
+    {
+        whenModal([answer, accept](QWidget *modal) {
+            auto *box = qobject_cast<QInputDialog *>(modal);
+            ASSERT_NE(box, nullptr);
+            box->setTextValue(answer);
+            accept ? box->accept() : box->reject();
+        });
+        window.ChangeTitle();
+    }
+};
+
+TEST_F(NoteWindow, ChangeTitleCases)
+{
+    const struct
+    {
+        const char *name;
+        QString answer;
+        bool accept;
+        QString title;
+        bool changed;
+    } cases[] = {
+        {"blanks only", QStringLiteral("   "), true, QStringLiteral("No. 7"), false},
+        {"cancelled", QStringLiteral("Other"), false, QStringLiteral("No. 7"), false},
+        {"the same title", QStringLiteral(" No. 7 "), true, QStringLiteral("No. 7"), false},
+        {"too long", QString(300, QLatin1Char('t')), true, QString(255, QLatin1Char('t')), true},
+    };
+    for (const auto &c : cases) {
+        window.SetDataHasChanged(false);
+        answerTitle(c.answer, c.accept);
+        EXPECT_EQ(window.Caption(), c.title) << c.name;
+        EXPECT_EQ(window.DataHasChanged(), c.changed) << c.name;
+    }
+}
+
+TEST_F(NoteWindow, EnterAndArrowsMoveBetweenTheTwoFields)
+{
+    shortText->ActiveEdit()->setFocus();
+    QTest::keyClicks(shortText->ActiveEdit(), QStringLiteral("short"));
+    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_Return);
+    EXPECT_EQ(shortText->Text(), QStringLiteral("short"));  // nothing inserted
+    EXPECT_TRUE(body->ActiveEdit()->hasFocus());
+    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("ab"));
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_Up);
+    EXPECT_TRUE(body->ActiveEdit()->hasFocus());  // the caret was not at the start
+    body->SetSelStart(0);
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_Up);
+    EXPECT_TRUE(shortText->ActiveEdit()->hasFocus());
+    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_Down);
+    EXPECT_TRUE(body->ActiveEdit()->hasFocus());
+    EXPECT_TRUE(window.DataHasChanged());
+    // The short text holds what its field holds.
+    shortText->SetText(QString(300, QLatin1Char('s')));
+    EXPECT_EQ(shortText->Text().size(), 255);
+}
+
+TEST_F(NoteWindow, EditMenuFollowsTheFocusAndItsRules)
+{
+    body->SetText(QStringLiteral("hello world"));
+    QMenu *edit = window.MainMenu(1);
+    auto item = [&](int index) { return window.MenuItem(QStringLiteral("mnuEdit"), index); };
+
+    shortText->ActiveEdit()->setFocus();
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(item(3)->isEnabled());
+    // The toolbar still acts on the body.
+    body->SetSelStart(0);
+    body->SetSelLength(5);
+    window.ToolbarButton(4)->PerformClick();  // cut
+    EXPECT_EQ(body->Text(), QStringLiteral(" world"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+
+    body->ActiveEdit()->setFocus();
+    EXPECT_TRUE(edit->isEnabled());
+    body->SetSelStart(0);
+    window.PrepareMenu(1);
+    EXPECT_TRUE(item(0)->isEnabled());   // undo
+    EXPECT_FALSE(item(2)->isEnabled());  // cut: nothing selected
+    EXPECT_FALSE(item(3)->isEnabled());  // copy
+    EXPECT_FALSE(item(5)->isEnabled());  // delete
+    EXPECT_TRUE(item(4)->isEnabled());   // paste: the clipboard holds text
+    EXPECT_TRUE(item(7)->isEnabled());   // select all, the caret at the start included
+    body->SetSelLength(3);
+    window.PrepareMenu(1);
+    EXPECT_TRUE(item(2)->isEnabled());
+    EXPECT_TRUE(item(3)->isEnabled());
+    EXPECT_TRUE(item(5)->isEnabled());
+    QApplication::clipboard()->clear();
+    body->SelectAllText();
+    window.PrepareMenu(1);
+    EXPECT_FALSE(item(4)->isEnabled());
+    EXPECT_FALSE(item(7)->isEnabled());  // all selected already
+
+    item(5)->trigger();  // delete
+    EXPECT_TRUE(body->Text().isEmpty());
+}
+
+TEST_F(NoteWindow, FormatCommandsChangeBothFieldsAndMarkTheNote)
+{
+    const struct
+    {
+        const char *name;
+        void (frmFileInfo::*command)();
+        std::function<bool(const TextCtrl *)> on;
+    } toggles[] = {
+        {"bold", &frmFileInfo::ToggleBold, [](const TextCtrl *c) { return c->FontBold(); }},
+        {"italic", &frmFileInfo::ToggleItalic, [](const TextCtrl *c) { return c->FontItalic(); }},
+        {"underline", &frmFileInfo::ToggleUnderline, [](const TextCtrl *c) { return c->FontUnderline(); }},
+        {"strikethru", &frmFileInfo::ToggleStrikethru, [](const TextCtrl *c) { return c->FontStrikethru(); }},
+    };
+    for (const auto &t : toggles) {
+        window.SetDataHasChanged(false);
+        (window.*t.command)();
+        EXPECT_TRUE(t.on(shortText) && t.on(body)) << t.name;
+        EXPECT_TRUE(window.DataHasChanged()) << t.name;
+    }
+    window.PrepareMenu(2);
+    EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuFormat"), 2)->isChecked());
+
+    window.SetDataHasChanged(false);
+    whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        dialog->setProperty("currentColor", QColor(255, 255, 0));
+        dialog->accept();
+    });
+    window.ChooseBackColor();
+    EXPECT_EQ(body->BackColor(), 0x00FFFF);
+    EXPECT_EQ(shortText->BackColor(), 0x00FFFF);
+    EXPECT_TRUE(window.DataHasChanged());
+
+    window.SetDataHasChanged(false);
+    whenModal([](QWidget *modal) {
+        QFont chosen(QStringLiteral("Liberation Mono"));
+        chosen.setPointSizeF(14);
+        modal->setProperty("currentFont", chosen);
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    window.ChooseFont();
+    EXPECT_EQ(body->FontName(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(shortText->FontSize(), 14.25f);  // 19 pixels at 96 DPI, as the font description carries it
+    EXPECT_TRUE(window.DataHasChanged());
+}
+
+TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
+{
+    QTemporaryDir dir;
+    const QString file = TestEnvironment::writeFile(dir.filePath(QStringLiteral("list.txt")), "eggs\r\nham\r\n");
+    window.SetDataHasChanged(false);
+    whenModal([&dir](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        dialog->setDirectory(dir.path());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        edit->setText(QStringLiteral("list.txt"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    window.ImportTextFile();
+    EXPECT_EQ(body->Text(), QStringLiteral("eggs\r\nham\r\n"));
+    EXPECT_TRUE(window.DataHasChanged());
+    EXPECT_EQ(window.LastTextFile(), file);
+
+    const QString saved = dir.filePath(QStringLiteral("copy.txt"));
+    // The dialog opens in the folder of the file last imported.
+    QString folder;
+    whenModal([&folder, saved](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        folder = dialog->directory().absolutePath();
+        dialog->selectFile(saved);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window.SaveTextAs();
+    EXPECT_EQ(folder, dir.path());
+    EXPECT_EQ(TestEnvironment::readFile(saved), QByteArray("eggs\r\nham\r\n\r\n"));
+
+    // A failed import names the file and its reason, and keeps the body.
+    const QString missing = dir.filePath(QStringLiteral("gone.txt"));
+    EXPECT_FALSE(window.ImportFile(missing));
+    EXPECT_FALSE(window.ImportFile(dir.path()));
+    EXPECT_EQ(body->Text(), QStringLiteral("eggs\r\nham\r\n"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.at(0).startsWith(missing));
+    EXPECT_TRUE(messages.at(1).contains(QStringLiteral("is not a text file")));
+    EXPECT_EQ(window.LastTextFile(), saved);  // the last file saved; a failed import leaves it
+}
+
+TEST_F(NoteWindow, ANoteThatCannotBeWrittenStaysOpenWithItsChanges)
+{
+    body->SetText(QStringLiteral("precious"));
+    EXPECT_TRUE(window.DataHasChanged());
+    writeSucceeds = false;
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.DataHasChanged());
+    EXPECT_EQ(written, QList<int>{7});
+    EXPECT_EQ(messages.size(), 1);
+    // Switching to another record keeps this one too.
+    window.SetRecordSetID(QStringLiteral("8"));
+    EXPECT_EQ(window.RecordSetID(), QStringLiteral("7"));
+    writeSucceeds = true;
+    window.SetRecordSetID(QStringLiteral("8"));
+    EXPECT_EQ(window.RecordSetID(), QStringLiteral("8"));
+    EXPECT_EQ(written, (QList<int>{7, 7, 7}));
+    // Filling from a record is no edit; closing an unchanged note writes nothing.
+    window.SetDataHasChanged(false);
+    NoteTextState state = window.TxtInfo(1);
+    state.Text = QStringLiteral("from the record");
+    window.SetTxtInfo(1, state);
+    EXPECT_FALSE(window.DataHasChanged());
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(written.size(), 3);
+}
+
+}
