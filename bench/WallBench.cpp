@@ -67,7 +67,28 @@ void WallRelayout88(benchmark::State &state)
     perFolder(state);
 }
 
+// A click on a folder until its note window is shown and painted; the
+// window is closed again each time, so every click builds it anew.
+void FolderClickToNoteWindow(benchmark::State &state)
+{
+    frmMain window(*engine, environment());
+    window.Notes().DatabaseFile = notesFile();
+    window.Notes().ReadFolders();
+    window.show();
+    int folder = 0;
+    for (auto _ : state) {
+        window.FolderClick(folder++ % 88);
+        frmFileInfo *note = window.FileInfoWindow();
+        benchmark::DoNotOptimize(note->grab());
+        state.PauseTiming();
+        note->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(WallReadAndPaint88)->Unit(benchmark::kMillisecond);
+BENCHMARK(FolderClickToNoteWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(WallRelayout88)->Unit(benchmark::kMicrosecond);
 }
 

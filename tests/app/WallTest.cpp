@@ -1,13 +1,21 @@
 #include "DBEngine.h"
+#include "Database.h"
+#include "HeldLock.h"
+#include "ModQUILLBOX.h"
+#include "Recordset.h"
+#include "TextCtrl.h"
+#include "Workspace.h"
 #include "Panel.h"
 #include "TestEnvironment.h"
 #include "frmMain.h"
 #include "modWindowFunctions.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -161,6 +169,59 @@ TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)
     QTest::keyClick(window->Folder_(15), Qt::Key_Left);
     QTest::keyClick(window->Folder_(14), Qt::Key_Space);
     EXPECT_EQ(note().RecordSetID(), QStringLiteral("15"));
+}
+
+}
+
+namespace {
+
+TEST_F(Wall, NoteWindowEditsLandInTheRecord)
+{
+    window->FolderClick(9);
+    frmFileInfo *note = window->FileInfoWindow();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->windowTitle(), QStringLiteral("No. 10"));
+    note->TxtInfoControl(0)->SetText(QStringLiteral("tip"));
+    note->TxtInfoControl(1)->SetText(QStringLiteral("body"));
+    note->ToggleBold();
+    note->ToggleUnderline();
+    QTimer::singleShot(50, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialog->setProperty("currentColor", QColor(0x11, 0x22, 0x33));
+            dialog->accept();
+        }
+    });
+    note->ChooseBackColor();
+    note->close();
+    EXPECT_EQ(window->Folder_(9)->toolTip(), QStringLiteral("tip"));
+
+    auto db = engine.Workspaces(0)->OpenDatabase(database, false, true,
+                                                 QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';'));
+    ASSERT_NE(db, nullptr);
+    auto rs = db->OpenRecordset(QStringLiteral("Notes1"));
+    ASSERT_TRUE(rs->SetIndex(QStringLiteral("Notes1_Index")));
+    ASSERT_TRUE(rs->Seek(QStringLiteral("="), 10));
+    EXPECT_EQ(rs->Value(QStringLiteral("Memo")).toString(), QStringLiteral("body"));
+    EXPECT_EQ(rs->Value(QStringLiteral("Fontattribute")).toInt(), 11010);  // bold and underline
+    EXPECT_EQ(rs->Value(QStringLiteral("FontBackColor")).toLongLong(), 0x332211);
+}
+
+TEST_F(Wall, ShutDownKeepsANoteTheFileWillNotTake)
+{
+    window->FolderClick(1);
+    window->FileInfoWindow()->TxtInfoControl(1)->SetText(QStringLiteral("keep me"));
+    // Another process holds the notes file for longer than a write waits.
+    engine.SetLockTimeout(100);
+    HeldLock other(database, false);
+    ASSERT_TRUE(other.isLocked());
+    window->close();
+    const QStringList kept = QDir(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox"))
+                                 .entryList({QStringLiteral("note 2 *.txt")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QByteArray text = TestEnvironment::readFile(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox/") + kept.first());
+    EXPECT_TRUE(text.contains("keep me"));
+    QFile::remove(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox/") + kept.first());
 }
 
 }
