@@ -4,6 +4,7 @@
 #include "PropertyBag.h"
 #include "SystemColors.h"
 #include "Twips.h"
+#include "modControlEvents.h"
 #include "clsGraphicHelper.h"
 #include "modCaption.h"
 
@@ -24,44 +25,6 @@ constexpr int kKeyEnter = 13;
 constexpr int kInitialWidth = 1230;
 constexpr int kInitialHeight = 510;
 constexpr double kTwipsPerPixel = 15;  // the buffer's drawing keeps to this, as it was made for
-
-int shiftOf(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-           | (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
-int buttonsOf(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
-int keyCodeOf(int key)
-{
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-    }
-}
 
 // The appearance a pressed button draws instead, by appearance 1..7.
 constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
@@ -406,17 +369,7 @@ void Panel::SetMouseIcon(const QPixmap &icon)
 void Panel::SetMousePointer(int pointer)
 {
     m_mousePointer = static_cast<qint16>(pointer);
-    switch (m_mousePointer) {
-    case 1: setCursor(Qt::ArrowCursor); break;
-    case 2: setCursor(Qt::CrossCursor); break;
-    case 3: setCursor(Qt::IBeamCursor); break;
-    case 11: setCursor(Qt::WaitCursor); break;
-    case 99:
-        if (!m_mouseIcon.isNull())
-            setCursor(QCursor(m_mouseIcon));
-        break;
-    default: unsetCursor(); break;
-    }
+    ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
     changed(QStringLiteral("MousePointer"));
 }
 
@@ -743,8 +696,8 @@ void Panel::changeEvent(QEvent *event)
 
 void Panel::keyPressEvent(QKeyEvent *event)
 {
-    int keyCode = keyCodeOf(event->key());
-    int shift = shiftOf(event->modifiers());
+    int keyCode = KeyCodeOf(event->key());
+    int shift = ShiftOf(event->modifiers());
     if (m_controlStyle == 1 && keyCode == kKeyEnter) {
         // Enter presses the button: its look and a click, but no KeyDown.
         m_pressed = true;
@@ -758,15 +711,15 @@ void Panel::keyPressEvent(QKeyEvent *event)
         int keyAscii = text.at(0).unicode();
         emit KeyPress(keyAscii);
     }
-    if (keyCode == 0 && keyCodeOf(event->key()) != 0)
+    if (keyCode == 0 && KeyCodeOf(event->key()) != 0)
         return;
     event->ignore();
 }
 
 void Panel::keyReleaseEvent(QKeyEvent *event)
 {
-    int keyCode = keyCodeOf(event->key());
-    int shift = shiftOf(event->modifiers());
+    int keyCode = KeyCodeOf(event->key());
+    int shift = ShiftOf(event->modifiers());
     if (m_controlStyle == 1 && keyCode == kKeyEnter) {
         m_pressed = false;
         RedrawPanel(false, true);
@@ -778,8 +731,8 @@ void Panel::mouseEvent(QMouseEvent *event, int kind)
 {
     float x = static_cast<float>(event->position().x() * Twips::perPixelX());
     float y = static_cast<float>(event->position().y() * Twips::perPixelY());
-    int shift = shiftOf(event->modifiers());
-    int button = buttonsOf(kind == 1 ? event->buttons() : event->button());
+    int shift = ShiftOf(event->modifiers());
+    int button = ButtonsOf(kind == 1 ? event->buttons() : event->button());
     if (kind == 0)
         emit MouseDown(button, shift, x, y);
     else if (kind == 1)
@@ -846,25 +799,12 @@ void Panel::OLEDrag()
     emit OLECompleteDrag(effect);
 }
 
-namespace {
-template <class Event>
-void dragParameters(const Event *e, int &effect, int &button, int &shift, float &x, float &y)
-{
-    x = static_cast<float>(e->position().x() * Twips::perPixelX());
-    y = static_cast<float>(e->position().y() * Twips::perPixelY());
-    button = buttonsOf(e->buttons());
-    shift = shiftOf(e->modifiers());
-    effect = e->proposedAction() == Qt::MoveAction ? 2 : 1;
-}
-}
-
 void Panel::dragEnterEvent(QDragEnterEvent *event)
 {
-    int effect, button, shift, state = 0;
-    float x, y;
-    dragParameters(event, effect, button, shift, x, y);
-    emit OLEDragOver(event->mimeData(), effect, button, shift, x, y, state);
-    if (effect == 0)
+    DragParameters d = DragParametersOf(event);
+    int state = 0;
+    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    if (d.effect == 0)
         event->ignore();
     else
         event->acceptProposedAction();
@@ -872,11 +812,10 @@ void Panel::dragEnterEvent(QDragEnterEvent *event)
 
 void Panel::dragMoveEvent(QDragMoveEvent *event)
 {
-    int effect, button, shift, state = 2;
-    float x, y;
-    dragParameters(event, effect, button, shift, x, y);
-    emit OLEDragOver(event->mimeData(), effect, button, shift, x, y, state);
-    if (effect == 0)
+    DragParameters d = DragParametersOf(event);
+    int state = 2;
+    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    if (d.effect == 0)
         event->ignore();
     else
         event->acceptProposedAction();
@@ -891,11 +830,9 @@ void Panel::dragLeaveEvent(QDragLeaveEvent *)
 
 void Panel::dropEvent(QDropEvent *event)
 {
-    int effect, button, shift;
-    float x, y;
-    dragParameters(event, effect, button, shift, x, y);
-    emit OLEDragDrop(event->mimeData(), effect, button, shift, x, y);
-    if (effect != 0)
+    DragParameters d = DragParametersOf(event);
+    emit OLEDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
+    if (d.effect != 0)
         event->acceptProposedAction();
 }
 

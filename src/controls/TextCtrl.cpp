@@ -3,6 +3,7 @@
 #include "PropertyBag.h"
 #include "SystemColors.h"
 #include "Twips.h"
+#include "modControlEvents.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,38 +47,7 @@ QColor colourOf(qint64 value)
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-int shiftOf(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? kVbShift : 0) | (modifiers & Qt::ControlModifier ? kVbCtrl : 0)
-           | (modifiers & Qt::AltModifier ? kVbAlt : 0);
-}
-
-int buttonsOf(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
 // The key codes the host's key events speak (the virtual-key numbers of the old system).
-int keyCodeOf(int key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return key;  // 65..90, the same numbers
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return key;  // 48..57
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 112 + (key - Qt::Key_F1);
-    static const std::map<int, int> codes = {
-        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},     {Qt::Key_Backtab, 9},  {Qt::Key_Return, 13},
-        {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},  {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},
-        {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27}, {Qt::Key_Space, 32},
-        {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},   {Qt::Key_Home, 36},
-        {Qt::Key_Left, 37},     {Qt::Key_Up, 38},     {Qt::Key_Right, 39},   {Qt::Key_Down, 40},
-        {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},
-    };
-    const auto found = codes.find(key);
-    return found != codes.end() ? found->second : 0;
-}
-
 // The character a key press types, or 0 for editing keys and shortcuts.
 int typedCharacter(const QKeyEvent *event)
 {
@@ -562,28 +532,7 @@ void TextCtrl::SetEnabled(bool enabled)
 void TextCtrl::SetMousePointer(int pointer)
 {
     m_mousePointer = static_cast<qint16>(pointer);
-    // 0 default, 1 arrow, 2 cross, 3 I-beam, 11 hourglass, 99 the custom icon.
-    switch (m_mousePointer) {
-    case 1:
-        setCursor(Qt::ArrowCursor);
-        break;
-    case 2:
-        setCursor(Qt::CrossCursor);
-        break;
-    case 3:
-        setCursor(Qt::IBeamCursor);
-        break;
-    case 11:
-        setCursor(Qt::WaitCursor);
-        break;
-    case 99:
-        if (!m_mouseIcon.isNull())
-            setCursor(QCursor(m_mouseIcon));
-        break;
-    default:
-        unsetCursor();
-        break;
-    }
+    ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
     propertyChanged(QStringLiteral("MousePointer"));
 }
 
@@ -591,7 +540,7 @@ void TextCtrl::SetMouseIcon(const QPixmap &icon)
 {
     m_mouseIcon = icon;
     if (m_mousePointer == 99)
-        SetMousePointer(99);
+        ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
     propertyChanged(QStringLiteral("MouseIcon"));
 }
 
@@ -748,10 +697,10 @@ void TextCtrl::onTextChanged()
 
 bool TextCtrl::filterKeyPress(QKeyEvent *event)
 {
-    int keyCode = keyCodeOf(event->key());
-    int shift = shiftOf(event->modifiers());
+    int keyCode = KeyCodeOf(event->key());
+    int shift = ShiftOf(event->modifiers());
     emit KeyDown(keyCode, shift);
-    if (keyCode == 0 && keyCodeOf(event->key()) != 0)
+    if (keyCode == 0 && KeyCodeOf(event->key()) != 0)
         return true;  // the host took the key
     const int typed = typedCharacter(event);
     if (typed == 0)
@@ -776,20 +725,20 @@ bool TextCtrl::forwardMouse(QWidget *part, QMouseEvent *event)
     const QPointF at = part->mapTo(this, event->position().toPoint());
     float x = static_cast<float>(at.x() * Twips::perPixelX());
     float y = static_cast<float>(at.y() * Twips::perPixelY());
-    int shift = shiftOf(event->modifiers());
+    int shift = ShiftOf(event->modifiers());
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        int button = buttonsOf(event->button());
+        int button = ButtonsOf(event->button());
         emit MouseDown(button, shift, x, y);
         break;
     }
     case QEvent::MouseMove: {
-        int button = buttonsOf(event->buttons());
+        int button = ButtonsOf(event->buttons());
         emit MouseMove(button, shift, x, y);
         break;
     }
     case QEvent::MouseButtonRelease: {
-        int button = buttonsOf(event->button());
+        int button = ButtonsOf(event->button());
         emit MouseUp(button, shift, x, y);
         if (part->rect().contains(event->position().toPoint()))
             emit Click();
@@ -819,8 +768,8 @@ bool TextCtrl::forwardDrag(QWidget *part, QEvent *event)
     const QPointF at = part->mapTo(this, drop->position().toPoint());
     float x = static_cast<float>(at.x() * Twips::perPixelX());
     float y = static_cast<float>(at.y() * Twips::perPixelY());
-    int button = buttonsOf(drop->buttons());
-    int shift = shiftOf(drop->modifiers());
+    int button = ButtonsOf(drop->buttons());
+    int shift = ShiftOf(drop->modifiers());
     int effect = drop->proposedAction() == Qt::MoveAction ? 2 : 1;
     if (event->type() == QEvent::Drop) {
         emit OLEDragDrop(drop->mimeData(), effect, button, shift, x, y);
@@ -851,8 +800,8 @@ bool TextCtrl::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
         if (isEdit && watched == ActiveEdit()) {
             auto *key = static_cast<QKeyEvent *>(event);
-            int keyCode = keyCodeOf(key->key());
-            int shift = shiftOf(key->modifiers());
+            int keyCode = KeyCodeOf(key->key());
+            int shift = ShiftOf(key->modifiers());
             emit KeyUp(keyCode, shift);
         }
         break;

@@ -5,6 +5,7 @@
 #include "PropertyBag.h"
 #include "SystemColors.h"
 #include "Twips.h"
+#include "modControlEvents.h"
 #include "modButtonPainters.h"
 #include "modCaption.h"
 
@@ -27,37 +28,6 @@ constexpr qint64 kButtonHighlight = 0x80000014;
 constexpr qint64 kDarkShadow = 0x80000015;
 constexpr double kTwipsPerPixel = 15;
 constexpr int kFocusInset = 45;  // twips
-
-int shiftOf(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-           | (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
-int buttonsOf(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
-int keyCodeOf(int key)
-{
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return key;
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Delete: return 46;
-    default: return key >= Qt::Key_F1 && key <= Qt::Key_F24 ? 112 + (key - Qt::Key_F1) : 0;
-    }
-}
 
 // The focus frame: a dotted outline over the surface, in its own colour.
 class FocusFrame : public QWidget
@@ -448,7 +418,7 @@ void UserButton::moveOutside(const QPointF &at, Qt::KeyboardModifiers modifiers,
     RedrawButton(false);
     ShowNormalPicture();
     emit MouseMoveOut();
-    int button = buttonsOf(buttons), shift = shiftOf(modifiers);
+    int button = ButtonsOf(buttons), shift = ShiftOf(modifiers);
     float x = static_cast<float>(at.x() * Twips::perPixelX()), y = static_cast<float>(at.y() * Twips::perPixelY());
     emit MouseMove(button, shift, x, y);
 }
@@ -474,7 +444,7 @@ void UserButton::mouseMoveEvent(QMouseEvent *event)
     if (m_toolTipText != toolTip())
         m_toolTipText = toolTip();
     emit MouseMoveIn();
-    int button = buttonsOf(event->buttons()), shift = shiftOf(event->modifiers());
+    int button = ButtonsOf(event->buttons()), shift = ShiftOf(event->modifiers());
     float x = static_cast<float>(at.x() * Twips::perPixelX()), y = static_cast<float>(at.y() * Twips::perPixelY());
     emit MouseMove(button, shift, x, y);
 }
@@ -494,7 +464,7 @@ void UserButton::mousePressEvent(QMouseEvent *event)
         RedrawButton(true);
         ShowDownPicture();
     }
-    int button = buttonsOf(event->button()), shift = shiftOf(event->modifiers());
+    int button = ButtonsOf(event->button()), shift = ShiftOf(event->modifiers());
     float x = static_cast<float>(event->position().x() * Twips::perPixelX());
     float y = static_cast<float>(event->position().y() * Twips::perPixelY());
     emit MouseDown(button, shift, x, y);
@@ -508,7 +478,7 @@ void UserButton::mouseReleaseEvent(QMouseEvent *event)
         RedrawButton(false);
         ShowNormalPicture();
     }
-    int button = buttonsOf(event->button()), shift = shiftOf(event->modifiers());
+    int button = ButtonsOf(event->button()), shift = ShiftOf(event->modifiers());
     float x = static_cast<float>(event->position().x() * Twips::perPixelX());
     float y = static_cast<float>(event->position().y() * Twips::perPixelY());
     emit MouseUp(button, shift, x, y);
@@ -530,7 +500,7 @@ void UserButton::PerformClick()
 
 void UserButton::keyPressEvent(QKeyEvent *event)
 {
-    int keyCode = keyCodeOf(event->key()), shift = shiftOf(event->modifiers());
+    int keyCode = KeyCodeOf(event->key()), shift = ShiftOf(event->modifiers());
     emit KeyDown(keyCode, shift);
     int keyAscii = 0;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -547,7 +517,7 @@ void UserButton::keyPressEvent(QKeyEvent *event)
 
 void UserButton::keyReleaseEvent(QKeyEvent *event)
 {
-    int keyCode = keyCodeOf(event->key()), shift = shiftOf(event->modifiers());
+    int keyCode = KeyCodeOf(event->key()), shift = ShiftOf(event->modifiers());
     emit KeyUp(keyCode, shift);
     RedrawButton(false);
     ShowNormalPicture();
@@ -570,34 +540,20 @@ void UserButton::OLEDrag()
     emit OLECompleteDrag(effect);
 }
 
-namespace {
-template <class Event>
-void dragParameters(const Event *e, int &effect, int &button, int &shift, float &x, float &y)
-{
-    x = static_cast<float>(e->position().x() * Twips::perPixelX());
-    y = static_cast<float>(e->position().y() * Twips::perPixelY());
-    button = buttonsOf(e->buttons());
-    shift = shiftOf(e->modifiers());
-    effect = e->proposedAction() == Qt::MoveAction ? 2 : 1;
-}
-}
-
 void UserButton::dragEnterEvent(QDragEnterEvent *event)
 {
-    int effect, button, shift, state = 0;
-    float x, y;
-    dragParameters(event, effect, button, shift, x, y);
-    emit OLEDragOver(event->mimeData(), effect, button, shift, x, y, state);
-    effect == 0 ? event->ignore() : event->acceptProposedAction();
+    DragParameters d = DragParametersOf(event);
+    int state = 0;
+    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    d.effect == 0 ? event->ignore() : event->acceptProposedAction();
 }
 
 void UserButton::dragMoveEvent(QDragMoveEvent *event)
 {
-    int effect, button, shift, state = 2;
-    float x, y;
-    dragParameters(event, effect, button, shift, x, y);
-    emit OLEDragOver(event->mimeData(), effect, button, shift, x, y, state);
-    effect == 0 ? event->ignore() : event->acceptProposedAction();
+    DragParameters d = DragParametersOf(event);
+    int state = 2;
+    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    d.effect == 0 ? event->ignore() : event->acceptProposedAction();
 }
 
 void UserButton::dragLeaveEvent(QDragLeaveEvent *)
@@ -609,11 +565,9 @@ void UserButton::dragLeaveEvent(QDragLeaveEvent *)
 
 void UserButton::dropEvent(QDropEvent *event)
 {
-    int effect, button, shift;
-    float x, y;
-    dragParameters(event, effect, button, shift, x, y);
-    emit OLEDragDrop(event->mimeData(), effect, button, shift, x, y);
-    if (effect != 0)
+    DragParameters d = DragParametersOf(event);
+    emit OLEDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
+    if (d.effect != 0)
         event->acceptProposedAction();
 }
 
@@ -807,17 +761,7 @@ void UserButton::SetMouseIcon(const QPixmap &icon)
 void UserButton::SetMousePointer(int pointer)
 {
     m_mousePointer = static_cast<qint16>(pointer);
-    switch (m_mousePointer) {
-    case 1: setCursor(Qt::ArrowCursor); break;
-    case 2: setCursor(Qt::CrossCursor); break;
-    case 3: setCursor(Qt::IBeamCursor); break;
-    case 11: setCursor(Qt::WaitCursor); break;
-    case 99:
-        if (!m_mouseIcon.isNull())
-            setCursor(QCursor(m_mouseIcon));
-        break;
-    default: unsetCursor(); break;
-    }
+    ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
     changed(QStringLiteral("MousePointer"));
 }
 

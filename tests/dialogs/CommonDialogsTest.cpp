@@ -1,5 +1,6 @@
 #include "Printer.h"
 #include "TestEnvironment.h"
+#include "WhenModal.h"
 #include "clsSysInfo.h"
 #include "frmSysInfo.h"
 #include "modCommonDialogs.h"
@@ -22,20 +23,6 @@
 #include <functional>
 
 namespace {
-
-// Acts on the next modal dialog as soon as it is up, as a user would.
-void whenModal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start(5);
-}
 
 void typeAndAccept(QWidget *modal, const QString &name, int filter = 0)
 {

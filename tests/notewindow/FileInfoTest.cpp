@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "WhenModal.h"
 #include "TextCtrl.h"
 #include "UserButton.h"
 #include "frmFileInfo.h"
@@ -20,20 +21,6 @@
 #include <functional>
 
 namespace {
-
-// Acts on the next modal dialog as soon as it is up, as a user would.
-void whenModal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start(5);
-}
 
 // The note window on its own, writing through a recorder instead of a notes file.
 class NoteWindow : public ::testing::Test

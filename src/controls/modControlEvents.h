@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPixmap>
+#include <QtGlobal>
+
+class QDropEvent;
+class QWidget;
+
+// What the owner-drawn controls hand their hosts with each event, in the
+// numbers the hosts were written for.
+
+// Shift 1, Ctrl 2, Alt 4.
+int ShiftOf(Qt::KeyboardModifiers modifiers);
+// Left 1, right 2, middle 4.
+int ButtonsOf(Qt::MouseButtons buttons);
+// The old virtual-key number of a key (65..90 letters, 48..57 digits,
+// 13 Enter, 38 Up ...), or 0 for keys without one.
+int KeyCodeOf(int key);
+// A control's mouse pointer by its number (0 default, 1 arrow, 2 cross,
+// 3 I-beam, 11 hourglass, 99 the control's own icon).
+void ApplyMousePointer(QWidget *control, int pointer, const QPixmap &icon);
+
+// The parameters of a drag over or onto a control: the proposed effect
+// (1 copy, 2 move), buttons, shift state and the position in twips.
+struct DragParameters
+{
+    int effect = 0;
+    int button = 0;
+    int shift = 0;
+    float x = 0;
+    float y = 0;
+};
+DragParameters DragParametersOf(const QDropEvent *event);
