@@ -44,10 +44,14 @@ QString frmFileInfo::textFileFilter() const
 void frmFileInfo::ChangeTitle()
 {
     const QString old = windowTitle();
-    bool accepted = false;
-    const QString answer = QInputDialog::getText(this, text(6, QStringLiteral("Change the title")), QString(),
-                                                 QLineEdit::Normal, old, &accepted);
-    QString title = accepted ? answer.trimmed() : QString();
+    QInputDialog box(this);
+    box.setWindowTitle(text(6, QStringLiteral("Change the title")));
+    box.setLabelText(QString());
+    box.setTextValue(old);
+    // Wide enough for a title and the box's own caption.
+    box.resize(std::max(360, box.sizeHint().width()), box.sizeHint().height());
+    const bool accepted = box.exec() == QDialog::Accepted;
+    QString title = accepted ? box.textValue().trimmed() : QString();
     if (title.isEmpty())
         return;
     title.truncate(kTitleLength);
