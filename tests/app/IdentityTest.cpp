@@ -1,6 +1,5 @@
 #include "ModQUILLBOX.h"
 #include "TestEnvironment.h"
-#include "Version.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,10 +31,8 @@ TEST(Identity, PasswordComesFromTheOptionsFileOrIsDerivedFromTheTitle)
 
 TEST(Identity, VersionTextHasNoPadding)
 {
-    EXPECT_EQ(AppVersionText(), QStringLiteral("%1.%2.%3")
-                                    .arg(QuillboxVersion::Major)
-                                    .arg(QuillboxVersion::Minor)
-                                    .arg(QuillboxVersion::Revision));
+    // The project's version, 1.0.0 in CMakeLists.txt, written plainly.
+    EXPECT_EQ(AppVersionText(), QStringLiteral("1.0.0"));
 }
 
 }

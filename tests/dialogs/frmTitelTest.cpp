@@ -1,5 +1,4 @@
 #include "SingleInstance.h"
-#include "Version.h"
 #include "frmTitel.h"
 
 #include <QApplication>
@@ -17,8 +16,7 @@ TEST(frmTitel, ShowsShadowedTitleAndVersionOnBlueBands)
     EXPECT_TRUE(titel.isVisible());
     EXPECT_EQ(titel.BezTitel[0]->text(), QStringLiteral("Quillbox"));
     EXPECT_EQ(titel.BezTitel[1]->text(), QStringLiteral("Quillbox"));
-    EXPECT_EQ(titel.BezTitel[2]->text(),
-              QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor));
+    EXPECT_EQ(titel.BezTitel[2]->text(), QStringLiteral("Version 1.0"));  // the project's version, 1.0.0
     for (QLabel *label : titel.BezTitel)
         EXPECT_EQ(label->font().family(), QStringLiteral("Times New Roman"));
 
