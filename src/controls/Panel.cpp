@@ -361,8 +361,8 @@ void Panel::SetGradientType(int value)
 void Panel::SetMouseIcon(const QPixmap &icon)
 {
     m_mouseIcon = icon;
-    if (m_mousePointer == 99 && !icon.isNull())
-        setCursor(QCursor(icon));
+    if (m_mousePointer == 99)
+        ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
     changed(QStringLiteral("MouseIcon"));
 }
 

@@ -753,8 +753,8 @@ void UserButton::SetMaskColor(qint64 colour)
 void UserButton::SetMouseIcon(const QPixmap &icon)
 {
     m_mouseIcon = icon;
-    if (m_mousePointer == 99 && !icon.isNull())
-        setCursor(QCursor(icon));
+    if (m_mousePointer == 99)
+        ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
     changed(QStringLiteral("MouseIcon"));
 }
 
