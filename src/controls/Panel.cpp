@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QBitmap>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -28,18 +27,6 @@ constexpr double kTwipsPerPixel = 15;  // the buffer's drawing keeps to this, as
 
 // The appearance a pressed button draws instead, by appearance 1..7.
 constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
-
-QString captionText(const QString &caption)
-{
-    QString text = caption;
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    qsizetype start = 0, end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
 }
 
 Panel::Panel(QWidget *parent)
@@ -179,7 +166,7 @@ void Panel::SetBorderColor(qint64 colour)
 void Panel::SetCaption(const QString &caption)
 {
     m_caption = caption;
-    setAccessibleName(captionText(caption).remove(QLatin1Char('&')));
+    setAccessibleName(CaptionReading(caption));
     changed(QStringLiteral("Caption"));
     lightRedraw();
 }
@@ -787,15 +774,7 @@ void Panel::OLEDrag()
     emit OLEStartDrag(mime, allowed);
     int format = 1;
     emit OLESetData(mime, format);
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
-    Qt::DropActions actions;
-    if (allowed & 1)
-        actions |= Qt::CopyAction;
-    if (allowed & 2)
-        actions |= Qt::MoveAction;
-    const Qt::DropAction done = drag->exec(actions);
-    int effect = done == Qt::MoveAction ? 2 : done == Qt::CopyAction ? 1 : 0;
+    int effect = RunDrag(this, mime, allowed);
     emit OLECompleteDrag(effect);
 }
 
@@ -859,7 +838,7 @@ void Panel::ReadProperties(const PropertyBag &bag)
     m_bevelWidth = read("BevelWidth", 3).toInt();
     m_borderColor = read("BorderColor", qint64(0x8000000F)).toLongLong();
     m_caption = read("Caption", QString()).toString();
-    setAccessibleName(captionText(m_caption).remove(QLatin1Char('&')));
+    setAccessibleName(CaptionReading(m_caption));
     m_captionAreaBackColor = read("CaptionAreaBackColor", qint64(0x80000005)).toLongLong();
     m_captionStyle = read("CaptionStyle", 0).toInt();
     m_colouriseMode = read("ColouriseMode", 0).toInt();

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -852,16 +851,7 @@ void TextCtrl::OLEDrag()
         mime->setText(SelText().isEmpty() ? Text() : SelText());
     int format = 1;
     emit OLESetData(mime, format);
-    auto *drag = new QDrag(ActiveEdit());
-    drag->setMimeData(mime);
-    Qt::DropActions actions;
-    if (allowed & 1)
-        actions |= Qt::CopyAction;
-    if (allowed & 2)
-        actions |= Qt::MoveAction;
-    int effect = drag->exec(actions) == Qt::MoveAction ? 2 : 0;
-    if (effect == 0 && drag->target())
-        effect = 1;
+    int effect = RunDrag(ActiveEdit(), mime, allowed);
     emit OLECompleteDrag(effect);
 }
 

@@ -10,7 +10,6 @@
 #include "modCaption.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -532,11 +531,7 @@ void UserButton::OLEDrag()
     emit OLEStartDrag(mime, allowed);
     int format = 1;
     emit OLESetData(mime, format);
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
-    const Qt::DropAction done = drag->exec((allowed & 1 ? Qt::CopyAction : Qt::IgnoreAction)
-                                           | (allowed & 2 ? Qt::MoveAction : Qt::IgnoreAction));
-    int effect = done == Qt::MoveAction ? 2 : done == Qt::CopyAction ? 1 : 0;
+    int effect = RunDrag(this, mime, allowed);
     emit OLECompleteDrag(effect);
 }
 
@@ -628,8 +623,7 @@ void UserButton::SetCancel(bool on)
 void UserButton::SetCaption(const QString &caption)
 {
     m_caption = caption;
-    QString name = caption;
-    setAccessibleName(name.remove(QLatin1Char('&')));
+    setAccessibleName(CaptionReading(caption));
     changed(QStringLiteral("Caption"));
     paintHandling();
 }

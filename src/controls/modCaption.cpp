@@ -49,6 +49,11 @@ int px(double twips)
 }
 }
 
+QString CaptionReading(const QString &caption)
+{
+    return trimmedCaption(caption).remove(QLatin1Char('&'));
+}
+
 void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y)
 {
     DeviceContext &dc = buffer.hDC();

@@ -29,5 +29,8 @@ struct CaptionRequest
 // first "&", or empty text when there is none.
 QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request);
 
+// The caption as it reads: line feeds as blanks, trimmed, without the "&" of its access key.
+QString CaptionReading(const QString &caption);
+
 // A line of text running upwards from (x, y), in pixels, in the buffer's font.
 void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y);

@@ -3,7 +3,9 @@
 #include "Twips.h"
 
 #include <QCursor>
+#include <QDrag>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QWidget>
 
 #include <map>
@@ -61,4 +63,17 @@ DragParameters DragParametersOf(const QDropEvent *event)
     p.shift = ShiftOf(event->modifiers());
     p.effect = event->proposedAction() == Qt::MoveAction ? 2 : 1;
     return p;
+}
+
+int RunDrag(QWidget *source, QMimeData *data, int allowedEffects)
+{
+    auto *drag = new QDrag(source);
+    drag->setMimeData(data);
+    Qt::DropActions actions;
+    if (allowedEffects & 1)
+        actions |= Qt::CopyAction;
+    if (allowedEffects & 2)
+        actions |= Qt::MoveAction;
+    const Qt::DropAction done = drag->exec(actions);
+    return done == Qt::MoveAction ? 2 : done == Qt::CopyAction ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 class QDropEvent;
+class QMimeData;
 class QWidget;
 
 // What the owner-drawn controls hand their hosts with each event, in the
@@ -31,3 +32,7 @@ struct DragParameters
     float y = 0;
 };
 DragParameters DragParametersOf(const QDropEvent *event);
+
+// Runs a drag of the data from the control (1 copy, 2 move allowed) and
+// returns the effect it had: 0 none, 1 copied, 2 moved. The drag owns the data.
+int RunDrag(QWidget *source, QMimeData *data, int allowedEffects);
