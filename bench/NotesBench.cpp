@@ -116,8 +116,7 @@ void BM_ReadFolders_Engine(benchmark::State &state)
     NotesDatabase notes(host, engine);
         notes.DatabaseFile = path;
         notes.ConnectString = host.PasswordQuery(0);
-        notes.ReadFolders();
-        benchmark::DoNotOptimize(host.folders.size());
+        benchmark::DoNotOptimize(notes.ReadFolders().size());
     }
 }
 
@@ -147,8 +146,7 @@ void BM_ReadNote_Engine(benchmark::State &state)
     notes.DatabaseFile = notesFile();
     notes.ConnectString = host.PasswordQuery(0);
     for (auto _ : state) {
-        notes.ReadFileInfo(42);
-        benchmark::DoNotOptimize(host.note->Caption());
+        benchmark::DoNotOptimize(notes.ReadNote(42).note.Title);
     }
 }
 
@@ -179,15 +177,15 @@ void BM_WriteNote_Engine(benchmark::State &state)
     NotesDatabase notes(host, engine);
     notes.DatabaseFile = notesFile();
     notes.ConnectString = host.PasswordQuery(0);
-    notes.ReadFileInfo(43);
-    NoteView *view = host.NoteWindow();
-    NoteTextState body = view->TxtInfo(1);
+    notes.UserName = QStringLiteral("bench");
+    Note base = notes.ReadNote(43).note;
     // Every write changes the note, so SQLite really writes a page each time.
     int generation = 0;
     for (auto _ : state) {
-        body.Text = QString(2000, QLatin1Char('b')) + QString::number(++generation);
-        view->SetTxtInfo(1, body);
-        benchmark::DoNotOptimize(notes.WriteFileInfo(43));
+        Note mine = base;
+        mine.Body = QString(2000, QLatin1Char('b')) + QString::number(++generation);
+        base = notes.WriteNote(mine, base).note;
+        benchmark::DoNotOptimize(base.Body);
     }
 }
 

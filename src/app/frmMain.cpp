@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "ProfileFile.h"
 #include "ModQUILLBOX.h"
+#include "Panel.h"
 #include "Twips.h"
 #include "clsInternational.h"
 #include "frmCmnDlg.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -58,14 +60,6 @@ frmCmnDlg *frmMain::CommonDialog()
     return m_cmnDlg;
 }
 
-void frmMain::SetBusyPointer(bool busy)
-{
-    if (busy)
-        setCursor(Qt::WaitCursor);
-    else
-        unsetCursor();
-}
-
 QString frmMain::PasswordQuery(int attempts)
 {
     // Round 0 asks nobody: the dialog is built only when it is shown.
@@ -85,45 +79,20 @@ void frmMain::ShowMessage(const QString &text, bool isError, int /*resource*/)
         ::ShowMessage(text, isError);
 }
 
-void frmMain::UnloadMainWindow()
-{
-    m_unloaded = true;
-    close();
-}
-
-NoteView *frmMain::NoteWindow()
-{
-    return m_noteWindow.data();
-}
-
-NoteView *frmMain::LoadNoteWindow()
+frmFileInfo *frmMain::LoadNoteWindow()
 {
     if (!m_noteWindow) {
         // Modeless and owned by this window; a closed note window is unloaded and made anew next time.
-        m_noteWindow = new frmFileInfo([this](int number) { return WriteFileInfo(number); }, this);
+        m_noteWindow = new frmFileInfo(this);
         m_noteWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_noteWindow->SetCatalogue(m_catalogue.get());
         m_noteWindow->SetFolders(m_programFolder, m_dataFolder);
         m_noteWindow->setWindowIcon(windowIcon());
+        m_noteWindow->SetCloseRequest([this] { return !m_session || m_session->Close(); });
+        if (m_catalogue)
+            m_catalogue->ImportEntries(m_noteWindow);
     }
     return m_noteWindow.data();
-}
-
-void frmMain::TranslateNoteWindow()
-{
-    if (m_catalogue && m_noteWindow)
-        m_catalogue->ImportEntries(m_noteWindow);
-}
-
-QString frmMain::RescueNote(NoteView &view)
-{
-    const QString stamp = CurrentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    const QString file = m_dataFolder + QStringLiteral("/note %1 %2.txt").arg(view.RecordSetID(), stamp);
-    const QString crLf = QStringLiteral("\r\n");
-    const QString content = view.Caption() + crLf + view.TxtInfo(0).Text + crLf + crLf + view.TxtInfo(1).Text + crLf;
-    if (FileSystem::replaceFile(file, content.toUtf8()) != 0)
-        return QString();
-    return file;
 }
 
 QString frmMain::FieldName(int number) const
@@ -163,17 +132,42 @@ bool frmMain::Form_Load()
     return !m_unloaded;
 }
 
-void frmMain::RequestTermination()
+void frmMain::closeModals()
 {
-    m_terminationRequested = true;
-    // A message box or the password dialog of start-up ends as if cancelled.
+    // Menus and dialogs end as if cancelled; each returns from its own loop afterwards.
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
     while (QWidget *modal = QApplication::activeModalWidget()) {
-        modal->close();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
         if (QApplication::activeModalWidget() == modal)
             break;
     }
+}
+
+void frmMain::RequestTermination()
+{
+    m_terminationRequested = true;
+    closeModals();
+    // Closing happens from the main loop only, once no dialog's loop is left
+    // on the stack: the note window is never deleted under a dialog of its own.
     if (!m_starting)
-        close();
+        QTimer::singleShot(0, this, &frmMain::finishTermination);
+}
+
+void frmMain::finishTermination()
+{
+    closeModals();
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(10, this, &frmMain::finishTermination);
+        return;
+    }
+    close();
 }
 
 void frmMain::InitApplication()
@@ -209,7 +203,13 @@ void frmMain::InitApplication()
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
-    if (!commandLine.isEmpty() && FileExists(commandLine)) {
+    if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !FileExists(commandLine)) {
+        // A folder, a pipe or a device: say so rather than open the usual notes silently.
+        ShowMessage(commandLine + QStringLiteral("\r\n")
+                        + GetResourceString(31, QStringLiteral("is not a file but a folder, a pipe or a device; the "
+                                                               "usual notes file is opened instead.")),
+                    true, 31);
+    } else if (!commandLine.isEmpty() && FileExists(commandLine)) {
         if (IsWriteProtected(commandLine)) {
             // No drive letters here: the message names the file's folder.
             ShowMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
@@ -225,7 +225,19 @@ void frmMain::InitApplication()
     ApplyStoredPlacement();
 
     m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
-    m_notes.OpenDatabaseFile(m_databasePath);
+    m_notes.UserName = LoginName();
+    m_session = std::make_unique<NoteSession>(
+        m_notes, m_dataFolder,
+        NoteSession::Hooks{[this] { return LoadNoteWindow(); },
+                           [this](int n, const QString &english) { return GetResourceString(n, english); },
+                           [this] { return m_terminationRequested; }});
+    connect(m_session.get(), &NoteSession::NoteWritten, this, [this](const Note &note) {
+        for (Panel *folder : std::as_const(m_folders))
+            if (folder->property("Tag").toString() == QString::number(note.Number))
+                showFolder(folder, NoteFolder::fromNote(note));
+    });
+    if (m_notes.OpenDatabaseFile(m_databasePath))
+        ShowFolders(m_notes.ReadFolders());
 }
 
 void frmMain::CenterAtDesignedSize()
@@ -278,37 +290,52 @@ void frmMain::closeEvent(QCloseEvent *event)
 {
     if (!m_shutDown) {
         m_shutDown = true;
-        Form_QueryUnload();
+        if (!Form_QueryUnload()) {
+            // A note that could be stored nowhere keeps Quillbox open with it.
+            m_shutDown = false;
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }
 
-void frmMain::Form_QueryUnload()
+bool frmMain::Form_QueryUnload()
 {
     setCursor(Qt::WaitCursor);
-    const bool written = m_notes.SaveChangedNote();
-    if (NoteView *view = NoteWindow(); view && view->DataHasChanged()) {
-        // Nothing is lost: what the notes file would not take goes into a text file.
-        const QString kept = written ? QString() : RescueNote(*view);
-        if (!written) {
-            const QString text = kept.isEmpty()
-                                     ? GetResourceString(27, QStringLiteral("The note could not be saved anywhere."))
-                                     : GetResourceString(26, QStringLiteral("The note could not be written to the notes "
-                                                                            "file; it was kept in the file"))
-                                           + QLatin1Char(' ') + kept;
-            if (m_terminationRequested)
-                qWarning("%s", qPrintable(text));
-            else
-                ::ShowMessage(text, true);
-        }
-        view->SetDataHasChanged(false);
+    const NoteSession::Outcome outcome = m_session ? m_session->ShutDown() : NoteSession::Outcome::Stored;
+    if (outcome == NoteSession::Outcome::StayOpen) {
+        unsetCursor();
+        if (m_session->FailureReason().isEmpty())
+            return false;  // the user went back to the note
+        const QString text =
+            GetResourceString(41, QStringLiteral("The note could not be saved: %1. Quillbox stays open with it: save "
+                                                 "its text elsewhere with File, Save As, or free some space and close "
+                                                 "Quillbox again."))
+                .arg(m_session->FailureReason());
+        ::ShowMessage(text, true);
+        showNoteWindow();
+        return false;
+    }
+    if (outcome == NoteSession::Outcome::Rescued) {
+        const QString text = GetResourceString(26, QStringLiteral("The note could not be written to the notes "
+                                                                  "file; it was kept in the file"))
+                             + QLatin1Char(' ') + m_session->RescueFile();
+        if (m_terminationRequested)
+            qWarning("%s", qPrintable(text));
+        else
+            ::ShowMessage(text, true);
     }
     m_notes.CloseWorkspace();
     SaveWindowCoordinates(this, m_settingsFile, UseRegistry());
     UnloadAndRelease(m_cmnDlg);
-    if (m_noteWindow)
+    if (m_noteWindow) {
+        // The note is stored or kept: the window lets go without asking again.
+        m_noteWindow->SetCloseRequest({});
         m_noteWindow->close();
-    delete m_noteWindow.data();
+        m_noteWindow->deleteLater();
+    }
     m_catalogue.reset();
     unsetCursor();
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NoteSession.h"
 #include "NotesDatabase.h"
 #include "frmFileInfo.h"
 #include "NotesHost.h"
@@ -56,8 +57,8 @@ public:
     bool Busy() const { return m_notes.Busy; }
     NotesDatabase &Notes() { return m_notes; }
 
-    // Writes the note window's content into the record; true when it was stored.
-    bool WriteFileInfo(int number) { return m_notes.WriteFileInfo(number); }
+    // Moves notes between the notes file and the note window; null before start-up.
+    NoteSession *Session() const { return m_session.get(); }
 
     // The wall of folders: element 0 is designed, ReadFolders makes the others.
     Panel *Folder_(int index) const { return index >= 0 && index < m_folders.size() ? m_folders.at(index) : nullptr; }
@@ -74,23 +75,20 @@ public:
     // The query dialog, loaded hidden on first use.
     frmCmnDlg *CommonDialog();
 
+    int FolderCount() const { return static_cast<int>(m_folders.size()); }
+    int ActiveFolder() const { return m_activeFolder; }
+    // Shows the folders read from the notes file, making as many as needed.
+    void ShowFolders(const QList<NoteFolder> &folders);
+    // The note window while it is loaded, else null.
+    frmFileInfo *FileInfoWindow() const { return m_noteWindow.data(); }
+    // Loads the note window hidden when there is none.
+    frmFileInfo *LoadNoteWindow();
+
     // NotesHost
     // Text of the active language for a message number.
     QString GetResourceString(int number, const QString &english) const override;
     void ShowMessage(const QString &text, bool isError, int resource) override;
-    void SetBusyPointer(bool busy) override;
     QString PasswordQuery(int attempts) override;
-    void UnloadMainWindow() override;
-    int FolderCount() const override { return static_cast<int>(m_folders.size()); }
-    void LoadFolder(int index) override;
-    FolderState Folder(int index) const override;
-    void SetFolder(int index, const FolderState &folder) override;
-    int ActiveFolder() const override { return m_activeFolder; }
-    NoteView *NoteWindow() override;
-    // The note window while it is loaded, else null.
-    frmFileInfo *FileInfoWindow() const { return m_noteWindow.data(); }
-    NoteView *LoadNoteWindow() override;
-    void TranslateNoteWindow() override;
     QString FieldName(int number) const override;
     QString DatabasePassword() const override;
     QList<QPair<QString, QString>> DatabaseProperties() override;
@@ -104,13 +102,17 @@ private:
     void InitApplication();
     void ApplyStoredPlacement();
     void CenterAtDesignedSize();
-    void Form_QueryUnload();
+    // False when a changed note could be stored nowhere: Quillbox then stays open with it.
+    bool Form_QueryUnload();
+    // Ends a termination once every dialog has closed and its loop returned.
+    void finishTermination();
+    void closeModals();
+    void showFolder(Panel *folder, const NoteFolder &values);
     void buildWall();
     Panel *makeFolder(int index);
     void folderKey(int index, int &keyCode);
     void showNoteWindow();
-    // A note that cannot be written at shut-down is kept in a text file in the data folder.
-    QString RescueNote(NoteView &view);
+    void LoadFolder(int index);
 
     StartupEnvironment m_environment;
     QString m_programFolder;
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<clsInternational> m_catalogue;
     QPointer<frmCmnDlg> m_cmnDlg;
     NotesDatabase m_notes;
+    std::unique_ptr<NoteSession> m_session;
     bool m_shutDown = false;
     bool m_starting = false;
     bool m_terminationRequested = false;

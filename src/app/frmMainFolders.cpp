@@ -21,6 +21,8 @@ constexpr int kFolderTop = 0;
 constexpr int kFolderWidth = 675;
 constexpr int kFolderHeight = 2265;
 constexpr int kBusyRetryMs = 50;
+constexpr int kCaptionAreaInset = 85;
+constexpr int kCaptionAreaBottom = 1610;
 constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeySpace = 32;
 
 // The wall's scroll bar floats over the folders instead of taking their
@@ -98,56 +100,41 @@ void frmMain::LoadFolder(int index)
     LayoutFolders();
 }
 
-FolderState frmMain::Folder(int index) const
+void frmMain::showFolder(Panel *f, const NoteFolder &values)
 {
-    FolderState state;
-    const Panel *f = Folder_(index);
-    if (!f)
-        return state;
-    state.Caption = f->Caption();
-    state.ToolTipText = f->toolTip();
-    state.Tag = f->property("Tag").toString();
-    state.BackColor = f->BackColor();
-    state.ForeColor = f->ForeColor();
-    state.FontName = f->FontName();
-    state.FontSize = f->FontSize();
-    const QRect twips = Twips::fromPixels(f->geometry());
-    state.Left = twips.x();
-    state.Top = twips.y();
-    state.Width = twips.width();
-    state.Height = twips.height();
-    state.CaptionAreaLeft = qRound(f->CaptionAreaLeft());
-    state.CaptionAreaTop = qRound(f->CaptionAreaTop());
-    state.CaptionAreaWidth = qRound(f->CaptionAreaWidth());
-    state.CaptionAreaHeight = qRound(f->CaptionAreaHeight());
-    state.CaptionAreaVisible = f->CaptionAreaVisible();
-    state.CaptionAreaActivated = f->CaptionAreaActivated();
-    state.Visible = !f->isHidden();
-    return state;
+    f->SetCaption(values.Title);
+    f->setToolTip(values.ToolTip);
+    f->setAccessibleDescription(values.ToolTip);
+    f->setProperty("Tag", QString::number(values.Number));
 }
 
-void frmMain::SetFolder(int index, const FolderState &state)
+void frmMain::ShowFolders(const QList<NoteFolder> &folders)
 {
-    Panel *f = Folder_(index);
-    if (!f)
-        return;
-    QFont font = f->Font();
-    font.setFamilies({state.FontName});
-    font.setPointSizeF(state.FontSize);
-    f->SetFont(font);
-    f->SetCaptionAreaLeft(state.CaptionAreaLeft);
-    f->SetCaptionAreaTop(state.CaptionAreaTop);
-    f->SetCaptionAreaWidth(state.CaptionAreaWidth);
-    f->SetCaptionAreaHeight(state.CaptionAreaHeight);
-    f->SetCaptionAreaVisible(state.CaptionAreaVisible);
-    f->SetCaptionAreaActivated(state.CaptionAreaActivated);
-    f->SetCaption(state.Caption);
-    f->setToolTip(state.ToolTipText);
-    f->setAccessibleDescription(state.ToolTipText);
-    f->SetBackColor(state.BackColor);
-    f->SetForeColor(state.ForeColor);
-    f->setProperty("Tag", state.Tag);
-    f->setVisible(state.Visible);
+    const int count = static_cast<int>(std::min<qsizetype>(folders.size(), NotesDatabase::kMaxFolders));
+    if (count > 1)
+        LoadFolder(count - 1);
+    for (int n = 0; n < count; ++n) {
+        Panel *f = Folder_(n);
+        const NoteFolder &values = folders.at(n);
+        // The caption area of a note folder: a small serif face in the folder's upper part.
+        QFont font = f->Font();
+        font.setFamilies({QStringLiteral("MS Serif")});
+        font.setPointSizeF(7);
+        f->SetFont(font);
+        const int width = Twips::fromPixels(f->geometry()).width();
+        f->SetCaptionAreaLeft(kCaptionAreaInset);
+        f->SetCaptionAreaTop(kCaptionAreaInset);
+        f->SetCaptionAreaWidth(width - kCaptionAreaInset);
+        f->SetCaptionAreaHeight(kCaptionAreaBottom - kCaptionAreaInset);
+        f->SetCaptionAreaVisible(true);
+        f->SetCaptionAreaActivated(true);
+        if (values.BackColor >= 0)
+            f->SetBackColor(values.BackColor);
+        if (values.ForeColor >= 0)
+            f->SetForeColor(values.ForeColor);
+        showFolder(f, values);
+        f->setVisible(true);
+    }
 }
 
 void frmMain::LayoutFolders()
@@ -230,27 +217,16 @@ void frmMain::FolderClick(int index)
         }
         return;
     }
-    const QString number = folder->property("Tag").toString();
-    NoteView *view = LoadNoteWindow();
-    if (!view)
-        return;
-    // The note shown already, with changes: keep them rather than reload the stored text.
-    if (!number.isEmpty() && view->RecordSetID() == number && view->DataHasChanged()) {
-        showNoteWindow();
-        return;
-    }
-    // The note shown before is written first, onto its own folder: ActiveFolder changes after.
-    view->SetRecordSetID(number);
-    if (view->RecordSetID() != number) {
-        // It could not be written: the window stays on it (and has said so).
-        showNoteWindow();
-        return;
-    }
-    m_activeFolder = index;
     bool ok = false;
-    const int record = number.toInt(&ok);
-    m_notes.ReadFileInfo(ok ? record : 0);
-    showNoteWindow();
+    const int number = folder->property("Tag").toString().toInt(&ok);
+    if (!ok || !m_session)
+        return;
+    // The new note is read first; when it cannot be, or the note shown cannot
+    // be stored, the window stays on the note it shows (and has said why).
+    if (m_session->Open(number))
+        m_activeFolder = index;
+    if (m_noteWindow && m_session->Number() > 0)
+        showNoteWindow();
 }
 
 void frmMain::showNoteWindow()

@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 // Marks files of this engine in the SQLite header ("NDBE").
 constexpr int kApplicationId = 0x4E444245;
@@ -178,8 +181,12 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, lockTimeoutMs);
     if (!readOnly && !writable) {
+        // Read-only file, read-only file system or a folder we may not write: say which.
+        const int why = ::access(QFile::encodeName(m_path).constData(), W_OK) == 0 ? EACCES : errno;
         Close();
-        return DbError::report(error, DbErr::CannotOpen, m_path);
+        DbError e = DbError::make(DbErr::CannotOpen, m_path);
+        e.systemError = why;
+        return DbError::report(error, e);
     }
     m_readOnly = readOnly;
     m_exclusive = exclusive;
@@ -335,7 +342,24 @@ bool Database::endLevel(int level, bool commit)
 
 DbError Database::sqliteError(int code) const
 {
-    return Sqlite::toDbError(code, m_path, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
+    DbError e = Sqlite::toDbError(code, m_path, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
+    e.systemError = m_db ? sqlite3_system_errno(m_db) : 0;
+    if (e.systemError == 0 && (code & 0xff) == SQLITE_FULL)
+        e.systemError = ENOSPC;
+    return e;
+}
+
+bool Database::QuickCheck(DbError *error)
+{
+    if (!m_db)
+        return DbError::report(error, DbErr::ObjectClosed);
+    StatementLease q(lease(QStringLiteral("PRAGMA quick_check(1)")));
+    const int rc = q->step();
+    if (rc != SQLITE_ROW)
+        return DbError::report(error, sqliteError(rc));
+    if (q->column(0).toString() != QLatin1String("ok"))
+        return DbError::report(error, DbErr::UnrecognisedFormat, m_path);
+    return true;
 }
 
 const TableDef *Database::tableDef(const QString &name, DbError *error)

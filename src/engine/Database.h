@@ -36,6 +36,10 @@ public:
 
     void Close();
 
+    // SQLite's quick check of the whole file: false with UnrecognisedFormat
+    // when it finds damage.
+    [[nodiscard]] bool QuickCheck(DbError *error = nullptr);
+
     // Ordinary tables (attributes 0) first, then the engine's own tables,
     // which carry the system-object attribute.
     QList<TableDef> TableDefs(DbError *error = nullptr);

@@ -8,6 +8,9 @@ struct DbError
 {
     int number = 0;
     QString description;
+    // The system's errno underneath, when it gave one (disk full, read-only
+    // file system, no permission), so a message can name the real reason.
+    int systemError = 0;
 
     explicit operator bool() const { return number != 0; }
     void clear() { *this = DbError(); }

@@ -6,13 +6,13 @@
 #include "FileLock.h"
 #include "FileSystem.h"
 #include "NoteField.h"
-#include "NoteView.h"
 #include "NotesHost.h"
 #include "Recordset.h"
 #include "Workspace.h"
 #include "modCommonFunctions.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QFileInfo>
 
 namespace {
@@ -44,13 +44,14 @@ constexpr FieldSpec kNotesFields[kNoteFieldCount] = {
 // Resource numbers of the messages shown here.
 constexpr int kTextError = 1;
 constexpr int kTextWriteProtected = 7;
-constexpr int kTextCouldNotRead = 8;
 constexpr int kTextNoSpace = 9;
 constexpr int kTextCouldNotCreate = 10;
 constexpr int kTextInUse = 11;
 constexpr int kTextNumber = 12;
 constexpr int kTextNotANotesFile = 19;
 constexpr int kTextNoPermission = 20;
+constexpr int kTextDamaged = 29;
+constexpr int kTextMissingFields = 30;
 
 // The file a new database is built in before it is renamed into place, so a
 // notes file exists either whole or not at all.
@@ -112,7 +113,10 @@ QString textOf(const QVariant &v)
     return v.isValid() ? v.toString() : QString();
 }
 
-// "1" followed by four digits of 0 and 1; anything else means "leave the style as it is".
+// In-use marks count seconds from here: a Long field holds them until 2068.
+const QDateTime kMarkEpoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+
+// "1" followed by four digits of 0 and 1; anything else means "no stored style".
 bool validStyleCode(const QString &code)
 {
     if (code.size() != 5 || code.front() != QLatin1Char('1'))
@@ -143,6 +147,17 @@ void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, b
     case DbErr::UnrecognisedFormat:
         m_host.ShowMessage(path + kCrLf + text(kTextNotANotesFile, QStringLiteral("is not a notes file or is damaged!")),
                            isError, kTextNotANotesFile);
+        break;
+    case DbErr::ObjectNotFound:
+        m_host.ShowMessage(path + kCrLf
+                               + text(kTextMissingFields, QStringLiteral("is not a notes file: its notes table or some of "
+                                                                         "its fields are missing.")),
+                           isError, kTextMissingFields);
+        break;
+    case DbErr::DiskError:
+        m_host.ShowMessage(path + kCrLf
+                               + text(kTextDamaged, QStringLiteral("is damaged; Quillbox has left it as it is.")),
+                           isError, kTextDamaged);
         break;
     case DbErr::CannotOpen:
     case DbErr::ReadOnly:
@@ -216,7 +231,6 @@ void NotesDatabase::CreateDatabase(const QString &path)
                            kTextNoSpace);
         return;
     }
-    m_host.SetBusyPointer(true);
     Busy = true;
     if (ensureWorkspace()) {
         // The whole file is built in one transaction under another name and
@@ -255,7 +269,6 @@ void NotesDatabase::CreateDatabase(const QString &path)
                                kTextCouldNotCreate);
     }
     Busy = false;
-    m_host.SetBusyPointer(false);
 }
 
 bool NotesDatabase::appendTable(Database &db, const TableDef &table)
@@ -370,25 +383,35 @@ bool NotesDatabase::SetDatabasePassword(Database &db)
 bool NotesDatabase::OpenDatabaseFile(const QString &path)
 {
     bool result = false;
+    ReadOnly = false;
     if (!FileExists(path)) {
         CreateDatabase(path);
         DatabaseFile = path;
         // A creation that failed has said so; reading would only say it again.
         result = FileExists(path);
+        // The new file has the configured password.
+        if (result && ConnectString.isEmpty())
+            ConnectString = configuredConnect();
     } else if (IsFileAvailable(path)) {
-        SetFileAttributes(FileLock::lockFileFor(path), 32);
-        SetFileAttributes(path, 32);
+        // The lock file is ours; the notes file's permissions are its owner's.
+        const QString lockFile = FileLock::lockFileFor(path);
+        const bool lockExisted = QFileInfo::exists(lockFile);
+        SetFileAttributes(lockFile, 32);
         result = CheckDatabase(path, NotesTable);
-        if (result)
+        if (result) {
             DatabaseFile = path;
+            // Its permissions decide, even for a user the system would let write anyway.
+            ReadOnly = !QFileInfo(path).isWritable() || (FileSystem::permissions(path) & 0222) == 0;
+        } else if (!lockExisted && !FileLock::isHeldExclusively(path)) {
+            // Nothing of ours is left beside a file that is not ours.
+            QFile::remove(lockFile);
+        }
     } else if (FileLock::isHeldExclusively(path)) {
         m_host.ShowMessage(path + QLatin1Char(' ') + text(kTextInUse, QStringLiteral("is always used!")).trimmed(),
                            false, kTextInUse);
     } else {
         showOpenFailure(path, DbError::make(DbErr::CannotOpen, path), false);
     }
-    if (result)
-        ReadFolders();
     return result;
 }
 
@@ -396,6 +419,25 @@ QString NotesDatabase::configuredConnect() const
 {
     const QString password = m_host.DatabasePassword();
     return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
+}
+
+bool NotesDatabase::hasNoteFields(Database &db, const QString &tableName, DbError *error)
+{
+    const QList<TableDef> tables = db.TableDefs(error);
+    for (const TableDef &table : tables) {
+        if (table.Attributes != 0 || table.Name.compare(tableName, Qt::CaseInsensitive) != 0)
+            continue;
+        for (int n = 1; n <= kNoteFieldCount; ++n) {
+            const QString name = m_host.FieldName(n);
+            const bool found = std::any_of(table.Fields.cbegin(), table.Fields.cend(), [&](const Field &f) {
+                return f.Name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (!found)
+                return DbError::report(error, DbErr::ObjectNotFound, name);
+        }
+        return true;
+    }
+    return DbError::report(error, DbErr::ObjectNotFound, tableName);
 }
 
 bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
@@ -425,38 +467,32 @@ bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
     if (!connect.isEmpty())
         ConnectString = connect;
 
+    // A file of some other program, or a damaged one, says what is wrong
+    // instead of showing an empty wall or empty notes.
     DbError error;
-    const QList<TableDef> tables = db->TableDefs(&error);
-    bool result = false;
-    if (!error) {
-        const bool inTransaction = DBWorkspace->BeginTrans();
-        for (const TableDef &table : tables) {
-            if (table.Attributes == 0 && table.Name.compare(tableName, Qt::CaseInsensitive) == 0) {
-                result = true;
-                break;
-            }
-        }
-        if (inTransaction && !DBWorkspace->CommitTrans(0, &error))
-            result = false;
+    bool result = hasNoteFields(*db, tableName, &error);
+    if (result && !db->QuickCheck(&error)) {
+        result = false;
+        if (error.number == DbErr::UnrecognisedFormat)
+            error = DbError::make(DbErr::DiskError);
+    } else if (!result && error.number == DbErr::UnrecognisedFormat) {
+        error = DbError::make(DbErr::DiskError);
     }
     db->Close();
-    if (error)
-        m_host.ShowMessage(QLatin1Char(' ') + QString::number(error.number), false, 0);
-    // A database of some other program: say so instead of showing an empty wall.
     if (!result)
-        m_host.ShowMessage(path + kCrLf + text(kTextCouldNotRead, QStringLiteral("could not readed!")), true,
-                           kTextCouldNotRead);
+        showOpenFailure(path, error, true);
     return result;
 }
 
 // ---------------------------------------------------------------- records
 
-void NotesDatabase::ReadFolders()
+QList<NoteFolder> NotesDatabase::ReadFolders()
 {
+    QList<NoteFolder> folders;
     QString connect = ConnectString.isEmpty() ? configuredConnect() : ConnectString;
     int attempts = ConnectString.isEmpty() ? 1 : 0;
     if (!ensureWorkspace())
-        return;
+        return folders;
     std::unique_ptr<Database> db;
     for (;;) {
         DbError error;
@@ -467,25 +503,25 @@ void NotesDatabase::ReadFolders()
         case DbErr::InvalidPassword:
             // Round 0 is the configured password; then the user is asked at most three times.
             if (attempts > kMaxUserPasswordRounds)
-                return;
+                return folders;
             connect = m_host.PasswordQuery(attempts);
             if (connect.isEmpty())
-                return;
+                return folders;
             ++attempts;
             continue;
         case DbErr::ObjectNotFound:
-            return;
+            return folders;
         case DbErr::FileInUse:
         case DbErr::UnrecognisedFormat:
         case DbErr::CannotOpen:
         case DbErr::ReadOnly:
             showOpenFailure(DatabaseFile, error, true);
-            return;
+            return folders;
         default:
             m_host.ShowMessage(DatabaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
-                                   + error.description + QLatin1Char(' ') + QString::number(error.number),
+                                   + error.description,
                                true, kTextError);
-            return;
+            return folders;
         }
     }
     if (!connect.isEmpty())
@@ -496,161 +532,225 @@ void NotesDatabase::ReadFolders()
     if (!rs) {
         if (error.number != DbErr::ObjectNotFound)
             m_host.ShowMessage(DatabaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
-                                   + error.description + QLatin1Char(' ') + QString::number(error.number),
+                                   + error.description,
                                true, kTextError);
-        return;
+        return folders;
     }
     // One read transaction: every folder from the same version of the file.
     const bool inTransaction = m_engine.BeginTrans();
     const int count = std::min(rs->RecordCount(), kMaxFolders);
     for (int n = 0; n < count; ++n) {
-        if (n > 0 && n >= m_host.FolderCount())
-            m_host.LoadFolder(n);
-        FolderState folder = m_host.Folder(n);
-        folder.FontName = QStringLiteral("MS Serif");
-        folder.FontSize = 7;
-        folder.CaptionAreaLeft = 85;
-        folder.CaptionAreaTop = 85;
-        folder.CaptionAreaWidth = folder.Width - 85;
-        folder.CaptionAreaHeight = 1610 - 85;
-        folder.CaptionAreaVisible = true;
-        folder.CaptionAreaActivated = true;
-        folder.Visible = true;
-        folder.Caption = textOf(rs->Value(field(NoteField::Title)));
-        folder.ToolTipText = textOf(rs->Value(field(NoteField::Tooltip)));
-        if (folder.ToolTipText.isEmpty())
-            folder.ToolTipText = folder.Caption;
-        const QVariant back = rs->Value(field(NoteField::BackColor));
-        if (storedColour(back) >= 0)
-            folder.BackColor = storedColour(back);
-        const QVariant fore = rs->Value(field(NoteField::ForeColor));
-        if (storedColour(fore) >= 0)
-            folder.ForeColor = storedColour(fore);
-        folder.Tag = QString::number(rs->Value(field(NoteField::Number)).toLongLong());
-        m_host.SetFolder(n, folder);
+        NoteFolder folder;
+        folder.Number = static_cast<int>(rs->Value(field(NoteField::Number)).toLongLong());
+        folder.Title = textOf(rs->Value(field(NoteField::Title)));
+        folder.ToolTip = textOf(rs->Value(field(NoteField::Tooltip)));
+        if (folder.ToolTip.isEmpty())
+            folder.ToolTip = folder.Title;
+        folder.BackColor = storedColour(rs->Value(field(NoteField::BackColor)));
+        folder.ForeColor = storedColour(rs->Value(field(NoteField::ForeColor)));
+        folders.append(folder);
         if (!rs->MoveNext())
             break;
     }
     if (inTransaction)
         static_cast<void>(m_engine.CommitTrans());
+    return folders;
 }
 
-void NotesDatabase::ReadFileInfo(int number)
+std::unique_ptr<Recordset> NotesDatabase::seekNote(Database &db, int number, bool writable, DbError *error)
 {
-    if (!ensureWorkspace())
-        return;
-    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString);
-    if (!db)
-        return;
-    std::unique_ptr<Recordset> rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly);
-    if (!rs || !rs->SetIndex(NotesTable + QStringLiteral("_Index"))
-        || !rs->Seek(QStringLiteral("="), QString::number(number)) || rs->NoMatch())
-        return;
-
-    const QString title = textOf(rs->Value(field(NoteField::Title)));
-    const QString note = textOf(rs->Value(field(NoteField::Note)));
-    const QString memo = textOf(rs->Value(field(NoteField::Memo)));
-    const QString fontName = textOf(rs->Value(field(NoteField::Fontname)));
-    const double fontSize = rs->Value(field(NoteField::Fontsize)).toDouble();
-    const int styleCode = rs->Value(field(NoteField::Fontattribute)).toInt();
-    const QString style = styleCode > 0 ? QString::number(styleCode) : QString();
-    const qint64 textBack = storedColour(rs->Value(field(NoteField::FontBackColor)));
-    const qint64 textFore = storedColour(rs->Value(field(NoteField::FontForeColor)));
-    // Let go of the file before the note window may write its previous note.
-    rs.reset();
-    db.reset();
-
-    NoteView *view = m_host.LoadNoteWindow();
-    if (!view)
-        return;
-    m_host.TranslateNoteWindow();
-    view->SetRecordSetID(QString::number(number));
-    view->SetCaption(title);
-    for (int i = 0; i < 2; ++i) {
-        NoteTextState state = view->TxtInfo(i);
-        state.Text = i == 0 ? note : memo;
-        state.Tag = QString();
-        if (!fontName.isEmpty())
-            state.FontName = fontName;
-        if (fontSize > 0 && fontSize <= kLargestFontSize)
-            state.FontSize = fontSize;
-        if (textBack > -1)
-            state.BackColor = textBack;
-        if (textFore > -1)
-            state.ForeColor = textFore;
-        if (validStyleCode(style)) {
-            state.FontBold = style.at(1) == QLatin1Char('1');
-            state.FontItalic = style.at(2) == QLatin1Char('1');
-            state.FontUnderline = style.at(3) == QLatin1Char('1');
-            state.FontStrikethru = style.at(4) == QLatin1Char('1');
-        }
-        view->SetTxtInfo(i, state);
+    std::unique_ptr<Recordset> rs =
+        db.OpenRecordset(NotesTable, Db::OpenTable, writable ? 0 : Db::ReadOnly, error);
+    if (!rs || !rs->SetIndex(NotesTable + QStringLiteral("_Index"), error)
+        || !rs->Seek(QStringLiteral("="), number, error))
+        return nullptr;
+    if (rs->NoMatch()) {
+        DbError::report(error, DbErr::NoCurrentRecord);
+        return nullptr;
     }
+    return rs;
 }
 
-bool NotesDatabase::WriteFileInfo(int number)
+Note NotesDatabase::noteFrom(Recordset &rs)
 {
-    NoteView *view = m_host.NoteWindow();
-    auto pointers = [&](bool busy) {
-        m_host.SetBusyPointer(busy);
-        if (view)
-            view->SetBusyPointer(busy);
-    };
-    pointers(true);
+    Note note;
+    note.Number = static_cast<int>(rs.Value(field(NoteField::Number)).toLongLong());
+    note.Title = textOf(rs.Value(field(NoteField::Title)));
+    note.ShortText = textOf(rs.Value(field(NoteField::Note)));
+    note.Body = textOf(rs.Value(field(NoteField::Memo)));
+    const QString fontName = textOf(rs.Value(field(NoteField::Fontname)));
+    if (!fontName.isEmpty())
+        note.FontName = fontName;
+    const double fontSize = rs.Value(field(NoteField::Fontsize)).toDouble();
+    if (fontSize > 0 && fontSize <= kLargestFontSize)
+        note.FontSize = fontSize;
+    const QString style = QString::number(rs.Value(field(NoteField::Fontattribute)).toInt());
+    if (validStyleCode(style)) {
+        note.Bold = style.at(1) == QLatin1Char('1');
+        note.Italic = style.at(2) == QLatin1Char('1');
+        note.Underline = style.at(3) == QLatin1Char('1');
+        note.Strikethru = style.at(4) == QLatin1Char('1');
+    }
+    if (const qint64 back = storedColour(rs.Value(field(NoteField::FontBackColor))); back >= 0)
+        note.BackColor = back;
+    if (const qint64 fore = storedColour(rs.Value(field(NoteField::FontForeColor))); fore >= 0)
+        note.ForeColor = fore;
+    note.LastModified = rs.Value(field(NoteField::LastModified)).toInt();
+    note.LastModifiedBy = textOf(rs.Value(field(NoteField::LastModifiedBy)));
+    return note;
+}
+
+NoteRead NotesDatabase::ReadNote(int number)
+{
+    NoteRead read;
+    if (!ensureWorkspace()) {
+        read.error = DbError::make(DbErr::ObjectClosed);
+        return read;
+    }
+    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString, &read.error);
+    if (!db)
+        return read;
+    std::unique_ptr<Recordset> rs = seekNote(*db, number, false, &read.error);
+    if (!rs)
+        return read;
+    read.note = noteFrom(*rs);
+    read.ok = true;
+    read.error.clear();
+    return read;
+}
+
+Note NotesDatabase::Normalised(const Note &note)
+{
+    // Text fields hold 255 characters: a longer title or short text is cut
+    // rather than failing the whole update and losing the body with it.
+    Note n = note;
+    n.Title = trimBlanks(note.Title).left(kTextFieldSize);
+    n.ShortText = trimBlanks(note.ShortText).left(kTextFieldSize);
+    n.Body = trimTrailingBlanks(note.Body);
+    n.FontName = note.FontName.left(kTextFieldSize);
+    return n;
+}
+
+namespace {
+// Three-way merge of one field: a side that left it as it was takes the other's.
+template <typename T> T merged(const T &mine, const T &base, const T &stored, bool &clash)
+{
+    if (mine == base || mine == stored)
+        return stored;
+    if (stored != base)
+        clash = true;
+    return mine;
+}
+}
+
+NoteWrite NotesDatabase::WriteNote(const Note &edited, const Note &editedBase)
+{
+    NoteWrite result;
+    if (ReadOnly) {
+        result.error = DbError::make(DbErr::ReadOnly);
+        result.error.systemError = EACCES;
+        return result;
+    }
+    const Note mine = Normalised(edited);
+    const Note base = Normalised(editedBase);
     std::unique_ptr<Database> db;
     if (ensureWorkspace())
-        db = DBWorkspace->OpenDatabase(DatabaseFile, true, false, ConnectString);
+        db = DBWorkspace->OpenDatabase(DatabaseFile, true, false, ConnectString, &result.error);
     if (!db) {
-        pointers(false);
-        return false;
+        if (!result.error)
+            result.error = DbError::make(DbErr::ObjectClosed);
+        return result;
     }
     Busy = true;
-
-    bool result = false;
-    QString title, toolTip;
-    std::unique_ptr<Recordset> rs = db->OpenRecordset(NotesTable, Db::OpenTable);
-    if (rs && rs->SetIndex(NotesTable + QStringLiteral("_Index")) && rs->Seek(QStringLiteral("="), QString::number(number))
-        && !rs->NoMatch() && view) {
-        // Text fields hold 255 characters: a longer title or short text is cut
-        // rather than failing the whole update and losing the body with it.
-        title = trimBlanks(view->Caption()).left(kTextFieldSize);
-        const NoteTextState shortText = view->TxtInfo(0);
-        const NoteTextState body = view->TxtInfo(1);
-        const QString note = trimBlanks(shortText.Text).left(kTextFieldSize);
-        toolTip = note;
-        // Every value must take, or nothing is written and the caller keeps the note.
-        result = rs->Edit() && rs->SetValue(field(NoteField::Title), title)
-                 && rs->SetValue(field(NoteField::Note), note) && rs->SetValue(field(NoteField::Tooltip), toolTip)
-                 && rs->SetValue(field(NoteField::Memo), trimTrailingBlanks(body.Text))
-                 && rs->SetValue(field(NoteField::Fontname), body.FontName)
-                 && rs->SetValue(field(NoteField::Fontsize), body.FontSize)
-                 && rs->SetValue(field(NoteField::Fontattribute),
-                                 FontStyleCode(body.FontBold, body.FontItalic, body.FontUnderline, body.FontStrikethru))
-                 && rs->SetValue(field(NoteField::FontBackColor), asLong(body.BackColor))
-                 && rs->SetValue(field(NoteField::FontForeColor), asLong(body.ForeColor))
-                 && rs->SetValue(field(NoteField::LastModified), TodayNumber()) && rs->Update();
-        if (!result)
-            rs->CancelUpdate();
+    std::unique_ptr<Recordset> rs = seekNote(*db, mine.Number, true, &result.error);
+    if (rs) {
+        const Note stored = noteFrom(*rs);
+        Note out = stored;
+        bool clash = false;
+        out.Title = merged(mine.Title, base.Title, stored.Title, clash);
+        out.ShortText = merged(mine.ShortText, base.ShortText, stored.ShortText, clash);
+        out.Body = merged(mine.Body, base.Body, stored.Body, clash);
+        // The look cannot be kept twice: this user's choice wins.
+        bool lookClash = false;
+        out.FontName = merged(mine.FontName, base.FontName, stored.FontName, lookClash);
+        out.FontSize = merged(mine.FontSize, base.FontSize, stored.FontSize, lookClash);
+        out.Bold = merged(mine.Bold, base.Bold, stored.Bold, lookClash);
+        out.Italic = merged(mine.Italic, base.Italic, stored.Italic, lookClash);
+        out.Underline = merged(mine.Underline, base.Underline, stored.Underline, lookClash);
+        out.Strikethru = merged(mine.Strikethru, base.Strikethru, stored.Strikethru, lookClash);
+        out.BackColor = merged(mine.BackColor, base.BackColor, stored.BackColor, lookClash);
+        out.ForeColor = merged(mine.ForeColor, base.ForeColor, stored.ForeColor, lookClash);
+        if (clash) {
+            result.status = NoteWrite::Conflict;
+            result.note = stored;
+        } else {
+            out.LastModified = TodayNumber();
+            out.LastModifiedBy = UserName.left(kTextFieldSize);
+            // Every value must take, or nothing is written and the caller keeps the note.
+            DbError &e = result.error;
+            const bool written =
+                rs->Edit(&e) && rs->SetValue(field(NoteField::Title), out.Title, &e)
+                && rs->SetValue(field(NoteField::Note), out.ShortText, &e)
+                && rs->SetValue(field(NoteField::Tooltip), out.ShortText, &e)
+                && rs->SetValue(field(NoteField::Memo), out.Body, &e)
+                && rs->SetValue(field(NoteField::Fontname), out.FontName, &e)
+                && rs->SetValue(field(NoteField::Fontsize), out.FontSize, &e)
+                && rs->SetValue(field(NoteField::Fontattribute),
+                                FontStyleCode(out.Bold, out.Italic, out.Underline, out.Strikethru), &e)
+                && rs->SetValue(field(NoteField::FontBackColor), asLong(out.BackColor), &e)
+                && rs->SetValue(field(NoteField::FontForeColor), asLong(out.ForeColor), &e)
+                && rs->SetValue(field(NoteField::LastModified), out.LastModified, &e)
+                && rs->SetValue(field(NoteField::LastModifiedBy), out.LastModifiedBy, &e) && rs->Update(&e);
+            if (written) {
+                result.status = NoteWrite::Written;
+                result.note = out;
+                result.error.clear();
+            } else {
+                rs->CancelUpdate();
+                if (!result.error)
+                    result.error = DbError::make(DbErr::DiskError);
+            }
+        }
     }
     rs.reset();
     db->Close();
-
-    const int active = m_host.ActiveFolder();
-    if (active >= 0 && active < m_host.FolderCount()) {
-        FolderState folder = m_host.Folder(active);
-        folder.Caption = title;
-        folder.ToolTipText = toolTip;
-        m_host.SetFolder(active, folder);
-    }
     Busy = false;
-    pointers(false);
     return result;
 }
 
-bool NotesDatabase::SaveChangedNote()
+InUseMark NotesDatabase::MarkInUse(int number, bool inUse)
 {
-    NoteView *view = m_host.NoteWindow();
-    if (!view || !view->DataHasChanged() || view->RecordSetID().isEmpty())
-        return false;
-    return WriteFileInfo(view->RecordSetID().toInt());
+    InUseMark other;
+    if (ReadOnly || !ensureWorkspace())
+        return other;
+    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, true, false, ConnectString);
+    if (!db)
+        return other;
+    std::unique_ptr<Recordset> rs = seekNote(*db, number, true, nullptr);
+    if (!rs)
+        return other;
+    const QDateTime now = CurrentDateTime();
+    const bool locked = rs->Value(field(NoteField::Locked)).toBool();
+    const QString by = textOf(rs->Value(field(NoteField::LockedBy)));
+    const QDateTime since = kMarkEpoch.addSecs(rs->Value(field(NoteField::LockedSince)).toLongLong());
+    const bool mine = by == UserName;
+    const bool fresh = locked && !by.isEmpty() && since.secsTo(now) < kStaleMarkSeconds;
+    bool written = true;
+    if (fresh && !mine) {
+        // Another user's window has it: their mark stays, and this user learns of it.
+        other.By = by;
+        other.Since = since.toLocalTime();
+    } else if (inUse) {
+        written = rs->Edit() && rs->SetValue(field(NoteField::Locked), true)
+                  && rs->SetValue(field(NoteField::LockedBy), UserName.left(kTextFieldSize))
+                  && rs->SetValue(field(NoteField::LockedSince), static_cast<qint32>(kMarkEpoch.secsTo(now)))
+                  && rs->Update();
+    } else if (locked && mine) {
+        written = rs->Edit() && rs->SetValue(field(NoteField::Locked), false)
+                  && rs->SetValue(field(NoteField::LockedBy), QString()) && rs->Update();
+    }
+    // A mark is a courtesy to other users: failing to set it loses nothing.
+    if (!written)
+        rs->CancelUpdate();
+    return other;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Note.h"
 #include "NoteField.h"
 
+#include <QList>
 #include <QString>
 
 struct DbError;
@@ -9,16 +11,19 @@ struct TableDef;
 class Database;
 class DBEngine;
 class NotesHost;
+class Recordset;
 class Workspace;
 
-// Creates, opens, reads and writes the notes database. The file is never
-// held open between operations: reads open it shared and read-only, writes
-// exclusively, and each closes it when done.
+// Creates, opens, reads and writes the notes database; notes cross it as
+// values. The file is never held open between operations: reads open it
+// shared and read-only, writes exclusively, and each closes it when done.
 class NotesDatabase
 {
 public:
     static constexpr int kMaxFolders = 88;
     static constexpr int kTextFieldSize = 255;
+    // A mark not refreshed for this long belongs to a program that died.
+    static constexpr int kStaleMarkSeconds = 10 * 60;
 
     NotesDatabase(NotesHost &host, DBEngine &engine);
 
@@ -28,6 +33,10 @@ public:
     QString NotesTable = QStringLiteral("Notes") + QString::number(1);
     QString ConnectString;
     bool Busy = false;
+    // The login name every write and in-use mark carries.
+    QString UserName;
+    // The file may be read but not written (its permissions, a read-only medium).
+    bool ReadOnly = false;
 
     // Creation: the file exists whole when it exists at all.
     void CreateDatabase(const QString &path);
@@ -39,15 +48,22 @@ public:
     // Protects the new file (open exclusively) with the configured password.
     bool SetDatabasePassword(Database &db);
 
-    // Opening
+    // Opening: creates a missing file, checks an existing one (its password,
+    // the notes table with its fields, SQLite's quick check). A file that is
+    // not a notes file is left exactly as it was, with no lock file beside it.
     bool OpenDatabaseFile(const QString &path);
     bool CheckDatabase(const QString &path, const QString &tableName);
 
-    // Records
-    void ReadFolders();
-    void ReadFileInfo(int number);
-    bool WriteFileInfo(int number);
-    bool SaveChangedNote();
+    // Records. ReadFolders asks for the password when the stored one does not fit.
+    QList<NoteFolder> ReadFolders();
+    NoteRead ReadNote(int number);
+    // Writes mine, edited from base. Fields only one side changed are merged;
+    // when another user changed a text the user changed too, nothing is
+    // written and the stored note comes back as a conflict.
+    NoteWrite WriteNote(const Note &mine, const Note &base);
+    // Marks the note as open in this user's window (or clears this user's
+    // mark). Returns the fresh mark of another user that holds it instead.
+    InUseMark MarkInUse(int number, bool inUse);
 
     // Closes and drops the workspace (shut-down).
     void CloseWorkspace();
@@ -56,6 +72,8 @@ public:
     static qint32 InitialBackColor(int position);
     // Font style code: "1" then a digit each for bold, italic, underline, strikethrough.
     static int FontStyleCode(bool bold, bool italic, bool underline, bool strikethru);
+    // Title and short text trimmed and cut to their fields, the body's trailing blanks gone.
+    static Note Normalised(const Note &note);
 
 private:
     bool ensureWorkspace();
@@ -63,7 +81,10 @@ private:
     QString field(NoteField f) const;
     QString configuredConnect() const;
     bool appendTable(Database &db, const TableDef &table);
+    bool hasNoteFields(Database &db, const QString &tableName, DbError *error);
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
+    Note noteFrom(Recordset &rs);
+    std::unique_ptr<Recordset> seekNote(Database &db, int number, bool writable, DbError *error);
 
     NotesHost &m_host;
     DBEngine &m_engine;

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 
 namespace {
 constexpr int kButtonSize = 375;
@@ -43,8 +44,7 @@ StdPicture toolbarPicture(const char *name)
 }
 }
 
-frmFileInfo::frmFileInfo(WriteNote writeNote, QWidget *owner)
-    : QMainWindow(owner, Qt::Window), m_writeNote(std::move(writeNote))
+frmFileInfo::frmFileInfo(QWidget *owner) : QMainWindow(owner, Qt::Window)
 {
     // The toolbar pictures live in this library's resources.
     Q_INIT_RESOURCE(toolbar);
@@ -185,7 +185,7 @@ void frmFileInfo::buildTextControls()
         connect(ctl, &TextCtrl::Change, this, [this] {
             // Filling the window from its record is no edit.
             if (!m_filling)
-                m_changed = true;
+                markChanged();
         });
         ctl->ActiveEdit()->installEventFilter(this);
         m_txtInfo[static_cast<size_t>(i)] = ctl;
@@ -241,69 +241,86 @@ void frmFileInfo::SetBusyPointer(bool busy)
         unsetCursor();
 }
 
-NoteTextState frmFileInfo::TxtInfo(int index) const
+void frmFileInfo::markChanged()
 {
-    NoteTextState state;
-    const TextCtrl *ctl = m_txtInfo.at(static_cast<size_t>(index));
-    state.Text = ctl->Text();
-    state.Tag = ctl->property("Tag").toString();
-    state.FontName = ctl->FontName();
-    state.FontSize = ctl->FontSize();
-    state.FontBold = ctl->FontBold();
-    state.FontItalic = ctl->FontItalic();
-    state.FontUnderline = ctl->FontUnderline();
-    state.FontStrikethru = ctl->FontStrikethru();
-    state.BackColor = ctl->BackColor();
-    state.ForeColor = ctl->ForeColor();
-    return state;
+    m_changed = true;
+    emit NoteChanged();
 }
 
-void frmFileInfo::SetTxtInfo(int index, const NoteTextState &state)
+void frmFileInfo::showCaption()
 {
-    TextCtrl *ctl = m_txtInfo.at(static_cast<size_t>(index));
+    setWindowTitle(m_readOnly ? m_title + QStringLiteral(" \u2013 ") + text(32, QStringLiteral("read-only")) : m_title);
+}
+
+void frmFileInfo::SetNote(const Note &note)
+{
     m_filling = true;
-    ctl->SetText(state.Text);
-    ctl->setProperty("Tag", state.Tag);
-    QFont font = ctl->Font();
-    font.setFamilies({state.FontName});
-    if (state.FontSize > 0)
-        font.setPointSizeF(state.FontSize);
-    font.setBold(state.FontBold);
-    font.setItalic(state.FontItalic);
-    font.setUnderline(state.FontUnderline);
-    font.setStrikeOut(state.FontStrikethru);
-    ctl->SetFont(font);
-    ctl->SetBackColor(state.BackColor);
-    ctl->SetForeColor(state.ForeColor);
-    ctl->SetDataChanged(false);
+    m_number = note.Number;
+    m_title = note.Title;
+    showCaption();
+    // Every field comes from this note: nothing of the note shown before stays.
+    QFont font = m_txtInfo[0]->Font();
+    font.setFamilies({note.FontName});
+    font.setPointSizeF(note.FontSize > 0 ? note.FontSize : 8.25);
+    font.setWeight(note.Bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(note.Italic);
+    font.setUnderline(note.Underline);
+    font.setStrikeOut(note.Strikethru);
+    const QString texts[2] = {note.ShortText, note.Body};
+    for (int i = 0; i < 2; ++i) {
+        TextCtrl *ctl = m_txtInfo.at(static_cast<size_t>(i));
+        ctl->SetText(texts[i]);
+        ctl->SetFont(font);
+        ctl->SetBackColor(note.BackColor);
+        ctl->SetForeColor(note.ForeColor);
+        ctl->SetDataChanged(false);
+    }
+    statusBar()->clearMessage();
+    statusBar()->hide();
+    m_changed = false;
     m_filling = false;
 }
 
-bool frmFileInfo::writeNote()
+Note frmFileInfo::CurrentNote() const
 {
-    bool ok = false;
-    const int number = m_recordSetId.toInt(&ok);
-    return m_writeNote && m_writeNote(ok ? number : 0);
+    Note note;
+    note.Number = m_number;
+    note.Title = m_title;
+    note.ShortText = m_txtInfo[0]->Text();
+    const TextCtrl *body = m_txtInfo[1];
+    note.Body = body->Text();
+    note.FontName = body->FontName();
+    note.FontSize = body->FontSize();
+    note.Bold = body->FontBold();
+    note.Italic = body->FontItalic();
+    note.Underline = body->FontUnderline();
+    note.Strikethru = body->FontStrikethru();
+    note.BackColor = body->BackColor();
+    note.ForeColor = body->ForeColor();
+    return note;
 }
 
-void frmFileInfo::reportWriteFailure()
+void frmFileInfo::SetReadOnly(bool readOnly)
 {
-    ShowMessage(windowTitle() + QStringLiteral("\r\n")
-                    + text(21, QStringLiteral("The note could not be saved in the notes file. It stays open with your "
-                                              "changes; try again in a moment, or save the text with File, Save As.")),
-                true);
+    m_readOnly = readOnly;
+    for (TextCtrl *ctl : m_txtInfo)
+        ctl->SetLocked(readOnly);
+    // What would change the note is off; reading, copying and printing stay.
+    for (const auto &[menu, items] : {std::pair{QStringLiteral("mnuFile"), QList<int>{0, 2}},
+                                      std::pair{QStringLiteral("mnuEdit"), QList<int>{2, 4, 5}},
+                                      std::pair{QStringLiteral("mnuFormat"), QList<int>{0, 2, 3, 4, 5, 7}}})
+        for (int index : items)
+            if (QAction *a = MenuItem(menu, index))
+                a->setEnabled(!readOnly);
+    for (int index : {0, 3, 4, 6, 7})
+        m_toolbar[static_cast<size_t>(index)]->setEnabled(!readOnly);
+    showCaption();
 }
 
-void frmFileInfo::SetRecordSetID(const QString &id)
+void frmFileInfo::ShowNotice(const QString &notice)
 {
-    if (!m_recordSetId.isEmpty() && m_recordSetId != id && m_changed) {
-        // A note is never lost silently: when it cannot be written, the window stays on it.
-        if (!writeNote()) {
-            reportWriteFailure();
-            return;
-        }
-    }
-    m_recordSetId = id;
+    statusBar()->setVisible(!notice.isEmpty());
+    statusBar()->showMessage(notice);
 }
 
 // ------------------------------------------------------------ layout, focus, keys, closing
@@ -336,21 +353,18 @@ bool frmFileInfo::eventFilter(QObject *watched, QEvent *event)
 
 void frmFileInfo::closeEvent(QCloseEvent *event)
 {
-    if (m_closingSave) {
+    // A second close while the first is still asking (a message is up) waits for it.
+    if (m_closing) {
         event->ignore();
         return;
     }
-    if (m_changed) {
-        m_closingSave = true;
-        const bool written = writeNote();
-        m_closingSave = false;
-        if (!written) {
-            // Closing would lose the edits: the window stays open with them.
-            reportWriteFailure();
-            event->ignore();
-            return;
-        }
-        m_changed = false;
+    m_closing = true;
+    const bool mayClose = !m_closeRequest || m_closeRequest();
+    m_closing = false;
+    if (!mayClose) {
+        // Closing would lose the edits: the window stays open with them.
+        event->ignore();
+        return;
     }
     hide();
     event->accept();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NoteView.h"
+#include "Note.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,35 +16,41 @@ class clsInternational;
 
 // The note window: the note's title as caption, its short text and body in
 // the two text controls TxtInfo(0) and TxtInfo(1), a menu bar and a toolbar.
-// It tracks whether the note changed and writes it back through the main
-// window's WriteFileInfo when it closes or another record is set.
-class frmFileInfo : public QMainWindow, public NoteView
+// It shows a whole note value, offers what is shown as a note value and
+// tracks whether the user changed it; storing it is the caller's work.
+class frmFileInfo : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Writes the note of the record number given; true when it was stored.
-    using WriteNote = std::function<bool(int number)>;
+    // Asked when the window is about to close: true lets it close (the note is
+    // stored, or nothing needed storing); false keeps it open with its note.
+    using CloseRequest = std::function<bool()>;
 
-    explicit frmFileInfo(WriteNote writeNote, QWidget *owner = nullptr);
+    explicit frmFileInfo(QWidget *owner = nullptr);
     ~frmFileInfo() override;
+
+    void SetCloseRequest(CloseRequest request) { m_closeRequest = std::move(request); }
 
     // The catalogue the window's texts come from, and the folders the system
     // information window shows.
     void SetCatalogue(clsInternational *catalogue) { m_catalogue = catalogue; }
     void SetFolders(const QString &programFolder, const QString &dataFolder);
 
-    // NoteView
-    QString RecordSetID() const override { return m_recordSetId; }
-    // Writes the note shown first when it has changes; when that write fails
-    // the window stays on its note and the user is told.
-    void SetRecordSetID(const QString &id) override;
-    bool DataHasChanged() const override { return m_changed; }
-    void SetDataHasChanged(bool changed) override { m_changed = changed; }
-    QString Caption() const override { return windowTitle(); }
-    void SetCaption(const QString &caption) override { setWindowTitle(caption); }
-    void SetBusyPointer(bool busy) override;
-    NoteTextState TxtInfo(int index) const override;
-    void SetTxtInfo(int index, const NoteTextState &state) override;
+    // The note: SetNote shows a whole note and clears the change flag;
+    // CurrentNote is what the window shows now.
+    void SetNote(const Note &note);
+    Note CurrentNote() const;
+    int NoteNumber() const { return m_number; }
+    QString RecordSetID() const { return m_number > 0 ? QString::number(m_number) : QString(); }
+    bool DataHasChanged() const { return m_changed; }
+    void SetDataHasChanged(bool changed) { m_changed = changed; }
+    QString Title() const { return m_title; }
+    void SetBusyPointer(bool busy);
+    // A read-only notes file: the note is shown, nothing can be changed, the caption says so.
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const { return m_readOnly; }
+    // A line under the note that needs no answer (another user has it open).
+    void ShowNotice(const QString &text);
 
     // Imports a text file into the body; PageNumber is accepted and not used.
     bool LoadFile(const QString &Filename, int PageNumber = 0);
@@ -81,6 +87,10 @@ public:
     // Enables and checks the items of a top-level menu as its rules say.
     void PrepareMenu(int index);
 
+signals:
+    // The user changed the note (not a note being shown).
+    void NoteChanged();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -93,15 +103,17 @@ private:
     void prepareEditMenu();
     QString text(int number, const QString &english) const;
     QString textFileFilter() const;
-    bool writeNote();
-    void reportWriteFailure();
+    void markChanged();
+    void showCaption();
 
-    WriteNote m_writeNote;
+    CloseRequest m_closeRequest;
     clsInternational *m_catalogue = nullptr;  // the main window's, which outlives this window
-    QString m_recordSetId;
+    int m_number = 0;
+    QString m_title;
     bool m_changed = false;
-    bool m_closingSave = false;
+    bool m_closing = false;
     bool m_filling = false;
+    bool m_readOnly = false;
     QString m_lastTextFile;
     QString m_programFolder;
     QString m_dataFolder;

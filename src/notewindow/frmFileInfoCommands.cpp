@@ -43,7 +43,7 @@ QString frmFileInfo::textFileFilter() const
 
 void frmFileInfo::ChangeTitle()
 {
-    const QString old = windowTitle();
+    const QString old = m_title;
     QInputDialog box(this);
     box.setWindowTitle(text(6, QStringLiteral("Change the title")));
     box.setLabelText(QString());
@@ -56,8 +56,9 @@ void frmFileInfo::ChangeTitle()
         return;
     title.truncate(kTitleLength);
     if (title != old) {
-        setWindowTitle(title);
-        m_changed = true;
+        m_title = title;
+        showCaption();
+        markChanged();
     }
 }
 
@@ -68,7 +69,7 @@ bool frmFileInfo::LoadFile(const QString &Filename, int /*PageNumber*/)
     SetBusyPointer(true);
     const bool loaded = m_txtInfo[1]->LoadFile(Filename);
     if (loaded)
-        m_changed = true;
+        markChanged();
     SetBusyPointer(false);
     return loaded;
 }
@@ -126,7 +127,7 @@ void frmFileInfo::PrintNote()
 {
     QString title = m_txtInfo[0]->Text().trimmed();
     if (title.isEmpty())
-        title = windowTitle().trimmed();
+        title = m_title.trimmed();
     if (title.isEmpty())
         title = QApplication::applicationName();
     float left = 2.5f, top = 1.5f, right = 2.0f, bottom = 1.5f;
@@ -212,7 +213,7 @@ void frmFileInfo::ChooseFont()
         ctl->SetFont(font);
         ctl->SetForeColor(colour);
     }
-    m_changed = true;
+    markChanged();
     SetBusyPointer(false);
 }
 
@@ -220,28 +221,28 @@ void frmFileInfo::ToggleBold()
 {
     for (TextCtrl *ctl : m_txtInfo)
         ctl->SetFontBold(!ctl->FontBold());
-    m_changed = true;
+    markChanged();
 }
 
 void frmFileInfo::ToggleItalic()
 {
     for (TextCtrl *ctl : m_txtInfo)
         ctl->SetFontItalic(!ctl->FontItalic());
-    m_changed = true;
+    markChanged();
 }
 
 void frmFileInfo::ToggleUnderline()
 {
     for (TextCtrl *ctl : m_txtInfo)
         ctl->SetFontUnderline(!ctl->FontUnderline());
-    m_changed = true;
+    markChanged();
 }
 
 void frmFileInfo::ToggleStrikethru()
 {
     for (TextCtrl *ctl : m_txtInfo)
         ctl->SetFontStrikethru(!ctl->FontStrikethru());
-    m_changed = true;
+    markChanged();
 }
 
 void frmFileInfo::ChooseBackColor()
@@ -250,7 +251,7 @@ void frmFileInfo::ChooseBackColor()
     ShowColorDialog(this, colour);
     for (TextCtrl *ctl : m_txtInfo)
         ctl->SetBackColor(colour);
-    m_changed = true;
+    markChanged();
 }
 
 void frmFileInfo::Help()
@@ -279,10 +280,10 @@ void frmFileInfo::prepareEditMenu()
     const bool clipboardText = clip && clip->hasText();
     auto item = [this](int index) { return MenuItem(QStringLiteral("mnuEdit"), index); };
     item(0)->setEnabled(true);
-    item(2)->setEnabled(selected > 0);
+    item(2)->setEnabled(selected > 0 && !m_readOnly);
     item(3)->setEnabled(selected > 0);
-    item(4)->setEnabled(clipboardText);
-    item(5)->setEnabled(selected > 0);
+    item(4)->setEnabled(clipboardText && !m_readOnly);
+    item(5)->setEnabled(selected > 0 && !m_readOnly);
     // Select All whenever there is something not yet all selected, the caret at the start included.
     item(7)->setEnabled(length > 0 && selected != length);
 }
@@ -296,7 +297,7 @@ void frmFileInfo::PrepareMenu(int index)
     case 2: {
         const TextCtrl *body = m_txtInfo[1];
         for (QAction *a : m_mainMenus.at(2)->actions())
-            a->setEnabled(true);
+            a->setEnabled(!m_readOnly);
         MenuItem(QStringLiteral("mnuFormat"), 2)->setChecked(body->FontBold());
         MenuItem(QStringLiteral("mnuFormat"), 3)->setChecked(body->FontItalic());
         MenuItem(QStringLiteral("mnuFormat"), 4)->setChecked(body->FontUnderline());

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // General helpers without widgets, shared by every part of the program.
 // None of them raises: a failing step yields the neutral result (empty text,
 // false, 0).
@@ -29,6 +31,13 @@ void SetFixedDateTime(const QDateTime &when);
 QString TodayText();
 int TodayNumber();
 QString CreateGUIDString();
+// The reason behind a system error number in the user's words: the
+// commonest ones through text(number, English) so they can be translated,
+// the others as the system words them.
+QString SystemErrorText(int error, const std::function<QString(int, const QString &)> &text);
+
+// The user's login name, as other users sharing a notes file know them.
+QString LoginName();
 
 // File system checks. FileExists counts regular files (and links to them)
 // only; IsFileAvailable never blocks, not even on a FIFO or a device.

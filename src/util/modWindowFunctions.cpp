@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr int kStyleCritical = 16;
 constexpr int kStyleInformation = 64;
 constexpr int kStyleYesNoQuestion = 36;
+constexpr int kStyleQuestion = 32;
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 
@@ -48,6 +50,24 @@ int AskYesNo(const QString &text)
     QMessageBox box(QMessageBox::Question, QStringLiteral("MessageBox"), text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
+}
+
+int AskChoice(const QString &text, const QStringList &choices, int defaultChoice)
+{
+    if (messageHook())
+        return messageHook()(text, kStyleQuestion);
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QList<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons.append(box.addButton(choice, QMessageBox::AcceptRole));
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.value(defaultChoice, buttons.first())));
+        box.setEscapeButton(buttons.last());
+    }
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen >= 0 ? static_cast<int>(chosen) : static_cast<int>(choices.size()) - 1;
 }
 
 void SetMessageHook(MessageHook hook)

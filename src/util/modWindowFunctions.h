@@ -12,6 +12,9 @@
 
 void ShowMessage(const QString &text, bool isError);
 int AskYesNo(const QString &text);
+// A question answered by one of its own buttons: the index of the one chosen.
+// Enter takes defaultChoice, Escape the last one.
+int AskChoice(const QString &text, const QStringList &choices, int defaultChoice);
 void SetHelpFile(const QString &path);
 QString HelpFile();
 void ShowHelp();
@@ -39,6 +42,6 @@ void UnloadAndRelease(QPointer<Window> &window)
 }
 
 // Test seam: when set, messages and questions go here instead of a modal box.
-// AskYesNo gets the hook's answer (6 yes, 7 no).
+// AskYesNo gets the hook's answer (6 yes, 7 no); AskChoice (style 32) gets it as the index chosen.
 using MessageHook = std::function<int(const QString &text, int style)>;
 void SetMessageHook(MessageHook hook);

@@ -5,6 +5,7 @@
 #include "Workspace.h"
 #include "clsInternational.h"
 #include "frmCmnDlg.h"
+#include "Panel.h"
 #include "frmMain.h"
 #include "modWindowFunctions.h"
 
@@ -92,8 +93,8 @@ TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
         auto window = start(c.locale, database);
         window->Notes().CreateDatabase(database);
         window->Notes().DatabaseFile = database;
-        window->Notes().ReadFolders();
-        EXPECT_EQ(window->Folder(6).Caption, QString::fromUtf8(c.number) + QStringLiteral(" 7")) << c.locale.name().toStdString();
+        window->ShowFolders(window->Notes().ReadFolders());
+        EXPECT_EQ(window->Folder_(6)->Caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7")) << c.locale.name().toStdString();
         EXPECT_EQ(window->CommonDialog()->cmdQuery[1]->text(), QString::fromUtf8(c.cancel));
         EXPECT_EQ(window->GetResourceString(1, QStringLiteral("Error")), QString::fromUtf8(c.error));
         window->close();

@@ -7,10 +7,13 @@
 #include "Workspace.h"
 #include "Panel.h"
 #include "TestEnvironment.h"
+#include "WallFixture.h"
 #include "frmMain.h"
 #include "modWindowFunctions.h"
+#include "WhenModal.h"
 
 #include <QDialog>
+#include <QInputDialog>
 #include <QDir>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -21,49 +24,6 @@
 #include <memory>
 
 namespace {
-
-// A main window started on a fresh notes file of its own.
-class Wall : public ::testing::Test
-{
-protected:
-    DBEngine engine;
-    QTemporaryDir programDir;
-    QString program = programDir.filePath(QStringLiteral("quillbox"));
-    QString database = programDir.filePath(QStringLiteral("notes.MDB"));
-    std::unique_ptr<frmMain> window;
-
-    void SetUp() override
-    {
-        SetMessageHook([](const QString &, int) { return 6; });
-        // Created first, then named on the command line.
-        {
-            frmMain first(engine, StartupEnvironment{program, QString()});
-            first.Notes().CreateDatabase(database);
-        }
-        window = std::make_unique<frmMain>(engine, StartupEnvironment{program, database});
-        ASSERT_TRUE(window->Form_Load());
-        window->show();
-        // Start-up puts the window back where it was placed once it is mapped; let that happen first.
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window->close();
-        window.reset();
-        SetMessageHook({});
-    }
-
-    // Sets the wall's visible width and lays the folders out.
-    void wallWidth(int pixels)
-    {
-        window->resize(pixels, window->height());
-        QApplication::processEvents();
-        ASSERT_EQ(window->Wall()->viewport()->width(), pixels);
-        window->LayoutFolders();
-    }
-    QPoint at(int index) const { return window->Folder_(index)->pos(); }
-    NoteView &note() const { return *window->NoteWindow(); }
-};
 
 TEST_F(Wall, EveryNoteIsAFolderWithItsTitleTipAndTag)
 {
@@ -118,13 +78,14 @@ TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
 {
     window->Folder_(2)->Click();
     ASSERT_EQ(note().RecordSetID(), QStringLiteral("3"));
-    EXPECT_EQ(note().Caption(), QStringLiteral("No. 3"));
+    EXPECT_EQ(note().Title(), QStringLiteral("No. 3"));
     EXPECT_EQ(window->ActiveFolder(), 2);
-    note().SetCaption(QStringLiteral("Groceries"));
-    NoteTextState shortText = note().TxtInfo(0);
-    shortText.Text = QStringLiteral("milk, bread");
-    note().SetTxtInfo(0, shortText);
-    note().SetDataHasChanged(true);
+    note().TxtInfoControl(0)->SetText(QStringLiteral("milk, bread"));
+    whenModal([](QWidget *modal) {
+        qobject_cast<QInputDialog *>(modal)->setTextValue(QStringLiteral("Groceries"));
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    note().ChangeTitle();
 
     QTest::mouseClick(window->Folder_(5), Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
     EXPECT_EQ(window->Folder_(2)->Caption(), QStringLiteral("Groceries"));
@@ -132,17 +93,16 @@ TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
     EXPECT_EQ(window->Folder_(5)->Caption(), QStringLiteral("No. 6"));
     EXPECT_EQ(note().RecordSetID(), QStringLiteral("6"));
     EXPECT_EQ(window->ActiveFolder(), 5);
+    EXPECT_FALSE(note().DataHasChanged());
+    EXPECT_EQ(stored(3).ShortText, QStringLiteral("milk, bread"));
 }
 
 TEST_F(Wall, ClickOnTheShownNoteWithChangesKeepsThem)
 {
     window->FolderClick(7);
-    NoteTextState body = note().TxtInfo(1);
-    body.Text = QStringLiteral("not saved yet");
-    note().SetTxtInfo(1, body);
-    note().SetDataHasChanged(true);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("not saved yet"));
     window->FolderClick(7);
-    EXPECT_EQ(note().TxtInfo(1).Text, QStringLiteral("not saved yet"));
+    EXPECT_EQ(note().CurrentNote().Body, QStringLiteral("not saved yet"));
     EXPECT_TRUE(note().DataHasChanged());
 }
 

@@ -50,7 +50,7 @@ protected:
             messages.append({text, style});
             return 6;
         });
-        host.writeNote = [this](int n) { return notes.WriteFileInfo(n); };
+        notes.UserName = QStringLiteral("alice");
     }
     void TearDown() override
     {
@@ -73,10 +73,11 @@ protected:
         sqlite3_close(db);
     }
 
-    NoteView &openNote(int number)
+    Note readNote(int number)
     {
-        notes.ReadFileInfo(number);
-        return *host.NoteWindow();
+        const NoteRead read = notes.ReadNote(number);
+        EXPECT_TRUE(read.ok) << number;
+        return read.note;
     }
 };
 
@@ -206,43 +207,28 @@ TEST_F(Notes, NewDatabaseOpensOnlyWithItsPasswordButReadsWithoutAPrompt)
     // Reading the folders found the password in its first round, without asking.
     EXPECT_EQ(host.userAsks, 0);
     EXPECT_EQ(notes.ConnectString, QStringLiteral(";PWD=xoblliuq;"));
-    EXPECT_EQ(host.folders.size(), 88);
+    EXPECT_EQ(notes.ReadFolders().size(), 88);
     EXPECT_FALSE(notes.Busy);
-    EXPECT_FALSE(host.busyPointer);
 }
 
-TEST_F(Notes, FoldersShowTitlesTipsTagsAndColours)
+TEST_F(Notes, FoldersCarryTitlesTipsNumbersAndStoredColours)
 {
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
     rawSql("UPDATE Notes1 SET Tooltip='tip five' WHERE Number=5;"
            "UPDATE Notes1 SET BackColor=-5, ForeColor=255 WHERE Number=6;"
            "UPDATE Notes1 SET BackColor='not a colour', Title=NULL WHERE Number=7;");
-    TestNotesHost again;
-    NotesDatabase reread(again, engine);
-    reread.DatabaseFile = path;
-    reread.ReadFolders();
-    ASSERT_EQ(again.folders.size(), 88);
-    const FolderState designed;
-    for (int i = 0; i < 88; ++i) {
-        const FolderState &f = again.folders[i];
-        EXPECT_EQ(f.Tag, QString::number(i + 1));
-        EXPECT_TRUE(f.Visible);
-        EXPECT_EQ(f.FontName, QStringLiteral("MS Serif"));
-        EXPECT_EQ(f.FontSize, 7);
-        EXPECT_EQ(f.CaptionAreaLeft, 85);
-        EXPECT_EQ(f.CaptionAreaTop, 85);
-        EXPECT_EQ(f.CaptionAreaWidth, 675 - 85);
-        EXPECT_EQ(f.CaptionAreaHeight, 1525);
-        EXPECT_TRUE(f.CaptionAreaVisible && f.CaptionAreaActivated);
-    }
-    EXPECT_EQ(again.folders[0].Caption, QStringLiteral("No. 1"));
-    EXPECT_EQ(again.folders[0].ToolTipText, QStringLiteral("No. 1"));
-    EXPECT_EQ(again.folders[4].ToolTipText, QStringLiteral("tip five"));
-    EXPECT_EQ(again.folders[0].BackColor, 4210752);
-    EXPECT_EQ(again.folders[5].BackColor, designed.BackColor);  // negative: designed colour stays
-    EXPECT_EQ(again.folders[5].ForeColor, 255);
-    EXPECT_EQ(again.folders[6].BackColor, designed.BackColor);  // not a number: absent
-    EXPECT_EQ(again.folders[6].Caption, QString());
+    const QList<NoteFolder> folders = notes.ReadFolders();
+    ASSERT_EQ(folders.size(), 88);
+    for (int i = 0; i < 88; ++i)
+        EXPECT_EQ(folders[i].Number, i + 1);
+    EXPECT_EQ(folders[0].Title, QStringLiteral("No. 1"));
+    EXPECT_EQ(folders[0].ToolTip, QStringLiteral("No. 1"));
+    EXPECT_EQ(folders[4].ToolTip, QStringLiteral("tip five"));
+    EXPECT_EQ(folders[0].BackColor, 4210752);
+    EXPECT_EQ(folders[5].BackColor, -1);  // negative: the designed colour stays
+    EXPECT_EQ(folders[5].ForeColor, 255);
+    EXPECT_EQ(folders[6].BackColor, -1);  // not a number: absent
+    EXPECT_EQ(folders[6].Title, QString());
 }
 
 TEST_F(Notes, AtMost88FoldersInNaturalOrder)
@@ -258,38 +244,32 @@ TEST_F(Notes, AtMost88FoldersInNaturalOrder)
             ASSERT_TRUE(rs->Update());
         }
     }
-    TestNotesHost again;
-    NotesDatabase reread(again, engine);
-    reread.DatabaseFile = path;
-    reread.ReadFolders();
-    EXPECT_EQ(again.folders.size(), 88);
-    EXPECT_EQ(again.folders.last().Caption, QStringLiteral("No. 88"));
+    const QList<NoteFolder> folders = notes.ReadFolders();
+    EXPECT_EQ(folders.size(), 88);
+    EXPECT_EQ(folders.last().Title, QStringLiteral("No. 88"));
 }
 
-TEST_F(Notes, NoteRoundTripTrimsAndCodesTheFontStyle)
+TEST_F(Notes, NoteRoundTripTrimsCodesTheFontStyleAndNamesTheWriter)
 {
     SetFixedDateTime(QDateTime(QDate(2027, 1, 2), QTime(10, 0)));
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
-    NoteView &view = openNote(12);
-    EXPECT_EQ(view.RecordSetID(), QStringLiteral("12"));
-    EXPECT_EQ(view.Caption(), QStringLiteral("No. 12"));
+    const Note base = readNote(12);
+    EXPECT_EQ(base.Number, 12);
+    EXPECT_EQ(base.Title, QStringLiteral("No. 12"));
 
-    view.SetCaption(QStringLiteral("  Shopping  "));
-    NoteTextState shortText = view.TxtInfo(0);
-    shortText.Text = QStringLiteral("   ");
-    view.SetTxtInfo(0, shortText);
-    NoteTextState body = view.TxtInfo(1);
-    body.Text = QStringLiteral("  milk\r\nbread  ");
-    body.FontName = QStringLiteral("Times New Roman");
-    body.FontSize = 12;
-    body.FontBold = true;
-    body.FontUnderline = true;
-    body.BackColor = 0x00C0FFFF;
-    body.ForeColor = 0x80000008;  // a system colour is stored as the negative Long it is
-    view.SetTxtInfo(1, body);
-    host.active = 11;
-    ASSERT_TRUE(notes.WriteFileInfo(12));
-    EXPECT_EQ(host.folders[11].Caption, QStringLiteral("Shopping"));
+    Note mine = base;
+    mine.Title = QStringLiteral("  Shopping  ");
+    mine.ShortText = QStringLiteral("   ");
+    mine.Body = QStringLiteral("  milk\r\nbread  ");
+    mine.FontName = QStringLiteral("Times New Roman");
+    mine.FontSize = 12;
+    mine.Bold = mine.Underline = true;
+    mine.BackColor = 0x00C0FFFF;
+    mine.ForeColor = 0x80000008;  // a system colour is stored as the negative Long it is
+    const NoteWrite w = notes.WriteNote(mine, base);
+    ASSERT_EQ(w.status, NoteWrite::Written);
+    EXPECT_EQ(w.note.Title, QStringLiteral("Shopping"));
+    EXPECT_EQ(w.note.LastModifiedBy, QStringLiteral("alice"));
 
     auto db = openWithPassword();
     auto rs = db->OpenRecordset(QStringLiteral("Notes1"));
@@ -305,67 +285,38 @@ TEST_F(Notes, NoteRoundTripTrimsAndCodesTheFontStyle)
     EXPECT_EQ(rs->Value(QStringLiteral("FontBackColor")).toInt(), 0x00C0FFFF);
     EXPECT_EQ(rs->Value(QStringLiteral("FontForeColor")).toInt(), -2147483640);
     EXPECT_EQ(rs->Value(QStringLiteral("LastModified")).toInt(), 20270102);
+    EXPECT_EQ(rs->Value(QStringLiteral("LastModifiedBy")).toString(), QStringLiteral("alice"));
     db.reset();
 
-    // Read back into a fresh note window: fonts and colours come along.
-    host.note.reset();
-    NoteView &again = openNote(12);
-    for (int i = 0; i < 2; ++i) {
-        const NoteTextState s = again.TxtInfo(i);
-        EXPECT_EQ(s.FontName, QStringLiteral("Times New Roman"));
-        EXPECT_EQ(s.FontSize, 12);
-        EXPECT_TRUE(s.FontBold && !s.FontItalic && s.FontUnderline && !s.FontStrikethru);
-        EXPECT_EQ(s.BackColor, 0x00C0FFFF);
-        EXPECT_EQ(s.ForeColor, NoteTextState().ForeColor);  // system colour read back: left alone
-    }
-    EXPECT_EQ(again.TxtInfo(1).Text, QStringLiteral("  milk\r\nbread"));
-}
-
-TEST_F(Notes, WritesUpdateTheActiveFolderAndUnknownNumbersClearIt)
-{
-    ASSERT_TRUE(notes.OpenDatabaseFile(path));
-    NoteView &view = openNote(3);
-    view.SetCaption(QStringLiteral("Three"));
-    NoteTextState s = view.TxtInfo(0);
-    s.Text = QStringLiteral(" tip ");
-    view.SetTxtInfo(0, s);
-    host.active = 2;
-    ASSERT_TRUE(notes.WriteFileInfo(3));
-    EXPECT_EQ(host.folders[2].Caption, QStringLiteral("Three"));
-    EXPECT_EQ(host.folders[2].ToolTipText, QStringLiteral("tip"));
-
-    EXPECT_FALSE(notes.WriteFileInfo(4711));
-    EXPECT_EQ(host.folders[2].Caption, QString());
-    EXPECT_EQ(host.folders[2].ToolTipText, QString());
-    EXPECT_FALSE(notes.Busy);
+    const Note again = readNote(12);
+    EXPECT_EQ(again.FontName, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(again.FontSize, 12);
+    EXPECT_TRUE(again.Bold && !again.Italic && again.Underline && !again.Strikethru);
+    EXPECT_EQ(again.BackColor, 0x00C0FFFF);
+    EXPECT_EQ(again.ForeColor, Note().ForeColor);  // a system colour read back: the default
+    EXPECT_EQ(again.Body, QStringLiteral("  milk\r\nbread"));
+    EXPECT_TRUE(again.sameContent(w.note));
 }
 
 TEST_F(Notes, OverlongTitleAndShortTextAreCutSoTheBodyIsStillSaved)
 {
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
-    NoteView &view = openNote(1);
-    view.SetCaption(QString(300, QLatin1Char('t')));
-    NoteTextState s = view.TxtInfo(0);
-    s.Text = QString(400, QLatin1Char('s'));
-    view.SetTxtInfo(0, s);
-    NoteTextState body = view.TxtInfo(1);
-    body.Text = QStringLiteral("the body");
-    view.SetTxtInfo(1, body);
-    ASSERT_TRUE(notes.WriteFileInfo(1));
-    host.note.reset();
-    NoteView &again = openNote(1);
-    EXPECT_EQ(again.Caption().size(), 255);
-    EXPECT_EQ(again.TxtInfo(0).Text.size(), 255);
-    EXPECT_EQ(again.TxtInfo(1).Text, QStringLiteral("the body"));
+    const Note base = readNote(1);
+    Note mine = base;
+    mine.Title = QString(300, QLatin1Char('t'));
+    mine.ShortText = QString(400, QLatin1Char('s'));
+    mine.Body = QStringLiteral("the body");
+    ASSERT_EQ(notes.WriteNote(mine, base).status, NoteWrite::Written);
+    const Note again = readNote(1);
+    EXPECT_EQ(again.Title.size(), 255);
+    EXPECT_EQ(again.ShortText.size(), 255);
+    EXPECT_EQ(again.Body, QStringLiteral("the body"));
 }
 
-TEST_F(Notes, StoredStyleSizeAndColoursOnlyApplyWhenValid)
+TEST_F(Notes, EveryFieldTheRecordDoesNotHoldGetsItsDefault)
 {
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
-    NoteTextState styled;
-    styled.FontBold = styled.FontItalic = styled.FontUnderline = styled.FontStrikethru = true;
-    styled.FontSize = 9;
-    styled.BackColor = 0x123456;
+    const Note designed;
     const struct
     {
         const char *sql;
@@ -373,48 +324,154 @@ TEST_F(Notes, StoredStyleSizeAndColoursOnlyApplyWhenValid)
         double size;
         qint64 back;
     } cases[] = {
-        {"Fontattribute=10000", false, false, false, false, 9, 0x123456},
-        {"Fontattribute=11111", true, true, true, true, 9, 0x123456},
-        {"Fontattribute=10100, Fontsize=14", false, true, false, false, 14, 0x123456},
-        {"Fontattribute=0, Fontsize=0", true, true, true, true, 9, 0x123456},
-        {"Fontattribute=NULL, Fontsize=-3, FontBackColor=NULL", true, true, true, true, 9, 0x123456},
-        {"Fontattribute=12000, FontBackColor=255", true, true, true, true, 9, 255},
-        {"Fontattribute=1100, FontBackColor=-2147483643", true, true, true, true, 9, 0x123456},
-        {"Fontattribute='x', FontBackColor=16777216", true, true, true, true, 9, 0x123456},
+        {"Fontattribute=10000", false, false, false, false, designed.FontSize, designed.BackColor},
+        {"Fontattribute=11111", true, true, true, true, designed.FontSize, designed.BackColor},
+        {"Fontattribute=10100, Fontsize=14", false, true, false, false, 14, designed.BackColor},
+        {"Fontattribute=0, Fontsize=0", false, false, false, false, designed.FontSize, designed.BackColor},
+        {"Fontattribute=NULL, Fontsize=-3, FontBackColor=NULL", false, false, false, false, designed.FontSize,
+         designed.BackColor},
+        {"Fontattribute=12000, FontBackColor=255", false, false, false, false, designed.FontSize, 255},
+        {"Fontattribute=1100, FontBackColor=-2147483643", false, false, false, false, designed.FontSize,
+         designed.BackColor},
+        {"Fontattribute='x', FontBackColor=16777216", false, false, false, false, designed.FontSize,
+         designed.BackColor},
     };
     for (const auto &c : cases) {
-        rawSql((QByteArray("UPDATE Notes1 SET ") + c.sql + " WHERE Number=20").constData());
-        NoteView &view = *host.LoadNoteWindow();
-        view.SetTxtInfo(1, styled);
-        notes.ReadFileInfo(20);
-        const NoteTextState s = view.TxtInfo(1);
-        EXPECT_EQ(s.FontBold, c.bold) << c.sql;
-        EXPECT_EQ(s.FontItalic, c.italic) << c.sql;
-        EXPECT_EQ(s.FontUnderline, c.underline) << c.sql;
-        EXPECT_EQ(s.FontStrikethru, c.strike) << c.sql;
-        EXPECT_EQ(s.FontSize, c.size) << c.sql;
-        EXPECT_EQ(s.BackColor, c.back) << c.sql;
+        rawSql((QByteArray("UPDATE Notes1 SET Fontname=NULL, FontForeColor=NULL, ") + c.sql + " WHERE Number=20")
+                   .constData());
+        const Note n = readNote(20);
+        EXPECT_EQ(n.Bold, c.bold) << c.sql;
+        EXPECT_EQ(n.Italic, c.italic) << c.sql;
+        EXPECT_EQ(n.Underline, c.underline) << c.sql;
+        EXPECT_EQ(n.Strikethru, c.strike) << c.sql;
+        EXPECT_EQ(n.FontSize, c.size) << c.sql;
+        EXPECT_EQ(n.BackColor, c.back) << c.sql;
+        EXPECT_EQ(n.FontName, designed.FontName) << c.sql;
+        EXPECT_EQ(n.ForeColor, designed.ForeColor) << c.sql;
     }
 }
 
-TEST_F(Notes, ChangedNoteIsSavedOnlyWhenMarkedAndSwitchingWritesItFirst)
+TEST_F(Notes, UnknownNoteIsNeitherReadNorWritten)
 {
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
-    EXPECT_FALSE(notes.SaveChangedNote());  // no note window yet
-    NoteView &view = openNote(8);
-    view.SetCaption(QStringLiteral("unsaved"));
-    EXPECT_FALSE(notes.SaveChangedNote());  // not marked as changed
-    host.note->SetDataHasChanged(true);
-    EXPECT_TRUE(notes.SaveChangedNote());
+    const NoteRead read = notes.ReadNote(4711);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error.number, DbErr::NoCurrentRecord);
+    Note ghost;
+    ghost.Number = 4711;
+    EXPECT_EQ(notes.WriteNote(ghost, ghost).status, NoteWrite::Failed);
+    EXPECT_FALSE(notes.Busy);
+}
 
-    view.SetCaption(QStringLiteral("eight"));
-    host.note->SetDataHasChanged(true);
-    // A folder click sets the record first, which writes 8, then reads 9.
-    view.SetRecordSetID(QStringLiteral("9"));
-    notes.ReadFileInfo(9);
-    EXPECT_EQ(view.Caption(), QStringLiteral("No. 9"));
-    notes.ReadFileInfo(8);
-    EXPECT_EQ(view.Caption(), QStringLiteral("eight"));
+namespace {
+// Another user's edit, made by a second process.
+QString editAs(const QString &path, int number, const char *user, const char *field, const QString &text)
+{
+    QProcess editor;
+    editor.start(QStringLiteral(NOTES_WRITER),
+                 {path, QStringLiteral("edit"), QString::number(number), QString::fromLatin1(user),
+                  QString::fromLatin1(field), text});
+    editor.waitForFinished(30000);
+    return QString::fromLocal8Bit(editor.readAllStandardOutput()).trimmed();
+}
+}
+
+TEST_F(Notes, TwoUsersEditsAreMergedFieldByFieldAndClashesComeBack)
+{
+    ASSERT_TRUE(notes.OpenDatabaseFile(path));
+    const struct
+    {
+        const char *name;
+        const char *theirField;
+        const char *theirText;
+        const char *myField;
+        const char *myText;
+        NoteWrite::Status status;
+        const char *body;   // the body stored afterwards
+        const char *shortText;
+    } cases[] = {
+        {"both rewrite the body", "body", "bob's body", "body", "alice's body", NoteWrite::Conflict, "bob's body", ""},
+        {"short text here, body there", "body", "bob's body", "short", "alice's tip", NoteWrite::Written, "bob's body",
+         "alice's tip"},
+        {"both type the same", "body", "same", "body", "same", NoteWrite::Written, "same", ""},
+        {"nobody else wrote", nullptr, nullptr, "body", "alice alone", NoteWrite::Written, "alice alone", ""},
+    };
+    int number = 40;
+    for (const auto &c : cases) {
+        ++number;
+        const Note base = readNote(number);
+        if (c.theirField) {
+            ASSERT_EQ(editAs(path, number, "bob", c.theirField, QString::fromUtf8(c.theirText)), QStringLiteral("written"))
+                << c.name;
+        }
+        Note mine = base;
+        (QByteArray(c.myField) == "body" ? mine.Body : mine.ShortText) = QString::fromUtf8(c.myText);
+        const NoteWrite w = notes.WriteNote(mine, base);
+        EXPECT_EQ(w.status, c.status) << c.name;
+        const Note stored = readNote(number);
+        EXPECT_EQ(stored.Body, QString::fromUtf8(c.body)) << c.name;
+        EXPECT_EQ(stored.ShortText, QString::fromUtf8(c.shortText)) << c.name;
+        if (c.status == NoteWrite::Conflict) {
+            // The clash names who wrote the stored note; nothing of alice's was written.
+            EXPECT_EQ(w.note.LastModifiedBy, QStringLiteral("bob")) << c.name;
+            EXPECT_EQ(w.note.Body, QStringLiteral("bob's body")) << c.name;
+            EXPECT_EQ(stored.LastModifiedBy, QStringLiteral("bob")) << c.name;
+        } else {
+            EXPECT_EQ(stored.LastModifiedBy, QStringLiteral("alice")) << c.name;
+        }
+    }
+}
+
+TEST_F(Notes, InUseMarksNameTheOtherUserUntilTheyGoStale)
+{
+    SetFixedDateTime(QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
+    ASSERT_TRUE(notes.OpenDatabaseFile(path));
+    TestNotesHost bobsHost;
+    NotesDatabase bob(bobsHost, engine);
+    bob.DatabaseFile = path;
+    bob.ConnectString = notes.ConnectString;
+    bob.UserName = QStringLiteral("bob");
+
+    EXPECT_FALSE(notes.MarkInUse(5, true).isSet());
+    InUseMark seen = bob.MarkInUse(5, true);
+    EXPECT_EQ(seen.By, QStringLiteral("alice"));
+    EXPECT_EQ(seen.Since, QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
+    // Refreshing one's own mark, and a mark's owner clearing it, need nobody's leave.
+    EXPECT_FALSE(notes.MarkInUse(5, true).isSet());
+    static_cast<void>(bob.MarkInUse(5, false));
+    EXPECT_EQ(bob.MarkInUse(5, true).By, QStringLiteral("alice"));  // bob's clearing left alice's mark
+    EXPECT_FALSE(notes.MarkInUse(5, false).isSet());
+    EXPECT_FALSE(bob.MarkInUse(5, true).isSet());
+
+    // A mark not refreshed for ten minutes belongs to a program that died.
+    SetFixedDateTime(QDateTime(QDate(2027, 3, 4), QTime(9, 11)));
+    EXPECT_FALSE(notes.MarkInUse(5, true).isSet());
+    SetFixedDateTime(QDateTime(QDate(2027, 3, 4), QTime(9, 15)));
+    EXPECT_EQ(bob.MarkInUse(5, true).By, QStringLiteral("alice"));
+}
+
+TEST_F(Notes, ReadOnlyNotesFileOpensReadOnlyAndKeepsItsPermissions)
+{
+    ASSERT_TRUE(notes.OpenDatabaseFile(path));
+    ::chmod(path.toUtf8().constData(), 0444);
+    const QByteArray before = TestEnvironment::readFile(path);
+    TestNotesHost later;
+    NotesDatabase opening(later, engine);
+    opening.UserName = QStringLiteral("alice");
+    ASSERT_TRUE(opening.OpenDatabaseFile(path));
+    EXPECT_TRUE(opening.ReadOnly);
+    EXPECT_EQ(opening.ReadFolders().size(), 88);
+    const NoteRead read = opening.ReadNote(3);
+    ASSERT_TRUE(read.ok);
+    EXPECT_FALSE(opening.MarkInUse(3, true).isSet());
+    Note mine = read.note;
+    mine.Body = QStringLiteral("not to be written");
+    const NoteWrite w = opening.WriteNote(mine, read.note);
+    EXPECT_EQ(w.status, NoteWrite::Failed);
+    EXPECT_EQ(w.error.systemError, EACCES);
+    EXPECT_EQ(FileSystem::permissions(path), 0444);
+    EXPECT_EQ(TestEnvironment::readFile(path), before);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
@@ -432,7 +489,7 @@ TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
         EXPECT_TRUE(db.OpenDatabaseFile(path));
         EXPECT_EQ(asked.userAsks, 4);  // no limit at start-up
         EXPECT_EQ(db.ConnectString, QStringLiteral(";PWD=other;"));
-        EXPECT_EQ(asked.folders.size(), 88);
+        EXPECT_EQ(db.ReadFolders().size(), 88);
     }
     messages.clear();
     TestNotesHost cancelled;
@@ -444,7 +501,6 @@ TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
     EXPECT_EQ(messages[0].text, path + QStringLiteral("\r\nis always used!"));
     EXPECT_EQ(messages[0].style, 16);
     EXPECT_TRUE(db.DatabaseFile.isEmpty());
-    EXPECT_EQ(cancelled.folders.size(), 1);
 }
 
 TEST_F(Notes, ReadingFoldersAsksAtMostThreeTimesAndTriesEveryAnswer)
@@ -460,9 +516,8 @@ TEST_F(Notes, ReadingFoldersAsksAtMostThreeTimesAndTriesEveryAnswer)
                                 thirdFits ? QStringLiteral("other") : QStringLiteral("c"), QStringLiteral("other")};
         NotesDatabase db(asked, engine);
         db.DatabaseFile = path;
-        db.ReadFolders();
+        EXPECT_EQ(db.ReadFolders().size(), thirdFits ? 88 : 0);
         EXPECT_EQ(asked.userAsks, 3);
-        EXPECT_EQ(asked.folders.size(), thirdFits ? 88 : 1);
     }
 }
 
@@ -491,14 +546,16 @@ TEST_F(Notes, DatabaseOfAnotherProgramIsReportedAsUnreadable)
     }
     EXPECT_FALSE(notes.OpenDatabaseFile(path));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text, path + QStringLiteral("\r\ncould not readed!"));
+    EXPECT_EQ(messages[0].text,
+              path + QStringLiteral("\r\nis not a notes file: its notes table or some of its fields are missing."));
     EXPECT_EQ(messages[0].style, 16);
     EXPECT_TRUE(notes.DatabaseFile.isEmpty());
 }
 
-TEST_F(Notes, TableNamesMatchIgnoringCaseAndLockFileGetsWritable)
+TEST_F(Notes, TableNamesMatchIgnoringCaseAndOnlyTheLockFileGetsWritable)
 {
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
+    EXPECT_EQ(notes.ReadFolders().size(), 88);
     const QString lockFile = dir.filePath(QStringLiteral("quillbox.LDB"));
     ASSERT_TRUE(QFileInfo::exists(lockFile));
     ::chmod(path.toUtf8().constData(), 0444);
@@ -507,7 +564,9 @@ TEST_F(Notes, TableNamesMatchIgnoringCaseAndLockFileGetsWritable)
     NotesDatabase db(later, engine);
     EXPECT_TRUE(db.CheckDatabase(path, QStringLiteral("NOTES1")));
     EXPECT_TRUE(db.OpenDatabaseFile(path));
-    EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+    // The notes file's permissions are its owner's; the lock file is ours.
+    EXPECT_EQ(FileSystem::permissions(path), 0444);
+    EXPECT_TRUE(db.ReadOnly);
     EXPECT_TRUE(QFileInfo(lockFile).permissions() & QFileDevice::WriteOwner);
 }
 
@@ -536,18 +595,21 @@ TEST_F(Notes, CreationRefusesAWriteProtectedFolder)
 TEST_F(Notes, WriteWaitsForAShortReadAndFailsReliablyAfterALongOne)
 {
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
-    openNote(2).SetCaption(QStringLiteral("two"));
+    const Note base = notes.ReadNote(2).note;
+    Note mine = base;
+    mine.Title = QStringLiteral("two");
     {
         // A short reader that lets go by itself while the write waits.
         HeldLock reader(path, false, 200);
         ASSERT_TRUE(reader.isLocked());
-        EXPECT_TRUE(notes.WriteFileInfo(2));
+        EXPECT_EQ(notes.WriteNote(mine, base).status, NoteWrite::Written);
     }
     HeldLock longReader(path, false);
     ASSERT_TRUE(longReader.isLocked());
-    EXPECT_FALSE(notes.WriteFileInfo(2));
+    const NoteWrite failed = notes.WriteNote(mine, base);
+    EXPECT_EQ(failed.status, NoteWrite::Failed);
+    EXPECT_EQ(failed.error.number, DbErr::FileInUse);
     EXPECT_FALSE(notes.Busy);
-    EXPECT_FALSE(host.busyPointer);
 }
 
 TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
@@ -617,21 +679,67 @@ TEST_F(Notes, NotesFileExistsWholeOrNotAtAll)
     // A building file left by a start that was killed is cleared away; the new file comes whole.
     TestEnvironment::writeFile(path + QStringLiteral(".part"), "half a file");
     ASSERT_TRUE(notes.OpenDatabaseFile(path));
+    EXPECT_EQ(notes.ReadFolders().size(), 88);
     EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("quillbox.LDB"), QStringLiteral("quillbox.MDB")}));
-    EXPECT_EQ(host.folders.size(), 88);
     EXPECT_EQ(FileSystem::permissions(path), 0600);
     EXPECT_EQ(FileSystem::permissions(dir.filePath(QStringLiteral("quillbox.LDB"))), 0600);
 }
 
-TEST_F(Notes, FailedOpensSayWhatWasFound)
+TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
 {
+    // A sound notes file with enough in it to span many pages, as a template.
+    const QString sound = dir.filePath(QStringLiteral("sound.MDB"));
+    {
+        TestNotesHost maker;
+        NotesDatabase making(maker, engine);
+        ASSERT_TRUE(making.OpenDatabaseFile(sound));
+        making.UserName = QStringLiteral("alice");
+        for (int n = 1; n <= 20; ++n) {
+            const Note base = making.ReadNote(n).note;
+            Note filled = base;
+            filled.Body = QString(4000, QLatin1Char('a' + n % 26));
+            ASSERT_EQ(making.WriteNote(filled, base).status, NoteWrite::Written);
+        }
+    }
     const QString other = dir.filePath(QStringLiteral("other.MDB"));
-    auto otherSqliteFile = [&] {
+    auto sqliteFile = [&](const char *sql) {
+        return [&, sql] {
+            sqlite3 *raw = nullptr;
+            ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &raw), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        };
+    };
+    auto copyOfSound = [&] { ASSERT_TRUE(QFile::copy(sound, other)); };
+    auto damagedIndex = [&] {
+        copyOfSound();
         sqlite3 *raw = nullptr;
         ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt *q = nullptr;
+        sqlite3_prepare_v2(raw,
+                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master"
+                           " WHERE type='index' AND tbl_name='Notes1' LIMIT 1",
+                           -1, &q, nullptr);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        const qint64 page = sqlite3_column_int64(q, 0), size = sqlite3_column_int64(q, 1);
+        sqlite3_finalize(q);
         sqlite3_close(raw);
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((page - 1) * size);
+        f.write(QByteArray(16, '\xff'));
     };
+    auto noNoteFields = [&] {
+        auto db = engine.Workspaces(0)->CreateDatabase(other, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        TableDef t;
+        t.Name = QStringLiteral("Notes1");
+        t.AppendField(TableDef::CreateField(QStringLiteral("Number"), Db::Long, 4));
+        t.AppendField(TableDef::CreateField(QStringLiteral("Title"), Db::Text, 255));
+        ASSERT_TRUE(db->AppendTableDef(t));
+    };
+    const QString notANotes = QStringLiteral("\r\nis not a notes file or is damaged!");
+    const QString damaged = QStringLiteral("\r\nis damaged; Quillbox has left it as it is.");
+    const QString missing = QStringLiteral("\r\nis not a notes file: its notes table or some of its fields are missing.");
     const struct
     {
         const char *name;
@@ -639,16 +747,35 @@ TEST_F(Notes, FailedOpensSayWhatWasFound)
         int resource;
         QString text;
     } cases[] = {
-        {"zero-length file", [&] { TestEnvironment::writeFile(other, QByteArray()); }, 19,
-         QStringLiteral("\r\nis not a notes file or is damaged!")},
-        {"another program's SQLite file", otherSqliteFile, 19, QStringLiteral("\r\nis not a notes file or is damaged!")},
-        {"damaged file",
+        {"zero-length file", [&] { TestEnvironment::writeFile(other, QByteArray()); }, 19, notANotes},
+        {"another program's SQLite file", sqliteFile("CREATE TABLE t(x)"), 19, notANotes},
+        {"random bytes",
+         [&] {
+             QByteArray bytes(65536, Qt::Uninitialized);
+             for (qsizetype i = 0; i < bytes.size(); ++i)
+                 bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+             TestEnvironment::writeFile(other, bytes);
+         },
+         19, notANotes},
+        {"damaged header",
          [&] { TestEnvironment::writeFile(other, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(3000, 'z')); },
-         19, QStringLiteral("\r\nis not a notes file or is damaged!")},
+         19, notANotes},
+        {"notes table without its fields", noNoteFields, 30, missing},
+        // The cut shows as soon as the file is opened: the general message fits it.
+        {"tail cut off",
+         [&] {
+             copyOfSound();
+             ASSERT_TRUE(QFile::resize(other, QFileInfo(other).size() / 2));
+         },
+         19, notANotes},
+        {"damaged index", damagedIndex, 29, damaged},
     };
     for (const auto &c : cases) {
         QFile::remove(other);
         c.make();
+        // Making a fixture through the engine leaves a lock file; opening must not.
+        QFile::remove(FileLock::lockFileFor(other));
+        const QByteArray before = TestEnvironment::readFile(other);
         messages.clear();
         TestNotesHost later;
         NotesDatabase db(later, engine);
@@ -657,6 +784,8 @@ TEST_F(Notes, FailedOpensSayWhatWasFound)
         ASSERT_EQ(messages.size(), 1) << c.name;
         EXPECT_EQ(messages[0].text, other + c.text) << c.name;
         EXPECT_EQ(later.userAsks, 0) << c.name;
+        EXPECT_EQ(TestEnvironment::readFile(other), before) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(FileLock::lockFileFor(other))) << c.name;
     }
 }
 
@@ -687,6 +816,7 @@ TEST_F(Notes, LockFileFollowsTheEngineRule)
         TestNotesHost first;
         NotesDatabase creating(first, engine);
         ASSERT_TRUE(creating.OpenDatabaseFile(file)) << name;
+        EXPECT_EQ(creating.ReadFolders().size(), 88) << name;
         const QString lockFile = FileLock::lockFileFor(file);
         ASSERT_TRUE(QFileInfo::exists(lockFile)) << name;
         ::chmod(lockFile.toUtf8().constData(), 0444);
@@ -716,12 +846,12 @@ TEST_F(Notes, ConfiguredPasswordsWithSeparatorsOpenWithoutAPrompt)
         TestNotesHost first;
         NotesDatabase creating(first, engine);
         EXPECT_TRUE(creating.OpenDatabaseFile(path)) << value;
-        EXPECT_EQ(first.folders.size(), 88) << value;
+        EXPECT_EQ(creating.ReadFolders().size(), 88) << value;
         TestNotesHost later;
         NotesDatabase opening(later, engine);
         EXPECT_TRUE(opening.OpenDatabaseFile(path)) << value;
+        EXPECT_EQ(opening.ReadFolders().size(), 88) << value;
         EXPECT_EQ(later.userAsks, 0) << value;
-        EXPECT_EQ(later.folders.size(), 88) << value;
         // The same password typed into the dialog opens it too.
         const QString typed = GetDatabasePassword();
         SetOptionsFile(QString());

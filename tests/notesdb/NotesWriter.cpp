@@ -1,7 +1,10 @@
 // notes_writer DATABASE
-// Writes notes 1 to 88 over and over, each note's title, short text and body
-// carrying the same generation number, and prints each generation it finishes.
-// Used to kill a writer in the middle of its work.
+//   Writes notes 1 to 88 over and over, each note's title, short text and body
+//   carrying the same generation number, and prints each generation it finishes.
+//   Used to kill a writer in the middle of its work.
+// notes_writer DATABASE edit NUMBER USER FIELD TEXT
+//   Another user's edit: reads the note, sets title, short or body to TEXT,
+//   writes it as USER and prints "written", "conflict" or "failed".
 #include "DBEngine.h"
 #include "NotesDatabase.h"
 #include "TestNotesHost.h"
@@ -9,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
@@ -21,18 +25,31 @@ int main(int argc, char *argv[])
     NotesDatabase notes(host, engine);
     notes.DatabaseFile = QString::fromLocal8Bit(argv[1]);
     notes.ConnectString = host.PasswordQuery(0);
-    NoteView *view = host.LoadNoteWindow();
+    if (argc == 7 && std::strcmp(argv[2], "edit") == 0) {
+        notes.UserName = QString::fromLocal8Bit(argv[4]);
+        const NoteRead read = notes.ReadNote(QByteArray(argv[3]).toInt());
+        if (!read.ok)
+            return 1;
+        Note mine = read.note;
+        const QByteArray field = argv[5];
+        const QString text = QString::fromLocal8Bit(argv[6]);
+        (field == "title" ? mine.Title : field == "short" ? mine.ShortText : mine.Body) = text;
+        const NoteWrite w = notes.WriteNote(mine, read.note);
+        std::puts(w.status == NoteWrite::Written ? "written" : w.status == NoteWrite::Conflict ? "conflict" : "failed");
+        return w.status == NoteWrite::Written ? 0 : 1;
+    }
+    notes.UserName = QStringLiteral("writer");
     for (int generation = 1;; ++generation) {
         for (int number = 1; number <= 88; ++number) {
             const QString g = QString::number(generation);
-            view->SetCaption(QStringLiteral("title ") + g);
-            NoteTextState shortText = view->TxtInfo(0);
-            shortText.Text = QStringLiteral("short ") + g;
-            view->SetTxtInfo(0, shortText);
-            NoteTextState body = view->TxtInfo(1);
-            body.Text = QStringLiteral("body ") + g + QLatin1Char(' ') + QString(20000, QLatin1Char('x'));
-            view->SetTxtInfo(1, body);
-            if (!notes.WriteFileInfo(number))
+            const NoteRead read = notes.ReadNote(number);
+            if (!read.ok)
+                return 1;
+            Note note = read.note;
+            note.Title = QStringLiteral("title ") + g;
+            note.ShortText = QStringLiteral("short ") + g;
+            note.Body = QStringLiteral("body ") + g + QLatin1Char(' ') + QString(20000, QLatin1Char('x'));
+            if (notes.WriteNote(note, read.note).status != NoteWrite::Written)
                 return 1;
         }
         std::printf("%d\n", generation);

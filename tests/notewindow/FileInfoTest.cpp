@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,17 +23,14 @@
 
 namespace {
 
-// The note window on its own, writing through a recorder instead of a notes file.
+// The note window on its own; whoever closes it is asked through a recorder.
 class NoteWindow : public ::testing::Test
 {
 protected:
-    QList<int> written;
-    bool writeSucceeds = true;
+    int closeRequests = 0;
+    bool mayClose = true;
     QStringList messages;
-    frmFileInfo window{[this](int number) {
-        written << number;
-        return writeSucceeds;
-    }};
+    frmFileInfo window;
     TextCtrl *shortText = nullptr;
     TextCtrl *body = nullptr;
 
@@ -42,8 +40,14 @@ protected:
             messages << text;
             return 6;
         });
-        window.SetRecordSetID(QStringLiteral("7"));
-        window.SetCaption(QStringLiteral("No. 7"));
+        window.SetCloseRequest([this] {
+            ++closeRequests;
+            return mayClose;
+        });
+        Note seven;
+        seven.Number = 7;
+        seven.Title = QStringLiteral("No. 7");
+        window.SetNote(seven);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -82,7 +86,8 @@ TEST_F(NoteWindow, ChangeTitleCases)
     for (const auto &c : cases) {
         window.SetDataHasChanged(false);
         answerTitle(c.answer, c.accept);
-        EXPECT_EQ(window.Caption(), c.title) << c.name;
+        EXPECT_EQ(window.Title(), c.title) << c.name;
+        EXPECT_EQ(window.CurrentNote().Title, c.title) << c.name;
         EXPECT_EQ(window.DataHasChanged(), c.changed) << c.name;
     }
 }
@@ -236,32 +241,70 @@ TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
     EXPECT_EQ(window.LastTextFile(), saved);  // the last file saved; a failed import leaves it
 }
 
-TEST_F(NoteWindow, ANoteThatCannotBeWrittenStaysOpenWithItsChanges)
+TEST_F(NoteWindow, ShowsAWholeNoteAndOffersWhatIsShown)
+{
+    // A note with every look set, then one with the designed look: nothing of the first stays.
+    Note styled;
+    styled.Number = 3;
+    styled.Title = QStringLiteral("Three");
+    styled.ShortText = QStringLiteral("tip");
+    styled.Body = QStringLiteral("body\r\ntext");
+    styled.FontName = QStringLiteral("Liberation Serif");
+    styled.FontSize = 14;
+    styled.Bold = styled.Italic = styled.Underline = styled.Strikethru = true;
+    styled.BackColor = 0x123456;
+    styled.ForeColor = 0x00FF00;
+    window.SetNote(styled);
+    EXPECT_FALSE(window.DataHasChanged());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Three"));
+    const Note shown = window.CurrentNote();
+    EXPECT_TRUE(shown.sameContent(styled));
+
+    const Note plain = [] {
+        Note n;
+        n.Number = 4;
+        n.Title = QStringLiteral("Four");
+        return n;
+    }();
+    window.SetNote(plain);
+    EXPECT_TRUE(window.CurrentNote().sameContent(plain));
+    EXPECT_FALSE(body->FontBold() || body->FontItalic() || shortText->FontBold());
+    EXPECT_FALSE(window.DataHasChanged());
+
+    QSignalSpy changed(&window, &frmFileInfo::NoteChanged);
+    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("x"));
+    EXPECT_TRUE(window.DataHasChanged());
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(NoteWindow, ReadOnlyNoteCanBeReadNotChanged)
+{
+    window.SetReadOnly(true);
+    EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("read-only")));
+    EXPECT_TRUE(body->Locked() && shortText->Locked());
+    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("typed"));
+    EXPECT_FALSE(window.DataHasChanged());
+    window.PrepareMenu(2);
+    EXPECT_FALSE(window.MenuItem(QStringLiteral("mnuFormat"), 2)->isEnabled());
+    EXPECT_FALSE(window.MenuItem(QStringLiteral("mnuFile"), 0)->isEnabled());
+    EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuFile"), 5)->isEnabled());  // printing stays
+    window.SetReadOnly(false);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("No. 7"));
+}
+
+TEST_F(NoteWindow, ClosingAsksWhoeverKeepsTheNote)
 {
     body->SetText(QStringLiteral("precious"));
     EXPECT_TRUE(window.DataHasChanged());
-    writeSucceeds = false;
+    mayClose = false;
     window.close();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.DataHasChanged());
-    EXPECT_EQ(written, QList<int>{7});
-    EXPECT_EQ(messages.size(), 1);
-    // Switching to another record keeps this one too.
-    window.SetRecordSetID(QStringLiteral("8"));
-    EXPECT_EQ(window.RecordSetID(), QStringLiteral("7"));
-    writeSucceeds = true;
-    window.SetRecordSetID(QStringLiteral("8"));
-    EXPECT_EQ(window.RecordSetID(), QStringLiteral("8"));
-    EXPECT_EQ(written, (QList<int>{7, 7, 7}));
-    // Filling from a record is no edit; closing an unchanged note writes nothing.
-    window.SetDataHasChanged(false);
-    NoteTextState state = window.TxtInfo(1);
-    state.Text = QStringLiteral("from the record");
-    window.SetTxtInfo(1, state);
-    EXPECT_FALSE(window.DataHasChanged());
+    EXPECT_EQ(closeRequests, 1);
+    mayClose = true;
     window.close();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(written.size(), 3);
+    EXPECT_EQ(closeRequests, 2);
 }
 
 }

@@ -1,0 +1,240 @@
+#include "NoteSession.h"
+
+#include "FileSystem.h"
+#include "NotesDatabase.h"
+#include "frmFileInfo.h"
+#include "modWindowFunctions.h"
+
+#include <QDir>
+#include <QLocale>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString stamp(const QDateTime &when)
+{
+    return QLocale().toString(when, QLocale::ShortFormat);
+}
+}
+
+NoteSession::NoteSession(NotesDatabase &notes, QString dataFolder, Hooks hooks, QObject *parent)
+    : QObject(parent), m_notes(notes), m_dataFolder(std::move(dataFolder)), m_hooks(std::move(hooks))
+{
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        if (m_number > 0 && m_window)
+            static_cast<void>(m_notes.MarkInUse(m_number, true));
+    });
+}
+
+QString NoteSession::text(int number, const QString &english) const
+{
+    return m_hooks.text ? m_hooks.text(number, english) : english;
+}
+
+Note NoteSession::KeepBothNotes(const Note &stored, const Note &mine, const QString &header, const QString &titleLabel,
+                                const QString &shortTextLabel)
+{
+    Note both = stored;
+    QString block = QStringLiteral("\u2014\u2014 ") + header + QStringLiteral(" \u2014\u2014");
+    if (mine.Title != stored.Title)
+        block += kCrLf + titleLabel + QStringLiteral(": ") + mine.Title;
+    if (mine.ShortText != stored.ShortText)
+        block += kCrLf + shortTextLabel + QStringLiteral(": ") + mine.ShortText;
+    if (!mine.Body.isEmpty() && mine.Body != stored.Body)
+        block += kCrLf + mine.Body;
+    both.Body = stored.Body.isEmpty() ? block : stored.Body + kCrLf + kCrLf + block;
+    return both;
+}
+
+NoteSession::Choice NoteSession::askConflict(const Note &stored)
+{
+    // Nobody is left to ask at the session's end: keeping both loses nothing.
+    if (m_hooks.terminating && m_hooks.terminating())
+        return KeepBoth;
+    const QDate date = QDate::fromString(QString::number(stored.LastModified), QStringLiteral("yyyyMMdd"));
+    const QString who = stored.LastModifiedBy.isEmpty() ? QStringLiteral("?") : stored.LastModifiedBy;
+    const QString question =
+        stored.Title + kCrLf
+        + text(34, QStringLiteral("%1 changed this note on %2 while you were editing it. Keep both texts (yours is "
+                                  "added below theirs), use yours only, or go back to the note?"))
+              .arg(who, date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QStringLiteral("?"));
+    const int answer = AskChoice(question,
+                                 {text(35, QStringLiteral("&Keep both")), text(36, QStringLiteral("&Use mine")),
+                                  text(37, QStringLiteral("&Back to the note"))},
+                                 KeepBoth);
+    return answer == UseMine ? UseMine : answer == KeepBoth ? KeepBoth : BackToNote;
+}
+
+NoteSession::Store NoteSession::storeShown()
+{
+    m_failure.clear();
+    Note mine = m_window->CurrentNote();
+    Note base = m_base;
+    // A third user may change it again while this one answers: ask again then.
+    for (;;) {
+        const NoteWrite w = m_notes.WriteNote(mine, base);
+        if (w.status == NoteWrite::Written) {
+            m_base = w.note;
+            m_window->SetDataHasChanged(false);
+            emit NoteWritten(w.note);
+            return Store::Stored;
+        }
+        if (w.status == NoteWrite::Failed) {
+            const DbError &e = w.error;
+            const auto tr = [this](int n, const QString &english) { return text(n, english); };
+            m_failure = e.number == DbErr::FileInUse ? text(42, QStringLiteral("the notes file is in use by another user"))
+                        : e.number == DbErr::UnrecognisedFormat ? text(47, QStringLiteral("the notes file is damaged"))
+                        : e.systemError != 0                    ? SystemErrorText(e.systemError, tr)
+                                                                : e.description;
+            return Store::Failed;
+        }
+        switch (askConflict(w.note)) {
+        case BackToNote:
+            return Store::Back;
+        case UseMine:
+            break;
+        case KeepBoth: {
+            const QString header = text(38, QStringLiteral("Added by %1 on %2"))
+                                       .arg(m_notes.UserName, stamp(CurrentDateTime()));
+            mine = KeepBothNotes(w.note, mine, header, text(39, QStringLiteral("Title")),
+                                 text(40, QStringLiteral("Short text")));
+            break;
+        }
+        }
+        base = w.note;
+    }
+}
+
+void NoteSession::reportFailure(const QString &title)
+{
+    const QString message =
+        title + kCrLf
+        + text(21, QStringLiteral("The note could not be saved in the notes file. It stays open with your changes; try "
+                                  "again in a moment, or save the text with File, Save As."))
+        + kCrLf + QStringLiteral("(") + m_failure + QStringLiteral(")");
+    if (m_hooks.terminating && m_hooks.terminating())
+        qWarning("%s", qPrintable(message));
+    else
+        ShowMessage(message, true);
+}
+
+void NoteSession::release()
+{
+    if (m_number > 0)
+        static_cast<void>(m_notes.MarkInUse(m_number, false));
+    m_refresh.stop();
+}
+
+bool NoteSession::Open(int number)
+{
+    m_window = m_hooks.window ? m_hooks.window() : nullptr;
+    if (!m_window)
+        return false;
+    // The note shown, with changes: keep them rather than reload the stored text.
+    if (number == m_number && m_window->DataHasChanged())
+        return true;
+    // The new note first: while it cannot be read, the note shown stays as it is.
+    const NoteRead read = m_notes.ReadNote(number);
+    if (!read.ok) {
+        const auto tr = [this](int n, const QString &english) { return text(n, english); };
+        const DbError &e = read.error;
+        const QString reason = e.number == DbErr::FileInUse ? text(42, QStringLiteral("the notes file is in use by another user"))
+                               : e.systemError != 0          ? SystemErrorText(e.systemError, tr)
+                                                             : e.description;
+        ShowMessage(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
+                        .arg(reason),
+                    true);
+        return false;
+    }
+    if (m_number > 0 && m_window->DataHasChanged() && !m_notes.ReadOnly) {
+        switch (storeShown()) {
+        case Store::Stored:
+            break;
+        case Store::Failed:
+            // A note is never lost silently: when it cannot be written, the window stays on it.
+            reportFailure(m_window->Title());
+            return false;
+        case Store::Back:
+            return false;
+        }
+    }
+    if (m_number != number)
+        release();
+    m_number = number;
+    m_base = read.note;
+    m_window->SetNote(read.note);
+    m_window->SetReadOnly(m_notes.ReadOnly);
+    const InUseMark other = m_notes.MarkInUse(number, true);
+    if (other.isSet())
+        m_window->ShowNotice(text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
+                                 .arg(other.By, stamp(other.Since)));
+    if (!m_notes.ReadOnly)
+        m_refresh.start();
+    return true;
+}
+
+bool NoteSession::Close()
+{
+    if (!m_window)
+        return true;
+    if (m_window->DataHasChanged() && !m_notes.ReadOnly) {
+        switch (storeShown()) {
+        case Store::Stored:
+            break;
+        case Store::Failed:
+            reportFailure(m_window->Title());
+            return false;
+        case Store::Back:
+            return false;
+        }
+    }
+    release();
+    m_number = 0;
+    m_base = Note();
+    return true;
+}
+
+QString NoteSession::rescue(const Note &note, const QString &folder, int *error) const
+{
+    const QString stamped = CurrentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QString file = folder + QStringLiteral("/note %1 %2.txt").arg(note.Number).arg(stamped);
+    const QString content = note.Title + kCrLf + note.ShortText + kCrLf + kCrLf + note.Body + kCrLf;
+    // Private like the notes themselves, wherever it lands.
+    static_cast<void>(FileSystem::createFile(file, 0600));
+    *error = FileSystem::replaceFile(file, content.toUtf8());
+    return *error == 0 ? file : QString();
+}
+
+NoteSession::Outcome NoteSession::ShutDown()
+{
+    m_rescueFile.clear();
+    if (!m_window || !m_window->DataHasChanged() || m_notes.ReadOnly) {
+        release();
+        return Outcome::Stored;
+    }
+    switch (storeShown()) {
+    case Store::Stored:
+        release();
+        return Outcome::Stored;
+    case Store::Back:
+        return Outcome::StayOpen;
+    case Store::Failed:
+        break;
+    }
+    // Nothing is lost: what the notes file would not take goes into a text file.
+    const Note note = m_window->CurrentNote();
+    int error = 0;
+    m_rescueFile = rescue(note, m_dataFolder, &error);
+    const bool terminating = m_hooks.terminating && m_hooks.terminating();
+    if (m_rescueFile.isEmpty() && terminating)
+        m_rescueFile = rescue(note, QDir::tempPath(), &error);
+    if (m_rescueFile.isEmpty()) {
+        const auto tr = [this](int n, const QString &english) { return text(n, english); };
+        m_failure += QStringLiteral("; ") + SystemErrorText(error, tr);
+        return Outcome::StayOpen;
+    }
+    m_window->SetDataHasChanged(false);
+    release();
+    return Outcome::Rescued;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Note.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class NotesDatabase;
+class frmFileInfo;
+
+// Moves notes between the notes file and the note window, on every path:
+// a folder click, the window closing, shut-down and termination. A note is
+// read before the note shown is given up, written against the note it was
+// edited from, and never written onto another note.
+class NoteSession : public QObject
+{
+    Q_OBJECT
+public:
+    struct Hooks
+    {
+        // The note window, loaded hidden when there is none.
+        std::function<frmFileInfo *()> window;
+        // Text of the active language for a message number.
+        std::function<QString(int, const QString &)> text;
+        // True once the session is ending: nobody is left to ask.
+        std::function<bool()> terminating;
+    };
+
+    enum class Outcome {
+        Stored,    // written, or there was nothing to write
+        Rescued,   // kept in a rescue file, named by RescueFile()
+        StayOpen,  // could be stored nowhere, or the user went back to it: Quillbox must not end
+    };
+
+    // Marks are refreshed this often while the note is open.
+    static constexpr int kRefreshMs = 2 * 60 * 1000;
+
+    NoteSession(NotesDatabase &notes, QString dataFolder, Hooks hooks, QObject *parent = nullptr);
+
+    // A folder click: reads the note first, and only when it was read stores
+    // the note shown and shows the new one. False when the shown note stays.
+    bool Open(int number);
+    // The note window closing: stores a changed note and lets go of its mark.
+    // False keeps the window open.
+    bool Close();
+    // Shut-down: stores a changed note, or rescues it into a text file (in the
+    // temporary folder too when terminating).
+    Outcome ShutDown();
+
+    int Number() const { return m_number; }
+    const Note &Base() const { return m_base; }
+    QString RescueFile() const { return m_rescueFile; }
+    // Why the last store failed, in the user's words.
+    QString FailureReason() const { return m_failure; }
+
+    // The answers to a note another user changed meanwhile.
+    enum Choice { KeepBoth = 0, UseMine = 1, BackToNote = 2 };
+    // This user's edit added below the stored note, so nothing typed is dropped.
+    static Note KeepBothNotes(const Note &stored, const Note &mine, const QString &header, const QString &titleLabel,
+                              const QString &shortTextLabel);
+
+signals:
+    // A note as it now stands in the notes file, for its folder.
+    void NoteWritten(const Note &note);
+
+private:
+    enum class Store { Stored, Failed, Back };
+    Store storeShown();
+    Choice askConflict(const Note &stored);
+    void release();
+    void reportFailure(const QString &title);
+    QString rescue(const Note &note, const QString &folder, int *error) const;
+    QString text(int number, const QString &english) const;
+
+    NotesDatabase &m_notes;
+    QString m_dataFolder;
+    Hooks m_hooks;
+    QPointer<frmFileInfo> m_window;
+    int m_number = 0;  // the note the window shows; 0 before the first
+    Note m_base;       // that note as last read or written
+    QString m_failure;
+    QString m_rescueFile;
+    QTimer m_refresh;
+};

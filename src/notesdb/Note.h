@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QDateTime>
+#include <QString>
+
+// One note as it crosses between the notes file and the windows. A field the
+// record does not hold (null, out of range) has the designed default here, so
+// a note value is always whole.
+struct Note
+{
+    int Number = 0;
+    QString Title;
+    QString ShortText;
+    QString Body;
+    QString FontName = QStringLiteral("MS Sans Serif");
+    double FontSize = 8.25;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool Strikethru = false;
+    qint64 BackColor = 0x80000005;  // colour values; 0x800000nn names a system colour
+    qint64 ForeColor = 0x80000008;
+    int LastModified = 0;  // yyyymmdd of the last write
+    QString LastModifiedBy;
+
+    // The texts and the look, what a user edits; who and when are left out.
+    bool sameContent(const Note &other) const;
+};
+
+// One folder of the wall: what the notes file holds for it.
+struct NoteFolder
+{
+    int Number = 0;
+    QString Title;
+    QString ToolTip;       // the short text, or the title when there is none
+    qint64 BackColor = -1;  // -1: none stored, the designed colour stays
+    qint64 ForeColor = -1;
+
+    static NoteFolder fromNote(const Note &note, qint64 backColor = -1, qint64 foreColor = -1);
+};
+
+// Another user's mark that a note is open in their window.
+struct InUseMark
+{
+    QString By;
+    QDateTime Since;
+    bool isSet() const { return !By.isEmpty(); }
+};
+
+// A note read, or the reason it could not be.
+struct NoteRead
+{
+    bool ok = false;
+    Note note;
+    DbError error;
+};
+
+// The outcome of writing a note edited from a base.
+struct NoteWrite
+{
+    enum Status { Written, Conflict, Failed };
+    Status status = Failed;
+    // Written: the note as stored now (the next base). Conflict: the stored
+    // note another user wrote meanwhile; nothing was written.
+    Note note;
+    DbError error;  // Failed
+};

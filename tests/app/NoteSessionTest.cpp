@@ -1,0 +1,282 @@
+#include "Database.h"
+#include "FileSystem.h"
+#include "HeldLock.h"
+#include "NotesHost.h"
+#include "TerminationSignals.h"
+#include "TextCtrl.h"
+#include "WallFixture.h"
+#include "WhenModal.h"
+#include "Workspace.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+using Session = Wall;
+
+// Another user's edit, made by a second process.
+QString editAs(const QString &path, int number, const char *user, const char *field, const QString &text)
+{
+    QProcess editor;
+    editor.start(QStringLiteral(NOTES_WRITER), {path, QStringLiteral("edit"), QString::number(number),
+                                                QString::fromLatin1(user), QString::fromLatin1(field), text});
+    editor.waitForFinished(30000);
+    return QString::fromLocal8Bit(editor.readAllStandardOutput()).trimmed();
+}
+
+TEST_F(Session, ClickWhileTheFileCannotBeReadKeepsTheNoteShown)
+{
+    window->FolderClick(2);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("typed into three"));
+    engine.SetLockTimeout(100);
+    {
+        // Another user writes for longer than a read waits.
+        HeldLock writer(database, true);
+        ASSERT_TRUE(writer.isLocked());
+        messages.clear();
+        window->FolderClick(5);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("The note could not be opened")));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("in use by another user")));
+    }
+    // The window stays on note 3 with its edit, which was not written anywhere.
+    EXPECT_EQ(note().NoteNumber(), 3);
+    EXPECT_EQ(window->ActiveFolder(), 2);
+    EXPECT_TRUE(note().DataHasChanged());
+    EXPECT_EQ(note().CurrentNote().Body, QStringLiteral("typed into three"));
+    EXPECT_EQ(stored(3).Body, QString());
+    EXPECT_EQ(stored(6).Body, QString());
+    // Once the file is free again, the click goes through and writes note 3 first.
+    window->FolderClick(5);
+    EXPECT_EQ(note().NoteNumber(), 6);
+    EXPECT_EQ(stored(3).Body, QStringLiteral("typed into three"));
+}
+
+TEST_F(Session, SwitchingShowsTheDefaultsAndWritesNoUneditedNote)
+{
+    window->FolderClick(2);
+    note().ToggleBold();
+    note().ToggleItalic();
+    window->FolderClick(3);  // note 4 has no stored style
+    EXPECT_FALSE(note().DataHasChanged());
+    const Note four = note().CurrentNote();
+    EXPECT_FALSE(four.Bold || four.Italic);
+    EXPECT_EQ(four.FontName, Note().FontName);
+    EXPECT_TRUE(stored(3).Bold && stored(3).Italic);
+    // Neither the switch away from an unedited note nor its closing writes it.
+    window->FolderClick(4);
+    note().close();
+    EXPECT_EQ(stored(4).LastModified, 0);
+    EXPECT_EQ(stored(5).LastModified, 0);
+}
+
+TEST_F(Session, AnotherUsersChangeIsNeverOverwrittenSilently)
+{
+    const struct
+    {
+        const char *name;
+        int choice;
+        bool closes;
+        QStringList bodyHas;
+        QStringList bodyLacks;
+    } cases[] = {
+        {"keep both (the default)", NoteSession::KeepBoth, true,
+         {QStringLiteral("bob's words"), QStringLiteral("alice's words"), QStringLiteral("Added by alice")}, {}},
+        {"use mine", NoteSession::UseMine, true, {QStringLiteral("alice's words")}, {QStringLiteral("bob's words")}},
+        {"back to the note", NoteSession::BackToNote, false, {QStringLiteral("bob's words")},
+         {QStringLiteral("alice's words")}},
+    };
+    window->Notes().UserName = QStringLiteral("alice");
+    int number = 20;
+    for (const auto &c : cases) {
+        ++number;
+        window->FolderClick(number - 1);
+        note().TxtInfoControl(1)->SetText(QStringLiteral("alice's words"));
+        ASSERT_EQ(editAs(database, number, "bob", "body", QStringLiteral("bob's words")), QStringLiteral("written"));
+        choice = c.choice;
+        messages.clear();
+        note().close();
+        ASSERT_EQ(messages.size(), 1) << c.name;
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("bob changed this note"))) << c.name;
+        EXPECT_EQ(note().isVisible(), !c.closes) << c.name;
+        const QString body = stored(number).Body;
+        for (const QString &part : c.bodyHas)
+            EXPECT_TRUE(body.contains(part)) << c.name << " " << body.toStdString();
+        for (const QString &part : c.bodyLacks)
+            EXPECT_FALSE(body.contains(part)) << c.name << " " << body.toStdString();
+        if (!c.closes) {
+            EXPECT_TRUE(note().DataHasChanged());
+            choice = NoteSession::UseMine;
+            note().close();
+        }
+    }
+}
+
+TEST_F(Session, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)
+{
+    window->FolderClick(7);
+    note().TxtInfoControl(0)->SetText(QStringLiteral("alice's tip"));
+    ASSERT_EQ(editAs(database, 8, "bob", "body", QStringLiteral("bob's new body")), QStringLiteral("written"));
+    messages.clear();
+    note().close();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(stored(8).Body, QStringLiteral("bob's new body"));
+    EXPECT_EQ(stored(8).ShortText, QStringLiteral("alice's tip"));
+    EXPECT_EQ(window->Folder_(7)->toolTip(), QStringLiteral("alice's tip"));
+}
+
+TEST_F(Session, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
+{
+    SetFixedDateTime(QDateTime(QDate(2027, 5, 6), QTime(14, 30)));
+    class Host : public NotesHost
+    {
+    public:
+        QString GetResourceString(int, const QString &english) const override { return english; }
+        void ShowMessage(const QString &, bool, int) override {}
+        QString PasswordQuery(int) override { return {}; }
+        QString FieldName(int number) const override { return GetFieldName(number); }
+        QString DatabasePassword() const override { return GetDatabasePassword(); }
+        QList<QPair<QString, QString>> DatabaseProperties() override { return {}; }
+    } host;
+    NotesDatabase bob(host, engine);
+    bob.DatabaseFile = database;
+    bob.ConnectString = window->Notes().ConnectString;
+    bob.UserName = QStringLiteral("bob");
+    EXPECT_FALSE(bob.MarkInUse(5, true).isSet());
+    messages.clear();
+    window->FolderClick(4);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(note().statusBar()->isVisible());
+    EXPECT_TRUE(note().statusBar()->currentMessage().contains(QStringLiteral("bob"))) << note().statusBar()->currentMessage().toStdString();
+    // This user's own mark is there for bob to see, and it goes with the window.
+    window->FolderClick(5);
+    EXPECT_FALSE(note().statusBar()->isVisible());
+    EXPECT_EQ(bob.MarkInUse(6, true).By, window->Notes().UserName);
+    note().close();
+    EXPECT_FALSE(bob.MarkInUse(6, true).isSet());
+    SetFixedDateTime(QDateTime());
+}
+
+// The data folder replaced by a file: nothing can be made in it, not even by root.
+void blockDataFolder()
+{
+    const QString data = TestEnvironment::userRoot() + QStringLiteral("/data/quillbox");
+    QDir(data).removeRecursively();
+    TestEnvironment::writeFile(data, "not a folder");
+}
+
+void unblockDataFolder()
+{
+    const QString data = TestEnvironment::userRoot() + QStringLiteral("/data/quillbox");
+    QFile::remove(data);
+    QDir().mkpath(data);
+}
+
+TEST_F(Session, QuitWithANoteThatCanBeStoredNowhereStaysOpen)
+{
+    window->FolderClick(1);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("keep me"));
+    engine.SetLockTimeout(100);
+    HeldLock other(database, false);
+    ASSERT_TRUE(other.isLocked());
+    blockDataFolder();
+    messages.clear();
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(note().isVisible());
+    EXPECT_TRUE(note().DataHasChanged());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Quillbox stays open"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("in use by another user"))) << messages.last().toStdString();
+    unblockDataFolder();
+}
+
+TEST_F(Session, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFolder)
+{
+    QTemporaryDir temp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    window->FolderClick(1);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("rescue me"));
+    engine.SetLockTimeout(100);
+    HeldLock other(database, false);
+    ASSERT_TRUE(other.isLocked());
+    blockDataFolder();
+    window->RequestTermination();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    const QStringList kept = QDir(temp.path()).entryList({QStringLiteral("note 2 *.txt")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(TestEnvironment::readFile(temp.filePath(kept.first())).contains("rescue me"));
+    EXPECT_EQ(FileSystem::permissions(temp.filePath(kept.first())), 0600);
+    unblockDataFolder();
+    qputenv("TMPDIR", oldTmp);
+}
+
+TEST_F(Session, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdinaryWay)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(frmFileInfo &)> open;
+    } cases[] = {
+        {"message", [](frmFileInfo &w) { w.ImportFile(QStringLiteral("/nonexistent/file.txt")); }},
+        {"change title", [](frmFileInfo &w) { w.ChangeTitle(); }},
+        {"font", [](frmFileInfo &w) { w.ChooseFont(); }},
+        {"load", [](frmFileInfo &w) { w.ImportTextFile(); }},
+        {"save as", [](frmFileInfo &w) { w.SaveTextAs(); }},
+        {"back colour", [](frmFileInfo &w) { w.ChooseBackColor(); }},
+        {"system configuration", [](frmFileInfo &w) { w.SystemInformation(); }},
+    };
+    SetMessageHook({});
+    TerminationSignals termination;
+    int number = 30;
+    for (const auto &c : cases) {
+        ++number;
+        if (!window) {
+            window = std::make_unique<frmMain>(engine, StartupEnvironment{program, database});
+            ASSERT_TRUE(window->Form_Load());
+            window->show();
+        }
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(),
+                         &frmMain::RequestTermination);
+        window->FolderClick(number - 1);
+        note().TxtInfoControl(1)->SetText(QStringLiteral("written under ") + QString::fromLatin1(c.name));
+        bool sawDialog = false;
+        whenModal([&](QWidget *) {
+            sawDialog = true;
+            ::kill(::getpid(), SIGTERM);
+        });
+        // As in the program: the command runs from the main loop, its dialog in a loop of its own.
+        QEventLoop main;
+        QTimer::singleShot(0, &note(), [&] { c.open(note()); });
+        QTimer closed;
+        QObject::connect(&closed, &QTimer::timeout, [&] {
+            if (!window->isVisible())
+                main.quit();
+        });
+        closed.start(10);
+        QTimer::singleShot(10000, &main, &QEventLoop::quit);
+        main.exec();
+        EXPECT_TRUE(sawDialog) << c.name;
+        EXPECT_FALSE(window->isVisible()) << c.name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
+        EXPECT_EQ(stored(number).Body, QStringLiteral("written under ") + QString::fromLatin1(c.name)) << c.name;
+        QApplication::processEvents();
+        window.reset();
+    }
+}
+
+}
