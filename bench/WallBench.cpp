@@ -2,6 +2,7 @@
 // paint of every folder, and one relayout after a resize. The per_folder
 // counter gives the time per folder.
 #include "DBEngine.h"
+#include "ModQUILLBOX.h"
 #include "NotesDatabase.h"
 #include "frmMain.h"
 #include "modWindowFunctions.h"
@@ -44,7 +45,7 @@ void WallReadAndPaint88(benchmark::State &state)
         frmMain window(*engine, environment());
         window.resize(1280, 1000);
         window.Notes().DatabaseFile = file;
-        window.Notes().ReadFolders();
+        window.ShowFolders(window.Notes().ReadFolders());
         // The first paint of the whole wall.
         benchmark::DoNotOptimize(window.Wall()->widget()->grab());
     }
@@ -55,7 +56,7 @@ void WallRelayout88(benchmark::State &state)
 {
     frmMain window(*engine, environment());
     window.Notes().DatabaseFile = notesFile();
-    window.Notes().ReadFolders();
+    window.ShowFolders(window.Notes().ReadFolders());
     window.show();
     bool wide = false;
     for (auto _ : state) {
@@ -73,7 +74,8 @@ void FolderClickToNoteWindow(benchmark::State &state)
 {
     frmMain window(*engine, environment());
     window.Notes().DatabaseFile = notesFile();
-    window.Notes().ReadFolders();
+    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    window.ShowFolders(window.Notes().ReadFolders());
     window.show();
     int folder = 0;
     for (auto _ : state) {

@@ -17,8 +17,8 @@ QString stamp(const QDateTime &when)
 }
 }
 
-NoteSession::NoteSession(NotesDatabase &notes, QString dataFolder, Hooks hooks, QObject *parent)
-    : QObject(parent), m_notes(notes), m_dataFolder(std::move(dataFolder)), m_hooks(std::move(hooks))
+NoteSession::NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent)
+    : QObject(parent), m_notes(notes), m_hooks(std::move(hooks))
 {
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
@@ -225,7 +225,7 @@ NoteSession::Outcome NoteSession::ShutDown()
     // Nothing is lost: what the notes file would not take goes into a text file.
     const Note note = m_window->CurrentNote();
     int error = 0;
-    m_rescueFile = rescue(note, m_dataFolder, &error);
+    m_rescueFile = rescue(note, m_hooks.dataFolder ? m_hooks.dataFolder() : QDir::tempPath(), &error);
     const bool terminating = m_hooks.terminating && m_hooks.terminating();
     if (m_rescueFile.isEmpty() && terminating)
         m_rescueFile = rescue(note, QDir::tempPath(), &error);

@@ -27,6 +27,8 @@ public:
         std::function<QString(int, const QString &)> text;
         // True once the session is ending: nobody is left to ask.
         std::function<bool()> terminating;
+        // Where a note the notes file will not take is kept.
+        std::function<QString()> dataFolder;
     };
 
     enum class Outcome {
@@ -38,7 +40,7 @@ public:
     // Marks are refreshed this often while the note is open.
     static constexpr int kRefreshMs = 2 * 60 * 1000;
 
-    NoteSession(NotesDatabase &notes, QString dataFolder, Hooks hooks, QObject *parent = nullptr);
+    NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent = nullptr);
 
     // A folder click: reads the note first, and only when it was read stores
     // the note shown and shows the new one. False when the shown note stays.
@@ -76,7 +78,6 @@ private:
     QString text(int number, const QString &english) const;
 
     NotesDatabase &m_notes;
-    QString m_dataFolder;
     Hooks m_hooks;
     QPointer<frmFileInfo> m_window;
     int m_number = 0;  // the note the window shows; 0 before the first

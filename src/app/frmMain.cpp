@@ -38,6 +38,16 @@ frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *pare
     setObjectName(QStringLiteral("frmMain"));
     buildWall();
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
+    m_notes.UserName = LoginName();
+    m_session = std::make_unique<NoteSession>(
+        m_notes, NoteSession::Hooks{[this] { return LoadNoteWindow(); },
+                                    [this](int n, const QString &english) { return GetResourceString(n, english); },
+                                    [this] { return m_terminationRequested; }, [this] { return m_dataFolder; }});
+    connect(m_session.get(), &NoteSession::NoteWritten, this, [this](const Note &note) {
+        for (Panel *folder : std::as_const(m_folders))
+            if (folder->property("Tag").toString() == QString::number(note.Number))
+                showFolder(folder, NoteFolder::fromNote(note));
+    });
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [] { ShowHelp(); });
 }
@@ -225,17 +235,6 @@ void frmMain::InitApplication()
     ApplyStoredPlacement();
 
     m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
-    m_notes.UserName = LoginName();
-    m_session = std::make_unique<NoteSession>(
-        m_notes, m_dataFolder,
-        NoteSession::Hooks{[this] { return LoadNoteWindow(); },
-                           [this](int n, const QString &english) { return GetResourceString(n, english); },
-                           [this] { return m_terminationRequested; }});
-    connect(m_session.get(), &NoteSession::NoteWritten, this, [this](const Note &note) {
-        for (Panel *folder : std::as_const(m_folders))
-            if (folder->property("Tag").toString() == QString::number(note.Number))
-                showFolder(folder, NoteFolder::fromNote(note));
-    });
     if (m_notes.OpenDatabaseFile(m_databasePath))
         ShowFolders(m_notes.ReadFolders());
 }

@@ -123,6 +123,9 @@ public:
     [[nodiscard]] bool LoadFile(const QString &sFilename);
     // 0, or the negated error number (-76 path not found, -70 permission denied, -61 disk full, -75 other).
     [[nodiscard]] int SaveTextFile(const QString &Filename, const QString &text = QString());
+    // The system's errno behind the last LoadFile or SaveTextFile that failed, so a
+    // message can name the real reason (read-only file system, disk full, ...).
+    int LastSystemError() const { return m_lastSystemError; }
     bool Undo();
     void CutTextIntoClipboard();
     void CopyTextIntoClipboard();
@@ -262,6 +265,7 @@ private:
     PrintSettingsRecord m_printSettings;
     float m_printerOffsetX = 0;
     float m_printerOffsetY = 0;
+    int m_lastSystemError = 0;
     int m_lastErrorNumber = 0;
     QString m_lastErrorDescription;
 };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -50,15 +51,22 @@ int saveError(int error)
 bool TextCtrl::LoadFile(const QString &sFilename)
 {
     BusyPointer busy;
+    m_lastSystemError = 0;
     // A file that cannot be read leaves the text as it was: the note would be stored emptied otherwise.
-    if (!FileSystem::isRegularFile(sFilename))
+    if (!FileSystem::isRegularFile(sFilename)) {
+        m_lastSystemError = QFileInfo::exists(sFilename) ? EISDIR : ENOENT;
         return false;
+    }
     QFile file(sFilename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_lastSystemError = errno != 0 ? errno : EIO;
         return false;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        m_lastSystemError = EIO;
         return false;
+    }
     // Read whole, whatever its line lengths and line ends: a note is never cut.
     SetText(TextCodec::decodeTextFile(bytes));
     return true;
@@ -69,6 +77,7 @@ int TextCtrl::SaveTextFile(const QString &Filename, const QString &text)
     const QString content = text.isEmpty() ? Text() : text;
     // Replaced atomically: a failed save leaves the old file whole and no partial file.
     const int error = FileSystem::replaceFile(Filename, TextCodec::encodeLocalText(content + kCrLf));
+    m_lastSystemError = error;
     return error == 0 ? 0 : saveError(error);
 }
 

@@ -103,6 +103,8 @@ private:
     void prepareEditMenu();
     QString text(int number, const QString &english) const;
     QString textFileFilter() const;
+    // A system error in the user's words.
+    QString reasonOf(int error) const;
     void markChanged();
     void showCaption();
 

@@ -29,10 +29,11 @@ QString withSlash(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-QString reasonOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
+
+QString frmFileInfo::reasonOf(int error) const
+{
+    return SystemErrorText(error, [this](int number, const QString &english) { return text(number, english); });
 }
 
 QString frmFileInfo::textFileFilter() const
@@ -89,10 +90,8 @@ bool frmFileInfo::ImportFile(const QString &path)
 {
     if (!LoadFile(path)) {
         // The body keeps what it had; the user learns which file and why.
-        const QFileInfo info(path);
-        const QString reason = !info.exists()   ? reasonOf(ENOENT)
-                               : !info.isFile() ? text(28, QStringLiteral("is not a text file"))
-                                                : reasonOf(info.isReadable() ? EIO : EACCES);
+        const int error = m_txtInfo[1]->LastSystemError();
+        const QString reason = error == EISDIR ? text(28, QStringLiteral("is not a text file")) : reasonOf(error);
         ShowMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
                         + reason,
                     true);
@@ -114,9 +113,9 @@ void frmFileInfo::SaveTextAs()
     const QString path = withSlash(folder) + fileName;
     const int result = m_txtInfo[1]->SaveTextFile(path);
     if (result != 0) {
-        const int error = result == -76 ? ENOENT : result == -70 ? EACCES : result == -61 ? ENOSPC : EIO;
+        // The system's own reason, not one rebuilt from the old error numbers.
         ShowMessage(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
-                        + reasonOf(error),
+                        + reasonOf(m_txtInfo[1]->LastSystemError()),
                     true);
         return;
     }

@@ -205,6 +205,17 @@ TEST_F(Startup, CommandLineNamesTheDatabaseOnlyWhenTheFileExists)
     for (const auto &c : cases)
         EXPECT_EQ(start(c.commandLine)->DatabasePath(), c.expected) << c.commandLine.toStdString();
     EXPECT_TRUE(messages.isEmpty());
+
+    // Something that is there but is no file is named, never passed over silently.
+    const QString fifo = other.filePath(QStringLiteral("pipe.MDB"));
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    for (const QString &odd : {other.path(), fifo, QStringLiteral("/dev/zero")}) {
+        messages.clear();
+        EXPECT_EQ(start(odd)->DatabasePath(), fallback) << odd.toStdString();
+        ASSERT_EQ(messages.size(), 1) << odd.toStdString();
+        EXPECT_EQ(messages[0], odd + QStringLiteral("\r\nis not a file but a folder, a pipe or a device; the usual "
+                                                   "notes file is opened instead."));
+    }
 }
 
 TEST_F(Startup, F1OpensTheHelpWindow)

@@ -239,6 +239,18 @@ TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
     EXPECT_TRUE(messages.at(0).startsWith(missing));
     EXPECT_TRUE(messages.at(1).contains(QStringLiteral("is not a text file")));
     EXPECT_EQ(window.LastTextFile(), saved);  // the last file saved; a failed import leaves it
+
+    // A failed export keeps the system's reason, not one rebuilt from an error number.
+    const QString nowhere = dir.filePath(QStringLiteral("no such folder/out.txt"));
+    whenModal([nowhere](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        dialog->selectFile(nowhere);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window.SaveTextAs();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages.at(2).endsWith(QStringLiteral("could not be written: the file or its folder does not exist")))
+        << messages.at(2).toStdString();
 }
 
 TEST_F(NoteWindow, ShowsAWholeNoteAndOffersWhatIsShown)

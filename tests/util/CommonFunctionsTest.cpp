@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +62,26 @@ TEST(Dates, TodayIgnoresTheLocaleDateFormat)
     QLocale::setDefault(saved);
     EXPECT_EQ(TodayNumber(), QDate::currentDate().year() * 10000 + QDate::currentDate().month() * 100
                                  + QDate::currentDate().day());
+}
+
+TEST(Reasons, SystemErrorsInTheUsersWords)
+{
+    const auto english = [](int, const QString &text) { return text; };
+    const struct
+    {
+        int error;
+        const char *text;
+    } cases[] = {
+        {ENOSPC, "the disk is full"},
+        {EACCES, "no permission"},
+        {EROFS, "the file system is read-only"},
+        {ENOENT, "the file or its folder does not exist"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SystemErrorText(c.error, english), QString::fromLatin1(c.text)) << c.error;
+    // Others as the system words them; translations come through the text function.
+    EXPECT_EQ(SystemErrorText(EISDIR, english), QString::fromLocal8Bit(std::strerror(EISDIR)));
+    EXPECT_EQ(SystemErrorText(EROFS, [](int n, const QString &) { return QString::number(n); }), QStringLiteral("45"));
 }
 
 TEST(Guid, BracedUpperCaseAndNew)
