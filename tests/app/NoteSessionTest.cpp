@@ -201,6 +201,8 @@ TEST_F(Session, QuitWithANoteThatCanBeStoredNowhereStaysOpen)
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Quillbox stays open"))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("in use by another user"))) << messages.last().toStdString();
+    // A write that failed leaves the folder as it was.
+    EXPECT_EQ(window->Folder_(1)->Caption(), QStringLiteral("No. 2"));
     unblockDataFolder();
 }
 
