@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
-  fonts-liberation poppler-utils
+  fonts-liberation poppler-utils qt6-translations-l10n
 )
 # Extra packages the caller asks for (e.g. xvfb for measuring start-up).
 packages+=("$@")

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "FileSystem.h"
+#include "LocaleIds.h"
 #include "ProfileFile.h"
 #include "ModQUILLBOX.h"
 #include "Panel.h"
@@ -17,7 +18,9 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QShortcut>
+#include <QLibraryInfo>
 #include <QThread>
+#include <QTranslator>
 #include <QTimer>
 
 namespace {
@@ -48,8 +51,8 @@ frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *pare
             if (folder->property("Tag").toString() == QString::number(note.Number))
                 showFolder(folder, NoteFolder::fromNote(note));
     });
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelp(); });
+    // F1 opens help from every window and dialog of Quillbox.
+    qApp->installEventFilter(this);
 }
 
 frmMain::~frmMain() = default;
@@ -101,6 +104,7 @@ frmFileInfo *frmMain::LoadNoteWindow()
         m_noteWindow->SetCloseRequest([this] { return !m_session || m_session->Close(); });
         if (m_catalogue)
             m_catalogue->ImportEntries(m_noteWindow);
+        m_noteWindow->RefreshShortcutTexts();
     }
     return m_noteWindow.data();
 }
@@ -210,6 +214,7 @@ void frmMain::InitApplication()
                                                                                                 : userSettingsFile);
     m_catalogue->SetDataSource(optionsFile);
     m_catalogue->ImportEntries(this);
+    applyToolkitLanguage();
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
@@ -223,7 +228,7 @@ void frmMain::InitApplication()
         if (IsWriteProtected(commandLine)) {
             // No drive letters here: the message names the file's folder.
             ShowMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
-                            + GetResourceString(7, QStringLiteral("is writeprotected!")),
+                            + GetResourceString(7, QStringLiteral("is write-protected!")),
                         true, 7);
         } else {
             m_databasePath = commandLine;
@@ -237,6 +242,21 @@ void frmMain::InitApplication()
     m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
     if (m_notes.OpenDatabaseFile(m_databasePath))
         ShowFolders(m_notes.ReadFolders());
+}
+
+void frmMain::applyToolkitLanguage()
+{
+    // Qt's own texts (OK and Cancel, the file and colour dialogs, key names) in the chosen language.
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+    else
+        m_qtTranslator = std::make_unique<QTranslator>();
+    const QLocale locale = LocaleIds::localeFor(m_catalogue->ActiveLanguageID().toInt());
+    if (locale.language() != QLocale::English && locale.language() != QLocale::C
+        && m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTranslator.get());
+    SetHelpLanguage(m_catalogue->ActiveLanguageID(), GetResourceString(49, QStringLiteral("Quillbox Help")));
 }
 
 void frmMain::CenterAtDesignedSize()

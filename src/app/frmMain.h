@@ -17,6 +17,7 @@ class DBEngine;
 class Panel;
 class PropertyBag;
 class QScrollArea;
+class QTranslator;
 class clsInternational;
 class frmCmnDlg;
 class frmTitel;
@@ -100,6 +101,7 @@ protected:
 
 private:
     void InitApplication();
+    void applyToolkitLanguage();
     void ApplyStoredPlacement();
     void CenterAtDesignedSize();
     // False when a changed note could be stored nowhere: Quillbox then stays open with it.
@@ -130,6 +132,7 @@ private:
     int m_pendingClick = -1;
     QPointer<frmFileInfo> m_noteWindow;
     std::unique_ptr<clsInternational> m_catalogue;
+    std::unique_ptr<QTranslator> m_qtTranslator;
     QPointer<frmCmnDlg> m_cmnDlg;
     NotesDatabase m_notes;
     std::unique_ptr<NoteSession> m_session;

@@ -6,9 +6,11 @@
 #include "frmFileInfo.h"
 #include "PropertyBag.h"
 #include "Twips.h"
+#include "modWindowFunctions.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -165,6 +167,13 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_wall->viewport() && event->type() == QEvent::Resize)
         LayoutFolders();
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
+            ShowHelp();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -68,7 +68,11 @@ bool TextCtrl::LoadFile(const QString &sFilename)
         return false;
     }
     // Read whole, whatever its line lengths and line ends: a note is never cut.
-    SetText(TextCodec::decodeTextFile(bytes));
+    // One undoable step: Undo brings the text back that the file replaced.
+    const QString text = TextCodec::decodeTextFile(bytes);
+    SelectAllText();
+    SetSelText(text);
+    SetSelStart(0);
     return true;
 }
 

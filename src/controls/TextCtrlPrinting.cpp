@@ -16,8 +16,9 @@ void TextCtrl::MeasurePrinterOffsets(Printer &printer)
     const int mode = printer.ScaleMode();
     if (mode != Printer::ScaleTwips)
         printer.SetScaleMode(Printer::ScaleTwips);
-    m_printerOffsetX = static_cast<float>((printer.Width() - printer.ScaleWidth()) / 2);
-    m_printerOffsetY = static_cast<float>((printer.Height() - printer.ScaleHeight()) / 2);
+    // The printable area's real corner: a setup with uneven margins must not move the text.
+    m_printerOffsetX = static_cast<float>(printer.PageOffsetX());
+    m_printerOffsetY = static_cast<float>(printer.PageOffsetY());
     if (mode != Printer::ScaleTwips)
         printer.SetScaleMode(mode);
 }
@@ -141,10 +142,9 @@ bool TextCtrl::PrintText(Printer &printer, float &MarginLeft, float &MarginTop, 
     const double lineHeight = printer.TextHeight(QStringLiteral("0"));
     double y = lineHeight;
     printer.SetCurrentY(y);
-    // The margins count from the paper's edges, as the page limit below does:
-    // the printable area already lies one printer offset inside each edge.
-    const double usableWidth = printer.ScaleWidth() - (MarginLeft + MarginRight - 2.0 * m_printerOffsetX);
-    const float limit = static_cast<float>(printer.ScaleHeight() - (MarginTop + MarginBottom - 2.0 * m_printerOffsetY));
+    // The margins count from the paper's edges, whatever margins the printer setup keeps.
+    const double usableWidth = printer.Width() - MarginLeft - MarginRight;
+    const float limit = static_cast<float>(printer.Height() - MarginTop - MarginBottom);
 
     qsizetype position = 0;
     for (;;) {

@@ -148,7 +148,7 @@ void frmCmnDlg::Reset()
 void frmCmnDlg::FillSymbolList()
 {
     cmbSymbols->clear();
-    const QString label = text(13, QStringLiteral("Char No."));
+    const QString label = text(13, QStringLiteral("Character No."));
     for (int c = kFirstSymbol; c <= kLastSymbol; ++c)
         cmbSymbols->addItem(QStringLiteral("  ") + QChar(c) + QStringLiteral("   ") + label + QLatin1Char(' ') + QString::number(c), c);
     cmbSymbols->setCurrentIndex(0);
@@ -242,7 +242,7 @@ void frmCmnDlg::QueryDialog(QString &textInOut, int mode, QString &caption, QStr
         if (caption.isEmpty())
             caption = text(15, QStringLiteral("Search"));
         if (information.isEmpty())
-            information = text(16, QStringLiteral("Please write the search expression:"));
+            information = text(16, QStringLiteral("Please enter the search text:"));
         txtQuery->setEchoMode(QLineEdit::Normal);
     } else if (mode == PlainQuery) {
         txtQuery->setEchoMode(QLineEdit::Normal);
@@ -250,7 +250,7 @@ void frmCmnDlg::QueryDialog(QString &textInOut, int mode, QString &caption, QStr
         if (caption.isEmpty())
             caption = text(17, QStringLiteral("Password"));
         if (information.isEmpty())
-            information = text(18, QStringLiteral("Please write the password:"));
+            information = text(18, QStringLiteral("Please enter the password:"));
         txtQuery->clear();
         txtQuery->setEchoMode(QLineEdit::Password);
         txtQuery->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
@@ -276,7 +276,7 @@ QString frmCmnDlg::PasswordQuery(int retryCount)
             password = m_passwordSource();
     } else {
         QString caption = text(17, QStringLiteral("Password"));
-        QString information = text(18, QStringLiteral("Please write the password:"));
+        QString information = text(18, QStringLiteral("Please enter the password:"));
         bool cancelled = false;
         QueryDialog(password, PasswordMode, caption, information, cancelled);
         if (cancelled)

@@ -24,6 +24,8 @@ constexpr char16_t kSecondText[] = {
     0x004E, 0x0052, 0x0003, 0x0051, 0x004F, 0x0045, 0xFFFF, 0x0044, 0x0046, 0x0048, 0x0040, 0xFFFA, 0x0048,
     0x003E, 0xFFF7, 0x004F, 0x0044, 0x0049, 0x0045, 0xFFF2, 0x0040, 0x0047, 0x003D, 0xFFFC};
 constexpr int kYearAfter = 12;
+constexpr int kFactsTop = 142;
+constexpr int kFactHeight = 22;
 
 template <size_t N>
 QString scrambled(const char16_t (&codes)[N])
@@ -45,7 +47,7 @@ QLabel *label(QWidget *parent, const char *name, int index, const QString &text,
 frmSysInfo::frmSysInfo(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSysInfo"));
-    setWindowTitle(QStringLiteral("Systemconfiguration"));
+    setWindowTitle(QStringLiteral("System Information"));
     setFixedSize(480, 396);
 
     imgSysInfo = label(this, "imgSysInfo", -1, QString(), QRect(16, 16, 48, 48));
@@ -91,11 +93,11 @@ frmSysInfo::frmSysInfo(QWidget *parent) : QDialog(parent)
         {&lblWindowsFolder, "lblWindowsFolder", "Program folder:"},
         {&lblSystemFolder, "lblSystemFolder", "Data folder:"},
     };
-    int y = 142;
+    int y = kFactsTop;
     for (const auto &fact : facts) {
         (*fact.pair)[0] = label(this, fact.name, 0, QString::fromUtf8(fact.caption), QRect(16, y, 160, 20));
         (*fact.pair)[1] = label(this, fact.name, 1, QString(), QRect(180, y, 284, 20));
-        y += 22;
+        y += kFactHeight;
     }
     lineSysInfo[1]->setGeometry(16, y + 2, 448, 4);
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
@@ -130,7 +132,8 @@ QString frmSysInfo::CompactPathToLabel(const QLabel *l, const QString &path)
 
 void frmSysInfo::SetFolderLabel(QLabel *l, const QString &path)
 {
-    l->setText(CompactPathToLabel(l, path.toLower()));
+    // Linux paths are case-sensitive: shown as they are.
+    l->setText(CompactPathToLabel(l, path));
     l->setToolTip(path);
 }
 
@@ -159,4 +162,26 @@ void frmSysInfo::Form_Load(const QString &programFolder, const QString &dataFold
     SetFolderLabel(lblSystemFolder[1], info.GetSystemFolder());
     if (catalogue)
         catalogue->ImportEntries(this);
+    packFacts();
+}
+
+void frmSysInfo::packFacts()
+{
+    // A fact this system does not have is left out rather than shown empty.
+    const LabelPair *facts[] = {&lblSystemVersion, &lblProcessor,     &lblTotalPhysMem,
+                                &lblAvailPhysMem,  &lblTotalPagefile, &lblUsedMemory,
+                                &lblCurrentFolder, &lblWindowsFolder, &lblSystemFolder};
+    int y = kFactsTop;
+    for (const LabelPair *pair : facts) {
+        const bool shown = !(*pair)[1]->text().trimmed().isEmpty();
+        for (QLabel *l : *pair) {
+            l->setVisible(shown);
+            l->move(l->x(), y);
+        }
+        if (shown)
+            y += kFactHeight;
+    }
+    lineSysInfo[1]->move(lineSysInfo[1]->x(), y + 2);
+    cmdOK->move(cmdOK->x(), y + 12);
+    setFixedSize(width(), y + 12 + cmdOK->height() + 16);
 }

@@ -40,5 +40,6 @@ public:
     QPushButton *cmdOK = nullptr;
 
 private:
+    void packFacts();
     void SetFolderLabel(QLabel *label, const QString &path);
 };

@@ -1,12 +1,19 @@
 #include "modCommonDialogs.h"
 
 #include "Printer.h"
+#include "SystemColors.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QPageSetupDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QPrinter>
 #include <QScreen>
 
@@ -126,7 +133,8 @@ bool ShowColorDialog(QWidget *Owner, qint64 &Colour)
     // Sixteen white custom colours each time; they are not kept.
     for (int i = 0; i < kCustomColours; ++i)
         QColorDialog::setCustomColor(i, toQColor(kWhite));
-    QColorDialog dialog(toQColor(Colour), Owner);
+    // A system colour starts the dialog at the colour the user sees, not at its index.
+    QColorDialog dialog(toQColor(SystemColors::TranslateColor(Colour)), Owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -181,16 +189,63 @@ bool ShowFontDialog(QWidget *Owner, QString &FontName, float &FontSize, bool &Bo
     return true;
 }
 
-void ShowPrinterSetup(QWidget *Owner)
+void ShowPrinterSetup(QWidget *Owner, const std::function<QString(int, const QString &)> &text)
 {
+    const auto tr = [&text](int number, const char *english) {
+        return text ? text(number, QString::fromUtf8(english)) : QString::fromUtf8(english);
+    };
     PrinterSettings &saved = PrinterSettings::Saved();
-    Printer printer(saved);
-    QPageSetupDialog dialog(printer.Device(), Owner);
+    Printer current(saved);
+    QPageLayout layout = current.Device()->pageLayout();
+
+    QDialog dialog(Owner);
+    dialog.setObjectName(QStringLiteral("PrinterSetup"));
+    dialog.setWindowTitle(tr(51, "Printer Setup"));
+    auto *printers = new QComboBox(&dialog);
+    printers->setObjectName(QStringLiteral("printer"));
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    // Without any printer, printing goes into a PDF file the user names.
+    if (names.isEmpty())
+        printers->addItem(tr(52, "PDF file (no printer installed)"), QString());
+    const QString chosen = saved.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : saved.printerName;
+    for (const QString &name : names) {
+        printers->addItem(name, name);
+        if (name == chosen)
+            printers->setCurrentIndex(printers->count() - 1);
+    }
+    auto *paper = new QComboBox(&dialog);
+    paper->setObjectName(QStringLiteral("paper"));
+    for (const QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::A5, QPageSize::A3, QPageSize::Letter,
+                                           QPageSize::Legal}) {
+        paper->addItem(QPageSize::name(id), static_cast<int>(id));
+        if (layout.pageSize().id() == id)
+            paper->setCurrentIndex(paper->count() - 1);
+    }
+    auto *portrait = new QRadioButton(tr(53, "P&ortrait"), &dialog);
+    portrait->setObjectName(QStringLiteral("portrait"));
+    auto *landscape = new QRadioButton(tr(54, "&Landscape"), &dialog);
+    landscape->setObjectName(QStringLiteral("landscape"));
+    (layout.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
+    auto *orientation = new QHBoxLayout;
+    orientation->addWidget(portrait);
+    orientation->addWidget(landscape);
+    auto *form = new QFormLayout;
+    form->addRow(tr(55, "&Printer:"), printers);
+    form->addRow(tr(56, "P&aper:"), paper);
+    form->addRow(tr(57, "Orientation:"), orientation);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *all = new QVBoxLayout(&dialog);
+    all->addLayout(form);
+    all->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QPrinter *device = printer.Device();
-    saved.printerName = device->outputFormat() == QPrinter::PdfFormat ? QString() : device->printerName();
-    saved.pageLayout = device->pageLayout();
+    saved.printerName = printers->currentData().toString();
+    layout.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(paper->currentData().toInt())));
+    layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    saved.pageLayout = layout;
+    QPrinter *device = current.Device();
     saved.colorMode = device->colorMode() == QPrinter::GrayScale ? 1 : 2;
     saved.duplex = static_cast<int>(device->duplex());
     saved.copies = device->copyCount();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The file, colour, font and printer dialogs behind plain functions whose
@@ -29,8 +31,9 @@ bool ShowColorDialog(QWidget *Owner, qint64 &Colour);
 bool ShowFontDialog(QWidget *Owner, QString &FontName, float &FontSize, bool &Bold, bool &Italic, bool &Underline,
                     bool &Strikethrough, QString &Charset, int &Weight, qint64 &Colour, int &Flags);
 
-// Chooses paper and orientation; the choice is kept for the next setup and for printing.
-void ShowPrinterSetup(QWidget *Owner);
+// Chooses the printer, paper and orientation; the choice is kept for the next setup and
+// for printing. text gives the dialog's texts in the active language.
+void ShowPrinterSetup(QWidget *Owner, const std::function<QString(int, const QString &)> &text = {});
 
 // The font description's arithmetic: the height (negative) of a size at a
 // DPI, rounded, and the size of a height, not rounded.

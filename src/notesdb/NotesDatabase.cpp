@@ -165,7 +165,7 @@ void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, b
                            isError, kTextNoPermission);
         break;
     default:
-        m_host.ShowMessage(path + kCrLf + text(kTextInUse, QStringLiteral("is always used!")).trimmed(), isError,
+        m_host.ShowMessage(path + kCrLf + text(kTextInUse, QStringLiteral("is already in use!")).trimmed(), isError,
                            kTextInUse);
         break;
     }
@@ -222,12 +222,12 @@ void NotesDatabase::CreateDatabase(const QString &path)
     // No drive letters here: messages name the file's folder instead.
     const QString folder = QFileInfo(path).absolutePath();
     if (IsWriteProtected(path)) {
-        m_host.ShowMessage(folder + QLatin1Char(' ') + text(kTextWriteProtected, QStringLiteral("is writeprotected!")),
+        m_host.ShowMessage(folder + QLatin1Char(' ') + text(kTextWriteProtected, QStringLiteral("is write-protected!")),
                            false, kTextWriteProtected);
         return;
     }
     if (!EnoughDiskSpace(path, 80000)) {
-        m_host.ShowMessage(text(kTextNoSpace, QStringLiteral("Not enough free diskspace at destination drive!")), true,
+        m_host.ShowMessage(text(kTextNoSpace, QStringLiteral("Not enough free disk space at the destination!")), true,
                            kTextNoSpace);
         return;
     }
@@ -265,7 +265,7 @@ void NotesDatabase::CreateDatabase(const QString &path)
         }
         QFile::remove(FileLock::lockFileFor(building));
         if (!made)
-            m_host.ShowMessage(path + kCrLf + text(kTextCouldNotCreate, QStringLiteral("could not created!")), true,
+            m_host.ShowMessage(path + kCrLf + text(kTextCouldNotCreate, QStringLiteral("could not be created!")), true,
                                kTextCouldNotCreate);
     }
     Busy = false;
@@ -278,7 +278,7 @@ bool NotesDatabase::appendTable(Database &db, const TableDef &table)
         return true;
     m_host.ShowMessage(text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ") + QString::number(error.number)
                            + kCrLf + table.Name + QLatin1Char(' ')
-                           + text(kTextCouldNotCreate, QStringLiteral("could not created!")) + kCrLf + error.description,
+                           + text(kTextCouldNotCreate, QStringLiteral("could not be created!")) + kCrLf + error.description,
                        true, kTextCouldNotCreate);
     return false;
 }
@@ -407,7 +407,7 @@ bool NotesDatabase::OpenDatabaseFile(const QString &path)
             QFile::remove(lockFile);
         }
     } else if (FileLock::isHeldExclusively(path)) {
-        m_host.ShowMessage(path + QLatin1Char(' ') + text(kTextInUse, QStringLiteral("is always used!")).trimmed(),
+        m_host.ShowMessage(path + QLatin1Char(' ') + text(kTextInUse, QStringLiteral("is already in use!")).trimmed(),
                            false, kTextInUse);
     } else {
         showOpenFailure(path, DbError::make(DbErr::CannotOpen, path), false);

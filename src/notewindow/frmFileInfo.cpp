@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -76,8 +77,14 @@ void frmFileInfo::buildMenus()
     struct Item
     {
         const char *caption;
-        QKeySequence shortcut;
+        QList<QKeySequence> shortcuts;
         void (frmFileInfo::*command)();
+    };
+    auto keys = [](std::initializer_list<QKeyCombination> combos) {
+        QList<QKeySequence> list;
+        for (const QKeyCombination combo : combos)
+            list.append(QKeySequence(combo));
+        return list;
     };
     const struct
     {
@@ -86,35 +93,40 @@ void frmFileInfo::buildMenus()
         QList<Item> items;
     } menus[] = {
         {"&File", "mnuFile",
-         {{"&Change Title", {}, &frmFileInfo::ChangeTitle},
+         {{"&Change Title...", {}, &frmFileInfo::ChangeTitle},
           {"-", {}, nullptr},
           {"&Load...", {}, &frmFileInfo::ImportTextFile},
           {"&Save As...", {}, &frmFileInfo::SaveTextAs},
           {"-", {}, nullptr},
           {"&Print...", {}, &frmFileInfo::PrintNote},
-          {"Prin&ter Setup", {}, &frmFileInfo::PrinterSetup},
+          {"Prin&ter Setup...", {}, &frmFileInfo::PrinterSetup},
           {"-", {}, nullptr},
-          {"E&xit", {}, nullptr}}},
+          {"E&xit", keys({Qt::CTRL | Qt::Key_W}), nullptr}}},
+        // The old keys stay (Ctrl+P pastes, Ctrl+S strikes through); the usual ones come beside them.
         {"&Edit", "mnuEdit",
-         {{"&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &frmFileInfo::Undo},
+         {{"&Undo", keys({Qt::CTRL | Qt::Key_Z}), &frmFileInfo::Undo},
           {"-", {}, nullptr},
-          {"&Cut", QKeySequence(Qt::CTRL | Qt::Key_X), &frmFileInfo::Cut},
-          {"C&opy", QKeySequence(Qt::CTRL | Qt::Key_C), &frmFileInfo::CopyTextToClipboard},
-          {"&Paste", QKeySequence(Qt::CTRL | Qt::Key_P), &frmFileInfo::Paste},
-          {"Delete", QKeySequence(Qt::Key_Delete), &frmFileInfo::Delete},
+          {"Cu&t", keys({Qt::CTRL | Qt::Key_X}), &frmFileInfo::Cut},
+          {"&Copy", keys({Qt::CTRL | Qt::Key_C}), &frmFileInfo::CopyTextToClipboard},
+          {"&Paste", keys({Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::SHIFT | Qt::Key_V}),
+           &frmFileInfo::Paste},
+          {"&Delete", keys({Qt::Key_Delete}), &frmFileInfo::Delete},
           {"-", {}, nullptr},
-          {"Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), &frmFileInfo::SelectAll}}},
+          {"Select &All", keys({Qt::CTRL | Qt::Key_A}), &frmFileInfo::SelectAll},
+          {"&Redo", keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}), &frmFileInfo::Redo}}},
         {"For&mat", "mnuFormat",
-         {{"&Font...", QKeySequence(Qt::CTRL | Qt::Key_F), &frmFileInfo::ChooseFont},
+         {{"&Font...", keys({Qt::CTRL | Qt::Key_F}), &frmFileInfo::ChooseFont},
           {"-", {}, nullptr},
-          {"&Bold", QKeySequence(Qt::CTRL | Qt::Key_B), &frmFileInfo::ToggleBold},
-          {"&Italic", QKeySequence(Qt::CTRL | Qt::Key_I), &frmFileInfo::ToggleItalic},
-          {"&Underline", QKeySequence(Qt::CTRL | Qt::Key_U), &frmFileInfo::ToggleUnderline},
-          {"&Strikethru", QKeySequence(Qt::CTRL | Qt::Key_S), &frmFileInfo::ToggleStrikethru},
+          {"&Bold", keys({Qt::CTRL | Qt::Key_B}), &frmFileInfo::ToggleBold},
+          {"&Italic", keys({Qt::CTRL | Qt::Key_I}), &frmFileInfo::ToggleItalic},
+          {"&Underline", keys({Qt::CTRL | Qt::Key_U}), &frmFileInfo::ToggleUnderline},
+          {"&Strikethrough", keys({Qt::CTRL | Qt::Key_S}), &frmFileInfo::ToggleStrikethru},
           {"-", {}, nullptr},
-          {"Back&color", {}, &frmFileInfo::ChooseBackColor}}},
+          {"Back&ground Colour...", {}, &frmFileInfo::ChooseBackColor},
+          {"&Text Colour...", {}, &frmFileInfo::ChooseTextColor}}},
         {"&Information", "mnuInfo",
-         {{"&Documentation", {}, &frmFileInfo::Help}, {"System&configuration", {}, &frmFileInfo::SystemInformation}}},
+         {{"&Documentation", keys({Qt::Key_F1}), &frmFileInfo::Help},
+          {"System &Information", {}, &frmFileInfo::SystemInformation}}},
     };
     int mainIndex = 0;
     for (const auto &m : menus) {
@@ -129,7 +141,7 @@ void frmFileInfo::buildMenus()
                                                                                      : menu->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QString::fromLatin1(m.name));
             action->setProperty("index", itemIndex++);
-            action->setShortcut(item.shortcut);
+            action->setShortcuts(item.shortcuts);
             if (item.command)
                 connect(action, &QAction::triggered, this, item.command);
             else if (!action->isSeparator())
@@ -137,10 +149,24 @@ void frmFileInfo::buildMenus()
         }
         m_mainMenus.append(menu);
     }
-    for (const char *name : {"&Bold", "&Italic", "&Underline", "&Strikethru"})
-        for (QAction *a : m_mainMenus.at(2)->actions())
-            if (a->text() == QString::fromLatin1(name))
-                a->setCheckable(true);
+    for (int index : {2, 3, 4, 5})
+        MenuItem(QStringLiteral("mnuFormat"), index)->setCheckable(true);
+    RefreshShortcutTexts();
+}
+
+void frmFileInfo::RefreshShortcutTexts()
+{
+    // A menu shows one key of an item; an item with several names them all.
+    for (QMenu *menu : std::as_const(m_mainMenus))
+        for (QAction *a : menu->actions()) {
+            const QList<QKeySequence> shortcuts = a->shortcuts();
+            if (shortcuts.size() < 2)
+                continue;
+            QStringList names;
+            for (const QKeySequence &k : shortcuts)
+                names << k.toString(QKeySequence::NativeText);
+            a->setText(a->text().section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t') + names.join(QStringLiteral(", ")));
+        }
 }
 
 void frmFileInfo::buildToolbar()
@@ -176,6 +202,9 @@ void frmFileInfo::buildTextControls()
         auto *ctl = new TextCtrl(client);
         ctl->setObjectName(QStringLiteral("TxtInfo"));
         ctl->setProperty("index", i);
+        // The short text is one line, as every one-line field: Tab leaves it, it never scrolls.
+        if (i == 0)
+            ctl->SetMultiLine(false);
         QFont font(QStringLiteral("MS Sans Serif"));
         font.setPointSizeF(8.25);
         ctl->SetFont(font);
@@ -277,6 +306,7 @@ void frmFileInfo::SetNote(const Note &note)
     }
     statusBar()->clearMessage();
     statusBar()->hide();
+    layoutFields();
     m_changed = false;
     m_filling = false;
 }
@@ -286,7 +316,8 @@ Note frmFileInfo::CurrentNote() const
     Note note;
     note.Number = m_number;
     note.Title = m_title;
-    note.ShortText = m_txtInfo[0]->Text();
+    // A tab never enters the short text, nor so the folder's tool-tip.
+    note.ShortText = m_txtInfo[0]->Text().replace(QLatin1Char('\t'), QLatin1Char(' '));
     const TextCtrl *body = m_txtInfo[1];
     note.Body = body->Text();
     note.FontName = body->FontName();
@@ -307,8 +338,8 @@ void frmFileInfo::SetReadOnly(bool readOnly)
         ctl->SetLocked(readOnly);
     // What would change the note is off; reading, copying and printing stay.
     for (const auto &[menu, items] : {std::pair{QStringLiteral("mnuFile"), QList<int>{0, 2}},
-                                      std::pair{QStringLiteral("mnuEdit"), QList<int>{2, 4, 5}},
-                                      std::pair{QStringLiteral("mnuFormat"), QList<int>{0, 2, 3, 4, 5, 7}}})
+                                      std::pair{QStringLiteral("mnuEdit"), QList<int>{2, 4, 5, 8}},
+                                      std::pair{QStringLiteral("mnuFormat"), QList<int>{0, 2, 3, 4, 5, 7, 8}}})
         for (int index : items)
             if (QAction *a = MenuItem(menu, index))
                 a->setEnabled(!readOnly);
@@ -328,11 +359,20 @@ void frmFileInfo::ShowNotice(const QString &notice)
 void frmFileInfo::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    layoutFields();
+}
+
+void frmFileInfo::layoutFields()
+{
+    // The short text is as tall as its font needs; the body takes the rest below it.
     const QSize inner = centralWidget()->size();
     TextCtrl *shortText = m_txtInfo[0];
     TextCtrl *body = m_txtInfo[1];
-    shortText->setGeometry(0, shortText->y(), inner.width(), shortText->height());
-    body->setGeometry(0, body->y(), inner.width(), std::max(0, inner.height() - body->y()));
+    const int top = Twips::toPixelsY(kShortTop);
+    const int height = std::max(Twips::toPixelsY(kShortHeight), shortText->NormalEdit()->sizeHint().height());
+    shortText->setGeometry(0, top, inner.width(), height);
+    const int bodyTop = top + height + Twips::toPixelsY(kBodyTop - kShortTop - kShortHeight);
+    body->setGeometry(0, bodyTop, inner.width(), std::max(0, inner.height() - bodyTop));
 }
 
 bool frmFileInfo::eventFilter(QObject *watched, QEvent *event)

@@ -69,6 +69,8 @@ public:
     // The import of a chosen file; a failure is reported with the file and its reason, the body kept.
     bool ImportFile(const QString &path);
     void SaveTextAs();
+    // What Save As proposes: the note's title with ".txt".
+    QString ProposedFileName() const;
     void PrintNote();
     void PrinterSetup();
     void Undo();
@@ -76,14 +78,18 @@ public:
     void Paste();
     void Delete();
     void SelectAll();
+    void Redo();
     void ChooseFont();
     void ToggleBold();
     void ToggleItalic();
     void ToggleUnderline();
     void ToggleStrikethru();
     void ChooseBackColor();
+    void ChooseTextColor();
     void Help();
     void SystemInformation();
+    // Items with several keys name them all; again after the texts were translated.
+    void RefreshShortcutTexts();
     // Enables and checks the items of a top-level menu as its rules say.
     void PrepareMenu(int index);
 
@@ -106,6 +112,7 @@ private:
     // A system error in the user's words.
     QString reasonOf(int error) const;
     void markChanged();
+    void layoutFields();
     void showCaption();
 
     CloseRequest m_closeRequest;

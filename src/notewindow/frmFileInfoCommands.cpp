@@ -1,7 +1,10 @@
 // The note window's commands and the preparation of its menus.
 #include "frmFileInfo.h"
 
+#include "FileSystem.h"
 #include "Printer.h"
+#include "TextCodec.h"
+#include "SystemColors.h"
 #include "TextCtrl.h"
 #include "clsInternational.h"
 #include "frmSysInfo.h"
@@ -17,6 +20,8 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include <cstring>
 
@@ -47,7 +52,7 @@ void frmFileInfo::ChangeTitle()
     const QString old = m_title;
     QInputDialog box(this);
     box.setWindowTitle(text(6, QStringLiteral("Change the title")));
-    box.setLabelText(QString());
+    box.setLabelText(text(50, QStringLiteral("Title of the note:")));
     box.setTextValue(old);
     // Wide enough for a title and the box's own caption.
     box.resize(std::max(360, box.sizeHint().width()), box.sizeHint().height());
@@ -101,21 +106,43 @@ bool frmFileInfo::ImportFile(const QString &path)
     return true;
 }
 
+QString frmFileInfo::ProposedFileName() const
+{
+    // The note's title as a file name: no folder separators, no leading dot.
+    QString name = m_title.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.remove(QChar(0));
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QString::number(m_number);
+    return name + QStringLiteral(".txt");
+}
+
 void frmFileInfo::SaveTextAs()
 {
-    QString fileName = QFileInfo(m_lastTextFile).fileName();
-    QString folder = m_lastTextFile.isEmpty() ? QString() : QFileInfo(m_lastTextFile).absolutePath();
+    QString fileName = ProposedFileName();
+    QString folder = m_lastTextFile.isEmpty() ? QDir::homePath() : QFileInfo(m_lastTextFile).absolutePath();
     int filterIndex = 1;
     bool cancelled = true;
     ShowSaveDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
     if (cancelled || fileName.isEmpty())
         return;
+    // The text filter adds its extension when none was typed.
+    if (filterIndex == 1 && QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".txt");
     const QString path = withSlash(folder) + fileName;
-    const int result = m_txtInfo[1]->SaveTextFile(path);
-    if (result != 0) {
+    // Written as Linux programs expect text: LF line ends and one final newline.
+    QString content = m_txtInfo[1]->Text();
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!content.endsWith(QLatin1Char('\n')))
+        content += QLatin1Char('\n');
+    const int error = FileSystem::replaceFile(path, TextCodec::encodeLocalText(content));
+    if (error != 0) {
         // The system's own reason, not one rebuilt from the old error numbers.
         ShowMessage(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
-                        + reasonOf(m_txtInfo[1]->LastSystemError()),
+                        + reasonOf(error),
                     true);
         return;
     }
@@ -151,7 +178,7 @@ void frmFileInfo::PrintNote()
 
 void frmFileInfo::PrinterSetup()
 {
-    ShowPrinterSetup(this);
+    ShowPrinterSetup(this, [this](int number, const QString &english) { return text(number, english); });
 }
 
 void frmFileInfo::Undo()
@@ -179,6 +206,12 @@ void frmFileInfo::Delete()
     // Without a selection nothing happens; the item is off then, and the Delete key
     // reaches the text itself.
     m_txtInfo[1]->SetSelText(QString());
+}
+
+void frmFileInfo::Redo()
+{
+    if (m_txtInfo[1]->MultiLine())
+        m_txtInfo[1]->MultilineEdit()->redo();
 }
 
 void frmFileInfo::SelectAll()
@@ -212,6 +245,7 @@ void frmFileInfo::ChooseFont()
         ctl->SetFont(font);
         ctl->SetForeColor(colour);
     }
+    layoutFields();
     markChanged();
     SetBusyPointer(false);
 }
@@ -247,9 +281,21 @@ void frmFileInfo::ToggleStrikethru()
 void frmFileInfo::ChooseBackColor()
 {
     qint64 colour = m_txtInfo[0]->BackColor();
-    ShowColorDialog(this, colour);
+    // Cancelled, or the same colour chosen again: nothing changes.
+    if (!ShowColorDialog(this, colour) || colour == SystemColors::TranslateColor(m_txtInfo[0]->BackColor()))
+        return;
     for (TextCtrl *ctl : m_txtInfo)
         ctl->SetBackColor(colour);
+    markChanged();
+}
+
+void frmFileInfo::ChooseTextColor()
+{
+    qint64 colour = m_txtInfo[1]->ForeColor();
+    if (!ShowColorDialog(this, colour) || colour == SystemColors::TranslateColor(m_txtInfo[1]->ForeColor()))
+        return;
+    for (TextCtrl *ctl : m_txtInfo)
+        ctl->SetForeColor(colour);
     markChanged();
 }
 
@@ -285,6 +331,7 @@ void frmFileInfo::prepareEditMenu()
     item(5)->setEnabled(selected > 0 && !m_readOnly);
     // Select All whenever there is something not yet all selected, the caret at the start included.
     item(7)->setEnabled(length > 0 && selected != length);
+    item(8)->setEnabled(body->MultilineEdit()->document()->isRedoAvailable() && !m_readOnly);
 }
 
 void frmFileInfo::PrepareMenu(int index)

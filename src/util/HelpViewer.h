@@ -9,7 +9,7 @@ class HelpViewer : public QTextBrowser
     Q_OBJECT
 public:
     // Shows (creating on first use) the help window on the file and brings it forward.
-    static HelpViewer *showFile(const QString &path);
+    static HelpViewer *showFile(const QString &path, const QString &title = QString());
     static HelpViewer *instance();
 
 private:

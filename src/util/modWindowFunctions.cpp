@@ -4,6 +4,7 @@
 #include "Twips.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +28,18 @@ QString &helpFile()
 {
     static QString path;
     return path;
+}
+
+QString &helpLanguage()
+{
+    static QString id;
+    return id;
+}
+
+QString &helpTitle()
+{
+    static QString title;
+    return title;
 }
 }
 
@@ -87,7 +100,20 @@ QString HelpFile()
 
 void ShowHelp()
 {
-    HelpViewer::showFile(helpFile());
+    // The page of the active language when there is one: quillbox.html gives quillbox.1031.html.
+    QString path = helpFile();
+    if (!helpLanguage().isEmpty() && path.endsWith(QLatin1String(".html"))) {
+        const QString translated = path.left(path.size() - 5) + QLatin1Char('.') + helpLanguage() + QStringLiteral(".html");
+        if (QFileInfo(translated).isReadable())
+            path = translated;
+    }
+    HelpViewer::showFile(path, helpTitle());
+}
+
+void SetHelpLanguage(const QString &languageId, const QString &title)
+{
+    helpLanguage() = languageId;
+    helpTitle() = title;
 }
 
 int CaptionHeight()

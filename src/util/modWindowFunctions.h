@@ -18,6 +18,8 @@ int AskChoice(const QString &text, const QStringList &choices, int defaultChoice
 void SetHelpFile(const QString &path);
 QString HelpFile();
 void ShowHelp();
+// The language whose help page ShowHelp prefers, and the help window's caption.
+void SetHelpLanguage(const QString &languageId, const QString &title);
 int CaptionHeight();
 void CenterForm(QWidget *window);
 

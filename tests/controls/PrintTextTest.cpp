@@ -109,6 +109,32 @@ TEST_F(PrintText, MarginsPutTheTextWhereTheyShould)
     EXPECT_FLOAT_EQ(ctl.PrintSettings().MarginRight, 1134.0f);
 }
 
+TEST_F(PrintText, PrinterSetupMarginsNeverMoveTheText)
+{
+    // Whatever margins the printer setup keeps, the print command's own ones hold.
+    const struct
+    {
+        const char *name;
+        QMarginsF setup;  // left, top, right, bottom in mm
+    } cases[] = {
+        {"right 40 mm", QMarginsF(10, 10, 40, 10)},
+        {"left 30, right 10", QMarginsF(30, 10, 10, 10)},
+        {"none", QMarginsF(0, 0, 0, 0)},
+        {"top 20, bottom 5", QMarginsF(10, 20, 10, 5)},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(pdf);
+        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, c.setup, QPageLayout::Millimeter));
+        ASSERT_TRUE(print(QStringLiteral("First line\r\nSecond"))) << c.name;
+        const auto all = words();
+        const Word *first = find(all, QStringLiteral("First"));
+        const Word *second = find(all, QStringLiteral("Second"));
+        ASSERT_TRUE(first && second) << c.name;
+        EXPECT_NEAR(first->xMin, 70.9, 1.5) << c.name;
+        EXPECT_NEAR(first->yMin, 850.5 / 20 + (second->yMin - first->yMin), 2.5) << c.name;
+    }
+}
+
 TEST_F(PrintText, PageLabelsFromTheSecondPageOnRightAlignedAtTheRightMargin)
 {
     QStringList lines;

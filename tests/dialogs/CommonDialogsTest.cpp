@@ -239,9 +239,18 @@ TEST(SysInfo, WindowShowsTitleVersionNoticeAndShortenedFolders)
     EXPECT_TRUE(window.lblUsedMemory[1]->text().endsWith(QLatin1Char('%')));
     const QString shown = window.lblWindowsFolder[1]->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("...")));
-    EXPECT_EQ(shown, shown.toLower());
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("data")));
-    EXPECT_EQ(window.lblSystemFolder[1]->text(), QStringLiteral("/tmp/data"));
+    // Linux paths are case-sensitive: shown as they are.
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/Home/Ann/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Data")));
+    EXPECT_EQ(window.lblSystemFolder[1]->text(), QStringLiteral("/tmp/Data"));
+    // A fact this system does not have is left out, and the lines below move up.
+    const int programLine = window.lblWindowsFolder[0]->y();
+    frmSysInfo without;
+    without.Form_Load(QString(), QStringLiteral("/tmp/Data"));
+    EXPECT_TRUE(without.lblWindowsFolder[0]->isHidden() && without.lblWindowsFolder[1]->isHidden());
+    EXPECT_FALSE(without.lblSystemFolder[0]->isHidden());
+    EXPECT_EQ(without.lblSystemFolder[0]->y(), programLine);
+    EXPECT_LT(without.height(), window.height());
     EXPECT_EQ(window.lblWindowsFolder[0]->text(), QStringLiteral("Program folder:"));
     window.show();
     window.cmdOK->click();

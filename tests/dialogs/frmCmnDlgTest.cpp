@@ -59,7 +59,7 @@ TEST_F(CmnDlg, PasswordIsTypedMaskedAndAnsweredByOkEnterOrCancel)
             masked = dlg.txtQuery->displayText();
             EXPECT_EQ(dlg.txtQuery->echoMode(), QLineEdit::Password);
             EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Password"));
-            EXPECT_EQ(dlg.lblQuery->text(), QStringLiteral("Please write the password:"));
+            EXPECT_EQ(dlg.lblQuery->text(), QStringLiteral("Please enter the password:"));
             QTest::mouseClick(dlg.cmdQuery[0], Qt::LeftButton);
         },
         [&] { return dlg.PasswordQuery(1); });
@@ -109,7 +109,7 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
     EXPECT_FALSE(cancel);
     EXPECT_EQ(text, QStringLiteral("milk"));
     EXPECT_EQ(caption, QStringLiteral("Search"));
-    EXPECT_EQ(information, QStringLiteral("Please write the search expression:"));
+    EXPECT_EQ(information, QStringLiteral("Please enter the search text:"));
     EXPECT_EQ(dlg.txtQuery->text(), QString());  // an accepted query empties the field
 
     // The window takes the panel's size and sits in the middle of the screen.
@@ -138,7 +138,7 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
 TEST_F(CmnDlg, SymbolListOffersCodes162To253)
 {
     ASSERT_EQ(dlg.cmbSymbols->count(), 92);
-    EXPECT_EQ(dlg.cmbSymbols->itemText(0), QString::fromUtf8("  ¢   Char No. 162"));
+    EXPECT_EQ(dlg.cmbSymbols->itemText(0), QString::fromUtf8("  ¢   Character No. 162"));
     EXPECT_EQ(dlg.cmbSymbols->itemData(91).toInt(), 253);
     bool cancel = true;
     const QString symbol = answer(

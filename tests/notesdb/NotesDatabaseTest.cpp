@@ -498,7 +498,7 @@ TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
     EXPECT_FALSE(db.OpenDatabaseFile(path));
     EXPECT_EQ(cancelled.userAsks, 2);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text, path + QStringLiteral("\r\nis always used!"));
+    EXPECT_EQ(messages[0].text, path + QStringLiteral("\r\nis already in use!"));
     EXPECT_EQ(messages[0].style, 16);
     EXPECT_TRUE(db.DatabaseFile.isEmpty());
 }
@@ -531,7 +531,7 @@ TEST_F(Notes, FileHeldByAnotherProcessIsReportedAsInUse)
     NotesDatabase db(later, engine);
     EXPECT_FALSE(db.OpenDatabaseFile(path));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text, path + QStringLiteral(" is always used!"));
+    EXPECT_EQ(messages[0].text, path + QStringLiteral(" is already in use!"));
     EXPECT_EQ(messages[0].style, 64);
 }
 
@@ -586,7 +586,7 @@ TEST_F(Notes, CreationRefusesAWriteProtectedFolder)
         ASSERT_EQ(::seteuid(0), 0);
     }
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text, locked + QStringLiteral(" is writeprotected!"));
+    EXPECT_EQ(messages[0].text, locked + QStringLiteral(" is write-protected!"));
     EXPECT_EQ(messages[0].style, 64);
     EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/quillbox.MDB")));
     EXPECT_FALSE(notes.Busy);

@@ -1,3 +1,5 @@
+#include "FixedPalette.h"
+#include "HelpViewer.h"
 #include "TestEnvironment.h"
 #include "WhenModal.h"
 #include "TextCtrl.h"
@@ -8,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -218,17 +221,22 @@ TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
     EXPECT_EQ(window.LastTextFile(), file);
 
     const QString saved = dir.filePath(QStringLiteral("copy.txt"));
-    // The dialog opens in the folder of the file last imported.
-    QString folder;
-    whenModal([&folder, saved](QWidget *modal) {
+    // The dialog opens in the folder of the file last imported, proposing the note's title;
+    // a name typed without extension under the text filter gets ".txt".
+    QString folder, proposed;
+    whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         folder = dialog->directory().absolutePath();
-        dialog->selectFile(saved);
-        QMetaObject::invokeMethod(dialog, "accept");
+        proposed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        edit->setText(QStringLiteral("copy"));
+        QTest::keyClick(edit, Qt::Key_Return);
     });
     window.SaveTextAs();
     EXPECT_EQ(folder, dir.path());
-    EXPECT_EQ(TestEnvironment::readFile(saved), QByteArray("eggs\r\nham\r\n\r\n"));
+    EXPECT_EQ(proposed, QStringLiteral("No. 7.txt"));
+    // LF line ends and one final newline, as Linux programs expect.
+    EXPECT_EQ(TestEnvironment::readFile(saved), QByteArray("eggs\nham\n"));
 
     // A failed import names the file and its reason, and keeps the body.
     const QString missing = dir.filePath(QStringLiteral("gone.txt"));
@@ -317,6 +325,159 @@ TEST_F(NoteWindow, ClosingAsksWhoeverKeepsTheNote)
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closeRequests, 2);
+}
+
+}
+
+namespace {
+
+TEST_F(NoteWindow, ColourDialogsStartAtTheColourSeenAndCancelChangesNothing)
+{
+    UseFixedPalette();
+    const struct
+    {
+        const char *name;
+        void (frmFileInfo::*command)();
+        QColor start;  // what the user sees: window background (255,255,240) or window text (0,0,0)
+        bool accept;
+    } cases[] = {
+        {"background, cancelled", &frmFileInfo::ChooseBackColor, QColor(255, 255, 240), false},
+        {"background, chosen", &frmFileInfo::ChooseBackColor, QColor(255, 255, 240), true},
+        {"text, cancelled", &frmFileInfo::ChooseTextColor, QColor(0, 0, 0), false},
+        {"text, chosen", &frmFileInfo::ChooseTextColor, QColor(0, 0, 0), true},
+    };
+    for (const auto &c : cases) {
+        Note fresh;
+        fresh.Number = 7;
+        window.SetNote(fresh);
+        const Note before = window.CurrentNote();
+        QColor started;
+        whenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QColorDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            started = dialog->currentColor();
+            if (c.accept) {
+                dialog->setCurrentColor(QColor(0x11, 0x22, 0x33));
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        (window.*c.command)();
+        EXPECT_EQ(started, c.start) << c.name;
+        EXPECT_EQ(window.DataHasChanged(), c.accept) << c.name;
+        const Note after = window.CurrentNote();
+        const bool back = c.command == &frmFileInfo::ChooseBackColor;
+        EXPECT_EQ(back ? after.BackColor : after.ForeColor, c.accept ? 0x332211 : (back ? before.BackColor : before.ForeColor))
+            << c.name;
+        EXPECT_EQ(back ? after.ForeColor : after.BackColor, back ? before.ForeColor : before.BackColor) << c.name;
+    }
+}
+
+TEST_F(NoteWindow, AnImportIsOneStepUndoBringsTheBodyBack)
+{
+    QTemporaryDir dir;
+    body->SetText(QStringLiteral("written by hand"));
+    const QString file = TestEnvironment::writeFile(dir.filePath(QStringLiteral("in.txt")), "from the file\n");
+    ASSERT_TRUE(window.ImportFile(file));
+    EXPECT_EQ(body->Text(), QStringLiteral("from the file\r\n"));
+    window.Undo();
+    EXPECT_EQ(body->Text(), QStringLiteral("written by hand"));
+    window.Redo();
+    EXPECT_EQ(body->Text(), QStringLiteral("from the file\r\n"));
+}
+
+TEST_F(NoteWindow, TabWalksBetweenTheFieldsAndNeverEntersTheShortText)
+{
+    shortText->ActiveEdit()->setFocus();
+    QTest::keyClicks(shortText->ActiveEdit(), QStringLiteral("a"));
+    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(body->ActiveEdit()->hasFocus());
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(shortText->ActiveEdit()->hasFocus());
+    EXPECT_EQ(shortText->Text(), QStringLiteral("a"));
+    // A pasted tab is a blank by the time the note leaves the window.
+    shortText->SetText(QStringLiteral("one\ttwo"));
+    EXPECT_EQ(window.CurrentNote().ShortText, QStringLiteral("one two"));
+}
+
+TEST_F(NoteWindow, ShortTextIsAsTallAsItsFontAndNeverScrolls)
+{
+    for (const double points : {8.0, 12.0, 20.0}) {
+        Note n;
+        n.Number = 7;
+        n.ShortText = QStringLiteral("Typography gjpqy");
+        n.FontName = QStringLiteral("Liberation Sans");
+        n.FontSize = points;
+        window.SetNote(n);
+        QApplication::processEvents();
+        auto *line = qobject_cast<QLineEdit *>(shortText->ActiveEdit());
+        ASSERT_NE(line, nullptr) << points;  // one line: no scroll bars at all
+        EXPECT_GE(line->height(), QFontMetrics(line->font()).height() + 2) << points;
+        EXPECT_GE(line->height(), line->sizeHint().height()) << points;
+        EXPECT_EQ(body->y(), shortText->geometry().bottom() + 1 + 3) << points;
+    }
+}
+
+TEST_F(NoteWindow, UsualKeysBesideTheOldOnes)
+{
+    body->SetText(QString());
+    body->ActiveEdit()->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(body->Text(), QStringLiteral("clipclipclip"));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body->Text(), QStringLiteral("clipclip"));
+    QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(body->Text(), QStringLiteral("clipclipclip"));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(body->Text(), QStringLiteral("clipclipclip"));
+    // Every key an item answers to stands in the menu.
+    EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Ctrl+V")));
+    EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuEdit"), 8)->text().contains(QStringLiteral("Ctrl+Y")));
+
+    // In the short text the editing keys work on the short text itself.
+    shortText->SetText(QStringLiteral("short"));
+    shortText->ActiveEdit()->setFocus();
+    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(shortText->ActiveEdit())->selectedText(), QStringLiteral("short"));
+    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shortText->Text(), QStringLiteral("clip"));
+    EXPECT_EQ(body->Text(), QStringLiteral("clipclipclip"));
+    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shortText->Text(), QStringLiteral("short"));
+
+    // Ctrl+W closes the window the ordinary way.
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(closeRequests, 1);
+}
+
+TEST_F(NoteWindow, F1OpensTheHelpWindowOverTheNote)
+{
+    QTemporaryDir dir;
+    SetHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
+    SetHelpLanguage(QStringLiteral("1033"), QStringLiteral("Quillbox Help"));
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_F1);
+    HelpViewer *help = HelpViewer::instance();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Quillbox Help"));
+    EXPECT_LE((help->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 4);
+    // A page of the active language is preferred when it is there.
+    help->close();
+    QApplication::processEvents();
+    TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.1031.html")), "<p>Hilfe</p>");
+    SetHelpLanguage(QStringLiteral("1031"), QStringLiteral("Quillbox-Hilfe"));
+    ShowHelp();
+    ASSERT_NE(HelpViewer::instance(), nullptr);
+    EXPECT_TRUE(HelpViewer::instance()->toPlainText().contains(QStringLiteral("Hilfe")));
+    EXPECT_EQ(HelpViewer::instance()->windowTitle(), QStringLiteral("Quillbox-Hilfe"));
+    HelpViewer::instance()->close();
+    SetHelpLanguage(QString(), QString());
 }
 
 }

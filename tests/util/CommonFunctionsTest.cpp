@@ -218,10 +218,10 @@ TEST(Messages, CriticalAndInformationIconsWithTheApplicationTitle)
             text = box->text();
             box->accept();
         });
-        ShowMessage(QStringLiteral("/data is writeprotected!"), isError);
+        ShowMessage(QStringLiteral("/data is write-protected!"), isError);
         EXPECT_EQ(icon, isError ? QMessageBox::Critical : QMessageBox::Information);
         EXPECT_EQ(caption, QStringLiteral("Quillbox"));
-        EXPECT_EQ(text, QStringLiteral("/data is writeprotected!"));
+        EXPECT_EQ(text, QStringLiteral("/data is write-protected!"));
     }
 }
 

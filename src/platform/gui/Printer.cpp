@@ -107,6 +107,16 @@ double Printer::Height() const
     return fromTwipsY(m_device->paperRect(QPrinter::Inch).height() * kTwipsPerInch);
 }
 
+double Printer::PageOffsetX() const
+{
+    return fromTwipsX(m_device->pageRect(QPrinter::Inch).x() * kTwipsPerInch);
+}
+
+double Printer::PageOffsetY() const
+{
+    return fromTwipsY(m_device->pageRect(QPrinter::Inch).y() * kTwipsPerInch);
+}
+
 double Printer::ScaleWidth() const
 {
     return fromTwipsX(m_device->pageRect(QPrinter::Inch).width() * kTwipsPerInch);

@@ -53,6 +53,10 @@ public:
     // Paper and printable area in the current scale.
     double Width() const;
     double Height() const;
+    // Where the printable page starts on the paper: its left and top margins,
+    // which need not be the same as the right and bottom ones.
+    double PageOffsetX() const;
+    double PageOffsetY() const;
     double ScaleWidth() const;
     double ScaleHeight() const;
     // The coordinates of the printable area's top-left corner.
