@@ -24,6 +24,9 @@
 #include <QTimer>
 
 namespace {
+// How long a shown window waits for its window manager's frame.
+constexpr int kFrameWaitMs = 2000;
+
 bool optionIsOn(const QString &value)
 {
     return Val(value) != 0.0;
@@ -293,16 +296,38 @@ void frmMain::ShowStartupWindow()
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // A window manager adds its frame only once the window is mapped; place
-    // the outer rectangle again so a stored placement comes back unchanged.
+    // A window manager adds its frame some time after the window is mapped;
+    // the stored outer rectangle is placed again once the frame is known, so
+    // a placement comes back unchanged instead of growing by the frame.
     if (m_placedOuter.isValid() && !m_startMaximised) {
-        const QRect placed = m_placedOuter;
+        placeOuterOnceFramed();
+        // Without a window manager, or one that adds no frame, nothing is to come.
+        QTimer::singleShot(kFrameWaitMs, this, [this] { m_placedOuter = QRect(); });
+    } else {
         m_placedOuter = QRect();
-        QTimer::singleShot(0, this, [this, placed] {
-            if (windowState() == Qt::WindowNoState && frameGeometry() != placed)
-                SetOuterGeometry(this, placed);
-        });
     }
+}
+
+void frmMain::placeOuterOnceFramed()
+{
+    if (!m_placedOuter.isValid() || !isVisible() || windowState() != Qt::WindowNoState
+        || frameGeometry().size() == geometry().size())
+        return;
+    const QRect placed = std::exchange(m_placedOuter, QRect());
+    if (frameGeometry() != placed)
+        SetOuterGeometry(this, placed);
+}
+
+void frmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    placeOuterOnceFramed();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeOuterOnceFramed();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -98,9 +98,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void InitApplication();
+    void placeOuterOnceFramed();
     void applyToolkitLanguage();
     void ApplyStoredPlacement();
     void CenterAtDesignedSize();
@@ -112,7 +115,7 @@ private:
     void showFolder(Panel *folder, const NoteFolder &values);
     void buildWall();
     Panel *makeFolder(int index);
-    void folderKey(int index, int &keyCode);
+    void folderKey(int index, int &keyCode, int shift);
     void showNoteWindow();
     void LoadFolder(int index);
 

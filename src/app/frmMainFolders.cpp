@@ -26,6 +26,8 @@ constexpr int kBusyRetryMs = 50;
 constexpr int kCaptionAreaInset = 85;
 constexpr int kCaptionAreaBottom = 1610;
 constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeySpace = 32;
+constexpr int kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36;
+constexpr int kShiftCtrl = 2;
 
 // The wall's scroll bar floats over the folders instead of taking their
 // width, so the rows keep the designed window's fourteen folders.
@@ -55,6 +57,9 @@ PropertyBag frmMain::DesignedFolder()
     bag.WriteProperty(QStringLiteral("Font"), font);
     bag.WriteProperty(QStringLiteral("ForeColor"), qint64(0x80000011));
     bag.WriteProperty(QStringLiteral("ControlStyle"), 1);
+    // A user's title is shown as typed, and a long one ends with "…".
+    bag.WriteProperty(QStringLiteral("UseMnemonic"), false);
+    bag.WriteProperty(QStringLiteral("WordEllipsis"), true);
     return bag;
 }
 
@@ -88,7 +93,7 @@ Panel *frmMain::makeFolder(int index)
     folder->ReadProperties(DesignedFolder());
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
     connect(folder, &Panel::Click, this, [this, index] { FolderClick(index); });
-    connect(folder, &Panel::KeyDown, this, [this, index](int &keyCode, int &) { folderKey(index, keyCode); });
+    connect(folder, &Panel::KeyDown, this, [this, index](int &keyCode, int &shift) { folderKey(index, keyCode, shift); });
     return folder;
 }
 
@@ -177,19 +182,37 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::folderKey(int index, int &keyCode)
+void frmMain::folderKey(int index, int &keyCode, int shift)
 {
-    // Arrow keys walk the wall, Space opens like Enter does.
+    // Arrow, Home, End and page keys walk the wall; Space opens like Enter does.
     const Panel *f = Folder_(index);
     if (!f)
         return;
     const int perRow = std::max(1, m_wall->viewport()->width() / std::max(1, f->width()));
+    const int rowsInView = std::max(1, m_wall->viewport()->height() / std::max(1, f->height()));
+    int last = 0;
+    for (int n = 0; n < m_folders.size(); ++n)
+        if (!m_folders.at(n)->isHidden())
+            last = n;
+    const bool ctrl = shift & kShiftCtrl;
     int target = -1;
     switch (keyCode) {
     case kKeyLeft: target = index - 1; break;
     case kKeyRight: target = index + 1; break;
     case kKeyUp: target = index - perRow; break;
     case kKeyDown: target = index + perRow; break;
+    case kKeyHome: target = ctrl ? 0 : index - index % perRow; break;
+    case kKeyEnd: target = ctrl ? last : std::min(last, index - index % perRow + perRow - 1); break;
+    case kKeyPageUp: target = std::max(index % perRow, index - perRow * rowsInView); break;
+    case kKeyPageDown: {
+        target = index + perRow * rowsInView;
+        // The last row, in the same column where it has one, else the last folder.
+        while (target > last)
+            target -= perRow;
+        if (target <= index)
+            target = last;
+        break;
+    }
     case kKeySpace:
         keyCode = 0;
         FolderClick(index);

@@ -166,8 +166,23 @@ void Panel::SetBorderColor(qint64 colour)
 void Panel::SetCaption(const QString &caption)
 {
     m_caption = caption;
-    setAccessibleName(CaptionReading(caption));
+    setAccessibleName(CaptionReading(caption, !m_useMnemonic));
     changed(QStringLiteral("Caption"));
+    lightRedraw();
+}
+
+void Panel::SetUseMnemonic(bool use)
+{
+    m_useMnemonic = use;
+    setAccessibleName(CaptionReading(m_caption, !m_useMnemonic));
+    changed(QStringLiteral("UseMnemonic"));
+    lightRedraw();
+}
+
+void Panel::SetWordEllipsis(bool on)
+{
+    m_wordEllipsis = on;
+    changed(QStringLiteral("WordEllipsis"));
     lightRedraw();
 }
 
@@ -538,8 +553,18 @@ void Panel::DrawPanelBorder(bool bPressed)
 
 void Panel::DrawFocusFrame()
 {
+    // A white ring around a black one: on any colour, dark or light, one of them stands out.
     const int t = m_helper->GetBorderThickness(m_appearance, m_bevelWidth) + 1;
-    m_helper->DrawFocusRectangle(m_picBackground->hDC(), t, t, m_clientRight - t, m_clientBottom - t);
+    DeviceContext &dc = m_picBackground->hDC();
+    auto ring = [&dc](int left, int top, int right, int bottom, Gdi::COLORREF colour) {
+        const Gdi::Brush brush{colour, false};
+        dc.FillRect({left, top, right, top + 1}, brush);
+        dc.FillRect({left, bottom - 1, right, bottom}, brush);
+        dc.FillRect({left, top, left + 1, bottom}, brush);
+        dc.FillRect({right - 1, top, right, bottom}, brush);
+    };
+    ring(t, t, m_clientRight - t, m_clientBottom - t, 0xFFFFFF);
+    ring(t + 1, t + 1, m_clientRight - t - 1, m_clientBottom - t - 1, 0x000000);
 }
 
 void Panel::FillCaptionArea(double x, double y, double w, double h)
@@ -579,6 +604,8 @@ void Panel::DrawCaption(bool bPressed)
     request.ink = SystemColors::TranslateColor(m_foreColor);
     request.pressed = bPressed;
     request.areaActivated = m_captionAreaActivated;
+    request.literal = !m_useMnemonic;
+    request.ellipsis = m_wordEllipsis;
     request.areaLeft = m_captionAreaLeft;
     request.areaTop = m_captionAreaTop;
     request.areaWidth = m_captionAreaWidth;
@@ -838,7 +865,9 @@ void Panel::ReadProperties(const PropertyBag &bag)
     m_bevelWidth = read("BevelWidth", 3).toInt();
     m_borderColor = read("BorderColor", qint64(0x8000000F)).toLongLong();
     m_caption = read("Caption", QString()).toString();
-    setAccessibleName(CaptionReading(m_caption));
+    m_useMnemonic = read("UseMnemonic", true).toBool();
+    m_wordEllipsis = read("WordEllipsis", false).toBool();
+    setAccessibleName(CaptionReading(m_caption, !m_useMnemonic));
     m_captionAreaBackColor = read("CaptionAreaBackColor", qint64(0x80000005)).toLongLong();
     m_captionStyle = read("CaptionStyle", 0).toInt();
     m_colouriseMode = read("ColouriseMode", 0).toInt();
@@ -887,6 +916,8 @@ void Panel::WriteProperties(PropertyBag &bag) const
     if (ownColours)
         write("BorderColor", m_borderColor, qint64(0x8000000F));
     write("Caption", m_caption, QString());
+    write("UseMnemonic", m_useMnemonic, true);
+    write("WordEllipsis", m_wordEllipsis, false);
     write("CaptionAreaBackColor", m_captionAreaBackColor, qint64(0x80000005));
     write("CaptionStyle", m_captionStyle, 0);
     write("ColouriseMode", m_colouriseMode, 0);

@@ -50,6 +50,12 @@ public:
     void SetBorderColor(qint64 colour);
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
+    // Off: the caption is shown as typed, an "&" is a character and sets no access key.
+    bool UseMnemonic() const { return m_useMnemonic; }
+    void SetUseMnemonic(bool use);
+    // On: a caption too long for its area ends with "…" after its last whole word.
+    bool WordEllipsis() const { return m_wordEllipsis; }
+    void SetWordEllipsis(bool on);
     qint64 CaptionAreaBackColor() const { return m_captionAreaBackColor; }
     void SetCaptionAreaBackColor(qint64 colour);
     float CaptionAreaLeft() const { return m_captionAreaLeft; }
@@ -225,6 +231,8 @@ private:
     int m_bevelWidth = 3;
     qint64 m_borderColor = 0x8000000F;
     QString m_caption;
+    bool m_useMnemonic = true;
+    bool m_wordEllipsis = false;
     qint64 m_captionAreaBackColor = 0x80000005;
     float m_captionAreaLeft = 0, m_captionAreaTop = 0, m_captionAreaWidth = 0, m_captionAreaHeight = 0;
     bool m_captionAreaActivated = false;

@@ -38,6 +38,10 @@ public:
     {
         return (text.count(QLatin1Char('\r')) + 1) * m_metrics.height() * kTwipsPerPixel;
     }
+    QString elided(const QString &text, double widthTwips) const
+    {
+        return m_metrics.elidedText(text, Qt::ElideRight, static_cast<int>(widthTwips / kTwipsPerPixel));
+    }
 
 private:
     QFontMetrics m_metrics;
@@ -49,9 +53,9 @@ int px(double twips)
 }
 }
 
-QString CaptionReading(const QString &caption)
+QString CaptionReading(const QString &caption, bool literal)
 {
-    return trimmedCaption(caption).remove(QLatin1Char('&'));
+    return literal ? trimmedCaption(caption) : trimmedCaption(caption).remove(QLatin1Char('&'));
 }
 
 void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y)
@@ -78,7 +82,7 @@ QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request)
 
     // The text and its access key: "&" before a blank or at the end is dropped and sets no key.
     QString text = trimmedCaption(request.caption);
-    qsizetype p = text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
+    qsizetype p = request.literal ? 0 : text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
     QString key;
     if (p > 0) {
         if (p == text.size()) {
@@ -118,8 +122,39 @@ QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request)
     }
     const Measure measure(font);
 
+    // As many lines as the area holds, words kept whole; what does not fit ends with "…".
+    if (request.ellipsis && measure.width(QStringLiteral("OO") + text) > w) {
+        const double room = w - measure.width(QStringLiteral("OO"));
+        const int most = std::max(1, static_cast<int>(h / measure.height(QStringLiteral("X"))));
+        QStringList lines;
+        QString line;
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        qsizetype next = 0;
+        for (; next < words.size(); ++next) {
+            const QString longer = line.isEmpty() ? words.at(next) : line + QLatin1Char(' ') + words.at(next);
+            if (measure.width(longer) <= room || line.isEmpty()) {
+                line = longer;
+                continue;
+            }
+            if (lines.size() + 1 == most)
+                break;
+            lines << line;
+            line = words.at(next);
+        }
+        if (next < words.size())
+            line += QStringLiteral(" ") + QStringList(words.mid(next)).join(QLatin1Char(' '));
+        if (next < words.size() || measure.width(line) > room) {
+            line = measure.elided(line, room);
+            // Never mid-word when a whole word can go instead.
+            const qsizetype cut = line.lastIndexOf(QLatin1Char(' '));
+            if (next < words.size() && cut > 0 && !line.endsWith(QStringLiteral(" \u2026")))
+                line = line.left(cut) + QStringLiteral(" \u2026");
+        }
+        lines << line;
+        text = lines.join(QLatin1Char('\r'));
+    }
     // One line break, moved leftwards until both lines fit.
-    while (measure.width(QStringLiteral("OO") + text) > w) {
+    while (!request.ellipsis && measure.width(QStringLiteral("OO") + text) > w) {
         const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
         if (space < 0)
             break;

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,9 +21,14 @@ struct CaptionRequest
     Gdi::COLORREF ink = 0;
     bool pressed = false;   // moves the caption one pixel right and down
     bool areaActivated = false;
+    // Shown as typed: an "&" is a character, never an access key.
+    bool literal = false;
+    // A caption too long for its area ends with "…" instead of stopping mid-word.
+    bool ellipsis = false;
     double areaLeft = 0, areaTop = 0, areaWidth = 0, areaHeight = 0;
     // Draws the caption area (x, y, w, h) before the text, when it is activated.
     std::function<void(double x, double y, double w, double h)> drawArea;
+
 };
 
 // Draws the caption and returns its access key: the character after the
@@ -30,7 +36,7 @@ struct CaptionRequest
 QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request);
 
 // The caption as it reads: line feeds as blanks, trimmed, without the "&" of its access key.
-QString CaptionReading(const QString &caption);
+QString CaptionReading(const QString &caption, bool literal = false);
 
 // A line of text running upwards from (x, y), in pixels, in the buffer's font.
 void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y);

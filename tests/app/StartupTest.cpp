@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 
 #include <csignal>
@@ -149,6 +151,39 @@ TEST_F(Startup, PlacementGoesToTheSettingsFileOfTheModeInForce)
     EXPECT_EQ(SettingsStore::read(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("<none>")),
               QString());
     EXPECT_EQ(storedCoordinates(userFile), QStringLiteral("2"));
+}
+
+TEST_F(Startup, TenStartsLeaveThePlacementAsItWas)
+{
+    // Placed, moved and maximised: each survives ten starts and quits unchanged.
+    const struct
+    {
+        const char *name;
+        std::function<void(frmMain &)> arrange;
+    } cases[] = {
+        {"as placed", [](frmMain &) {}},
+        {"moved", [](frmMain &w) { w.move(123, 77); }},
+        {"odd size", [](frmMain &w) { w.resize(517, 333); }},
+        {"maximised", [](frmMain &w) { w.showMaximized(); }},
+    };
+    for (const auto &c : cases) {
+        {
+            auto window = start();
+            window->ShowStartupWindow();
+            QCoreApplication::processEvents();
+            c.arrange(*window);
+            QCoreApplication::processEvents();
+            window->close();
+        }
+        const QString first = storedCoordinates(optionsFile);
+        for (int i = 0; i < 10; ++i) {
+            auto window = start();
+            window->ShowStartupWindow();
+            QCoreApplication::processEvents();
+            window->close();
+            EXPECT_EQ(storedCoordinates(optionsFile), first) << c.name << " start " << i;
+        }
+    }
 }
 
 TEST_F(Startup, NextStartRestoresWhatTheLastOneLeft)

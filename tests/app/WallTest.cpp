@@ -13,6 +13,7 @@
 #include "WhenModal.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QInputDialog>
 #include <QDir>
 #include <QScrollArea>
@@ -114,6 +115,55 @@ TEST_F(Wall, ClickDuringAWriteIsCarriedOutAfterIt)
     window->Notes().Busy = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->ActiveFolder() == 4; }, 2000));
     EXPECT_EQ(note().RecordSetID(), QStringLiteral("5"));
+}
+
+TEST_F(Wall, HomeEndAndPageKeysWalkTheWallAndKeepTheFocusInView)
+{
+    wallWidth(632);  // fourteen folders a row
+    const int page = 14 * std::max(1, window->Wall()->viewport()->height() / 151);
+    const struct
+    {
+        const char *name;
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int to;
+    } cases[] = {
+        {"Home: start of the row", 17, Qt::Key_Home, Qt::NoModifier, 14},
+        {"End: end of the row", 17, Qt::Key_End, Qt::NoModifier, 27},
+        {"End on the short last row", 85, Qt::Key_End, Qt::NoModifier, 87},
+        {"Ctrl+Home: the first folder", 60, Qt::Key_Home, Qt::ControlModifier, 0},
+        {"Ctrl+End: the last folder", 3, Qt::Key_End, Qt::ControlModifier, 87},
+        {"Page Down: a screen of rows", 2, Qt::Key_PageDown, Qt::NoModifier, 2 + page},
+        {"Page Down near the end: the last row", 75, Qt::Key_PageDown, Qt::NoModifier, 87},
+        {"Page Up: a screen of rows", 50, Qt::Key_PageUp, Qt::NoModifier, 50 - page},
+        {"Page Up near the start: the first row", 20, Qt::Key_PageUp, Qt::NoModifier, 6},
+    };
+    for (const auto &c : cases) {
+        window->Folder_(c.from)->setFocus();
+        QTest::keyClick(window->Folder_(c.from), c.key, c.modifiers);
+        EXPECT_TRUE(window->Folder_(c.to)->hasFocus()) << c.name << ": " << QApplication::focusWidget()->property("index").toInt();
+        // The focused folder is in view.
+        const QRect inView = window->Wall()->viewport()->rect();
+        const QRect folder(window->Folder_(c.to)->mapTo(window->Wall()->viewport(), QPoint(0, 0)), window->Folder_(c.to)->size());
+        EXPECT_TRUE(inView.contains(folder)) << c.name;
+    }
+}
+
+TEST_F(Wall, FocusFrameStandsOutOnDarkAndLightFolders)
+{
+    for (int index : {3, 13, 14}) {  // dark red, near black, grey
+        Panel *f = window->Folder_(index);
+        f->setFocus();
+        QApplication::processEvents();
+        const QImage image = f->Image();
+        // Along the middle row: a white pixel beside a black one, near the edge.
+        const int y = image.height() / 2;
+        bool ring = false;
+        for (int x = 0; x + 1 < 10 && !ring; ++x)
+            ring = qGray(image.pixel(x, y)) > 220 && qGray(image.pixel(x + 1, y)) < 30;
+        EXPECT_TRUE(ring) << index;
+    }
 }
 
 TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)

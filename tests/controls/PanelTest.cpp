@@ -87,6 +87,48 @@ TEST_F(PanelPixels, AccessKeyIsUnderlinedAndItsAmpersandNotDrawn)
     EXPECT_EQ(inkBox(blank).width(), text.width());
 }
 
+TEST_F(PanelPixels, CaptionShownAsTypedDrawsItsAmpersandAndSetsNoKey)
+{
+    panel.SetUseMnemonic(false);
+    panel.SetCaption(QStringLiteral("&Save"));
+    const QImage image = panel.Image();
+    EXPECT_TRUE(panel.AccessKeys().isEmpty());
+    EXPECT_EQ(panel.accessibleName(), QStringLiteral("&Save"));
+    EXPECT_NEAR(inkBox(image).width(), metrics().boundingRect(QStringLiteral("&Save")).width(), 3);
+    // No underline: one band of ink, the height of the text.
+    EXPECT_EQ(inkBands(image).size(), 1);
+}
+
+TEST_F(PanelPixels, TooLongCaptionEndsWithAnEllipsisAfterAWholeWord)
+{
+    const struct
+    {
+        const char *name;
+        QString caption;
+        QString fits;   // what the area has room for, besides the margin
+        QString shown;
+    } cases[] = {
+        {"words left over", QStringLiteral("Groceries and errands for the weekend"), QStringLiteral("Groceries and \u2026"),
+         QStringLiteral("Groceries and \u2026")},
+        {"one long word", QStringLiteral("Supercalifragilistic"), QStringLiteral("Supercali"), QString()},
+        {"fits whole", QStringLiteral("Short"), QStringLiteral("Short text"), QStringLiteral("Short")},
+    };
+    panel.SetWordEllipsis(true);
+    for (const auto &c : cases) {
+        // One line high: the caption has to end on it.
+        panel.resize(metrics().horizontalAdvance(QStringLiteral("OO") + c.fits) + 2, metrics().height() + 6);
+        panel.SetCaption(c.caption);
+        const QImage image = panel.Image();
+        EXPECT_EQ(inkBands(image).size(), 1) << c.name;
+        const QRect ink = inkBox(image);
+        EXPECT_LE(ink.right(), panel.width() - 1) << c.name;
+        if (!c.shown.isEmpty())
+            EXPECT_NEAR(ink.width(), metrics().boundingRect(c.shown).width(), 3) << c.name;
+        else
+            EXPECT_LE(ink.width(), metrics().horizontalAdvance(c.fits)) << c.name;
+    }
+}
+
 TEST_F(PanelPixels, LongCaptionBreaksOnceAtTheRightmostSpaceThatFits)
 {
     const QString first = QStringLiteral("aaaa bbbb");
