@@ -274,6 +274,7 @@ void frmMain::ApplyStoredPlacement()
     const QString stored = ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
                                              QString(), m_settingsFile, UseRegistry());
     m_startMaximised = false;
+    m_placedOuter = QRect();
     if (stored.isEmpty()) {
         CenterAtDesignedSize();
     } else if (stored == QLatin1String("2")) {
@@ -281,8 +282,10 @@ void frmMain::ApplyStoredPlacement()
         m_startMaximised = true;
     } else if (!SetWindowCoordinates(this, stored)) {
         CenterAtDesignedSize();
+    } else {
+        // A stored placement is the outer rectangle, frame included: placed again once the frame is known.
+        m_placedOuter = frameGeometry();
     }
-    m_placedOuter = frameGeometry();
 }
 
 void frmMain::ShowStartupWindow()
