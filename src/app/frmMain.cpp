@@ -104,7 +104,13 @@ frmFileInfo *frmMain::LoadNoteWindow()
         m_noteWindow->SetCatalogue(m_catalogue.get());
         m_noteWindow->SetFolders(m_programFolder, m_dataFolder);
         m_noteWindow->setWindowIcon(windowIcon());
-        m_noteWindow->SetCloseRequest([this] { return !m_session || m_session->Close(); });
+        m_noteWindow->SetCloseRequest([this] {
+            if (m_session && !m_session->Close())
+                return false;
+            // The next note window opens at the size this one had.
+            m_noteWindowSize = m_noteWindow->size();
+            return true;
+        });
         if (m_catalogue)
             m_catalogue->ImportEntries(m_noteWindow);
         m_noteWindow->RefreshShortcutTexts();

@@ -134,6 +134,7 @@ private:
     QVector<Panel *> m_folders;
     int m_pendingClick = -1;
     QPointer<frmFileInfo> m_noteWindow;
+    QSize m_noteWindowSize;  // of the last note window closed
     std::unique_ptr<clsInternational> m_catalogue;
     std::unique_ptr<QTranslator> m_qtTranslator;
     QPointer<frmCmnDlg> m_cmnDlg;

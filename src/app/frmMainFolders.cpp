@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -265,6 +266,24 @@ void frmMain::showNoteWindow()
 {
     if (!m_noteWindow)
         return;
+    if (!m_noteWindow->isVisible()) {
+        // A new note window opens over the wall, beside the folder that was clicked, at the last one's size.
+        if (m_noteWindowSize.isValid())
+            m_noteWindow->resize(m_noteWindowSize);
+        const Panel *folder = Folder_(m_activeFolder);
+        const QPoint anchor = folder && folder->isVisible() ? folder->mapToGlobal(QPoint(folder->width(), 0))
+                                                            : frameGeometry().topLeft();
+        QRect placed(anchor, m_noteWindow->size());
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (placed.right() > area.right())
+                placed.moveRight(area.right());
+            if (placed.bottom() > area.bottom())
+                placed.moveBottom(area.bottom());
+            placed.moveTopLeft(QPoint(std::max(placed.left(), area.left()), std::max(placed.top(), area.top())));
+        }
+        m_noteWindow->move(placed.topLeft());
+    }
     m_noteWindow->setWindowIcon(windowIcon());
     m_noteWindow->show();
     m_noteWindow->raise();

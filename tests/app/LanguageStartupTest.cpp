@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QInputDialog>
+#include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QKeySequence>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +79,34 @@ protected:
         ASSERT_TRUE(db->NewPassword(GetDatabasePassword(), password));
     }
 };
+
+TEST_F(LanguageStartup, QtsOwnDialogsAndKeyNamesSpeakTheChosenLanguage)
+{
+    const struct
+    {
+        QLocale locale;
+        const char *cancel, *ctrl;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Abbrechen", "Strg"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Cancel", "Ctrl"},
+    };
+    for (const auto &c : cases) {
+        auto window = start(c.locale, QString());
+        QInputDialog title;
+        title.sizeHint();  // lays the dialog out, buttons and all
+        QFileDialog files(nullptr, QString(), QString());
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        for (QWidget *dialog : {static_cast<QWidget *>(&title), static_cast<QWidget *>(&files)}) {
+            auto *box = dialog->findChild<QDialogButtonBox *>();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QString::fromUtf8(c.cancel))
+                << c.locale.name().toStdString();
+        }
+        EXPECT_TRUE(QKeySequence(Qt::CTRL | Qt::Key_V).toString(QKeySequence::NativeText).startsWith(QString::fromUtf8(c.ctrl)))
+            << c.locale.name().toStdString();
+        window->close();
+    }
+}
 
 TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
 {

@@ -166,6 +166,25 @@ TEST_F(Wall, FocusFrameStandsOutOnDarkAndLightFolders)
     }
 }
 
+TEST_F(Wall, NoteWindowOpensBesideItsFolderAtTheLastSize)
+{
+    window->move(100, 80);
+    QApplication::processEvents();
+    window->FolderClick(4);
+    const QPoint folderCorner = window->Folder_(4)->mapToGlobal(QPoint(window->Folder_(4)->width(), 0));
+    const QRect screen = window->screen()->availableGeometry();
+    // Beside the folder, moved in only as far as the screen needs.
+    EXPECT_EQ(note().x(), std::min(folderCorner.x(), screen.right() + 1 - note().width()));
+    EXPECT_EQ(note().y(), std::min(folderCorner.y(), screen.bottom() + 1 - note().height()));
+    EXPECT_TRUE(window->frameGeometry().intersects(note().frameGeometry()));
+    note().resize(500, 320);
+    note().close();
+    window->FolderClick(20);
+    EXPECT_EQ(note().size(), QSize(500, 320));
+    // Never off the screen, whatever folder it comes from.
+    EXPECT_TRUE(screen.contains(QRect(note().pos(), note().size())));
+}
+
 TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)
 {
     wallWidth(632);
@@ -203,6 +222,13 @@ TEST_F(Wall, NoteWindowEditsLandInTheRecord)
         }
     });
     note->ChooseBackColor();
+    QTimer::singleShot(50, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialog->setProperty("currentColor", QColor(0x44, 0x55, 0x66));
+            dialog->accept();
+        }
+    });
+    note->ChooseTextColor();
     note->close();
     EXPECT_EQ(window->Folder_(9)->toolTip(), QStringLiteral("tip"));
 
@@ -215,6 +241,7 @@ TEST_F(Wall, NoteWindowEditsLandInTheRecord)
     EXPECT_EQ(rs->Value(QStringLiteral("Memo")).toString(), QStringLiteral("body"));
     EXPECT_EQ(rs->Value(QStringLiteral("Fontattribute")).toInt(), 11010);  // bold and underline
     EXPECT_EQ(rs->Value(QStringLiteral("FontBackColor")).toLongLong(), 0x332211);
+    EXPECT_EQ(rs->Value(QStringLiteral("FontForeColor")).toLongLong(), 0x665544);
 }
 
 TEST_F(Wall, ShutDownKeepsANoteTheFileWillNotTake)
