@@ -66,6 +66,8 @@ frmSysInfo::frmSysInfo(QWidget *parent) : QDialog(parent)
     lblVersion = label(this, "lblVersion", -1, QString(), QRect(80, 48, 380, 18));
     lblCopyright[0] = label(this, "lblCopyright", 0, QString(), QRect(80, 70, 380, 36));
     lblCopyright[1] = label(this, "lblCopyright", 1, QString(), QRect(80, 106, 380, 18));
+    // A translated notice may be longer than the English one: it wraps instead of being cut.
+    lblCopyright[0]->setWordWrap(true);
 
     lineSysInfo[0] = new QFrame(this);
     lineSysInfo[1] = new QFrame(this);

@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "TestEnvironment.h"
+#include "WhenModal.h"
 #include "Twips.h"
 #include "frmMain.h"
 #include "frmTitel.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QInputDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -262,7 +264,22 @@ TEST_F(Startup, F1OpensTheHelpWindow)
     QTest::keyClick(window.get(), Qt::Key_F1);
     ASSERT_NE(HelpViewer::instance(), nullptr);
     EXPECT_TRUE(HelpViewer::instance()->toPlainText().contains(QStringLiteral("Main help")));
+    EXPECT_EQ(HelpViewer::instance()->windowTitle(), QStringLiteral("Quillbox Help"));
     HelpViewer::instance()->close();
+    QApplication::processEvents();
+
+    // From a dialog too: the help comes up over it, the dialog stays.
+    QInputDialog dialog(window.get());
+    bool helped = false;
+    whenModal([&](QWidget *modal) {
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_F1);
+        helped = HelpViewer::instance() && HelpViewer::instance()->isVisible();
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(helped);
+    if (HelpViewer::instance())
+        HelpViewer::instance()->close();
 }
 
 TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)
