@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -166,6 +168,14 @@ TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
     PrinterSettings::Saved() = PrinterSettings();
     PrinterSettings::Saved().outputFile = QDir::temp().filePath(QStringLiteral("setup.pdf"));
     whenModal([](QWidget *modal) {
+        // The printer is chosen here too; without any, printing goes into a PDF file.
+        auto *printers = modal->findChild<QComboBox *>(QStringLiteral("printer"));
+        ASSERT_NE(printers, nullptr);
+        const QStringList known = QPrinterInfo::availablePrinterNames();
+        EXPECT_EQ(printers->count(), known.isEmpty() ? 1 : known.size());
+        auto *paper = modal->findChild<QComboBox *>(QStringLiteral("paper"));
+        ASSERT_NE(paper, nullptr);
+        paper->setCurrentIndex(paper->findData(static_cast<int>(QPageSize::A5)));
         auto *landscape = modal->findChild<QRadioButton *>(QStringLiteral("landscape"));
         ASSERT_NE(landscape, nullptr);
         landscape->click();
@@ -174,6 +184,7 @@ TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
     ShowPrinterSetup(nullptr);
     ASSERT_TRUE(PrinterSettings::Saved().valid);
     EXPECT_EQ(PrinterSettings::Saved().pageLayout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(PrinterSettings::Saved().pageLayout.pageSize().id(), QPageSize::A5);
     bool landscapeShown = false;
     whenModal([&](QWidget *modal) {
         auto *landscape = modal->findChild<QRadioButton *>(QStringLiteral("landscape"));

@@ -64,6 +64,7 @@ protected:
         whenModal([answer, accept](QWidget *modal) {
             auto *box = qobject_cast<QInputDialog *>(modal);
             ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->labelText(), QStringLiteral("Title of the note:"));
             box->setTextValue(answer);
             accept ? box->accept() : box->reject();
         });
