@@ -69,6 +69,8 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored)
 NoteSession::Store NoteSession::storeShown()
 {
     m_failure.clear();
+    if (m_hooks.beforeWrite && !(m_hooks.terminating && m_hooks.terminating()))
+        m_hooks.beforeWrite();
     Note mine = m_window->CurrentNote();
     Note base = m_base;
     // A third user may change it again while this one answers: ask again then.

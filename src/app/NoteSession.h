@@ -29,6 +29,8 @@ public:
         std::function<bool()> terminating;
         // Where a note the notes file will not take is kept.
         std::function<QString()> dataFolder;
+        // Runs before a note is written (the day's first backup).
+        std::function<void()> beforeWrite;
     };
 
     enum class Outcome {

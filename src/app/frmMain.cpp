@@ -45,10 +45,12 @@ frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *pare
     buildWall();
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     m_notes.UserName = LoginName();
+    m_backups = std::make_unique<Backups>(m_notes);
     m_session = std::make_unique<NoteSession>(
         m_notes, NoteSession::Hooks{[this] { return LoadNoteWindow(); },
                                     [this](int n, const QString &english) { return GetResourceString(n, english); },
-                                    [this] { return m_terminationRequested; }, [this] { return m_dataFolder; }});
+                                    [this] { return m_terminationRequested; }, [this] { return m_dataFolder; },
+                                    [this] { dailyBackup(); }});
     connect(m_session.get(), &NoteSession::NoteWritten, this, [this](const Note &note) {
         for (Panel *folder : std::as_const(m_folders))
             if (folder->property("Tag").toString() == QString::number(note.Number))
@@ -224,6 +226,7 @@ void frmMain::InitApplication()
     m_catalogue->SetDataSource(optionsFile);
     m_catalogue->ImportEntries(this);
     applyToolkitLanguage();
+    retranslateCommands();
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
@@ -247,6 +250,7 @@ void frmMain::InitApplication()
         m_databasePath = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
 
     ApplyStoredPlacement();
+    loadBackupSettings();
 
     m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
     if (m_notes.OpenDatabaseFile(m_databasePath))

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Backups.h"
 #include "NoteSession.h"
+#include "TextSearch.h"
 #include "NotesDatabase.h"
 #include "frmFileInfo.h"
 #include "NotesHost.h"
@@ -16,6 +18,11 @@
 class DBEngine;
 class Panel;
 class PropertyBag;
+class QContextMenuEvent;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QScrollArea;
 class QTranslator;
 class clsInternational;
@@ -71,6 +78,23 @@ public:
     // Opens the folder's note; while a write runs it waits, without blocking, until it is done.
     void FolderClick(int index);
 
+    // The wall's context menu: find, export, backups, language, help.
+    QMenu *BuildWallMenu();
+    void ShowWallMenu(const QPoint &globalPos);
+    // Find: a search line above the wall; folders without every word dim.
+    void OpenFind();
+    void CloseFind();
+    void RunFind(const QString &line);
+    QList<int> FindMatches() const;  // folder indexes of the matches
+    void OpenCurrentMatch();
+    // One UTF-8 text file a note with text in folder; the number written, -1 on failure.
+    int ExportAllNotes(const QString &folder);
+    // Replaces the notes file with a backup, keeping the current one first.
+    bool RestoreBackup(const QString &backup);
+    Backups &NoteBackups() { return *m_backups; }
+    // Switches every open window to another language of the options file, and keeps it.
+    void SetLanguage(const QString &id);
+
     // The language catalogue every window takes its texts from.
     clsInternational *InternationalizationClass() const { return m_catalogue.get(); }
     // The query dialog, loaded hidden on first use.
@@ -97,6 +121,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -118,6 +143,21 @@ private:
     void folderKey(int index, int &keyCode, int shift);
     void showNoteWindow();
     void LoadFolder(int index);
+    void buildCommands(QWidget *findBar);
+    void retranslateCommands();
+    QPoint menuPlace() const;
+    void helpAsked();
+    void systemInformationAsked();
+    QList<TextSearch::Folded> *searchTexts();
+    void markCurrentMatch();
+    bool findKey(QKeyEvent *key);
+    void ExportAllNotesAsked();
+    void loadBackupSettings();
+    bool backUp(QString *made, QString *reason);
+    void dailyBackup();
+    void BackUpNowAsked();
+    QString chooseBackup();
+    void RestoreAsked();
 
     StartupEnvironment m_environment;
     QString m_programFolder;
@@ -140,6 +180,17 @@ private:
     QPointer<frmCmnDlg> m_cmnDlg;
     NotesDatabase m_notes;
     std::unique_ptr<NoteSession> m_session;
+    std::unique_ptr<Backups> m_backups;
+    QWidget *m_findBar = nullptr;
+    QLabel *m_findLabel = nullptr;
+    QLineEdit *m_findLine = nullptr;
+    QLabel *m_findCount = nullptr;
+    QStringList m_findWords;
+    QList<int> m_findMatches;
+    int m_findCurrent = -1;
+    QList<TextSearch::Folded> m_searchNotes;  // folded texts of every note, with their numbers
+    QList<int> m_searchNumbers;
+    QPair<QDateTime, qint64> m_searchVersion;  // of the notes file they were read from
     bool m_shutDown = false;
     bool m_starting = false;
     bool m_terminationRequested = false;

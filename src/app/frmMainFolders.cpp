@@ -11,12 +11,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kFolderLeft = 0;
@@ -81,7 +83,18 @@ void frmMain::buildWall()
     m_wallSurface->setObjectName(QStringLiteral("WallSurface"));
     m_wall->setWidget(m_wallSurface);
     m_wall->viewport()->installEventFilter(this);
-    setCentralWidget(m_wall);
+    // The search line stands above the wall while a find is under way.
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("WallArea"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *findBar = new QWidget(central);
+    findBar->setObjectName(QStringLiteral("FindBar"));
+    layout->addWidget(findBar);
+    layout->addWidget(m_wall, 1);
+    setCentralWidget(central);
+    buildCommands(findBar);
     m_folders.append(makeFolder(0));
     m_folders.first()->show();
 }
@@ -173,6 +186,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_wall->viewport() && event->type() == QEvent::Resize)
         LayoutFolders();
+    if (watched == m_findLine && event->type() == QEvent::KeyPress && findKey(static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {

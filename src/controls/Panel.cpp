@@ -67,9 +67,9 @@ void Panel::flushRedraw()
 {
     const Pending kind = m_pending;
     if (kind == Pending::Full)
-        RedrawPanel(m_pressed, m_hasFocusLook);
+        RedrawPanel(m_pressed, m_hasFocusLook || m_marked);
     else if (kind == Pending::Light)
-        RepaintPanel(m_hasFocusLook);
+        RepaintPanel(m_hasFocusLook || m_marked);
 }
 
 QImage Panel::Image()
@@ -176,6 +176,14 @@ void Panel::SetUseMnemonic(bool use)
     m_useMnemonic = use;
     setAccessibleName(CaptionReading(m_caption, !m_useMnemonic));
     changed(QStringLiteral("UseMnemonic"));
+    lightRedraw();
+}
+
+void Panel::SetMarked(bool marked)
+{
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
     lightRedraw();
 }
 
@@ -694,7 +702,7 @@ void Panel::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
     if (m_controlStyle == 1) {
         m_hasFocusLook = false;
-        RepaintPanel(false);
+        RepaintPanel(m_marked);
     }
 }
 

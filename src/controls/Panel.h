@@ -55,6 +55,9 @@ public:
     void SetUseMnemonic(bool use);
     // On: a caption too long for its area ends with "…" after its last whole word.
     bool WordEllipsis() const { return m_wordEllipsis; }
+    // Shows the focus frame without the focus: the current one of a search's matches.
+    bool Marked() const { return m_marked; }
+    void SetMarked(bool marked);
     void SetWordEllipsis(bool on);
     qint64 CaptionAreaBackColor() const { return m_captionAreaBackColor; }
     void SetCaptionAreaBackColor(qint64 colour);
@@ -213,6 +216,7 @@ private:
     Pending m_pending = Pending::Full;
     bool m_pressed = false;
     bool m_hasFocusLook = false;
+    bool m_marked = false;
     bool m_resizing = false;
     bool m_initialising = false;
     bool m_containerScale = false;

@@ -349,6 +349,46 @@ DbError Database::sqliteError(int code) const
     return e;
 }
 
+bool Database::BackupTo(const QString &target, const std::function<void()> &between, DbError *error)
+{
+    constexpr int kPagesPerStep = 256;
+    if (!m_db)
+        return DbError::report(error, DbErr::ObjectClosed);
+    if (!FileSystem::createFile(target, 0600)) {
+        DbError e = DbError::make(QFileInfo::exists(target) ? DbErr::DatabaseExists : DbErr::CannotOpen, target);
+        e.systemError = errno;
+        return DbError::report(error, e);
+    }
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    bool whole = false;
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
+        if (backup) {
+            do {
+                rc = sqlite3_backup_step(backup, kPagesPerStep);
+                if (between && rc != SQLITE_DONE)
+                    between();
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            sqlite3_backup_finish(backup);
+        }
+        if (rc == SQLITE_DONE) {
+            sqlite3_stmt *check = nullptr;
+            sqlite3_prepare_v2(copy, "PRAGMA integrity_check(1)", -1, &check, nullptr);
+            whole = check && sqlite3_step(check) == SQLITE_ROW
+                    && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
+            sqlite3_finalize(check);
+        }
+    }
+    DbError e = rc == SQLITE_DONE ? DbError::make(DbErr::UnrecognisedFormat, target) : Sqlite::toDbError(rc, target);
+    e.systemError = copy ? sqlite3_system_errno(copy) : 0;
+    sqlite3_close_v2(copy);
+    if (whole)
+        return true;
+    QFile::remove(target);
+    return DbError::report(error, e);
+}
+
 bool Database::QuickCheck(DbError *error)
 {
     if (!m_db)

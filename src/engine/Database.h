@@ -40,6 +40,13 @@ public:
     // when it finds damage.
     [[nodiscard]] bool QuickCheck(DbError *error = nullptr);
 
+    // Copies the open file whole into a new file at target (made 0600) with
+    // SQLite's online backup, a few pages at a time; between runs after each
+    // step, so the caller can keep its windows painted. The copy must pass
+    // SQLite's integrity check, or it is removed again and false returned.
+    [[nodiscard]] bool BackupTo(const QString &target, const std::function<void()> &between,
+                                DbError *error = nullptr);
+
     // Ordinary tables (attributes 0) first, then the engine's own tables,
     // which carry the system-object attribute.
     QList<TableDef> TableDefs(DbError *error = nullptr);

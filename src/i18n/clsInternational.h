@@ -35,6 +35,8 @@ public:
 
     bool SaveLanguageSelection() const { return m_saveLanguageSelection; }
     void SetSaveLanguageSelection(bool value) { m_saveLanguageSelection = value; }
+    // Writes Active of [Languages] when SaveLanguageSelection is on and it changed.
+    void SaveActiveLanguage();
     bool StoreFormStrings() const { return m_storeFormStrings; }
     void SetStoreFormStrings(bool value) { m_storeFormStrings = value; }
 
@@ -66,7 +68,6 @@ private:
     QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue) const;
     void ApplyLanguageMenus(QWidget *window);
     void ApplyToControl(const QString &containerName, QObject *control);
-    void SaveActiveLanguage();
     void AddFormString(const QString &key, const QString &text);
 
     QString m_dataSource;

@@ -754,3 +754,108 @@ InUseMark NotesDatabase::MarkInUse(int number, bool inUse)
         rs->CancelUpdate();
     return other;
 }
+
+QList<Note> NotesDatabase::ReadAllNotes(DbError *error)
+{
+    QList<Note> notes;
+    if (!ensureWorkspace())
+        return notes;
+    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString, error);
+    if (!db)
+        return notes;
+    std::unique_ptr<Recordset> rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly, error);
+    if (!rs)
+        return notes;
+    const bool inTransaction = m_engine.BeginTrans();
+    const int count = std::min(rs->RecordCount(), kMaxFolders);
+    for (int n = 0; n < count; ++n) {
+        notes.append(noteFrom(*rs));
+        if (!rs->MoveNext())
+            break;
+    }
+    if (inTransaction)
+        static_cast<void>(m_engine.CommitTrans());
+    return notes;
+}
+
+bool NotesDatabase::BackupTo(const QString &target, const std::function<void()> &between, DbError *error)
+{
+    if (!ensureWorkspace())
+        return DbError::report(error, DbErr::ObjectClosed);
+    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString, error);
+    return db && db->BackupTo(target, between, error);
+}
+
+int NotesDatabase::NotesWithText(const QString &file)
+{
+    if (!ensureWorkspace())
+        return -1;
+    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(file, false, true, ConnectString);
+    if (!db || !hasNoteFields(*db, NotesTable, nullptr) || !db->QuickCheck())
+        return -1;
+    std::unique_ptr<Recordset> rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly);
+    if (!rs)
+        return -1;
+    int withText = 0;
+    const int count = rs->RecordCount();
+    for (int n = 0; n < count; ++n) {
+        const Note note = noteFrom(*rs);
+        if (!note.ShortText.isEmpty() || !note.Body.isEmpty())
+            ++withText;
+        if (!rs->MoveNext())
+            break;
+    }
+    return withText;
+}
+
+bool NotesDatabase::otherUserHasANoteOpen()
+{
+    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString);
+    std::unique_ptr<Recordset> rs = db ? db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
+    if (!rs)
+        return false;
+    const QDateTime now = CurrentDateTime();
+    const int count = rs->RecordCount();
+    for (int n = 0; n < count; ++n) {
+        const QString by = textOf(rs->Value(field(NoteField::LockedBy)));
+        const QDateTime since = kMarkEpoch.addSecs(rs->Value(field(NoteField::LockedSince)).toLongLong());
+        if (rs->Value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != UserName
+            && since.secsTo(now) < kStaleMarkSeconds)
+            return true;
+        if (!rs->MoveNext())
+            break;
+    }
+    return false;
+}
+
+bool NotesDatabase::RestoreFrom(const QString &source, DbError *error)
+{
+    if (ReadOnly)
+        return DbError::report(error, DbErr::ReadOnly);
+    if (!ensureWorkspace())
+        return DbError::report(error, DbErr::ObjectClosed);
+    if (NotesWithText(source) < 0)
+        return DbError::report(error, DbErr::UnrecognisedFormat, source);
+    if (otherUserHasANoteOpen())
+        return DbError::report(error, DbErr::FileInUse, DatabaseFile);
+    // Held exclusively for the whole replacement: nobody reads or writes meanwhile.
+    FileLock lock;
+    if (!lock.acquire(DatabaseFile, FileLock::Mode::Exclusive, m_engine.LockTimeout()))
+        return DbError::report(error, DbErr::FileInUse, DatabaseFile);
+    // A journal left by a writer that died belongs to the old file, not to the new one.
+    if (QFileInfo::exists(DatabaseFile + QStringLiteral("-journal")))
+        return DbError::report(error, DbErr::FileInUse, DatabaseFile);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return DbError::report(error, DbErr::CannotOpen, source);
+    // Built beside the notes file and renamed over it, with the old file's permissions:
+    // the old file or the new one, never half of either.
+    const int written = FileSystem::replaceFile(DatabaseFile, in.readAll());
+    if (written != 0) {
+        DbError e = DbError::make(DbErr::DiskError);
+        e.systemError = written;
+        return DbError::report(error, e);
+    }
+    FileSystem::syncFolder(QFileInfo(DatabaseFile).absolutePath());
+    return true;
+}

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 struct DbError;
 struct TableDef;
 class Database;
@@ -65,6 +68,18 @@ public:
     // mark). Returns the fresh mark of another user that holds it instead.
     InUseMark MarkInUse(int number, bool inUse);
 
+    // Every note, in the folders' order, from one version of the file.
+    QList<Note> ReadAllNotes(DbError *error = nullptr);
+    // A copy of the notes file at target, made while the file stays in use;
+    // between runs after each step of the copy.
+    bool BackupTo(const QString &target, const std::function<void()> &between, DbError *error = nullptr);
+    // Notes with any text in another notes file (a backup); -1 when it is no sound notes file.
+    int NotesWithText(const QString &file);
+    // Replaces the notes file whole with a copy of source, a sound notes file.
+    // Refused with FileInUse while another user holds the file or has one of
+    // its notes open; a crash at any moment leaves the old file or the new one.
+    bool RestoreFrom(const QString &source, DbError *error = nullptr);
+
     // Closes and drops the workspace (shut-down).
     void CloseWorkspace();
 
@@ -85,6 +100,7 @@ private:
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
     Note noteFrom(Recordset &rs);
     std::unique_ptr<Recordset> seekNote(Database &db, int number, bool writable, DbError *error);
+    bool otherUserHasANoteOpen();
 
     NotesHost &m_host;
     DBEngine &m_engine;

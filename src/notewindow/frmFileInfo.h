@@ -79,6 +79,10 @@ public:
     void Delete();
     void SelectAll();
     void Redo();
+    // The words of the last search on the wall; F3 and Shift+F3 go to their next and previous match.
+    void SetSearchWords(const QStringList &words) { m_searchWords = words; }
+    void FindNext();
+    void FindPrevious();
     void ChooseFont();
     void ToggleBold();
     void ToggleItalic();
@@ -123,6 +127,8 @@ private:
     bool m_closing = false;
     bool m_filling = false;
     bool m_readOnly = false;
+    QStringList m_searchWords;
+    void findMatch(bool backwards);
     QString m_lastTextFile;
     QString m_programFolder;
     QString m_dataFolder;

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Printer.h"
 #include "TextCodec.h"
+#include "TextSearch.h"
 #include "SystemColors.h"
 #include "TextCtrl.h"
 #include "clsInternational.h"
@@ -214,6 +215,40 @@ void frmFileInfo::Redo()
         m_txtInfo[1]->MultilineEdit()->redo();
 }
 
+void frmFileInfo::FindNext()
+{
+    findMatch(false);
+}
+
+void frmFileInfo::FindPrevious()
+{
+    findMatch(true);
+}
+
+void frmFileInfo::findMatch(bool backwards)
+{
+    if (m_searchWords.isEmpty())
+        return;
+    // The body first; a note whose words stand only in its short text shows them there.
+    for (TextCtrl *ctl : {m_txtInfo[1], m_txtInfo[0]}) {
+        // Text and selection both count a line end as CR LF.
+        const QString text = ctl->Text();
+        const int selStart = ctl->SelStart();
+        const qsizetype from = backwards ? selStart : selStart + ctl->SelLength();
+        TextSearch::Match m = TextSearch::find(TextSearch::fold(text), m_searchWords, from, backwards);
+        if (m.start < 0)  // round the end
+            m = TextSearch::find(TextSearch::fold(text), m_searchWords, backwards ? text.size() : 0, backwards);
+        if (m.start < 0)
+            continue;
+        ctl->ActiveEdit()->setFocus();
+        ctl->SetSelStart(static_cast<int>(m.start));
+        ctl->SetSelLength(static_cast<int>(m.length));
+        if (ctl->MultiLine())
+            ctl->MultilineEdit()->ensureCursorVisible();
+        return;
+    }
+}
+
 void frmFileInfo::SelectAll()
 {
     m_txtInfo[1]->SelectAllText();
@@ -332,6 +367,8 @@ void frmFileInfo::prepareEditMenu()
     // Select All whenever there is something not yet all selected, the caret at the start included.
     item(7)->setEnabled(length > 0 && selected != length);
     item(8)->setEnabled(body->MultilineEdit()->document()->isRedoAvailable() && !m_readOnly);
+    item(9)->setEnabled(!m_searchWords.isEmpty());
+    item(10)->setEnabled(!m_searchWords.isEmpty());
 }
 
 void frmFileInfo::PrepareMenu(int index)

@@ -17,6 +17,10 @@
 #include <QFileDialog>
 #include <QDialogButtonBox>
 #include <QKeySequence>
+#include <QMenu>
+#include <QLabel>
+#include <QAction>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -106,6 +110,74 @@ TEST_F(LanguageStartup, QtsOwnDialogsAndKeyNamesSpeakTheChosenLanguage)
             << c.locale.name().toStdString();
         window->close();
     }
+}
+
+TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
+{
+    {
+        auto first = start(QLocale(QLocale::English, QLocale::UnitedStates), QString());
+        first->Notes().CreateDatabase(database);
+        first->close();
+    }
+    auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), database);
+    window->show();
+    window->FolderClick(0);
+    frmFileInfo *note = window->FileInfoWindow();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->MainMenu(0)->title(), QStringLiteral("&File"));
+    // The menu lists every language of the options file, the active one checked.
+    std::unique_ptr<QMenu> menu(window->BuildWallMenu());
+    QMenu *languages = menu->findChild<QMenu *>(QStringLiteral("mnuLanguage"));
+    ASSERT_NE(languages, nullptr);
+    QStringList names, checked;
+    for (QAction *a : languages->actions()) {
+        names << a->text();
+        if (a->isChecked())
+            checked << a->text();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Deutsch"), QStringLiteral("English")}));
+    EXPECT_EQ(checked, QStringList{QStringLiteral("English")});
+
+    languages->actions().first()->trigger();
+    // The open windows speak German at once, without being opened again.
+    EXPECT_EQ(note->MainMenu(0)->title(), QStringLiteral("&Datei"));
+    EXPECT_TRUE(note->MenuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Strg+V")));
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("lblFind"))->text(), QStringLiteral("&Suchen:"));
+    EXPECT_EQ(window->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
+    std::unique_ptr<QMenu> german(window->BuildWallMenu());
+    EXPECT_EQ(german->actions().first()->text(), QStringLiteral("&Suchen..."));
+    // The menus belong to the window: gone before it.
+    german.reset();
+    menu.reset();
+    window->close();
+    window.reset();
+    // Kept: the next start speaks German whatever the locale says.
+    auto again = start(QLocale(QLocale::English, QLocale::UnitedStates), database);
+    EXPECT_EQ(again->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
+    again->SetLanguage(QStringLiteral("1033"));
+    EXPECT_EQ(again->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Error"));
+    again->close();
+}
+
+TEST(ShippedTexts, EveryLanguageHasEveryResourceWithoutGaps)
+{
+    // Resources are read up to the first number missing: a gap hides every text after it.
+    QFile file(QStringLiteral(QUILLBOX_SHIPPED_INI));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QMap<QString, QList<int>> numbers;
+    QString section;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            section = line;
+        else if (line.startsWith(QLatin1String("Resource")))
+            numbers[section] << line.mid(8, line.indexOf(QLatin1Char('=')) - 8).toInt();
+    }
+    ASSERT_EQ(numbers.size(), 2);
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
+        for (int i = 0; i < it.value().size(); ++i)
+            EXPECT_EQ(it.value().at(i), i + 1) << it.key().toStdString();
+    EXPECT_EQ(numbers.first().size(), numbers.last().size());
 }
 
 TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)

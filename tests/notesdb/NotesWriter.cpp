@@ -2,6 +2,9 @@
 //   Writes notes 1 to 88 over and over, each note's title, short text and body
 //   carrying the same generation number, and prints each generation it finishes.
 //   Used to kill a writer in the middle of its work.
+// notes_writer DATABASE restore FIRST SECOND
+//   Restores the notes file from FIRST and SECOND in turn, for ever; prints
+//   "ready" after the first. Used to kill a restore part-way.
 // notes_writer DATABASE edit NUMBER USER FIELD TEXT
 //   Another user's edit: reads the note, sets title, short or body to TEXT,
 //   writes it as USER and prints "written", "conflict" or "failed".
@@ -25,6 +28,17 @@ int main(int argc, char *argv[])
     NotesDatabase notes(host, engine);
     notes.DatabaseFile = QString::fromLocal8Bit(argv[1]);
     notes.ConnectString = host.PasswordQuery(0);
+    if (argc == 5 && std::strcmp(argv[2], "restore") == 0) {
+        notes.UserName = QStringLiteral("restorer");
+        for (int round = 0;; ++round) {
+            if (!notes.RestoreFrom(QString::fromLocal8Bit(argv[3 + round % 2])))
+                return 1;
+            if (round == 0) {
+                std::puts("ready");
+                std::fflush(stdout);
+            }
+        }
+    }
     if (argc == 7 && std::strcmp(argv[2], "edit") == 0) {
         notes.UserName = QString::fromLocal8Bit(argv[4]);
         const NoteRead read = notes.ReadNote(QByteArray(argv[3]).toInt());

@@ -457,6 +457,26 @@ TEST_F(NoteWindow, UsualKeysBesideTheOldOnes)
     EXPECT_EQ(closeRequests, 1);
 }
 
+TEST_F(NoteWindow, F3AndShiftF3WalkTheMatchesOfTheLastSearch)
+{
+    body->SetText(QStringLiteral("Apple\r\nthe second APPLE\r\nand a Äpfel"));
+    window.SetDataHasChanged(false);
+    window.SetSearchWords({QStringLiteral("apple")});
+    body->ActiveEdit()->setFocus();
+    body->SetSelStart(0);
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_F3);
+    EXPECT_EQ(body->SelText(), QStringLiteral("Apple"));
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_F3);
+    EXPECT_EQ(body->SelText(), QStringLiteral("APPLE"));
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(body->SelText(), QStringLiteral("Apple"));
+    // Accents do not matter.
+    window.SetSearchWords({QStringLiteral("apfel")});
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_F3);
+    EXPECT_EQ(body->SelText(), QString::fromUtf8("Äpfel"));
+    EXPECT_FALSE(window.DataHasChanged());
+}
+
 TEST_F(NoteWindow, F1OpensTheHelpWindowOverTheNote)
 {
     QTemporaryDir dir;

@@ -1,0 +1,471 @@
+// The wall's context menu and what it offers: find, export of all notes,
+// backups and restore, the language.
+#include "frmMain.h"
+
+#include "Backups.h"
+#include "FileSystem.h"
+#include "ModQUILLBOX.h"
+#include "NoteExport.h"
+#include "Panel.h"
+#include "TextSearch.h"
+#include "clsInternational.h"
+#include "frmSysInfo.h"
+#include "HelpViewer.h"
+#include "modWindowFunctions.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+constexpr double kDimmed = 0.25;
+constexpr int kProgressAfterMs = 400;
+}
+
+// ------------------------------------------------------------ the menu
+
+void frmMain::buildCommands(QWidget *findBar)
+{
+    auto *bar = new QHBoxLayout(findBar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    m_findLabel = new QLabel(findBar);
+    m_findLabel->setObjectName(QStringLiteral("lblFind"));
+    m_findLine = new QLineEdit(findBar);
+    m_findLine->setObjectName(QStringLiteral("FindLine"));
+    m_findLine->setClearButtonEnabled(true);
+    m_findLabel->setBuddy(m_findLine);
+    m_findCount = new QLabel(findBar);
+    m_findCount->setObjectName(QStringLiteral("FindCount"));
+    bar->addWidget(m_findLabel);
+    bar->addWidget(m_findLine, 1);
+    bar->addWidget(m_findCount);
+    findBar->hide();
+    m_findBar = findBar;
+    connect(m_findLine, &QLineEdit::textChanged, this, [this](const QString &line) { RunFind(line); });
+    m_findLine->installEventFilter(this);
+
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &frmMain::OpenFind);
+    // The menu from the keyboard, beside the Menu key that brings a context menu event.
+    auto *menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menu, &QShortcut::activated, this, [this] { ShowWallMenu(menuPlace()); });
+    retranslateCommands();
+}
+
+void frmMain::retranslateCommands()
+{
+    m_findLabel->setText(GetResourceString(82, QStringLiteral("&Find:")));
+    RunFind(m_findLine->text());
+}
+
+QPoint frmMain::menuPlace() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus))
+        return focus->mapToGlobal(QPoint(focus->width() / 2, focus->height() / 3));
+    return m_wall->viewport()->mapToGlobal(m_wall->viewport()->rect().center());
+}
+
+void frmMain::contextMenuEvent(QContextMenuEvent *event)
+{
+    ShowWallMenu(event->globalPos());
+}
+
+QMenu *frmMain::BuildWallMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuWall"));
+    auto add = [&](int resource, const char *english, QKeySequence key, void (frmMain::*command)()) {
+        QAction *a = menu->addAction(GetResourceString(resource, QString::fromUtf8(english)));
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this, command);
+        return a;
+    };
+    add(58, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &frmMain::OpenFind);
+    menu->addSeparator();
+    add(59, "&Export All Notes...", {}, &frmMain::ExportAllNotesAsked);
+    add(60, "&Back Up Now", {}, &frmMain::BackUpNowAsked)->setEnabled(!m_notes.ReadOnly);
+    add(61, "&Restore from a Backup...", {}, &frmMain::RestoreAsked)->setEnabled(!m_notes.ReadOnly);
+    menu->addSeparator();
+    QMenu *languages = menu->addMenu(GetResourceString(62, QStringLiteral("&Language")));
+    languages->setObjectName(QStringLiteral("mnuLanguage"));
+    if (m_catalogue) {
+        for (const QString &id : m_catalogue->LanguageIDs()) {
+            QAction *a = languages->addAction(m_catalogue->LanguageName(id));
+            a->setCheckable(true);
+            a->setChecked(id == m_catalogue->ActiveLanguageID());
+            a->setData(id);
+            connect(a, &QAction::triggered, this, [this, id] { SetLanguage(id); });
+        }
+    }
+    menu->addSeparator();
+    add(63, "&Help", QKeySequence(Qt::Key_F1), &frmMain::helpAsked);
+    add(64, "System &Information", {}, &frmMain::systemInformationAsked);
+    return menu;
+}
+
+void frmMain::ShowWallMenu(const QPoint &globalPos)
+{
+    QMenu *menu = BuildWallMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void frmMain::helpAsked()
+{
+    ShowHelp();
+}
+
+void frmMain::systemInformationAsked()
+{
+    frmSysInfo info(this);
+    info.FirstCreateYear = 1995;
+    info.Form_Load(m_programFolder, m_dataFolder, m_catalogue.get());
+    info.exec();
+}
+
+// ------------------------------------------------------------ find
+
+void frmMain::OpenFind()
+{
+    m_findBar->show();
+    m_findLine->setFocus();
+    m_findLine->selectAll();
+    RunFind(m_findLine->text());
+}
+
+void frmMain::CloseFind()
+{
+    m_findBar->hide();
+    m_findLine->clear();
+    RunFind(QString());
+    if (Panel *f = Folder_(m_activeFolder))
+        f->setFocus();
+}
+
+QList<TextSearch::Folded> *frmMain::searchTexts()
+{
+    // Read again whenever the file changed (another user's edit, or our own).
+    const QFileInfo file(m_notes.DatabaseFile);
+    const QPair<QDateTime, qint64> version{file.lastModified(), file.size()};
+    if (m_searchVersion != version || m_searchNotes.isEmpty()) {
+        m_searchNotes.clear();
+        m_searchNumbers.clear();
+        for (const Note &n : m_notes.ReadAllNotes()) {
+            m_searchNotes.append(TextSearch::fold(n.Title + QLatin1Char('\n') + n.ShortText + QLatin1Char('\n') + n.Body));
+            m_searchNumbers.append(n.Number);
+        }
+        m_searchVersion = version;
+    }
+    return &m_searchNotes;
+}
+
+void frmMain::RunFind(const QString &line)
+{
+    m_findWords = TextSearch::words(line);
+    m_findMatches.clear();
+    const bool searching = m_findBar && m_findBar->isVisible() && !m_findWords.isEmpty();
+    if (searching) {
+        const QList<TextSearch::Folded> &texts = *searchTexts();
+        QSet<int> matching;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            if (TextSearch::containsAll(texts.at(i).text, m_findWords))
+                matching.insert(m_searchNumbers.at(i));
+        for (int n = 0; n < m_folders.size(); ++n)
+            if (matching.contains(m_folders.at(n)->property("Tag").toInt()))
+                m_findMatches.append(n);
+    }
+    // The matches stay as they are, the others dim; an empty search shows every folder.
+    for (int n = 0; n < m_folders.size(); ++n) {
+        Panel *f = m_folders.at(n);
+        const bool dim = searching && !m_findMatches.contains(n);
+        if (dim && !f->graphicsEffect()) {
+            auto *effect = new QGraphicsOpacityEffect(f);
+            effect->setOpacity(kDimmed);
+            f->setGraphicsEffect(effect);
+        } else if (!dim && f->graphicsEffect()) {
+            f->setGraphicsEffect(nullptr);
+        }
+    }
+    m_findCurrent = m_findMatches.isEmpty() ? -1 : 0;
+    markCurrentMatch();
+    if (m_findCount)
+        m_findCount->setText(searching ? GetResourceString(65, QStringLiteral("%1 notes match")).arg(m_findMatches.size())
+                                       : QString());
+}
+
+void frmMain::markCurrentMatch()
+{
+    const int current = m_findCurrent >= 0 ? m_findMatches.value(m_findCurrent, -1) : -1;
+    for (int n = 0; n < m_folders.size(); ++n)
+        m_folders.at(n)->SetMarked(n == current);
+    if (Panel *f = Folder_(current))
+        m_wall->ensureWidgetVisible(f, 0, 0);
+}
+
+QList<int> frmMain::FindMatches() const
+{
+    return m_findMatches;
+}
+
+void frmMain::OpenCurrentMatch()
+{
+    const int index = m_findMatches.value(m_findCurrent, -1);
+    if (index < 0)
+        return;
+    const QStringList words = m_findWords;
+    FolderClick(index);
+    if (m_noteWindow && m_session && m_session->Number() == Folder_(index)->property("Tag").toInt()) {
+        m_noteWindow->SetSearchWords(words);
+        m_noteWindow->FindNext();
+    }
+}
+
+bool frmMain::findKey(QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        CloseFind();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (!m_findMatches.isEmpty()) {
+            const int step = key->key() == Qt::Key_Down ? 1 : -1;
+            m_findCurrent = static_cast<int>((m_findCurrent + step + m_findMatches.size()) % m_findMatches.size());
+            markCurrentMatch();
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OpenCurrentMatch();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ------------------------------------------------------------ export
+
+void frmMain::ExportAllNotesAsked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, GetResourceString(66, QStringLiteral("Export all notes to")), QDir::homePath(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!folder.isEmpty())
+        ExportAllNotes(folder);
+}
+
+int frmMain::ExportAllNotes(const QString &folder)
+{
+    DbError error;
+    const QList<Note> all = m_notes.ReadAllNotes(&error);
+    if (all.isEmpty()) {
+        ShowMessage(m_notes.DatabaseFile + QStringLiteral("\r\n")
+                        + GetResourceString(8, QStringLiteral("could not be read!")) + QLatin1Char(' ') + error.description,
+                    true, 8);
+        return -1;
+    }
+    QList<Note> notes;
+    for (const Note &n : all)
+        if (NoteExport::HasText(n))
+            notes.append(n);
+    // One question for the whole export when files are there already.
+    bool keepBoth = false;
+    const bool clash = std::any_of(notes.cbegin(), notes.cend(), [&](const Note &n) {
+        return QFileInfo::exists(QDir(folder).filePath(NoteExport::FileName(n)));
+    });
+    if (clash) {
+        const int answer = AskChoice(
+            folder + QStringLiteral("\r\n")
+                + GetResourceString(67, QStringLiteral("Some of these files exist already. Replace them, or keep both "
+                                                       "(the new ones numbered)?")),
+            {GetResourceString(68, QStringLiteral("&Replace")), GetResourceString(69, QStringLiteral("Keep &both")),
+             GetResourceString(70, QStringLiteral("&Cancel"))},
+            1);
+        if (answer == 2)
+            return 0;
+        keepBoth = answer == 1;
+    }
+    QProgressDialog progress(GetResourceString(72, QStringLiteral("Exporting the notes...")),
+                             GetResourceString(70, QStringLiteral("&Cancel")), 0, static_cast<int>(notes.size()), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressAfterMs);
+    int written = 0;
+    for (const Note &n : notes) {
+        if (progress.wasCanceled())
+            break;
+        QString name = NoteExport::FileName(n);
+        if (keepBoth)
+            name = NoteExport::FreeName(folder, name);
+        const QString path = QDir(folder).filePath(name);
+        if (const int failed = FileSystem::replaceFile(path, NoteExport::Content(n)); failed != 0) {
+            // What was written stays; the user learns which file and why.
+            ShowMessage(path + QStringLiteral("\r\n") + GetResourceString(23, QStringLiteral("could not be written:"))
+                            + QLatin1Char(' ')
+                            + SystemErrorText(failed, [this](int k, const QString &e) { return GetResourceString(k, e); }),
+                        true, 23);
+            break;
+        }
+        progress.setValue(++written);
+    }
+    progress.reset();
+    ShowMessage(GetResourceString(71, QStringLiteral("%1 files were written to %2.")).arg(written).arg(folder), false, 73);
+    return written;
+}
+
+// ------------------------------------------------------------ backups
+
+void frmMain::loadBackupSettings()
+{
+    const QString keep = ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString(),
+                                           OptionsFile(), false);
+    m_backups->Keep = keep.trimmed().isEmpty() ? Backups::kDefaultKeep : std::max(0, static_cast<int>(Val(keep)));
+    m_backups->SetFolder(m_dataFolder);
+}
+
+bool frmMain::backUp(QString *made, QString *reason)
+{
+    DbError error;
+    // The wall keeps painting while the copy runs; clicks wait for its end.
+    const bool busy = std::exchange(m_notes.Busy, true);
+    const bool ok = m_backups->BackUpNow(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, &error, made);
+    m_notes.Busy = busy;
+    if (!ok && reason)
+        *reason = error.systemError != 0
+                      ? SystemErrorText(error.systemError, [this](int k, const QString &e) { return GetResourceString(k, e); })
+                      : error.description;
+    return ok;
+}
+
+void frmMain::dailyBackup()
+{
+    if (m_notes.ReadOnly || m_backups->Folder().isEmpty() || !m_backups->Due())
+        return;
+    QString made, reason;
+    if (!backUp(&made, &reason))
+        qWarning("%s", qPrintable(GetResourceString(74, QStringLiteral("The backup could not be made: %1")).arg(reason)));
+}
+
+void frmMain::BackUpNowAsked()
+{
+    QString made, reason;
+    if (backUp(&made, &reason))
+        ShowMessage(GetResourceString(73, QStringLiteral("The backup was made: %1")).arg(made), false, 75);
+    else
+        ShowMessage(GetResourceString(74, QStringLiteral("The backup could not be made: %1")).arg(reason), true, 76);
+}
+
+QString frmMain::chooseBackup()
+{
+    const QList<Backups::Entry> entries = m_backups->List();
+    if (entries.isEmpty()) {
+        ShowMessage(GetResourceString(80, QStringLiteral("There are no backups yet.")), false, 82);
+        return {};
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmRestore"));
+    dialog.setWindowTitle(GetResourceString(75, QStringLiteral("Restore from a backup")));
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstBackups"));
+    for (const Backups::Entry &e : entries) {
+        auto *item = new QListWidgetItem(
+            QLocale().toString(e.made, QLocale::ShortFormat) + QStringLiteral(" \u2014 ")
+                + GetResourceString(76, QStringLiteral("%1 notes with text, %2 KB"))
+                      .arg(e.notesWithText)
+                      .arg((e.size + 1023) / 1024),
+            list);
+        item->setData(Qt::UserRole, e.path);
+    }
+    list->setCurrentRow(0);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(440, 300);
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return {};
+    return list->currentItem()->data(Qt::UserRole).toString();
+}
+
+void frmMain::RestoreAsked()
+{
+    const QString chosen = chooseBackup();
+    if (!chosen.isEmpty())
+        RestoreBackup(chosen);
+}
+
+bool frmMain::RestoreBackup(const QString &backup)
+{
+    // The open note goes first: written and let go, or the restore stops.
+    if (m_noteWindow) {
+        if (!m_noteWindow->close())
+            return false;
+    }
+    // The notes as they are now are kept before anything is replaced.
+    QString kept, reason;
+    if (!backUp(&kept, &reason)) {
+        ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason), true, 80);
+        return false;
+    }
+    DbError error;
+    if (!m_notes.RestoreFrom(backup, &error)) {
+        if (error.number == DbErr::FileInUse)
+            ShowMessage(GetResourceString(79, QStringLiteral("Another user has the notes file open; it is not restored.")),
+                        true, 81);
+        else
+            ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
+                            .arg(error.systemError != 0 ? SystemErrorText(error.systemError,
+                                                                          [this](int k, const QString &e) {
+                                                                              return GetResourceString(k, e);
+                                                                          })
+                                                        : error.description),
+                        true, 80);
+        return false;
+    }
+    ShowFolders(m_notes.ReadFolders());
+    RunFind(m_findLine->text());
+    ShowMessage(GetResourceString(77, QStringLiteral("The notes file was restored from %1. The notes as they were are "
+                                                     "kept in %2."))
+                    .arg(backup, kept),
+                false, 79);
+    return true;
+}
+
+// ------------------------------------------------------------ language
+
+void frmMain::SetLanguage(const QString &id)
+{
+    if (!m_catalogue || id == m_catalogue->ActiveLanguageID())
+        return;
+    // Every open window takes the new texts at once, and the choice is kept.
+    m_catalogue->SetSaveLanguageSelection(true);
+    m_catalogue->SetActiveLanguageID(id);
+    m_catalogue->SaveActiveLanguage();
+    applyToolkitLanguage();
+    retranslateCommands();
+    if (m_noteWindow) {
+        m_noteWindow->RefreshShortcutTexts();
+        m_noteWindow->SetReadOnly(m_noteWindow->IsReadOnly());
+    }
+    if (HelpViewer::instance() && HelpViewer::instance()->isVisible())
+        ShowHelp();
+}

@@ -1,0 +1,91 @@
+#include "TextSearch.h"
+
+namespace TextSearch {
+
+namespace {
+// Appends the folded form of one character: ASCII directly, the rest decomposed
+// with its combining marks left out.
+void foldChar(QChar c, QString &out)
+{
+    if (c.unicode() < 0x80) {
+        out += c.toLower();
+        return;
+    }
+    const QString decomposed = QString(c).normalized(QString::NormalizationForm_KD);
+    for (const QChar d : decomposed) {
+        const QChar::Category category = d.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing)
+            continue;
+        out += QString(d).toCaseFolded();
+    }
+}
+}
+
+QString foldWord(const QString &word)
+{
+    QString out;
+    out.reserve(word.size());
+    for (const QChar c : word)
+        foldChar(c, out);
+    return out;
+}
+
+Folded fold(const QString &text)
+{
+    Folded f;
+    f.text.reserve(text.size());
+    f.origin.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype before = f.text.size();
+        foldChar(text.at(i), f.text);
+        for (qsizetype k = before; k < f.text.size(); ++k)
+            f.origin.append(i);
+    }
+    return f;
+}
+
+QStringList words(const QString &line)
+{
+    QStringList out;
+    for (const QString &w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString folded = foldWord(w.trimmed());
+        if (!folded.isEmpty())
+            out << folded;
+    }
+    return out;
+}
+
+bool containsAll(const QString &foldedText, const QStringList &words)
+{
+    for (const QString &w : words)
+        if (!foldedText.contains(w))
+            return false;
+    return true;
+}
+
+Match find(const Folded &folded, const QStringList &words, qsizetype from, bool backwards)
+{
+    // From an original position to the first folded character at or after it.
+    const auto foldedAt = [&](qsizetype original) {
+        const auto it = std::lower_bound(folded.origin.cbegin(), folded.origin.cend(), original);
+        return static_cast<qsizetype>(it - folded.origin.cbegin());
+    };
+    const qsizetype start = foldedAt(from);
+    qsizetype best = -1, bestLength = 0;
+    for (const QString &w : words) {
+        const qsizetype at = backwards ? (start > 0 ? folded.text.lastIndexOf(w, start - 1) : -1)
+                                       : folded.text.indexOf(w, start);
+        if (at >= 0 && (best < 0 || (backwards ? at > best : at < best))) {
+            best = at;
+            bestLength = w.size();
+        }
+    }
+    if (best < 0)
+        return {};
+    const qsizetype first = folded.origin.at(best);
+    const qsizetype last = folded.origin.at(best + bestLength - 1);
+    return {first, last - first + 1};
+}
+
+}

@@ -1,0 +1,310 @@
+#include "Backups.h"
+#include "FileSystem.h"
+#include "HeldLock.h"
+#include "NoteExport.h"
+#include "TextCtrl.h"
+#include "WallFixture.h"
+#include "WhenModal.h"
+
+#include <QDir>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QThread>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <sqlite3.h>
+
+namespace {
+
+class Commands : public Wall
+{
+protected:
+    void SetUp() override
+    {
+        Wall::SetUp();
+        // Backups of earlier tests share the data folder: each test starts without any.
+        QDir(window->NoteBackups().Folder()).removeRecursively();
+    }
+    // Stores a note behind the window's back, as another session would have.
+    void put(int number, const QString &title, const QString &shortText, const QString &body)
+    {
+        const Note base = stored(number);
+        Note n = base;
+        n.Title = title;
+        n.ShortText = shortText;
+        n.Body = body;
+        ASSERT_EQ(window->Notes().WriteNote(n, base).status, NoteWrite::Written);
+    }
+    QLineEdit *findLine() const { return window->findChild<QLineEdit *>(QStringLiteral("FindLine")); }
+    bool dimmed(int index) const { return window->Folder_(index)->graphicsEffect() != nullptr; }
+};
+
+TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
+{
+    put(3, QStringLiteral("Café list"), QString(), QStringLiteral("croissants"));
+    put(5, QStringLiteral("Shopping"), QStringLiteral("milk"), QStringLiteral("bread and BUTTER"));
+    put(9, QStringLiteral("Diary"), QString(), QString(200, QLatin1Char('x')) + QStringLiteral(" hidden treasure"));
+    const struct
+    {
+        const char *name;
+        QString typed;
+        QList<int> matches;  // folder indexes
+    } cases[] = {
+        {"case and accents do not matter", QStringLiteral("CAFE"), {2}},
+        {"every word, in any field", QStringLiteral("milk butter"), {4}},
+        {"a word only in the body", QStringLiteral("treasure"), {8}},
+        {"one word missing", QStringLiteral("milk treasure"), {}},
+        {"no match", QStringLiteral("zebra"), {}},
+    };
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(findLine()->isVisible());
+    for (const auto &c : cases) {
+        findLine()->setText(c.typed);
+        EXPECT_EQ(window->FindMatches(), c.matches) << c.name;
+        for (int i : {2, 4, 8, 20})
+            EXPECT_EQ(dimmed(i), !c.matches.contains(i)) << c.name << " folder " << i;
+        EXPECT_TRUE(window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().startsWith(QString::number(c.matches.size())))
+            << c.name;
+    }
+    // An empty search shows every folder; Esc closes the line and brings every folder back.
+    findLine()->clear();
+    EXPECT_FALSE(dimmed(20));
+    findLine()->setText(QStringLiteral("zebra"));
+    QTest::keyClick(findLine(), Qt::Key_Escape);
+    EXPECT_FALSE(findLine()->isVisible());
+    EXPECT_FALSE(dimmed(20) || dimmed(2));
+    // Finding never writes.
+    EXPECT_EQ(stored(20).LastModified, 0);
+}
+
+TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
+{
+    put(6, QStringLiteral("Recipes"), QString(), QStringLiteral("Soup\r\n") + QString(3000, QLatin1Char('.'))
+                                                      + QStringLiteral("\r\nmore soup here\r\nlast Soup"));
+    put(7, QStringLiteral("Other soup"), QString(), QString());
+    window->OpenFind();
+    findLine()->setText(QStringLiteral("soup"));
+    EXPECT_EQ(window->FindMatches(), (QList<int>{5, 6}));
+    QTest::keyClick(findLine(), Qt::Key_Down);
+    QTest::keyClick(findLine(), Qt::Key_Up);  // back to the first
+    QTest::keyClick(findLine(), Qt::Key_Return);
+    ASSERT_NE(window->FileInfoWindow(), nullptr);
+    TextCtrl *body = note().TxtInfoControl(1);
+    EXPECT_EQ(note().NoteNumber(), 6);
+    EXPECT_EQ(body->SelText(), QStringLiteral("Soup"));
+    EXPECT_EQ(body->SelStart(), 0);
+    note().FindNext();
+    EXPECT_EQ(body->SelText(), QStringLiteral("soup"));
+    const int second = body->SelStart();
+    EXPECT_GT(second, 3000);
+    note().FindNext();
+    EXPECT_EQ(body->SelText(), QStringLiteral("Soup"));
+    EXPECT_GT(body->SelStart(), second);
+    note().FindPrevious();
+    EXPECT_EQ(body->SelStart(), second);
+    note().FindNext();
+    note().FindNext();  // round the end, back to the first
+    EXPECT_EQ(body->SelStart(), 0);
+    EXPECT_FALSE(note().DataHasChanged());
+}
+
+TEST_F(Commands, FindSeesAnotherUsersChange)
+{
+    window->OpenFind();
+    findLine()->setText(QStringLiteral("penguin"));
+    EXPECT_TRUE(window->FindMatches().isEmpty());
+    put(12, QStringLiteral("Zoo"), QString(), QStringLiteral("the penguin house"));
+    findLine()->setText(QStringLiteral("penguins"));
+    findLine()->setText(QStringLiteral("penguin"));
+    EXPECT_EQ(window->FindMatches(), QList<int>{11});
+}
+
+TEST(NoteExportNames, TitlesBecomeFileNames)
+{
+    const struct
+    {
+        int number;
+        const char *title;
+        const char *file;
+    } cases[] = {
+        {3, "Groceries", "03 Groceries.txt"},
+        {12, "a/b\\c", "12 a_b_c.txt"},
+        {7, "..", "07 ...txt"},
+        {8, "", "08.txt"},
+        {88, "  Tabs\tand\nbreaks ", "88 Tabs_and_breaks.txt"},
+    };
+    for (const auto &c : cases) {
+        Note n;
+        n.Number = c.number;
+        n.Title = QString::fromUtf8(c.title);
+        EXPECT_EQ(NoteExport::FileName(n), QString::fromUtf8(c.file)) << c.title;
+    }
+}
+
+TEST_F(Commands, ExportWritesOneTextFileANoteAndAsksOnceAboutExistingFiles)
+{
+    put(1, QStringLiteral("Same"), QStringLiteral("first line"), QStringLiteral("a\r\nb"));
+    put(2, QStringLiteral("Same"), QString(), QStringLiteral("Grüße"));
+    put(3, QString(), QStringLiteral("only a short text"), QString());
+    QTemporaryDir out;
+    messages.clear();
+    EXPECT_EQ(window->ExportAllNotes(out.path()), 3);
+    const QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("01 Same.txt"), QStringLiteral("02 Same.txt"), QStringLiteral("03.txt")}));
+    EXPECT_EQ(TestEnvironment::readFile(out.filePath(QStringLiteral("01 Same.txt"))), QByteArray("first line\na\nb\n"));
+    EXPECT_EQ(TestEnvironment::readFile(out.filePath(QStringLiteral("02 Same.txt"))), QString::fromUtf8("\nGrüße\n").toUtf8());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("3 files were written to")));
+
+    // Again into the same folder: one question; keep both numbers the new ones.
+    choice = 1;
+    messages.clear();
+    EXPECT_EQ(window->ExportAllNotes(out.path()), 3);
+    EXPECT_EQ(messages.size(), 2);  // the question and the summary
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("01 Same (2).txt"))));
+    // Replace writes over them; cancel writes nothing.
+    choice = 0;
+    EXPECT_EQ(window->ExportAllNotes(out.path()), 3);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 6);
+    choice = 2;
+    EXPECT_EQ(window->ExportAllNotes(out.path()), 0);
+}
+
+QStringList backupFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("quillbox-*.MDB")}, QDir::Files, QDir::Name);
+}
+
+TEST_F(Commands, BackupsAreRotatedCountingOnlySoundOnes)
+{
+    Backups &backups = window->NoteBackups();
+    backups.Keep = 3;
+    const QString folder = backups.Folder();
+    // A damaged file with a backup's name is never counted as one, nor removed.
+    QDir().mkpath(folder);
+    TestEnvironment::writeFile(folder + QStringLiteral("/quillbox-2001-01-01-000000.MDB"), "not a notes file");
+    for (int second = 1; second <= 4; ++second) {
+        SetFixedDateTime(QDateTime(QDate(2027, 2, 3), QTime(10, 0, second)));
+        QString made;
+        ASSERT_TRUE(backups.BackUpNow({}, nullptr, &made)) << second;
+        EXPECT_EQ(FileSystem::permissions(made), 0600);
+    }
+    EXPECT_EQ(backupFiles(folder), (QStringList{QStringLiteral("quillbox-2001-01-01-000000.MDB"),
+                                                QStringLiteral("quillbox-2027-02-03-100002.MDB"),
+                                                QStringLiteral("quillbox-2027-02-03-100003.MDB"),
+                                                QStringLiteral("quillbox-2027-02-03-100004.MDB")}));
+    EXPECT_EQ(backups.List().size(), 3);
+    SetFixedDateTime(QDateTime());
+}
+
+TEST_F(Commands, FirstWriteOfTheDayMakesABackupUnlessTurnedOff)
+{
+    Backups &backups = window->NoteBackups();
+    SetFixedDateTime(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
+    EXPECT_TRUE(backups.Due());
+    window->FolderClick(0);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("first edit of the day"));
+    note().close();
+    EXPECT_EQ(backupFiles(backups.Folder()).size(), 1);
+    EXPECT_FALSE(backups.Due());
+    window->FolderClick(1);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("second edit"));
+    note().close();
+    EXPECT_EQ(backupFiles(backups.Folder()).size(), 1);
+    // The next day's first write makes the next one; with Backups=0 none is made.
+    SetFixedDateTime(QDateTime(QDate(2027, 4, 6), QTime(9, 0)));
+    EXPECT_TRUE(backups.Due());
+    backups.Keep = 0;
+    EXPECT_FALSE(backups.Due());
+    window->FolderClick(2);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("no backup today"));
+    note().close();
+    EXPECT_EQ(backupFiles(backups.Folder()).size(), 1);
+    SetFixedDateTime(QDateTime());
+}
+
+TEST_F(Commands, RestoreBringsABackupBackAndKeepsTheNotesAsTheyWere)
+{
+    put(4, QStringLiteral("Before"), QString(), QStringLiteral("old text"));
+    QString made;
+    SetFixedDateTime(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
+    ASSERT_TRUE(window->NoteBackups().BackUpNow({}, nullptr, &made));
+    put(4, QStringLiteral("After"), QString(), QStringLiteral("new text"));
+    window->FolderClick(4);  // a note open with an edit: written before the restore
+    note().TxtInfoControl(1)->SetText(QStringLiteral("typed before the restore"));
+    SetFixedDateTime(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
+    ASSERT_TRUE(window->RestoreBackup(made));
+    EXPECT_EQ(stored(4).Body, QStringLiteral("old text"));
+    EXPECT_EQ(window->Folder_(3)->Caption(), QStringLiteral("Before"));
+    EXPECT_EQ(stored(5).Body, QString());
+    // The notes as they were, the typed edit included, are in the backup made first.
+    const QList<Backups::Entry> all = window->NoteBackups().List();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.first().made, QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
+    EXPECT_EQ(all.first().notesWithText, 2);
+    SetFixedDateTime(QDateTime());
+}
+
+TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
+{
+    QString made;
+    ASSERT_TRUE(window->NoteBackups().BackUpNow({}, nullptr, &made));
+    put(9, QStringLiteral("Kept"), QString(), QStringLiteral("must stay"));
+    engine.SetLockTimeout(100);
+    {
+        HeldLock other(database, false);
+        ASSERT_TRUE(other.isLocked());
+        messages.clear();
+        EXPECT_FALSE(window->RestoreBackup(made));
+        EXPECT_FALSE(messages.isEmpty());
+    }
+    EXPECT_EQ(stored(9).Body, QStringLiteral("must stay"));
+    // A note open in another user's window refuses it too.
+    NotesDatabase bob(*window, engine);
+    bob.DatabaseFile = database;
+    bob.ConnectString = window->Notes().ConnectString;
+    bob.UserName = QStringLiteral("bob");
+    static_cast<void>(bob.MarkInUse(30, true));
+    messages.clear();
+    EXPECT_FALSE(window->RestoreBackup(made));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Another user has the notes file open")));
+    EXPECT_EQ(stored(9).Body, QStringLiteral("must stay"));
+}
+
+TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
+{
+    // Two backups that differ; a second process restores them in turn until it is killed.
+    QString first, second;
+    put(1, QStringLiteral("one"), QString(), QStringLiteral("first"));
+    SetFixedDateTime(QDateTime(QDate(2027, 7, 1), QTime(8, 0)));
+    ASSERT_TRUE(window->NoteBackups().BackUpNow({}, nullptr, &first));
+    put(1, QStringLiteral("two"), QString(), QString(50000, QLatin1Char('z')));
+    SetFixedDateTime(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
+    ASSERT_TRUE(window->NoteBackups().BackUpNow({}, nullptr, &second));
+    SetFixedDateTime(QDateTime());
+    for (int round = 0; round < 3; ++round) {
+        QProcess restorer;
+        restorer.start(QStringLiteral(NOTES_WRITER), {database, QStringLiteral("restore"), first, second});
+        ASSERT_TRUE(restorer.waitForReadyRead(30000));  // "ready": at least one restore done
+        QThread::msleep(7 + 13 * round);
+        ::kill(static_cast<pid_t>(restorer.processId()), SIGKILL);
+        restorer.waitForFinished();
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_stmt *check = nullptr;
+        sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
+        sqlite3_finalize(check);
+        sqlite3_close(raw);
+        const QString title = stored(1).Title;
+        EXPECT_TRUE(title == QStringLiteral("one") || title == QStringLiteral("two")) << title.toStdString();
+    }
+}
+
+}
