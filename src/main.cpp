@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     frmMain mainWindow(engine);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow,
                      &frmMain::RequestTermination);
+    QObject::connect(&mainWindow, &frmMain::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!mainWindow.Form_Load())
         return 0;
     mainWindow.ShowStartupWindow();

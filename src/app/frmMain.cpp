@@ -355,6 +355,9 @@ void frmMain::closeEvent(QCloseEvent *event)
         }
     }
     event->accept();
+    // Windows of Qt's own may keep the last-window rule from ending the program.
+    if (m_terminationRequested)
+        emit terminationDone();
 }
 
 bool frmMain::Form_QueryUnload()

@@ -118,6 +118,10 @@ public:
     QString DatabasePassword() const override;
     QList<QPair<QString, QString>> DatabaseProperties() override;
 
+signals:
+    // The window has closed the ordinary way at a termination request: the program may end.
+    void terminationDone();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
