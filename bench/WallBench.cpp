@@ -1,6 +1,7 @@
 // The wall of folders: ReadFolders on a real 88-note file plus the first
 // paint of every folder, and one relayout after a resize. The per_folder
 // counter gives the time per folder.
+#include "Backups.h"
 #include "DBEngine.h"
 #include "ModQUILLBOX.h"
 #include "NotesDatabase.h"
@@ -8,6 +9,7 @@
 #include "modWindowFunctions.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -89,7 +91,82 @@ void FolderClickToNoteWindow(benchmark::State &state)
     }
 }
 
+// A notes file whose 88 notes each hold a 100 KB body (about 9 MB).
+QString bigNotesFile()
+{
+    const QString path = workDir->filePath(QStringLiteral("big.MDB"));
+    if (!QFile::exists(path)) {
+        frmMain maker(*engine, environment());
+        maker.Notes().CreateDatabase(path);
+        maker.Notes().DatabaseFile = path;
+        maker.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+        QString body;
+        for (int i = 0; body.size() < 100 * 1024; ++i)
+            body += QStringLiteral("line %1 of a long note with caf\u00e9 and other words\r\n").arg(i);
+        for (int n = 1; n <= 88; ++n) {
+            const Note base = maker.Notes().ReadNote(n).note;
+            Note note = base;
+            note.Body = body + (n == 77 ? QStringLiteral("needle") : QString());
+            static_cast<void>(maker.Notes().WriteNote(note, base));
+        }
+    }
+    return path;
+}
+
+// Typing into the search line once the notes have been read for the first search.
+void FindAcross88BigNotes(benchmark::State &state)
+{
+    frmMain window(*engine, environment());
+    window.Notes().DatabaseFile = bigNotesFile();
+    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    window.ShowFolders(window.Notes().ReadFolders());
+    window.show();
+    window.OpenFind();
+    window.RunFind(QStringLiteral("first"));
+    const QString searches[] = {QStringLiteral("needle"), QStringLiteral("CAFE words"), QStringLiteral("zebra")};
+    int i = 0;
+    for (auto _ : state) {
+        window.RunFind(searches[i++ % 3]);
+        benchmark::DoNotOptimize(window.FindMatches().size());
+    }
+}
+
+// A backup of the 9 MB notes file; the counter gives the longest stretch
+// without a chance for the wall to paint.
+void BackupOf88BigNotes(benchmark::State &state)
+{
+    frmMain window(*engine, environment());
+    window.Notes().DatabaseFile = bigNotesFile();
+    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    QTemporaryDir folder;
+    Backups backups(window.Notes());
+    backups.SetFolder(folder.path());
+    backups.Keep = 1000;
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer step;
+        step.start();
+        QString made;
+        const bool ok = backups.BackUpNow(
+            [&] {
+                longest = std::max(longest, step.nsecsElapsed() / 1e6);
+                step.restart();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            },
+            nullptr, &made);
+        longest = std::max(longest, step.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        if (!ok)
+            state.SkipWithError("backup failed");
+        QFile::remove(made);
+        state.ResumeTiming();
+    }
+    state.counters["longest_step_ms"] = longest;
+}
+
 BENCHMARK(WallReadAndPaint88)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindAcross88BigNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BackupOf88BigNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(FolderClickToNoteWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(WallRelayout88)->Unit(benchmark::kMicrosecond);
 }

@@ -205,7 +205,7 @@ void frmMain::RunFind(const QString &line)
     m_findCurrent = m_findMatches.isEmpty() ? -1 : 0;
     markCurrentMatch();
     if (m_findCount)
-        m_findCount->setText(searching ? GetResourceString(65, QStringLiteral("%1 notes match")).arg(m_findMatches.size())
+        m_findCount->setText(searching ? GetResourceString(65, QStringLiteral("Matching notes: %1")).arg(m_findMatches.size())
                                        : QString());
 }
 

@@ -67,7 +67,7 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
         EXPECT_EQ(window->FindMatches(), c.matches) << c.name;
         for (int i : {2, 4, 8, 20})
             EXPECT_EQ(dimmed(i), !c.matches.contains(i)) << c.name << " folder " << i;
-        EXPECT_TRUE(window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().startsWith(QString::number(c.matches.size())))
+        EXPECT_TRUE(window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().endsWith(QString::number(c.matches.size())))
             << c.name;
     }
     // An empty search shows every folder; Esc closes the line and brings every folder back.
