@@ -83,12 +83,7 @@ NoteSession::Store NoteSession::storeShown()
             return Store::Stored;
         }
         if (w.status == NoteWrite::Failed) {
-            const DbError &e = w.error;
-            const auto tr = [this](int n, const QString &english) { return text(n, english); };
-            m_failure = e.number == DbErr::FileInUse ? text(42, QStringLiteral("the notes file is in use by another user"))
-                        : e.number == DbErr::UnrecognisedFormat ? text(47, QStringLiteral("the notes file is damaged"))
-                        : e.systemError != 0                    ? SystemErrorText(e.systemError, tr)
-                                                                : e.description;
+            m_failure = reasonFor(w.error);
             return Store::Failed;
         }
         switch (askConflict(w.note)) {
@@ -106,6 +101,34 @@ NoteSession::Store NoteSession::storeShown()
         }
         base = w.note;
     }
+}
+
+bool NoteSession::storeChanges()
+{
+    if (!m_window->DataHasChanged() || m_notes.ReadOnly)
+        return true;
+    switch (storeShown()) {
+    case Store::Stored:
+        return true;
+    case Store::Failed:
+        // A note is never lost silently: when it cannot be written, the window stays on it.
+        reportFailure(m_window->Title());
+        return false;
+    case Store::Back:
+        break;
+    }
+    return false;
+}
+
+QString NoteSession::reasonFor(const DbError &e) const
+{
+    if (e.number == DbErr::FileInUse)
+        return text(42, QStringLiteral("the notes file is in use by another user"));
+    if (e.number == DbErr::UnrecognisedFormat)
+        return text(47, QStringLiteral("the notes file is damaged"));
+    if (e.systemError != 0)
+        return SystemErrorText(e.systemError, [this](int n, const QString &english) { return text(n, english); });
+    return e.description;
 }
 
 void NoteSession::reportFailure(const QString &title)
@@ -139,28 +162,13 @@ bool NoteSession::Open(int number)
     // The new note first: while it cannot be read, the note shown stays as it is.
     const NoteRead read = m_notes.ReadNote(number);
     if (!read.ok) {
-        const auto tr = [this](int n, const QString &english) { return text(n, english); };
-        const DbError &e = read.error;
-        const QString reason = e.number == DbErr::FileInUse ? text(42, QStringLiteral("the notes file is in use by another user"))
-                               : e.systemError != 0          ? SystemErrorText(e.systemError, tr)
-                                                             : e.description;
         ShowMessage(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
-                        .arg(reason),
+                        .arg(reasonFor(read.error)),
                     true);
         return false;
     }
-    if (m_number > 0 && m_window->DataHasChanged() && !m_notes.ReadOnly) {
-        switch (storeShown()) {
-        case Store::Stored:
-            break;
-        case Store::Failed:
-            // A note is never lost silently: when it cannot be written, the window stays on it.
-            reportFailure(m_window->Title());
-            return false;
-        case Store::Back:
-            return false;
-        }
-    }
+    if (m_number > 0 && !storeChanges())
+        return false;
     if (m_number != number)
         release();
     m_number = number;
@@ -180,17 +188,8 @@ bool NoteSession::Close()
 {
     if (!m_window)
         return true;
-    if (m_window->DataHasChanged() && !m_notes.ReadOnly) {
-        switch (storeShown()) {
-        case Store::Stored:
-            break;
-        case Store::Failed:
-            reportFailure(m_window->Title());
-            return false;
-        case Store::Back:
-            return false;
-        }
-    }
+    if (!storeChanges())
+        return false;
     release();
     m_number = 0;
     m_base = Note();

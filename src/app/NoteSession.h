@@ -73,6 +73,9 @@ signals:
 private:
     enum class Store { Stored, Failed, Back };
     Store storeShown();
+    // Writes the note shown when it changed; false keeps it (its failure told, or the user went back).
+    bool storeChanges();
+    QString reasonFor(const DbError &error) const;
     Choice askConflict(const Note &stored);
     void release();
     void reportFailure(const QString &title);

@@ -162,6 +162,7 @@ private:
     void BackUpNowAsked();
     QString chooseBackup();
     void RestoreAsked();
+    QString systemReason(int error) const;
 
     StartupEnvironment m_environment;
     QString m_programFolder;

@@ -39,6 +39,11 @@ constexpr int kProgressAfterMs = 400;
 
 // ------------------------------------------------------------ the menu
 
+QString frmMain::systemReason(int error) const
+{
+    return SystemErrorText(error, [this](int k, const QString &english) { return GetResourceString(k, english); });
+}
+
 void frmMain::buildCommands(QWidget *findBar)
 {
     auto *bar = new QHBoxLayout(findBar);
@@ -317,7 +322,7 @@ int frmMain::ExportAllNotes(const QString &folder)
             // What was written stays; the user learns which file and why.
             ShowMessage(path + QStringLiteral("\r\n") + GetResourceString(23, QStringLiteral("could not be written:"))
                             + QLatin1Char(' ')
-                            + SystemErrorText(failed, [this](int k, const QString &e) { return GetResourceString(k, e); }),
+                            + systemReason(failed),
                         true, 23);
             break;
         }
@@ -348,7 +353,7 @@ bool frmMain::backUp(QString *made, QString *reason)
     m_notes.Busy = busy;
     if (!ok && reason)
         *reason = error.systemError != 0
-                      ? SystemErrorText(error.systemError, [this](int k, const QString &e) { return GetResourceString(k, e); })
+                      ? systemReason(error.systemError)
                       : error.description;
     return ok;
 }
@@ -433,10 +438,7 @@ bool frmMain::RestoreBackup(const QString &backup)
                         true, 81);
         else
             ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
-                            .arg(error.systemError != 0 ? SystemErrorText(error.systemError,
-                                                                          [this](int k, const QString &e) {
-                                                                              return GetResourceString(k, e);
-                                                                          })
+                            .arg(error.systemError != 0 ? systemReason(error.systemError)
                                                         : error.description),
                         true, 80);
         return false;
