@@ -5,10 +5,14 @@
 #include "DBEngine.h"
 #include "ModQUILLBOX.h"
 #include "NotesDatabase.h"
+#include "TextCtrl.h"
 #include "frmMain.h"
 #include "modWindowFunctions.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -164,6 +168,61 @@ void BackupOf88BigNotes(benchmark::State &state)
     state.counters["longest_step_ms"] = longest;
 }
 
+// A note window holding a 10 MB body.
+Note bigNote()
+{
+    Note n;
+    n.Number = 1;
+    n.Title = QStringLiteral("Big");
+    QString body;
+    body.reserve(10 * 1024 * 1024 + 100);
+    for (int i = 0; body.size() < 10 * 1024 * 1024; ++i)
+        body += QStringLiteral("line %1 of a big note, typed into and written back\r\n").arg(i);
+    n.Body = body;
+    return n;
+}
+
+// One typed character in the middle of a 10 MB note, until it is painted.
+void TypeIntoA10MBNote(benchmark::State &state)
+{
+    frmFileInfo window;
+    window.SetNote(bigNote());
+    window.show();
+    QPlainTextEdit *body = window.TxtInfoControl(1)->MultilineEdit();
+    body->setFocus();
+    QTextCursor middle = body->textCursor();
+    middle.setPosition(body->document()->characterCount() / 2);
+    body->setTextCursor(middle);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyClick(body, Qt::Key_X);
+        body->viewport()->repaint();
+    }
+}
+
+// Showing a 10 MB note in the window.
+void OpenA10MBNote(benchmark::State &state)
+{
+    const Note note = bigNote();
+    frmFileInfo window;
+    for (auto _ : state) {
+        window.SetNote(note);
+        benchmark::DoNotOptimize(window.DataHasChanged());
+    }
+}
+
+// Taking a 10 MB note out of the window as a note value, as every write does.
+void TakeA10MBNoteOut(benchmark::State &state)
+{
+    frmFileInfo window;
+    window.SetNote(bigNote());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.CurrentNote().Body.size());
+}
+
+BENCHMARK(TypeIntoA10MBNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenA10MBNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(TakeA10MBNoteOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(WallReadAndPaint88)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindAcross88BigNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BackupOf88BigNotes)->Unit(benchmark::kMillisecond);

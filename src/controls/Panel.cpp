@@ -788,15 +788,18 @@ void Panel::mouseReleaseEvent(QMouseEvent *event)
         RedrawPanel(false, true);
     }
     mouseEvent(event, 2);
+    const bool afterDoubleClick = std::exchange(m_afterDoubleClick, false);
     // A click is a press and a release on the panel.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && (wasPressed || m_controlStyle != 1))
+        && (wasPressed || m_controlStyle != 1) && !afterDoubleClick)
         emit Click();
 }
 
 void Panel::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QWidget::mouseDoubleClickEvent(event);
+    // The second click of a double-click is no second press: a folder opens once.
+    event->accept();
+    m_afterDoubleClick = true;
     emit DblClick();
 }
 

@@ -217,6 +217,7 @@ private:
     bool m_pressed = false;
     bool m_hasFocusLook = false;
     bool m_marked = false;
+    bool m_afterDoubleClick = false;  // the release that ends a double-click clicks nothing
     bool m_resizing = false;
     bool m_initialising = false;
     bool m_containerScale = false;

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTreeView>
@@ -667,27 +669,48 @@ void TextCtrl::onTextChanged()
         if (m_inChangeFilter)
             return;
         m_inChangeFilter = true;
-        QString text = internalText();
-        const QString before = text;
-        if (!text.isEmpty()) {
+        // The filters take out what they refuse as part of the edit that brought it,
+        // so Undo still works and the rest of the text stays where it was.
+        const bool marker = DataChanged();
+        if (m_activeIsMulti) {
+            QTextDocument *document = m_txtMultiline->document();
+            const QString text = document->toPlainText();
+            QTextCursor edit(document);
+            edit.joinPreviousEditBlock();
+            qsizetype removed = 0;
+            for (qsizetype i = text.size() - 1; i >= 0; --i) {
+                if (!m_disallowedChars.contains(text.at(i)))
+                    continue;
+                edit.setPosition(static_cast<int>(i));
+                edit.deleteChar();
+                ++removed;
+            }
+            const qsizetype excess = m_maxLength > 0 ? text.size() - removed - m_maxLength : 0;
+            if (excess > 0) {
+                // What was just typed or pasted, before the caret, is what does not fit.
+                const int caret = m_txtMultiline->textCursor().position();
+                const int from = static_cast<int>(std::max<qsizetype>(0, caret - excess));
+                edit.setPosition(from);
+                edit.setPosition(static_cast<int>(std::min<qsizetype>(from + excess, text.size() - removed)),
+                                 QTextCursor::KeepAnchor);
+                edit.removeSelectedText();
+            }
+            edit.endEditBlock();
+        } else {
+            QString text = m_txtNormal->text();
+            const QString before = text;
             for (const QChar c : std::as_const(m_disallowedChars))
                 text.remove(c);
-            if (m_activeIsMulti && m_maxLength > 0 && text.size() > m_maxLength)
-                text.truncate(m_maxLength);
-        }
-        if (text != before) {
-            const bool marker = DataChanged();
-            if (m_activeIsMulti) {
-                const int caret = std::min(m_txtMultiline->textCursor().position(), static_cast<int>(text.size()));
-                m_txtMultiline->setPlainText(text);
-                QTextCursor c = m_txtMultiline->textCursor();
-                c.setPosition(caret);
-                m_txtMultiline->setTextCursor(c);
-            } else {
-                m_txtNormal->setText(text);
+            if (text != before) {
+                // Undo takes the refused input back whole.
+                m_txtNormal->undo();
+                if (m_txtNormal->text() != text) {
+                    m_txtNormal->selectAll();
+                    m_txtNormal->insert(text);
+                }
             }
-            SetDataChanged(marker);
         }
+        SetDataChanged(marker);
         m_inChangeFilter = false;
     }
     UpdateScrollBars();
@@ -711,6 +734,13 @@ bool TextCtrl::filterKeyPress(QKeyEvent *event)
     // Only characters are filtered; backspace, tab and escape edit.
     if (!m_allowedValues.isEmpty() && !isEditingKey(keyAscii) && !m_allowedValues.contains(QChar(keyAscii)))
         return true;
+    // A full field refuses a character instead of dropping another one for it.
+    if (m_activeIsMulti && m_maxLength > 0 && !isEditingKey(keyAscii) && keyAscii >= 32) {
+        const QTextCursor cursor = m_txtMultiline->textCursor();
+        const int length = m_txtMultiline->document()->characterCount() - 1;
+        if (length - (cursor.selectionEnd() - cursor.selectionStart()) >= m_maxLength)
+            return true;
+    }
     if (keyAscii != typed && keyAscii >= 32) {
         SetSelText(QString(QChar(keyAscii)));
         return true;

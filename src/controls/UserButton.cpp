@@ -260,6 +260,14 @@ void UserButton::showStatePicture(Look look)
     const StdPicture *picture = &m_disabledPicture;
     if (isEnabled())
         picture = look == Look::Hover ? &m_hoverPicture : look == Look::Down ? &m_downPicture : &m_picture;
+    // A state without a picture of its own shows the normal one (greyed when disabled).
+    StdPicture greyed;
+    if (picture->isNull() && !isEnabled() && !m_picture.isNull()) {
+        greyed = GreyedPicture(m_picture, m_maskColor);
+        picture = &greyed;
+    } else if (picture->isNull()) {
+        picture = &m_picture;
+    }
     if (picture->isNull())
         return;
     m_picTemp->SetPicture(*picture);
@@ -484,6 +492,11 @@ void UserButton::mouseReleaseEvent(QMouseEvent *event)
     // Only a press and a release on the button click it.
     if (event->button() == Qt::LeftButton && wasDown && rect().contains(event->position().toPoint()))
         PerformClick();
+}
+
+void UserButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
 }
 
 void UserButton::PerformClick()

@@ -1,5 +1,7 @@
 #include "modButtonPainters.h"
 
+#include "StdPicture.h"
+
 #include "PictureBox.h"
 #include "SystemColors.h"
 #include "Twips.h"
@@ -197,4 +199,21 @@ void PaintStatePicture(PictureBox &destination, PictureBox &source, qint64 maskC
     destination.hDC().DPtoLP(&position, 1);
     composeTransparent(destination.hDC(), position.x, position.y, copy, transparent);
     destination.update();
+}
+
+StdPicture GreyedPicture(const StdPicture &picture, qint64 maskColour)
+{
+    const bool icon = picture.Type() == StdPicture::TypeIcon;
+    QImage image = picture.IconImage().convertToFormat(icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QRgb mask = qRgb(maskColour & 0xFF, (maskColour >> 8) & 0xFF, (maskColour >> 16) & 0xFF);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (!icon && (line[x] & 0xFFFFFF) == (mask & 0xFFFFFF))
+                continue;
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return icon ? StdPicture::FromIcon(image) : StdPicture::FromBitmap(image);
 }

@@ -3,6 +3,7 @@
 #include "GdiTypes.h"
 
 class PictureBox;
+class StdPicture;
 
 // Painters of the button control: shaded backgrounds, tiled background
 // pictures and transparent state pictures.
@@ -20,3 +21,6 @@ void TilePicture(PictureBox &destination, PictureBox &source);
 // useMaskColour, the button face.
 void PaintStatePicture(PictureBox &destination, PictureBox &source, qint64 maskColour, bool bordered, int alignment,
                        bool useMaskColour);
+
+// The picture as a disabled button shows it: greyed and lighter, its mask colour kept.
+StdPicture GreyedPicture(const StdPicture &picture, qint64 maskColour);

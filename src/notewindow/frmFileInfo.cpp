@@ -300,10 +300,11 @@ void frmFileInfo::SetNote(const Note &note)
     const QString texts[2] = {note.ShortText, note.Body};
     for (int i = 0; i < 2; ++i) {
         TextCtrl *ctl = m_txtInfo.at(static_cast<size_t>(i));
-        ctl->SetText(texts[i]);
+        // The look first: a font set after a long text would lay it all out twice.
         ctl->SetFont(font);
         ctl->SetBackColor(note.BackColor);
         ctl->SetForeColor(note.ForeColor);
+        ctl->SetText(texts[i]);
         ctl->SetDataChanged(false);
     }
     statusBar()->clearMessage();

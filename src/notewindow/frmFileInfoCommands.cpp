@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstring>
@@ -353,9 +354,11 @@ void frmFileInfo::prepareEditMenu()
     // With the focus in the short text the whole menu stays off.
     if (!edit || !edit->isEnabled())
         return;
-    const TextCtrl *body = m_txtInfo[1];
-    const int selected = body->SelLength();
-    const int length = static_cast<int>(body->Text().size());
+    // Asked on every keystroke: measured on the document, never by copying the whole text.
+    const QPlainTextEdit *bodyEdit = m_txtInfo[1]->MultilineEdit();
+    const QTextCursor cursor = bodyEdit->textCursor();
+    const int selected = cursor.selectionEnd() - cursor.selectionStart();
+    const int length = bodyEdit->document()->characterCount() - 1;
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     const bool clipboardText = clip && clip->hasText();
     auto item = [this](int index) { return MenuItem(QStringLiteral("mnuEdit"), index); };
@@ -366,7 +369,7 @@ void frmFileInfo::prepareEditMenu()
     item(5)->setEnabled(selected > 0 && !m_readOnly);
     // Select All whenever there is something not yet all selected, the caret at the start included.
     item(7)->setEnabled(length > 0 && selected != length);
-    item(8)->setEnabled(body->MultilineEdit()->document()->isRedoAvailable() && !m_readOnly);
+    item(8)->setEnabled(bodyEdit->document()->isRedoAvailable() && !m_readOnly);
     item(9)->setEnabled(!m_searchWords.isEmpty());
     item(10)->setEnabled(!m_searchWords.isEmpty());
 }

@@ -185,6 +185,23 @@ TEST_F(Wall, NoteWindowOpensBesideItsFolderAtTheLastSize)
     EXPECT_TRUE(screen.contains(QRect(note().pos(), note().size())));
 }
 
+TEST_F(Wall, DoubleClickOnAFolderOpensItOnce)
+{
+    int reads = 0;
+    Panel *folder = window->Folder_(6);
+    QObject::connect(folder, &Panel::Click, [&] { ++reads; });
+    // As the window system delivers a double-click: press, release, double-click, release.
+    QTest::mouseClick(folder, Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(QPoint(20, 140)), folder->mapToGlobal(QPointF(QPoint(20, 140))), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(folder, &second);
+    QTest::mouseRelease(folder, Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(note().NoteNumber(), 7);
+    QTest::mouseClick(window->Folder_(8), Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
+    EXPECT_EQ(note().NoteNumber(), 9);
+}
+
 TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)
 {
     wallWidth(632);

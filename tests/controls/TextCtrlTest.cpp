@@ -360,3 +360,45 @@ TEST_F(TextControl, ClipboardUndoAndSelection)
 }
 
 }
+
+namespace {
+
+TEST_F(TextControl, LengthAndCharacterFiltersKeepTheUndoHistory)
+{
+    const struct
+    {
+        const char *name;
+        bool multiLine;
+        int maxLength;
+        QString allowed;
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {"multi-line, at most five", true, 5, QString(), QStringLiteral("abcdefg"), QStringLiteral("abcde")},
+        {"multi-line, digits only", true, 0, QStringLiteral("0123456789"), QStringLiteral("1a2b3"), QStringLiteral("123")},
+        {"one line, at most three", false, 3, QString(), QStringLiteral("abcdef"), QStringLiteral("abc")},
+        {"one line, digits only", false, 0, QStringLiteral("0123456789"), QStringLiteral("4x5"), QStringLiteral("45")},
+    };
+    for (const auto &c : cases) {
+        ctl.SetMultiLine(c.multiLine);
+        ctl.SetText(QString());
+        ctl.SetMaxLength(c.maxLength);
+        ctl.SetAllowedValues(c.allowed);
+        edit()->setFocus();
+        QTest::keyClicks(edit(), c.typed);
+        EXPECT_EQ(ctl.Text(), c.kept) << c.name;
+        // Typing in the middle of a full field is refused, not paid for with the last character.
+        if (c.maxLength > 0) {
+            ctl.SetSelStart(1);
+            QTest::keyClicks(edit(), QStringLiteral("Z"));
+            EXPECT_EQ(ctl.Text(), c.kept) << c.name;
+        }
+        EXPECT_TRUE(ctl.Undo()) << c.name;
+        EXPECT_LT(ctl.Text().size(), c.kept.size()) << c.name;
+    }
+    ctl.SetMaxLength(0);
+    ctl.SetAllowedValues(QString());
+    ctl.SetMultiLine(true);
+}
+
+}

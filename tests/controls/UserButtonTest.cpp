@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A plain 3-D button of 60 x 30 pixels on a window of its own.
@@ -152,8 +154,47 @@ TEST_F(Button, StatePictureOfTheCurrentLookSurvivesEveryRedraw)
     EXPECT_EQ(at(30, 15), rgb(0, 0, 255));
     button->SetForeColor(0x0000FF);  // a redraw while hovering
     EXPECT_EQ(at(30, 15), rgb(0, 0, 255));
-    button->SetEnabled(false);       // no disabled picture: none shows
-    EXPECT_EQ(at(30, 15), rgb(192, 192, 192));
+    button->SetEnabled(false);  // no disabled picture: the normal one, greyed
+    const int grey = 128 + qGray(255, 0, 0) / 2;
+    EXPECT_EQ(at(30, 15), rgb(grey, grey, grey));
+}
+
+TEST_F(Button, EveryLookShowsAPictureEvenWithoutOneOfItsOwn)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    button->SetPicture(StdPicture::FromBitmap(red));
+    const struct
+    {
+        const char *name;
+        std::function<void()> look;
+    } cases[] = {
+        {"hover", [this] { hover(QPoint(10, 10)); }},
+        {"pressed", [this] { QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10)); }},
+        {"focused", [this] {
+             QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+             button->setFocus();
+         }},
+    };
+    for (const auto &c : cases) {
+        c.look();
+        EXPECT_EQ(at(30, 15), rgb(255, 0, 0)) << c.name;
+    }
+}
+
+TEST_F(Button, DoubleClickIsOneClick)
+{
+    events.clear();
+    // As the window system delivers a double-click: press, release, double-click, release.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(QPoint(10, 10)), button->mapToGlobal(QPointF(QPoint(10, 10))), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &second);
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(events.count(QStringLiteral("Click")), 1) << events.join(QLatin1Char(' ')).toStdString();
+    // The next single click counts again.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(events.count(QStringLiteral("Click")), 2);
 }
 
 TEST_F(Button, PropertiesKeepTheirOwnRules)
