@@ -16,9 +16,16 @@
 #include <QTest>
 
 #include <csignal>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
+
+// Qt's own comparison of two empty lists trips the undefined-behaviour sanitizer.
+std::vector<int> asVector(const QList<int> &list)
+{
+    return {list.cbegin(), list.cend()};
+}
 
 class Commands : public Wall
 {
@@ -64,7 +71,7 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
     ASSERT_TRUE(findLine()->isVisible());
     for (const auto &c : cases) {
         findLine()->setText(c.typed);
-        EXPECT_EQ(window->FindMatches(), c.matches) << c.name;
+        EXPECT_EQ(asVector(window->FindMatches()), asVector(c.matches)) << c.name;
         for (int i : {2, 4, 8, 20})
             EXPECT_EQ(dimmed(i), !c.matches.contains(i)) << c.name << " folder " << i;
         EXPECT_TRUE(window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().endsWith(QString::number(c.matches.size())))
@@ -88,7 +95,7 @@ TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
     put(7, QStringLiteral("Other soup"), QString(), QString());
     window->OpenFind();
     findLine()->setText(QStringLiteral("soup"));
-    EXPECT_EQ(window->FindMatches(), (QList<int>{5, 6}));
+    EXPECT_EQ(asVector(window->FindMatches()), (std::vector<int>{5, 6}));
     QTest::keyClick(findLine(), Qt::Key_Down);
     QTest::keyClick(findLine(), Qt::Key_Up);  // back to the first
     QTest::keyClick(findLine(), Qt::Key_Return);
@@ -120,7 +127,7 @@ TEST_F(Commands, FindSeesAnotherUsersChange)
     put(12, QStringLiteral("Zoo"), QString(), QStringLiteral("the penguin house"));
     findLine()->setText(QStringLiteral("penguins"));
     findLine()->setText(QStringLiteral("penguin"));
-    EXPECT_EQ(window->FindMatches(), QList<int>{11});
+    EXPECT_EQ(asVector(window->FindMatches()), std::vector<int>{11});
 }
 
 TEST(NoteExportNames, TitlesBecomeFileNames)
