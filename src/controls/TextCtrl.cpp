@@ -249,8 +249,17 @@ void TextCtrl::SetCaptionForeColor(qint64 colour)
 void TextCtrl::SetWordWrap(bool wrap)
 {
     m_wordWrap = wrap;
+    applyWrapAndDirection();
     propertyChanged(QStringLiteral("WordWrap"));
     UpdateScrollBars();
+}
+
+void TextCtrl::applyWrapAndDirection()
+{
+    m_txtMultiline->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    const Qt::LayoutDirection direction = m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    m_txtMultiline->setLayoutDirection(direction);
+    m_txtNormal->setLayoutDirection(direction);
 }
 
 void TextCtrl::SetScrollBars(int bars)
@@ -521,6 +530,7 @@ void TextCtrl::SetOLEDropMode(int mode)
 void TextCtrl::SetRightToLeft(bool on)
 {
     m_rightToLeft = on;
+    applyWrapAndDirection();
     propertyChanged(QStringLiteral("RightToLeft"));
 }
 
@@ -960,6 +970,7 @@ void TextCtrl::ReadProperties(const PropertyBag &bag)
     m_mouseIcon = bag.ReadProperty(QStringLiteral("MouseIcon"), QPixmap()).value<QPixmap>();
     SetMousePointer(bag.ReadProperty(QStringLiteral("MousePointer"), 0).toInt());
     m_rightToLeft = bag.ReadProperty(QStringLiteral("RightToLeft"), false).toBool();
+    applyWrapAndDirection();
     applyColours();
     applyFrame();
     ArrangeControls();

@@ -221,6 +221,7 @@ private:
     void applyColours();
     void applyFrame();
     void applyScrollPolicy();
+    void applyWrapAndDirection();
     QString internalText() const;
     int toExternal(int internalPosition) const;
     int toInternal(int externalPosition) const;

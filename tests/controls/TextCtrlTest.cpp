@@ -402,3 +402,26 @@ TEST_F(TextControl, LengthAndCharacterFiltersKeepTheUndoHistory)
 }
 
 }
+
+namespace {
+
+TEST_F(TextControl, WordWrapAndRightToLeftTakeEffect)
+{
+    ctl.SetMultiLine(true);
+    ctl.SetWordWrap(true);
+    EXPECT_EQ(ctl.MultilineEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    ctl.SetWordWrap(false);
+    EXPECT_EQ(ctl.MultilineEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    ctl.SetRightToLeft(true);
+    EXPECT_EQ(ctl.MultilineEdit()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(ctl.NormalEdit()->layoutDirection(), Qt::RightToLeft);
+    // From a design too.
+    PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("WordWrap"), true);
+    bag.WriteProperty(QStringLiteral("RightToLeft"), false);
+    ctl.ReadProperties(bag);
+    EXPECT_EQ(ctl.MultilineEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(ctl.MultilineEdit()->layoutDirection(), Qt::LeftToRight);
+}
+
+}
