@@ -142,6 +142,10 @@ bool FileExists(const QString &path)
 {
     if (path.isEmpty())
         return false;
+    // A plain name needs no folder listing (nor the pattern matcher it loads).
+    const QString plain = QFileInfo(path).fileName();
+    if (!plain.contains(QLatin1Char('*')) && !plain.contains(QLatin1Char('?')) && !plain.contains(QLatin1Char('[')))
+        return FileSystem::isRegularFile(path);
     const QFileInfo info(path);
     const QDir folder = info.dir();
     const QStringList found = folder.entryList(QStringList(info.fileName()),
