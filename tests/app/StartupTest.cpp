@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -316,19 +315,19 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     ASSERT_TRUE(first.waitForStarted());
 
     // Wait until the first instance listens.
-    QLocalSocket probe;
-    probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     QElapsedTimer waited;
     waited.start();
     bool listening = false;
+    const QString key = SingleInstance::keyFor(QStringLiteral("Quillbox"), home.filePath(QStringLiteral("data")));
     while (!listening && waited.elapsed() < 15000) {
-        probe.connectToServer(SingleInstance::keyFor(QStringLiteral("Quillbox"), home.filePath(QStringLiteral("data"))));
-        listening = probe.waitForConnected(200);
-        if (!listening)
+        const int probe = SingleInstance::connectTo(key);
+        listening = probe >= 0;
+        if (listening)
+            ::close(probe);
+        else
             QTest::qWait(50);
     }
     ASSERT_TRUE(listening);
-    probe.disconnectFromServer();
 
     QProcess second;
     second.setProcessEnvironment(env);

@@ -1,22 +1,38 @@
 #include "SingleInstance.h"
 
 #include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 constexpr int kTimeoutMs = 500;
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
-}
 
-SingleInstance::SingleInstance(const QString &key, QObject *parent)
-    : QObject(parent), m_key(key)
+// The abstract-namespace address of a key: a leading zero byte, then the name.
+socklen_t addressFor(const QString &key, sockaddr_un *address)
 {
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    const QByteArray name = key.toUtf8().left(static_cast<qsizetype>(sizeof address->sun_path) - 1);
+    std::memcpy(address->sun_path + 1, name.constData(), static_cast<size_t>(name.size()));
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(name.size()));
+}
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {}
+
+SingleInstance::~SingleInstance()
+{
+    delete m_notifier;
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
 
 QString SingleInstance::keyFor(const QString &applicationTitle, const QString &dataFolder)
 {
@@ -26,38 +42,61 @@ QString SingleInstance::keyFor(const QString &applicationTitle, const QString &d
 
 bool SingleInstance::claim()
 {
-    if (m_server)
+    if (m_listener >= 0)
         return true;
-    auto *server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    if (!server->listen(m_key)) {
-        delete server;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address;
+    const socklen_t length = addressFor(m_key, &address);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd, 4) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         askRunningInstance();
         return false;
     }
-    m_server = server;
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (peer->readAll().startsWith(kShowRequest.trimmed()))
-                    emit activationRequested();
-                peer->disconnectFromServer();
-            });
-        }
-    });
+    m_listener = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::acceptPeer);
     return true;
+}
+
+void SingleInstance::acceptPeer()
+{
+    for (;;) {
+        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer < 0)
+            return;
+        // A request is one short line; a peer that says nothing within the wait is dropped.
+        pollfd ready{peer, POLLIN, 0};
+        char buffer[16] = {};
+        ssize_t got = 0;
+        if (::poll(&ready, 1, kTimeoutMs) > 0)
+            got = ::read(peer, buffer, sizeof buffer - 1);
+        ::close(peer);
+        if (got > 0 && QByteArray(buffer, static_cast<qsizetype>(got)).startsWith(kShowRequest.trimmed()))
+            emit activationRequested();
+    }
+}
+
+int SingleInstance::connectTo(const QString &key)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address;
+    const socklen_t length = addressFor(key, &address);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool SingleInstance::askRunningInstance()
 {
-    QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(m_key, QIODevice::ReadWrite);
-    if (!socket.waitForConnected(kTimeoutMs))
+    const int fd = connectTo(m_key);
+    if (fd < 0)
         return false;
-    socket.write(kShowRequest);
-    socket.waitForBytesWritten(kTimeoutMs);
-    socket.disconnectFromServer();
-    return true;
+    const ssize_t written = ::write(fd, kShowRequest.constData(), static_cast<size_t>(kShowRequest.size()));
+    ::close(fd);
+    return written == kShowRequest.size();
 }

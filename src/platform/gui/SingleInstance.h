@@ -3,11 +3,12 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
-// One running instance per key. The first instance listens on a local socket
+// One running instance per key. The first instance listens on a Unix socket
 // in the abstract namespace (it vanishes with the process, so nothing stale is
-// left behind); a later one finds it taken and asks the first to come forward.
+// left behind); a later one finds the name taken and asks the first to come
+// forward. Plain sockets: no network library is loaded for it.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -23,13 +24,18 @@ public:
     // data (another XDG_DATA_HOME) is a different instance.
     static QString keyFor(const QString &applicationTitle, const QString &dataFolder);
 
+    // Connects to the instance of key; a socket descriptor, or -1 when none listens.
+    static int connectTo(const QString &key);
+
 signals:
     // Another start asked this instance to come to the front.
     void activationRequested();
 
 private:
     bool askRunningInstance();
+    void acceptPeer();
 
     QString m_key;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_notifier = nullptr;
 };
