@@ -30,7 +30,7 @@ constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
 }
 
 Panel::Panel(QWidget *parent)
-    : QWidget(parent), m_gradient(std::make_unique<clsDrawGradient>()), m_helper(GetGraphicHelper())
+    : ControlBase(parent), m_gradient(std::make_unique<clsDrawGradient>()), m_helper(GetGraphicHelper())
 {
     // The buffer is a hidden part of the panel: it never shows itself, the panel shows its image.
     m_picBackground = new PictureBox(this);
@@ -368,27 +368,8 @@ void Panel::SetGradientType(int value)
     fullRedraw();
 }
 
-void Panel::SetMouseIcon(const QPixmap &icon)
-{
-    m_mouseIcon = icon;
-    if (m_mousePointer == 99)
-        ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
-    changed(QStringLiteral("MouseIcon"));
-}
 
-void Panel::SetMousePointer(int pointer)
-{
-    m_mousePointer = static_cast<qint16>(pointer);
-    ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
-    changed(QStringLiteral("MousePointer"));
-}
 
-void Panel::SetOLEDropMode(int mode)
-{
-    m_oleDropMode = static_cast<qint16>(mode);
-    setAcceptDrops(m_oleDropMode == 1);
-    changed(QStringLiteral("OLEDropMode"));
-}
 
 void Panel::SetPicture(const StdPicture &picture)
 {
@@ -805,53 +786,10 @@ void Panel::mouseDoubleClickEvent(QMouseEvent *event)
 
 // ------------------------------------------------------------ drag and drop
 
-void Panel::OLEDrag()
-{
-    auto *mime = new QMimeData;
-    int allowed = 3;
-    emit OLEStartDrag(mime, allowed);
-    int format = 1;
-    emit OLESetData(mime, format);
-    int effect = RunDrag(this, mime, allowed);
-    emit OLECompleteDrag(effect);
-}
 
-void Panel::dragEnterEvent(QDragEnterEvent *event)
-{
-    DragParameters d = DragParametersOf(event);
-    int state = 0;
-    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
-    if (d.effect == 0)
-        event->ignore();
-    else
-        event->acceptProposedAction();
-}
 
-void Panel::dragMoveEvent(QDragMoveEvent *event)
-{
-    DragParameters d = DragParametersOf(event);
-    int state = 2;
-    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
-    if (d.effect == 0)
-        event->ignore();
-    else
-        event->acceptProposedAction();
-}
 
-void Panel::dragLeaveEvent(QDragLeaveEvent *)
-{
-    int effect = 0, button = 0, shift = 0, state = 1;
-    float x = 0, y = 0;
-    emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
-}
 
-void Panel::dropEvent(QDropEvent *event)
-{
-    DragParameters d = DragParametersOf(event);
-    emit OLEDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
-    if (d.effect != 0)
-        event->acceptProposedAction();
-}
 
 int Panel::GetControlsCount() const
 {
@@ -888,7 +826,6 @@ void Panel::ReadProperties(const PropertyBag &bag)
     {
         const QSignalBlocker quiet(this);
         SetEnabled(read("Enabled", true).toBool());
-        SetMouseIcon(read("MouseIcon", QPixmap()).value<QPixmap>());
     }
     const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
     m_font = read("Font", ambient).value<QFont>();
@@ -899,9 +836,8 @@ void Panel::ReadProperties(const PropertyBag &bag)
     m_gradientColor2 = read("GradientColor2", qint64(0x8000000F)).toLongLong();
     m_gradientRepetitions = read("GradientRepetitions", 1.0).toDouble();
     m_gradientType = read("GradientType", 0).toInt();
-    m_mousePointer = read("MousePointer", 0).toInt();
-    m_oleDropMode = read("OLEDropMode", 0).toInt();
-    setAcceptDrops(m_oleDropMode == 1);
+    loadPointer(read("MousePointer", 0).toInt(), read("MouseIcon", QPixmap()).value<QPixmap>());
+    loadDropMode(read("OLEDropMode", 0).toInt());
     m_picture = read("Picture", QVariant()).value<StdPicture>();
     m_rightToLeft = read("RightToLeft", false).toBool();
     m_style = read("Style", 0).toInt();
@@ -945,9 +881,9 @@ void Panel::WriteProperties(PropertyBag &bag) const
     }
     write("GradientRepetitions", m_gradientRepetitions, 1.0);
     write("GradientType", m_gradientType, 0);
-    write("MouseIcon", m_mouseIcon, QVariant());
-    write("MousePointer", m_mousePointer, 0);
-    write("OLEDropMode", m_oleDropMode, 0);
+    write("MouseIcon", MouseIcon(), QVariant());
+    write("MousePointer", MousePointer(), 0);
+    write("OLEDropMode", OLEDropMode(), 0);
     if (!m_picture.isNull())
         write("Picture", QVariant::fromValue(m_picture), QVariant());
     write("RightToLeft", m_rightToLeft, false);

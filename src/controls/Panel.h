@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QString>
+#include "ControlBase.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -24,7 +26,7 @@ class clsGraphicHelper;
 // colourise mode takes its colours from its container. Everything is drawn
 // into the off-screen buffer picBackground (twips) and shown from there.
 // Lengths are twips; colours are colour values (0x800000nn a system colour).
-class Panel : public QWidget
+class Panel : public ControlBase
 {
     Q_OBJECT
 public:
@@ -111,12 +113,6 @@ public:
     void SetGradientRepetitions(double value);
     int GradientType() const { return m_gradientType; }
     void SetGradientType(int value);
-    QPixmap MouseIcon() const { return m_mouseIcon; }
-    void SetMouseIcon(const QPixmap &icon);
-    int MousePointer() const { return m_mousePointer; }
-    void SetMousePointer(int pointer);
-    int OLEDropMode() const { return m_oleDropMode; }
-    void SetOLEDropMode(int mode);
     const StdPicture &Picture() const { return m_picture; }
     void SetPicture(const StdPicture &picture);
     bool RightToLeft() const { return m_rightToLeft; }
@@ -132,7 +128,6 @@ public:
 
     // ---- methods
     void Refresh() { RedrawPanel(false, false); }
-    void OLEDrag();
     int GetControlsCount() const;
 
     // The two redraws; both end by showing the buffer.
@@ -146,23 +141,7 @@ public:
     void WriteProperties(PropertyBag &bag) const;
 
 signals:
-    void Click();
-    void DblClick();
-    void KeyDown(int &KeyCode, int &Shift);
-    void KeyPress(int &KeyAscii);
-    void KeyUp(int &KeyCode, int &Shift);
-    void MouseDown(int &Button, int &Shift, float &x, float &y);
-    void MouseMove(int &Button, int &Shift, float &x, float &y);
-    void MouseUp(int &Button, int &Shift, float &x, float &y);
-    void OLEStartDrag(QMimeData *Data, int &AllowedEffects);
-    void OLESetData(QMimeData *Data, int &DataFormat);
-    void OLEGiveFeedback(int &Effect, bool &DefaultCursors);
-    void OLEDragOver(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y, int &State);
-    void OLEDragDrop(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y);
-    void OLECompleteDrag(int &Effect);
     void Resize();
-    // A saved property changed, under its bag key.
-    void PropertyChanged(const QString &key);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -176,10 +155,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -254,9 +229,6 @@ private:
     qint64 m_gradientColor2 = 0x8000000F;
     double m_gradientRepetitions = 1;
     int m_gradientType = 0;
-    QPixmap m_mouseIcon;
-    int m_mousePointer = 0;
-    int m_oleDropMode = 0;
     StdPicture m_picture;
     bool m_rightToLeft = false;
     int m_style = 0;

@@ -139,7 +139,7 @@ Qt::Alignment alignmentOf(int alignment)
 }
 }
 
-TextCtrl::TextCtrl(QWidget *parent) : QWidget(parent)
+TextCtrl::TextCtrl(QWidget *parent) : ControlBase(parent)
 {
     m_txtMultiline = new QPlainTextEdit(this);
     m_txtMultiline->setObjectName(QStringLiteral("txtMultiline"));
@@ -521,10 +521,11 @@ void TextCtrl::SetPasswordChar(const QString &character)
     m_txtNormal->setEchoMode(m_passwordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-void TextCtrl::SetOLEDropMode(int mode)
+
+void TextCtrl::fillDragData(QMimeData *dragged)
 {
-    m_oleDropMode = mode;
-    propertyChanged(QStringLiteral("OLEDropMode"));
+    if (!dragged->hasText())
+        dragged->setText(SelText().isEmpty() ? Text() : SelText());
 }
 
 void TextCtrl::SetRightToLeft(bool on)
@@ -540,20 +541,7 @@ void TextCtrl::SetEnabled(bool enabled)
     propertyChanged(QStringLiteral("Enabled"));
 }
 
-void TextCtrl::SetMousePointer(int pointer)
-{
-    m_mousePointer = static_cast<qint16>(pointer);
-    ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
-    propertyChanged(QStringLiteral("MousePointer"));
-}
 
-void TextCtrl::SetMouseIcon(const QPixmap &icon)
-{
-    m_mouseIcon = icon;
-    if (m_mousePointer == 99)
-        ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
-    propertyChanged(QStringLiteral("MouseIcon"));
-}
 
 bool TextCtrl::DataChanged() const
 {
@@ -795,7 +783,7 @@ bool TextCtrl::forwardMouse(QWidget *part, QMouseEvent *event)
 bool TextCtrl::forwardDrag(QWidget *part, QEvent *event)
 {
     // Drops are the host's business only in manual mode.
-    if (m_oleDropMode != 1)
+    if (OLEDropMode() != 1)
         return false;
     if (event->type() == QEvent::DragLeave) {
         int effect = 0, button = 0, shift = 0, state = 1;
@@ -882,18 +870,6 @@ void TextCtrl::mouseReleaseEvent(QMouseEvent *event)
 
 // ------------------------------------------------------------ run-time controls
 
-void TextCtrl::OLEDrag()
-{
-    auto *mime = new QMimeData;
-    int allowed = 3;
-    emit OLEStartDrag(mime, allowed);
-    if (!mime->hasText())
-        mime->setText(SelText().isEmpty() ? Text() : SelText());
-    int format = 1;
-    emit OLESetData(mime, format);
-    int effect = RunDrag(ActiveEdit(), mime, allowed);
-    emit OLECompleteDrag(effect);
-}
 
 QWidget *TextCtrl::AddControl(const QString &progId, const QString &name, QWidget *objContainer)
 {
@@ -967,8 +943,8 @@ void TextCtrl::ReadProperties(const PropertyBag &bag)
     m_foreColor = bag.ReadProperty(QStringLiteral("ForeColor"), qint64(0x80000008)).toLongLong();
     m_txtMultiline->setReadOnly(bag.ReadProperty(QStringLiteral("Locked"), false).toBool());
     SetMaxLength(bag.ReadProperty(QStringLiteral("MaxLength"), 0).toInt());
-    m_mouseIcon = bag.ReadProperty(QStringLiteral("MouseIcon"), QPixmap()).value<QPixmap>();
-    SetMousePointer(bag.ReadProperty(QStringLiteral("MousePointer"), 0).toInt());
+    loadPointer(bag.ReadProperty(QStringLiteral("MousePointer"), 0).toInt(),
+                bag.ReadProperty(QStringLiteral("MouseIcon"), QPixmap()).value<QPixmap>());
     m_rightToLeft = bag.ReadProperty(QStringLiteral("RightToLeft"), false).toBool();
     applyWrapAndDirection();
     applyColours();
@@ -996,7 +972,7 @@ void TextCtrl::WriteProperties(PropertyBag &bag) const
     bag.WriteProperty(QStringLiteral("ForeColor"), m_foreColor);
     bag.WriteProperty(QStringLiteral("Locked"), Locked());
     bag.WriteProperty(QStringLiteral("MaxLength"), m_maxLength);
-    bag.WriteProperty(QStringLiteral("MouseIcon"), m_mouseIcon);
-    bag.WriteProperty(QStringLiteral("MousePointer"), m_mousePointer);
+    bag.WriteProperty(QStringLiteral("MouseIcon"), MouseIcon());
+    bag.WriteProperty(QStringLiteral("MousePointer"), MousePointer());
     bag.WriteProperty(QStringLiteral("RightToLeft"), m_rightToLeft, false);
 }

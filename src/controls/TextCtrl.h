@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include "ControlBase.h"
+
 #include <QWidget>
 
 class Printer;
@@ -20,7 +22,7 @@ class QPushButton;
 // AllowedValues, forwards the edit field's events with their parameters by
 // reference, and hands its text out and takes it in with CR LF line breaks.
 // Lengths are twips; colours are colour values (0x800000nn a system colour).
-class TextCtrl : public QWidget
+class TextCtrl : public ControlBase
 {
     Q_OBJECT
 public:
@@ -90,16 +92,10 @@ public:
     void SetSelText(const QString &text);
     QString PasswordChar() const { return m_passwordChar; }
     void SetPasswordChar(const QString &character);
-    int OLEDropMode() const { return m_oleDropMode; }
-    void SetOLEDropMode(int mode);
     bool RightToLeft() const { return m_rightToLeft; }
     void SetRightToLeft(bool on);
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool enabled);
-    int MousePointer() const { return m_mousePointer; }
-    void SetMousePointer(int pointer);
-    QPixmap MouseIcon() const { return m_mouseIcon; }
-    void SetMouseIcon(const QPixmap &icon);
     bool HideSelection() const { return true; }
     // The edit field in use, standing in for its window handle.
     QWidget *hWnd() const { return ActiveEdit(); }
@@ -109,7 +105,6 @@ public:
     void SetMultiLine(bool multi);
 
     // ---- methods of the control
-    void OLEDrag();
     // A control of the class named by ProgId ("Qt." + class name) added to
     // this control (or to objContainer); null and LastError set on failure.
     QWidget *AddControl(const QString &progId, const QString &name, QWidget *objContainer = nullptr);
@@ -187,26 +182,14 @@ public:
 
 signals:
     void Change();
-    void Click();
-    void DblClick();
-    void KeyDown(int &KeyCode, int &Shift);
-    void KeyPress(int &KeyAscii);
-    void KeyUp(int &KeyCode, int &Shift);
-    void MouseDown(int &Button, int &Shift, float &x, float &y);
-    void MouseMove(int &Button, int &Shift, float &x, float &y);
-    void MouseUp(int &Button, int &Shift, float &x, float &y);
     void ButtonClick();
-    void OLEStartDrag(QMimeData *Data, int &AllowedEffects);
-    void OLESetData(QMimeData *Data, int &DataFormat);
-    void OLEGiveFeedback(int &Effect, bool &DefaultCursors);
-    void OLEDragOver(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y, int &State);
-    void OLEDragDrop(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y);
-    void OLECompleteDrag(int &Effect);
     void GetDataMember(QString &DataMember, QObject *&Data);
-    // A persisted property changed: the host saves its design again.
-    void PropertyChanged(const QString &key);
 
 protected:
+    // A drag carries the selection (or the whole text) from the edit field.
+    void fillDragData(QMimeData *dragged) override;
+    QWidget *dragSource() override { return ActiveEdit(); }
+    bool takesDropsItself() const override { return false; }
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -247,7 +230,6 @@ private:
     QString m_allowedValues;
     QString m_disallowedChars;
     bool m_rightToLeft = false;
-    int m_oleDropMode = 0;
     bool m_commandButtonAdded = false;
     bool m_inChangeFilter = false;
     int m_alignment = 0;
@@ -260,8 +242,6 @@ private:
     bool m_causesValidation = true;
     int m_maxLength = 0;
     QString m_passwordChar;
-    int m_mousePointer = 0;
-    QPixmap m_mouseIcon;
     Printer *m_printer = nullptr;  // while a document is open
     PrintSettingsRecord m_printSettings;
     float m_printerOffsetX = 0;

@@ -56,7 +56,7 @@ QColor toQColor(Gdi::COLORREF c)
 }
 }
 
-UserButton::UserButton(QWidget *parent) : QWidget(parent)
+UserButton::UserButton(QWidget *parent) : ControlBase(parent)
 {
     m_picContainer = new PictureBox(this);
     m_picContainer->setObjectName(QStringLiteral("picContainer"));
@@ -537,47 +537,10 @@ void UserButton::keyReleaseEvent(QKeyEvent *event)
 
 // ------------------------------------------------------------ drag and drop
 
-void UserButton::OLEDrag()
-{
-    auto *mime = new QMimeData;
-    int allowed = 3;
-    emit OLEStartDrag(mime, allowed);
-    int format = 1;
-    emit OLESetData(mime, format);
-    int effect = RunDrag(this, mime, allowed);
-    emit OLECompleteDrag(effect);
-}
 
-void UserButton::dragEnterEvent(QDragEnterEvent *event)
-{
-    DragParameters d = DragParametersOf(event);
-    int state = 0;
-    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
-    d.effect == 0 ? event->ignore() : event->acceptProposedAction();
-}
 
-void UserButton::dragMoveEvent(QDragMoveEvent *event)
-{
-    DragParameters d = DragParametersOf(event);
-    int state = 2;
-    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
-    d.effect == 0 ? event->ignore() : event->acceptProposedAction();
-}
 
-void UserButton::dragLeaveEvent(QDragLeaveEvent *)
-{
-    int effect = 0, button = 0, shift = 0, state = 1;
-    float x = 0, y = 0;
-    emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
-}
 
-void UserButton::dropEvent(QDropEvent *event)
-{
-    DragParameters d = DragParametersOf(event);
-    emit OLEDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
-    if (d.effect != 0)
-        event->acceptProposedAction();
-}
 
 void UserButton::AboutBox()
 {
@@ -757,27 +720,8 @@ void UserButton::SetMaskColor(qint64 colour)
     changed(QStringLiteral("MaskColor"));
 }
 
-void UserButton::SetMouseIcon(const QPixmap &icon)
-{
-    m_mouseIcon = icon;
-    if (m_mousePointer == 99)
-        ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
-    changed(QStringLiteral("MouseIcon"));
-}
 
-void UserButton::SetMousePointer(int pointer)
-{
-    m_mousePointer = static_cast<qint16>(pointer);
-    ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
-    changed(QStringLiteral("MousePointer"));
-}
 
-void UserButton::SetOLEDropMode(int mode)
-{
-    m_oleDropMode = mode;
-    setAcceptDrops(mode == 1);
-    changed(QStringLiteral("OLEDropMode"));
-}
 
 void UserButton::SetPicture(const StdPicture &picture)
 {
@@ -917,8 +861,8 @@ void UserButton::WriteProperties(PropertyBag &bag) const
     write("ForeColor", m_foreColor, kButtonText);
     write("HotTracking", m_hotTracking, false);
     write("MaskColor", m_maskColor, qint64(0xC0C0C0));
-    write("MouseIcon", m_mouseIcon, QVariant());
-    write("MousePointer", m_mousePointer, 0);
+    write("MouseIcon", MouseIcon(), QVariant());
+    write("MousePointer", MousePointer(), 0);
     for (const auto &[key, picture] : {std::pair{"Picture", &m_picture}, std::pair{"HoverPicture", &m_hoverPicture},
                                        std::pair{"DownPicture", &m_downPicture},
                                        std::pair{"DisabledPicture", &m_disabledPicture}})

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QString>
 #include <QVector>
+#include "ControlBase.h"
+
 #include <QWidget>
 
 class PictureBox;
@@ -19,7 +21,7 @@ class QShortcut;
 // three-dimensional border, a plain, tiled or shaded background, and an
 // outline cut to a figure. Hover is followed from the mouse's enter, leave
 // and move events. Lengths are twips; colours are colour values.
-class UserButton : public QWidget
+class UserButton : public ControlBase
 {
     Q_OBJECT
 public:
@@ -88,12 +90,6 @@ public:
     void SetLockAppearance(bool on) { m_lockAppearance = on; }
     qint64 MaskColor() const { return m_maskColor; }
     void SetMaskColor(qint64 colour);
-    QPixmap MouseIcon() const { return m_mouseIcon; }
-    void SetMouseIcon(const QPixmap &icon);
-    int MousePointer() const { return m_mousePointer; }
-    void SetMousePointer(int pointer);
-    int OLEDropMode() const { return m_oleDropMode; }
-    void SetOLEDropMode(int mode);
     const StdPicture &Picture() const { return m_picture; }
     void SetPicture(const StdPicture &picture);
     const StdPicture &HoverPicture() const { return m_hoverPicture; }
@@ -128,7 +124,6 @@ public:
 
     // ---- methods
     void Refresh();
-    void OLEDrag();
     void AboutBox();
     // The click sequence: pressed look, sound, Click, normal look.
     void PerformClick();
@@ -144,22 +139,8 @@ public:
     void WriteProperties(PropertyBag &bag) const;
 
 signals:
-    void Click();
-    void KeyDown(int &KeyCode, int &Shift);
-    void KeyPress(int &KeyAscii);
-    void KeyUp(int &KeyCode, int &Shift);
-    void MouseDown(int &Button, int &Shift, float &x, float &y);
-    void MouseMove(int &Button, int &Shift, float &x, float &y);
-    void MouseUp(int &Button, int &Shift, float &x, float &y);
     void MouseMoveIn();
     void MouseMoveOut();
-    void OLEStartDrag(QMimeData *Data, int &AllowedEffects);
-    void OLESetData(QMimeData *Data, int &DataFormat);
-    void OLEGiveFeedback(int &Effect, bool &DefaultCursors);
-    void OLEDragOver(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y, int &State);
-    void OLEDragDrop(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y);
-    void OLECompleteDrag(int &Effect);
-    void PropertyChanged(const QString &key);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -174,10 +155,6 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     enum class Look { Normal, Hover, Down };
@@ -242,9 +219,6 @@ private:
     QString m_key;
     bool m_lockAppearance = false;
     qint64 m_maskColor = 0xC0C0C0;
-    QPixmap m_mouseIcon;
-    int m_mousePointer = 0;
-    int m_oleDropMode = 0;
     StdPicture m_picture, m_hoverPicture, m_downPicture, m_disabledPicture;
     int m_pictureAlignment = 0;
     bool m_playSounds = false;

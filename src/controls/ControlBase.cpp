@@ -1,0 +1,91 @@
+#include "ControlBase.h"
+
+#include "modControlEvents.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+
+ControlBase::ControlBase(QWidget *parent) : QWidget(parent) {}
+
+void ControlBase::applyPointer()
+{
+    ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
+}
+
+void ControlBase::SetMouseIcon(const QPixmap &icon)
+{
+    m_mouseIcon = icon;
+    if (m_mousePointer == 99)
+        applyPointer();
+    announce(QStringLiteral("MouseIcon"));
+}
+
+void ControlBase::SetMousePointer(int pointer)
+{
+    m_mousePointer = static_cast<qint16>(pointer);
+    applyPointer();
+    announce(QStringLiteral("MousePointer"));
+}
+
+void ControlBase::loadPointer(int pointer, const QPixmap &icon)
+{
+    m_mousePointer = static_cast<qint16>(pointer);
+    m_mouseIcon = icon;
+    applyPointer();
+}
+
+void ControlBase::SetOLEDropMode(int mode)
+{
+    loadDropMode(mode);
+    announce(QStringLiteral("OLEDropMode"));
+}
+
+void ControlBase::loadDropMode(int mode)
+{
+    m_oleDropMode = static_cast<qint16>(mode);
+    if (takesDropsItself())
+        setAcceptDrops(m_oleDropMode == 1);
+}
+
+void ControlBase::OLEDrag()
+{
+    auto *mime = new QMimeData;
+    int allowed = 3;
+    emit OLEStartDrag(mime, allowed);
+    fillDragData(mime);
+    int format = 1;
+    emit OLESetData(mime, format);
+    int effect = RunDrag(dragSource(), mime, allowed);
+    emit OLECompleteDrag(effect);
+}
+
+void ControlBase::dragEnterEvent(QDragEnterEvent *event)
+{
+    DragParameters d = DragParametersOf(event);
+    int state = 0;
+    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    d.effect == 0 ? event->ignore() : event->acceptProposedAction();
+}
+
+void ControlBase::dragMoveEvent(QDragMoveEvent *event)
+{
+    DragParameters d = DragParametersOf(event);
+    int state = 2;
+    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    d.effect == 0 ? event->ignore() : event->acceptProposedAction();
+}
+
+void ControlBase::dragLeaveEvent(QDragLeaveEvent *)
+{
+    int effect = 0, button = 0, shift = 0, state = 1;
+    float x = 0, y = 0;
+    emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
+}
+
+void ControlBase::dropEvent(QDropEvent *event)
+{
+    DragParameters d = DragParametersOf(event);
+    emit OLEDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
+    if (d.effect != 0)
+        event->acceptProposedAction();
+}
