@@ -48,34 +48,7 @@ QColor colourOf(qint64 value)
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-// The key codes the host's key events speak (the virtual-key numbers of the old system).
-// The character a key press types, or 0 for editing keys and shortcuts.
-int typedCharacter(const QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Escape:
-        return 27;
-    default:
-        break;
-    }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return 0;
-    const QString text = event->text();
-    return text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0) != QChar(0x7F) ? text.at(0).unicode() : 0;
-}
 
-// Codes that edit rather than type: the filter never refuses them.
-bool isEditingKey(int character)
-{
-    return character == 8 || character == 9 || character == 27;
-}
 
 QString toInternalText(const QString &text)
 {
@@ -521,7 +494,6 @@ void TextCtrl::SetPasswordChar(const QString &character)
     m_txtNormal->setEchoMode(m_passwordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-
 void TextCtrl::fillDragData(QMimeData *dragged)
 {
     if (!dragged->hasText())
@@ -540,8 +512,6 @@ void TextCtrl::SetEnabled(bool enabled)
     setEnabled(enabled);
     propertyChanged(QStringLiteral("Enabled"));
 }
-
-
 
 bool TextCtrl::DataChanged() const
 {
@@ -661,215 +631,7 @@ void TextCtrl::UpdateScrollBars()
 
 // ------------------------------------------------------------ filters and events
 
-void TextCtrl::onTextChanged()
-{
-    if (!m_disallowedChars.isEmpty() || (m_activeIsMulti && m_maxLength > 0)) {
-        if (m_inChangeFilter)
-            return;
-        m_inChangeFilter = true;
-        // The filters take out what they refuse as part of the edit that brought it,
-        // so Undo still works and the rest of the text stays where it was.
-        const bool marker = DataChanged();
-        if (m_activeIsMulti) {
-            QTextDocument *document = m_txtMultiline->document();
-            const QString text = document->toPlainText();
-            QTextCursor edit(document);
-            edit.joinPreviousEditBlock();
-            qsizetype removed = 0;
-            for (qsizetype i = text.size() - 1; i >= 0; --i) {
-                if (!m_disallowedChars.contains(text.at(i)))
-                    continue;
-                edit.setPosition(static_cast<int>(i));
-                edit.deleteChar();
-                ++removed;
-            }
-            const qsizetype excess = m_maxLength > 0 ? text.size() - removed - m_maxLength : 0;
-            if (excess > 0) {
-                // What was just typed or pasted, before the caret, is what does not fit.
-                const int caret = m_txtMultiline->textCursor().position();
-                const int from = static_cast<int>(std::max<qsizetype>(0, caret - excess));
-                edit.setPosition(from);
-                edit.setPosition(static_cast<int>(std::min<qsizetype>(from + excess, text.size() - removed)),
-                                 QTextCursor::KeepAnchor);
-                edit.removeSelectedText();
-            }
-            edit.endEditBlock();
-        } else {
-            QString text = m_txtNormal->text();
-            const QString before = text;
-            for (const QChar c : std::as_const(m_disallowedChars))
-                text.remove(c);
-            if (text != before) {
-                // Undo takes the refused input back whole.
-                m_txtNormal->undo();
-                if (m_txtNormal->text() != text) {
-                    m_txtNormal->selectAll();
-                    m_txtNormal->insert(text);
-                }
-            }
-        }
-        SetDataChanged(marker);
-        m_inChangeFilter = false;
-    }
-    UpdateScrollBars();
-    emit Change();
-}
-
-bool TextCtrl::filterKeyPress(QKeyEvent *event)
-{
-    int keyCode = KeyCodeOf(event->key());
-    int shift = ShiftOf(event->modifiers());
-    emit KeyDown(keyCode, shift);
-    if (keyCode == 0 && KeyCodeOf(event->key()) != 0)
-        return true;  // the host took the key
-    const int typed = typedCharacter(event);
-    if (typed == 0)
-        return false;
-    int keyAscii = typed;
-    emit KeyPress(keyAscii);
-    if (keyAscii == 0)
-        return true;
-    // Only characters are filtered; backspace, tab and escape edit.
-    if (!m_allowedValues.isEmpty() && !isEditingKey(keyAscii) && !m_allowedValues.contains(QChar(keyAscii)))
-        return true;
-    // A full field refuses a character instead of dropping another one for it.
-    if (m_activeIsMulti && m_maxLength > 0 && !isEditingKey(keyAscii) && keyAscii >= 32) {
-        const QTextCursor cursor = m_txtMultiline->textCursor();
-        const int length = m_txtMultiline->document()->characterCount() - 1;
-        if (length - (cursor.selectionEnd() - cursor.selectionStart()) >= m_maxLength)
-            return true;
-    }
-    if (keyAscii != typed && keyAscii >= 32) {
-        SetSelText(QString(QChar(keyAscii)));
-        return true;
-    }
-    return false;
-}
-
-bool TextCtrl::forwardMouse(QWidget *part, QMouseEvent *event)
-{
-    // In the control's own coordinates, as twips.
-    const QPointF at = part->mapTo(this, event->position().toPoint());
-    float x = static_cast<float>(at.x() * Twips::perPixelX());
-    float y = static_cast<float>(at.y() * Twips::perPixelY());
-    int shift = ShiftOf(event->modifiers());
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        int button = ButtonsOf(event->button());
-        emit MouseDown(button, shift, x, y);
-        break;
-    }
-    case QEvent::MouseMove: {
-        int button = ButtonsOf(event->buttons());
-        emit MouseMove(button, shift, x, y);
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        int button = ButtonsOf(event->button());
-        emit MouseUp(button, shift, x, y);
-        if (part->rect().contains(event->position().toPoint()))
-            emit Click();
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        emit DblClick();
-        break;
-    default:
-        break;
-    }
-    return false;
-}
-
-bool TextCtrl::forwardDrag(QWidget *part, QEvent *event)
-{
-    // Drops are the host's business only in manual mode.
-    if (OLEDropMode() != 1)
-        return false;
-    if (event->type() == QEvent::DragLeave) {
-        int effect = 0, button = 0, shift = 0, state = 1;
-        float x = 0, y = 0;
-        emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
-        return true;
-    }
-    auto *drop = static_cast<QDropEvent *>(event);
-    const QPointF at = part->mapTo(this, drop->position().toPoint());
-    float x = static_cast<float>(at.x() * Twips::perPixelX());
-    float y = static_cast<float>(at.y() * Twips::perPixelY());
-    int button = ButtonsOf(drop->buttons());
-    int shift = ShiftOf(drop->modifiers());
-    int effect = drop->proposedAction() == Qt::MoveAction ? 2 : 1;
-    if (event->type() == QEvent::Drop) {
-        emit OLEDragDrop(drop->mimeData(), effect, button, shift, x, y);
-        drop->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
-        drop->setAccepted(effect != 0);
-        return true;
-    }
-    int state = event->type() == QEvent::DragEnter ? 0 : 2;
-    emit OLEDragOver(drop->mimeData(), effect, button, shift, x, y, state);
-    if (effect == 0) {
-        drop->ignore();
-    } else {
-        drop->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
-        drop->accept();
-    }
-    return true;
-}
-
-bool TextCtrl::eventFilter(QObject *watched, QEvent *event)
-{
-    QWidget *part = qobject_cast<QWidget *>(watched);
-    const bool isEdit = watched == m_txtMultiline || watched == m_txtNormal;
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (isEdit && watched == ActiveEdit())
-            return filterKeyPress(static_cast<QKeyEvent *>(event));
-        break;
-    case QEvent::KeyRelease:
-        if (isEdit && watched == ActiveEdit()) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            int keyCode = KeyCodeOf(key->key());
-            int shift = ShiftOf(key->modifiers());
-            emit KeyUp(keyCode, shift);
-        }
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        // The multi-line field gets its mouse on its viewport.
-        if (part && part != m_txtMultiline)
-            return forwardMouse(part, static_cast<QMouseEvent *>(event));
-        break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-    case QEvent::Drop:
-        if (part && part != m_lblCaption && part != m_txtMultiline)
-            return forwardDrag(part, event);
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TextCtrl::mousePressEvent(QMouseEvent *event)
-{
-    forwardMouse(this, event);
-}
-
-void TextCtrl::mouseMoveEvent(QMouseEvent *event)
-{
-    forwardMouse(this, event);
-}
-
-void TextCtrl::mouseReleaseEvent(QMouseEvent *event)
-{
-    forwardMouse(this, event);
-}
-
 // ------------------------------------------------------------ run-time controls
-
 
 QWidget *TextCtrl::AddControl(const QString &progId, const QString &name, QWidget *objContainer)
 {
@@ -906,73 +668,5 @@ QWidget *TextCtrl::AddStandardControl(int eType, QWidget *objContainer)
     return AddControl(kProgIdPrefix + className, QStringLiteral("ctlDynamical") + className, objContainer);
 }
 
-int TextCtrl::GetControlsCount() const
-{
-    int count = 0;
-    for (QObject *child : children()) {
-        auto *w = qobject_cast<QWidget *>(child);
-        if (w && w != m_txtMultiline && w != m_txtNormal && w != m_lblCaption)
-            ++count;
-    }
-    return count;
-}
-
 // ------------------------------------------------------------ design
 
-void TextCtrl::ReadProperties(const PropertyBag &bag)
-{
-    if (!m_activeIsMulti)
-        SetMultiLine(true);
-    const QSignalBlocker quiet(this);
-    m_controlId = bag.ReadProperty(QStringLiteral("ControlID"), QString()).toString();
-    m_captionAbove = bag.ReadProperty(QStringLiteral("CaptionAbove"), false).toBool();
-    m_wordWrap = bag.ReadProperty(QStringLiteral("WordWrap"), false).toBool();
-    m_scrollBars = bag.ReadProperty(QStringLiteral("Scrollbars"), 3).toInt();
-    m_lblCaption->setText(bag.ReadProperty(QStringLiteral("Caption"), QString()).toString());
-    m_captionWidth = bag.ReadProperty(QStringLiteral("CaptionWidth"), 0.0f).toFloat();
-    m_txtMultiline->setPlainText(toInternalText(bag.ReadProperty(QStringLiteral("Text"), QString()).toString()));
-    m_causesValidation = bag.ReadProperty(QStringLiteral("CausesValidation"), true).toBool();
-    SetAlignment(bag.ReadProperty(QStringLiteral("Alignment"), 0).toInt());
-    m_appearance = bag.ReadProperty(QStringLiteral("Appearance"), 1).toInt();
-    m_backColor = bag.ReadProperty(QStringLiteral("BackColor"), qint64(0x80000005)).toLongLong();
-    m_borderStyle = bag.ReadProperty(QStringLiteral("BorderStyle"), 1).toInt();
-    const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
-    const QVariant font = bag.ReadProperty(QStringLiteral("Font"), ambient);
-    m_txtMultiline->setFont(font.value<QFont>());
-    m_lblCaption->setFont(font.value<QFont>());
-    m_foreColor = bag.ReadProperty(QStringLiteral("ForeColor"), qint64(0x80000008)).toLongLong();
-    m_txtMultiline->setReadOnly(bag.ReadProperty(QStringLiteral("Locked"), false).toBool());
-    SetMaxLength(bag.ReadProperty(QStringLiteral("MaxLength"), 0).toInt());
-    loadPointer(bag.ReadProperty(QStringLiteral("MousePointer"), 0).toInt(),
-                bag.ReadProperty(QStringLiteral("MouseIcon"), QPixmap()).value<QPixmap>());
-    m_rightToLeft = bag.ReadProperty(QStringLiteral("RightToLeft"), false).toBool();
-    applyWrapAndDirection();
-    applyColours();
-    applyFrame();
-    ArrangeControls();
-    UpdateScrollBars();
-}
-
-void TextCtrl::WriteProperties(PropertyBag &bag) const
-{
-    bag.WriteProperty(QStringLiteral("CaptionAbove"), m_captionAbove);
-    bag.WriteProperty(QStringLiteral("WordWrap"), m_wordWrap);
-    bag.WriteProperty(QStringLiteral("Scrollbars"), m_scrollBars);
-    bag.WriteProperty(QStringLiteral("Text"), Text());
-    bag.WriteProperty(QStringLiteral("ControlID"), m_controlId, QString());
-    bag.WriteProperty(QStringLiteral("Caption"), Caption());
-    bag.WriteProperty(QStringLiteral("CaptionWidth"), m_captionWidth);
-    bag.WriteProperty(QStringLiteral("CausesValidation"), m_causesValidation);
-    bag.WriteProperty(QStringLiteral("HideSelection"), HideSelection());
-    bag.WriteProperty(QStringLiteral("Alignment"), m_alignment);
-    bag.WriteProperty(QStringLiteral("Appearance"), m_appearance);
-    bag.WriteProperty(QStringLiteral("BackColor"), m_backColor);
-    bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle);
-    bag.WriteProperty(QStringLiteral("Font"), Font());
-    bag.WriteProperty(QStringLiteral("ForeColor"), m_foreColor);
-    bag.WriteProperty(QStringLiteral("Locked"), Locked());
-    bag.WriteProperty(QStringLiteral("MaxLength"), m_maxLength);
-    bag.WriteProperty(QStringLiteral("MouseIcon"), MouseIcon());
-    bag.WriteProperty(QStringLiteral("MousePointer"), MousePointer());
-    bag.WriteProperty(QStringLiteral("RightToLeft"), m_rightToLeft, false);
-}

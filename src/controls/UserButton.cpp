@@ -19,10 +19,8 @@
 #include <QShortcut>
 
 namespace {
-constexpr qint64 kButtonFace = 0x8000000F;
 constexpr qint64 kButtonShadow = 0x80000010;
 constexpr qint64 kGreyText = 0x80000011;
-constexpr qint64 kButtonText = 0x80000012;
 constexpr qint64 kButtonHighlight = 0x80000014;
 constexpr qint64 kDarkShadow = 0x80000015;
 constexpr double kTwipsPerPixel = 15;
@@ -419,128 +417,7 @@ void UserButton::changeEvent(QEvent *event)
 
 // ------------------------------------------------------------ mouse and keys
 
-void UserButton::moveOutside(const QPointF &at, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
-{
-    m_mouseDown = false;
-    RedrawButton(false);
-    ShowNormalPicture();
-    emit MouseMoveOut();
-    int button = ButtonsOf(buttons), shift = ShiftOf(modifiers);
-    float x = static_cast<float>(at.x() * Twips::perPixelX()), y = static_cast<float>(at.y() * Twips::perPixelY());
-    emit MouseMove(button, shift, x, y);
-}
-
-void UserButton::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPointF at = event->position();
-    m_lastMouse = at;
-    if (!rect().contains(at.toPoint())) {
-        moveOutside(at, event->modifiers(), event->buttons());
-        return;
-    }
-    if (m_mouseDown)
-        return;
-    RedrawButton(false);
-    ShowHoverPicture();
-    if (m_hotTracking && !m_caption.isEmpty() && m_foreColor != kButtonText) {
-        const qint64 old = m_foreColor;
-        m_foreColor = BlendColors(m_foreColor, 0xFFFFFF);
-        DrawButtonCaption(false);
-        m_foreColor = old;
-    }
-    if (m_toolTipText != toolTip())
-        m_toolTipText = toolTip();
-    emit MouseMoveIn();
-    int button = ButtonsOf(event->buttons()), shift = ShiftOf(event->modifiers());
-    float x = static_cast<float>(at.x() * Twips::perPixelX()), y = static_cast<float>(at.y() * Twips::perPixelY());
-    emit MouseMove(button, shift, x, y);
-}
-
-void UserButton::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    // With a button held the moves outside still come; without, leaving is the move outside.
-    if (!m_mouseDown)
-        moveOutside(mapFromGlobal(QCursor::pos()), QApplication::keyboardModifiers(), QApplication::mouseButtons());
-}
-
-void UserButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_mouseDown = true;
-        RedrawButton(true);
-        ShowDownPicture();
-    }
-    int button = ButtonsOf(event->button()), shift = ShiftOf(event->modifiers());
-    float x = static_cast<float>(event->position().x() * Twips::perPixelX());
-    float y = static_cast<float>(event->position().y() * Twips::perPixelY());
-    emit MouseDown(button, shift, x, y);
-}
-
-void UserButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasDown = m_mouseDown;
-    m_mouseDown = false;
-    if (event->button() == Qt::LeftButton) {
-        RedrawButton(false);
-        ShowNormalPicture();
-    }
-    int button = ButtonsOf(event->button()), shift = ShiftOf(event->modifiers());
-    float x = static_cast<float>(event->position().x() * Twips::perPixelX());
-    float y = static_cast<float>(event->position().y() * Twips::perPixelY());
-    emit MouseUp(button, shift, x, y);
-    // Only a press and a release on the button click it.
-    if (event->button() == Qt::LeftButton && wasDown && rect().contains(event->position().toPoint()))
-        PerformClick();
-}
-
-void UserButton::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void UserButton::PerformClick()
-{
-    RedrawButton(true);
-    ShowDownPicture();
-    if (m_playSounds)
-        QApplication::beep();
-    emit Click();
-    RedrawButton(false);
-    ShowNormalPicture();
-}
-
-void UserButton::keyPressEvent(QKeyEvent *event)
-{
-    int keyCode = KeyCodeOf(event->key()), shift = ShiftOf(event->modifiers());
-    emit KeyDown(keyCode, shift);
-    int keyAscii = 0;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        keyAscii = 13;
-        RedrawButton(true);
-        ShowDownPicture();
-    } else if (event->text().size() == 1) {
-        keyAscii = event->text().at(0).unicode();
-    }
-    if (keyAscii != 0)
-        emit KeyPress(keyAscii);
-    event->ignore();
-}
-
-void UserButton::keyReleaseEvent(QKeyEvent *event)
-{
-    int keyCode = KeyCodeOf(event->key()), shift = ShiftOf(event->modifiers());
-    emit KeyUp(keyCode, shift);
-    RedrawButton(false);
-    ShowNormalPicture();
-}
-
 // ------------------------------------------------------------ drag and drop
-
-
-
-
-
 
 void UserButton::AboutBox()
 {
@@ -720,9 +597,6 @@ void UserButton::SetMaskColor(qint64 colour)
     changed(QStringLiteral("MaskColor"));
 }
 
-
-
-
 void UserButton::SetPicture(const StdPicture &picture)
 {
     m_picture = picture;
@@ -797,81 +671,3 @@ void UserButton::SetUseMaskColor(bool on)
 
 // ------------------------------------------------------------ design
 
-void UserButton::ReadProperties(const PropertyBag &bag)
-{
-    m_loading = true;
-    const QSignalBlocker quiet(this);
-    auto read = [&bag](const char *key, const QVariant &def) { return bag.ReadProperty(QString::fromLatin1(key), def); };
-    m_appearance = read("Appearance", 1).toInt();
-    m_backColor = read("BackColor", kButtonFace).toLongLong();
-    m_picContainer->SetBackColor(m_backColor);
-    SetBackgroundPicture(read("BackgroundPicture", QVariant()).value<StdPicture>());
-    m_backgroundStyle = read("BackgroundStyle", 0).toInt();
-    SetBorderStyle(read("BorderStyle", 1).toInt());
-    m_cancel = read("Cancel", false).toBool();
-    m_caption = read("Caption", QString()).toString();
-    m_captionAreaBackColor = read("CaptionAreaBackColor", kButtonFace).toLongLong();
-    m_controlId = read("ControlID", QString()).toString();
-    m_default = read("Default", false).toBool();
-    setEnabled(read("Enabled", true).toBool());
-    m_figure = read("Figure", 0).toInt();
-    const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
-    m_font = read("Font", ambient).value<QFont>();
-    applyFontToSurface();
-    m_foreColor = read("ForeColor", kButtonText).toLongLong();
-    m_hotTracking = read("HotTracking", false).toBool();
-    m_maskColor = read("MaskColor", qint64(0xC0C0C0)).toLongLong();
-    SetMouseIcon(read("MouseIcon", QPixmap()).value<QPixmap>());
-    SetMousePointer(read("MousePointer", 0).toInt());
-    SetPicture(read("Picture", QVariant()).value<StdPicture>());
-    SetHoverPicture(read("HoverPicture", QVariant()).value<StdPicture>());
-    SetDownPicture(read("DownPicture", QVariant()).value<StdPicture>());
-    SetDisabledPicture(read("DisabledPicture", QVariant()).value<StdPicture>());
-    m_pictureAlignment = read("PictureAlignment", 0).toInt();
-    m_playSounds = read("PlaySounds", false).toBool();
-    m_rightToLeft = read("RightToLeft", false).toBool();
-    m_style = read("Style", 0).toInt();
-    m_toolTipText = read("TooltipText", QString()).toString();
-    m_useMaskColor = read("UseMaskColor", false).toBool();
-    LoadBackgroundPicture();
-    m_loading = false;
-    QResizeEvent again(size(), size());
-    resizeEvent(&again);
-}
-
-void UserButton::WriteProperties(PropertyBag &bag) const
-{
-    auto write = [&bag](const char *key, const QVariant &value, const QVariant &def) {
-        bag.WriteProperty(QString::fromLatin1(key), value, def);
-    };
-    write("Appearance", m_appearance, 1);
-    write("BackColor", m_backColor, kButtonFace);
-    if (!m_backgroundPicture.isNull())
-        write("BackgroundPicture", QVariant::fromValue(m_backgroundPicture), QVariant());
-    write("BackgroundStyle", m_backgroundStyle, 0);
-    write("BorderStyle", m_borderStyle, 1);
-    write("Cancel", m_cancel, false);
-    write("Caption", m_caption, QString());
-    write("CaptionAreaBackColor", m_captionAreaBackColor, kButtonFace);
-    write("ControlID", m_controlId, QString());
-    write("Default", m_default, false);
-    write("Enabled", isEnabled(), true);
-    write("Figure", m_figure, 0);
-    write("Font", m_font, parentWidget() ? parentWidget()->font() : QApplication::font());
-    write("ForeColor", m_foreColor, kButtonText);
-    write("HotTracking", m_hotTracking, false);
-    write("MaskColor", m_maskColor, qint64(0xC0C0C0));
-    write("MouseIcon", MouseIcon(), QVariant());
-    write("MousePointer", MousePointer(), 0);
-    for (const auto &[key, picture] : {std::pair{"Picture", &m_picture}, std::pair{"HoverPicture", &m_hoverPicture},
-                                       std::pair{"DownPicture", &m_downPicture},
-                                       std::pair{"DisabledPicture", &m_disabledPicture}})
-        if (!picture->isNull())
-            write(key, QVariant::fromValue(*picture), QVariant());
-    write("PictureAlignment", m_pictureAlignment, 0);
-    write("PlaySounds", m_playSounds, false);
-    write("RightToLeft", m_rightToLeft, false);
-    write("Style", m_style, 0);
-    write("TooltipText", m_toolTipText, QString());
-    write("UseMaskColor", m_useMaskColor, false);
-}

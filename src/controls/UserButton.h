@@ -25,6 +25,10 @@ class UserButton : public ControlBase
 {
     Q_OBJECT
 public:
+    // The system colours a new button is designed with.
+    static constexpr qint64 kButtonFace = 0x8000000F;
+    static constexpr qint64 kButtonText = 0x80000012;
+
     explicit UserButton(QWidget *parent = nullptr);
     ~UserButton() override;
 
