@@ -37,6 +37,7 @@ Panel::Panel(QWidget *parent)
     m_picBackground->hide();
     m_initialising = true;
     m_font = parent ? parent->font() : QApplication::font();
+    ApplyDesignedValues(*this, Properties());
     m_picBackground->SetScaleMode(PictureBox::ScaleTwips);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);

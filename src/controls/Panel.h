@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QString>
 #include "ControlBase.h"
+#include "PropertyTable.h"
 
 #include <QWidget>
 
@@ -138,6 +139,8 @@ public:
 
     // ---- design
     void ReadProperties(const PropertyBag &bag);
+    // Every saved property: key, designed default, getter and setter.
+    static const PropertyTable<Panel> &Properties();
     void WriteProperties(PropertyBag &bag) const;
 
 signals:

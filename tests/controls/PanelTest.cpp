@@ -1,5 +1,6 @@
 #include "Panel.h"
 #include "PropertyBag.h"
+#include "PropertyTableCheck.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -287,6 +288,16 @@ TEST(Panel, DesignRoundTripThroughThePropertyBag)
     EXPECT_TRUE(copy.UseClassicBorders());
     copy.resize(panel.size());
     EXPECT_EQ(copy.Image(), panel.Image());
+}
+
+}
+
+namespace {
+
+TEST(Panel, EveryPropertyFollowsItsTable)
+{
+    QWidget host;
+    CheckPropertyTable<Panel>([&host] { return std::make_unique<Panel>(&host); }, {-1, 8, 99, 100000});
 }
 
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "PropertyTable.h"
+#include "StdPicture.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Another value of the property's type than its designed one.
+inline QVariant OtherValue(const QVariant &designed, const QVariant &current)
+{
+    const QVariant v = designed.isValid() ? designed : current;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return !v.toBool();
+    case QMetaType::Int: return v.toInt() + 1;
+    case QMetaType::LongLong: return qint64(0x00123456);
+    case QMetaType::Double: return v.toDouble() + 15.0;
+    case QMetaType::Float: return v.toFloat() + 2.0f;
+    case QMetaType::QString: return QStringLiteral("other");
+    case QMetaType::QFont: {
+        QFont f = v.value<QFont>();
+        f.setPointSizeF(f.pointSizeF() + 3);
+        f.setItalic(!f.italic());
+        return f;
+    }
+    case QMetaType::QPixmap: {
+        QPixmap p(4, 4);
+        p.fill(Qt::red);
+        return p;
+    }
+    default: {
+        QImage red(4, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        return QVariant::fromValue(StdPicture::FromBitmap(red));
+    }
+    }
+}
+
+// Equal values; pictures compare by what they show.
+inline bool SameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() == QMetaType::QPixmap || b.typeId() == QMetaType::QPixmap)
+        return a.value<QPixmap>().toImage() == b.value<QPixmap>().toImage();
+    if (a.canConvert<StdPicture>() && b.canConvert<StdPicture>() && !a.canConvert<QString>())
+        return a.value<StdPicture>().IconImage() == b.value<StdPicture>().IconImage();
+    return a == b;
+}
+
+// Every property of a control, as the property table describes it: its
+// default on a new control, its round trip through a bag, a value out of
+// range from a bag treated as the setter treats it, one announcement a change.
+template <class Control>
+void CheckPropertyTable(const std::function<std::unique_ptr<Control>()> &make, const QList<int> &outOfRange)
+{
+    for (const PropertyEntry<Control> &e : Control::Properties()) {
+        SCOPED_TRACE(e.key);
+        auto fresh = make();
+        const QVariant designed = e.designed(*fresh);
+        const QVariant current = e.get(*fresh);
+        if (designed.isValid()) {
+            EXPECT_TRUE(SameValue(current, designed)) << "default";
+        }
+
+        const QVariant other = OtherValue(designed, current);
+        {
+            auto control = make();
+            QSignalSpy announced(control.get(), &Control::PropertyChanged);
+            e.set(*control, other);
+            const QVariant taken = e.get(*control);
+            if (!SameValue(taken, e.get(*fresh))) {
+                ASSERT_EQ(announced.count(), 1) << "one announcement a change";
+                EXPECT_EQ(announced.first().first().toString(), QString::fromLatin1(e.key));
+            }
+            PropertyBag bag;
+            control->WriteProperties(bag);
+            auto again = make();
+            again->ReadProperties(bag);
+            EXPECT_TRUE(SameValue(e.get(*again), taken)) << "round trip";
+        }
+        if (designed.typeId() == QMetaType::Int) {
+            for (int bad : outOfRange) {
+                auto bySetter = make();
+                e.set(*bySetter, bad);
+                auto byBag = make();
+                PropertyBag bag;
+                bag.WriteProperty(QString::fromLatin1(e.key), bad);
+                byBag->ReadProperties(bag);
+                EXPECT_TRUE(SameValue(e.get(*byBag), e.get(*bySetter))) << "value " << bad << " from a bag";
+            }
+        }
+    }
+}
