@@ -70,6 +70,9 @@ UserButton::UserButton(QWidget *parent) : ControlBase(parent)
     m_shapeSelected->setObjectName(QStringLiteral("ShapeSelected"));
     m_font = parent ? parent->font() : QApplication::font();
     applyFontToSurface();
+    m_loading = true;
+    ApplyDesignedValues(*this, Properties());
+    m_loading = false;
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -457,6 +460,7 @@ void UserButton::SetBackgroundPicture(const StdPicture &picture)
 void UserButton::SetBackgroundStyle(int style)
 {
     m_backgroundStyle = style;
+    changed(QStringLiteral("BackgroundStyle"));
     paintHandling();
 }
 
@@ -464,6 +468,7 @@ void UserButton::SetBorderStyle(int style)
 {
     m_borderStyle = style;
     m_picContainer->setProperty("frame", style != 0 && style != 1);
+    changed(QStringLiteral("BorderStyle"));
     paintHandling();
 }
 
@@ -484,6 +489,7 @@ void UserButton::SetCaption(const QString &caption)
 void UserButton::SetCaptionAreaBackColor(qint64 colour)
 {
     m_captionAreaBackColor = colour;
+    changed(QStringLiteral("CaptionAreaBackColor"));
     paintHandling();
 }
 
@@ -511,6 +517,7 @@ void UserButton::SetFigure(int figure)
     m_figure = figure;
     m_regionDirty = true;
     BuildButtonRegion();
+    changed(QStringLiteral("Figure"));
     paintHandling();
 }
 
@@ -628,6 +635,7 @@ void UserButton::SetDisabledPicture(const StdPicture &picture)
 void UserButton::SetPictureAlignment(int alignment)
 {
     m_pictureAlignment = alignment;
+    changed(QStringLiteral("PictureAlignment"));
     paintHandling();
 }
 
@@ -660,7 +668,7 @@ void UserButton::SetToolTipText(const QString &text)
 {
     m_toolTipText = text;
     setToolTip(text);
-    changed(QStringLiteral("ToolTipText"));
+    changed(QStringLiteral("TooltipText"));
 }
 
 void UserButton::SetUseMaskColor(bool on)

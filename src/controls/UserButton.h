@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 #include "ControlBase.h"
+#include "PropertyTable.h"
 
 #include <QWidget>
 
@@ -64,7 +65,11 @@ public:
     QString ControlID() const { return m_controlId; }
     void SetControlID(const QString &id);
     bool Default() const { return m_default; }
-    void SetDefault(bool on) { m_default = on; }
+    void SetDefault(bool on)
+    {
+        m_default = on;
+        changed(QStringLiteral("Default"));
+    }
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool enabled);
     int Figure() const { return m_figure; }
@@ -140,6 +145,8 @@ public:
 
     // ---- design
     void ReadProperties(const PropertyBag &bag);
+    // Every saved property: key, designed default, getter and setter.
+    static const PropertyTable<UserButton> &Properties();
     void WriteProperties(PropertyBag &bag) const;
 
 signals:

@@ -4,6 +4,7 @@
 #include "GdiRegion.h"
 #include "PictureBox.h"
 #include "PropertyBag.h"
+#include "PropertyTable.h"
 #include "SystemColors.h"
 #include "Twips.h"
 #include "modControlEvents.h"
@@ -19,42 +20,64 @@
 #include <QPainter>
 #include <QShortcut>
 
+namespace {
+// A picture property: written only when there is a picture.
+PropertyEntry<UserButton> pictureProperty(const char *key, const StdPicture &(UserButton::*getter)() const,
+                                          void (UserButton::*setter)(const StdPicture &))
+{
+    return {key, Designed<UserButton>(QVariant()),
+            [getter](const UserButton &b) {
+                return (b.*getter)().isNull() ? QVariant() : QVariant::fromValue((b.*getter)());
+            },
+            [setter](UserButton &b, const QVariant &v) { (b.*setter)(v.value<StdPicture>()); }};
+}
+}
+
+const PropertyTable<UserButton> &UserButton::Properties()
+{
+    using B = UserButton;
+    static const PropertyTable<UserButton> table = {
+        SavedProperty<int, B>("Appearance", 1, &B::Appearance, &B::SetAppearance),
+        SavedProperty<qint64, B>("BackColor", kButtonFace, &B::BackColor, &B::SetBackColor),
+        pictureProperty("BackgroundPicture", &B::BackgroundPicture, &B::SetBackgroundPicture),
+        SavedProperty<int, B>("BackgroundStyle", 0, &B::BackgroundStyle, &B::SetBackgroundStyle),
+        SavedProperty<int, B>("BorderStyle", 1, &B::BorderStyle, &B::SetBorderStyle),
+        SavedProperty<bool, B>("Cancel", false, &B::Cancel, &B::SetCancel),
+        SavedProperty<QString, B>("Caption", QString(), &B::Caption, &B::SetCaption),
+        SavedProperty<qint64, B>("CaptionAreaBackColor", kButtonFace, &B::CaptionAreaBackColor,
+                                 &B::SetCaptionAreaBackColor),
+        SavedProperty<QString, B>("ControlID", QString(), &B::ControlID, &B::SetControlID),
+        SavedProperty<bool, B>("Default", false, &B::Default, &B::SetDefault),
+        SavedProperty<bool, B>("Enabled", true, &B::Enabled, &B::SetEnabled),
+        SavedProperty<int, B>("Figure", 0, &B::Figure, &B::SetFigure),
+        {"Font",
+         [](const UserButton &b) { return QVariant(b.parentWidget() ? b.parentWidget()->font() : QApplication::font()); },
+         [](const UserButton &b) { return QVariant(b.Font()); },
+         [](UserButton &b, const QVariant &v) { b.SetFont(v.value<QFont>()); }},
+        SavedProperty<qint64, B>("ForeColor", kButtonText, &B::ForeColor, &B::SetForeColor),
+        SavedProperty<bool, B>("HotTracking", false, &B::HotTracking, &B::SetHotTracking),
+        SavedProperty<qint64, B>("MaskColor", qint64(0xC0C0C0), &B::MaskColor, &B::SetMaskColor),
+        SavedProperty<QPixmap, B>("MouseIcon", QPixmap(), &B::MouseIcon, &B::SetMouseIcon),
+        SavedProperty<int, B>("MousePointer", 0, &B::MousePointer, &B::SetMousePointer),
+        pictureProperty("Picture", &B::Picture, &B::SetPicture),
+        pictureProperty("HoverPicture", &B::HoverPicture, &B::SetHoverPicture),
+        pictureProperty("DownPicture", &B::DownPicture, &B::SetDownPicture),
+        pictureProperty("DisabledPicture", &B::DisabledPicture, &B::SetDisabledPicture),
+        SavedProperty<int, B>("PictureAlignment", 0, &B::PictureAlignment, &B::SetPictureAlignment),
+        {"PlaySounds", Designed<UserButton>(false), [](const UserButton &b) { return QVariant(b.PlaySounds()); },
+         [](UserButton &b, const QVariant &v) { b.SetPlaySounds(v.toBool() ? 1 : 0); }},
+        SavedProperty<bool, B>("RightToLeft", false, &B::RightToLeft, &B::SetRightToLeft),
+        SavedProperty<int, B>("Style", 0, &B::Style, &B::SetStyle),
+        SavedProperty<QString, B>("TooltipText", QString(), &B::ToolTipText, &B::SetToolTipText),
+        SavedProperty<bool, B>("UseMaskColor", false, &B::UseMaskColor, &B::SetUseMaskColor),
+    };
+    return table;
+}
+
 void UserButton::ReadProperties(const PropertyBag &bag)
 {
     m_loading = true;
-    const QSignalBlocker quiet(this);
-    auto read = [&bag](const char *key, const QVariant &def) { return bag.ReadProperty(QString::fromLatin1(key), def); };
-    m_appearance = read("Appearance", 1).toInt();
-    m_backColor = read("BackColor", kButtonFace).toLongLong();
-    m_picContainer->SetBackColor(m_backColor);
-    SetBackgroundPicture(read("BackgroundPicture", QVariant()).value<StdPicture>());
-    m_backgroundStyle = read("BackgroundStyle", 0).toInt();
-    SetBorderStyle(read("BorderStyle", 1).toInt());
-    m_cancel = read("Cancel", false).toBool();
-    m_caption = read("Caption", QString()).toString();
-    m_captionAreaBackColor = read("CaptionAreaBackColor", kButtonFace).toLongLong();
-    m_controlId = read("ControlID", QString()).toString();
-    m_default = read("Default", false).toBool();
-    setEnabled(read("Enabled", true).toBool());
-    m_figure = read("Figure", 0).toInt();
-    const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
-    m_font = read("Font", ambient).value<QFont>();
-    applyFontToSurface();
-    m_foreColor = read("ForeColor", kButtonText).toLongLong();
-    m_hotTracking = read("HotTracking", false).toBool();
-    m_maskColor = read("MaskColor", qint64(0xC0C0C0)).toLongLong();
-    SetMouseIcon(read("MouseIcon", QPixmap()).value<QPixmap>());
-    SetMousePointer(read("MousePointer", 0).toInt());
-    SetPicture(read("Picture", QVariant()).value<StdPicture>());
-    SetHoverPicture(read("HoverPicture", QVariant()).value<StdPicture>());
-    SetDownPicture(read("DownPicture", QVariant()).value<StdPicture>());
-    SetDisabledPicture(read("DisabledPicture", QVariant()).value<StdPicture>());
-    m_pictureAlignment = read("PictureAlignment", 0).toInt();
-    m_playSounds = read("PlaySounds", false).toBool();
-    m_rightToLeft = read("RightToLeft", false).toBool();
-    m_style = read("Style", 0).toInt();
-    m_toolTipText = read("TooltipText", QString()).toString();
-    m_useMaskColor = read("UseMaskColor", false).toBool();
+    ReadPropertyTable(*this, Properties(), bag);
     LoadBackgroundPicture();
     m_loading = false;
     QResizeEvent again(size(), size());
@@ -63,37 +86,5 @@ void UserButton::ReadProperties(const PropertyBag &bag)
 
 void UserButton::WriteProperties(PropertyBag &bag) const
 {
-    auto write = [&bag](const char *key, const QVariant &value, const QVariant &def) {
-        bag.WriteProperty(QString::fromLatin1(key), value, def);
-    };
-    write("Appearance", m_appearance, 1);
-    write("BackColor", m_backColor, kButtonFace);
-    if (!m_backgroundPicture.isNull())
-        write("BackgroundPicture", QVariant::fromValue(m_backgroundPicture), QVariant());
-    write("BackgroundStyle", m_backgroundStyle, 0);
-    write("BorderStyle", m_borderStyle, 1);
-    write("Cancel", m_cancel, false);
-    write("Caption", m_caption, QString());
-    write("CaptionAreaBackColor", m_captionAreaBackColor, kButtonFace);
-    write("ControlID", m_controlId, QString());
-    write("Default", m_default, false);
-    write("Enabled", isEnabled(), true);
-    write("Figure", m_figure, 0);
-    write("Font", m_font, parentWidget() ? parentWidget()->font() : QApplication::font());
-    write("ForeColor", m_foreColor, kButtonText);
-    write("HotTracking", m_hotTracking, false);
-    write("MaskColor", m_maskColor, qint64(0xC0C0C0));
-    write("MouseIcon", MouseIcon(), QVariant());
-    write("MousePointer", MousePointer(), 0);
-    for (const auto &[key, picture] : {std::pair{"Picture", &m_picture}, std::pair{"HoverPicture", &m_hoverPicture},
-                                       std::pair{"DownPicture", &m_downPicture},
-                                       std::pair{"DisabledPicture", &m_disabledPicture}})
-        if (!picture->isNull())
-            write(key, QVariant::fromValue(*picture), QVariant());
-    write("PictureAlignment", m_pictureAlignment, 0);
-    write("PlaySounds", m_playSounds, false);
-    write("RightToLeft", m_rightToLeft, false);
-    write("Style", m_style, 0);
-    write("TooltipText", m_toolTipText, QString());
-    write("UseMaskColor", m_useMaskColor, false);
+    WritePropertyTable(*this, Properties(), bag);
 }

@@ -73,8 +73,10 @@ void CheckPropertyTable(const std::function<std::unique_ptr<Control>()> &make, c
             e.set(*control, other);
             const QVariant taken = e.get(*control);
             if (!SameValue(taken, e.get(*fresh))) {
-                ASSERT_EQ(announced.count(), 1) << "one announcement a change";
-                EXPECT_EQ(announced.first().first().toString(), QString::fromLatin1(e.key));
+                EXPECT_EQ(announced.count(), 1) << "one announcement a change";
+                if (!announced.isEmpty()) {
+                    EXPECT_EQ(announced.first().first().toString(), QString::fromLatin1(e.key));
+                }
             }
             PropertyBag bag;
             control->WriteProperties(bag);

@@ -1,5 +1,6 @@
 #include "FixedPalette.h"
 #include "PropertyBag.h"
+#include "PropertyTableCheck.h"
 #include "UserButton.h"
 
 #include <QTest>
@@ -226,6 +227,16 @@ TEST_F(Button, PropertiesKeepTheirOwnRules)
     EXPECT_EQ(copy.Caption(), QStringLiteral("&Go"));
     EXPECT_TRUE(copy.PlaySounds());
     EXPECT_EQ(copy.BorderStyle(), 1);
+}
+
+}
+
+namespace {
+
+TEST(UserButtonTable, EveryPropertyFollowsItsTable)
+{
+    QWidget host;
+    CheckPropertyTable<UserButton>([&host] { return std::make_unique<UserButton>(&host); }, {-1, 8, 99, 100000});
 }
 
 }
