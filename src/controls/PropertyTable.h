@@ -22,6 +22,8 @@ struct PropertyEntry
     std::function<void(Control &, const QVariant &)> set;
     // Written only when this says so (a colour a colourised panel takes from its host is not).
     std::function<bool(const Control &)> saved = {};
+    // Written even when it is the designed value (designs other programs read expect the key).
+    bool always = false;
 };
 
 template <class Control>
@@ -49,7 +51,7 @@ void WritePropertyTable(const Control &control, const PropertyTable<Control> &ta
 {
     for (const auto &e : table)
         if (!e.saved || e.saved(control))
-            bag.WriteProperty(QString::fromLatin1(e.key), e.get(control), e.designed(control));
+            bag.WriteProperty(QString::fromLatin1(e.key), e.get(control), e.always ? QVariant() : e.designed(control));
 }
 
 // A fixed default.

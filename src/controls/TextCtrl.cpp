@@ -141,6 +141,7 @@ TextCtrl::TextCtrl(QWidget *parent) : ControlBase(parent)
     });
     setFocusProxy(m_txtMultiline);
     setFocusPolicy(Qt::StrongFocus);
+    ApplyDesignedValues(*this, Properties());
     applyColours();
     applyFrame();
     applyScrollPolicy();
@@ -380,32 +381,39 @@ void changeFont(QWidget *a, QWidget *b, const std::function<void(QFont &)> &chan
 void TextCtrl::SetFontBold(bool on)
 {
     changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setBold(on); });
+    propertyChanged(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontItalic(bool on)
 {
     changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setItalic(on); });
+    propertyChanged(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontStrikethru(bool on)
 {
     changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setStrikeOut(on); });
+    propertyChanged(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontUnderline(bool on)
 {
     changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setUnderline(on); });
+    propertyChanged(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontName(const QString &name)
 {
     changeFont(ActiveEdit(), m_lblCaption, [&name](QFont &f) { f.setFamilies({name}); });
+    propertyChanged(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontSize(float points)
 {
-    if (points > 0)
-        changeFont(ActiveEdit(), m_lblCaption, [points](QFont &f) { f.setPointSizeF(points); });
+    if (points <= 0)
+        return;
+    changeFont(ActiveEdit(), m_lblCaption, [points](QFont &f) { f.setPointSizeF(points); });
+    propertyChanged(QStringLiteral("Font"));
 }
 
 int TextCtrl::toExternal(int internalPosition) const

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include "ControlBase.h"
+#include "PropertyTable.h"
 
 #include <QWidget>
 
@@ -172,6 +173,8 @@ public:
     void ArrangeControls();
     void UpdateScrollBars();
     void ReadProperties(const PropertyBag &bag);
+    // Every saved property: key, designed default, getter and setter.
+    static const PropertyTable<TextCtrl> &Properties();
     void WriteProperties(PropertyBag &bag) const;
 
     // The constituent parts, for the host's focus handling and for tests.

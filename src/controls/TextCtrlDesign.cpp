@@ -2,6 +2,7 @@
 
 #include "TextCtrl.h"
 #include "PropertyBag.h"
+#include "PropertyTable.h"
 #include "SystemColors.h"
 #include "Twips.h"
 #include "modControlEvents.h"
@@ -34,33 +35,50 @@
 #include <functional>
 #include <map>
 
+const PropertyTable<TextCtrl> &TextCtrl::Properties()
+{
+    using T = TextCtrl;
+    static const PropertyTable<TextCtrl> table = [] {
+        PropertyTable<TextCtrl> t = {
+            SavedProperty<bool, T>("CaptionAbove", false, &T::CaptionAbove, &T::SetCaptionAbove),
+            SavedProperty<bool, T>("WordWrap", false, &T::WordWrap, &T::SetWordWrap),
+            SavedProperty<int, T>("Scrollbars", 3, &T::ScrollBars, &T::SetScrollBars),
+            SavedProperty<QString, T>("Text", QString(), &T::Text, &T::SetText),
+            SavedProperty<QString, T>("ControlID", QString(), &T::ControlID, &T::SetControlID),
+            SavedProperty<QString, T>("Caption", QString(), &T::Caption, &T::SetCaption),
+            SavedProperty<float, T>("CaptionWidth", 0.0f, &T::CaptionWidth, &T::SetCaptionWidth),
+            SavedProperty<bool, T>("CausesValidation", true, &T::CausesValidation, &T::SetCausesValidation),
+            // Always on here; written for the designs that read it.
+            {"HideSelection", Designed<TextCtrl>(true), [](const TextCtrl &c) { return QVariant(c.HideSelection()); },
+             [](TextCtrl &, const QVariant &) {}},
+            SavedProperty<int, T>("Alignment", 0, &T::Alignment, &T::SetAlignment),
+            SavedProperty<int, T>("Appearance", 1, &T::Appearance, &T::SetAppearance),
+            SavedProperty<qint64, T>("BackColor", qint64(0x80000005), &T::BackColor, &T::SetBackColor),
+            SavedProperty<int, T>("BorderStyle", 1, &T::BorderStyle, &T::SetBorderStyle),
+            {"Font",
+             [](const TextCtrl &c) { return QVariant(c.parentWidget() ? c.parentWidget()->font() : QApplication::font()); },
+             [](const TextCtrl &c) { return QVariant(c.Font()); },
+             [](TextCtrl &c, const QVariant &v) { c.SetFont(v.value<QFont>()); }},
+            SavedProperty<qint64, T>("ForeColor", qint64(0x80000008), &T::ForeColor, &T::SetForeColor),
+            SavedProperty<bool, T>("Locked", false, &T::Locked, &T::SetLocked),
+            SavedProperty<int, T>("MaxLength", 0, &T::MaxLength, &T::SetMaxLength),
+            SavedProperty<QPixmap, T>("MouseIcon", QPixmap(), &T::MouseIcon, &T::SetMouseIcon),
+            SavedProperty<int, T>("MousePointer", 0, &T::MousePointer, &T::SetMousePointer),
+            SavedProperty<bool, T>("RightToLeft", false, &T::RightToLeft, &T::SetRightToLeft),
+        };
+        // Every key is written, but ControlID when empty and RightToLeft when off.
+        for (PropertyEntry<TextCtrl> &e : t)
+            e.always = qstrcmp(e.key, "ControlID") != 0 && qstrcmp(e.key, "RightToLeft") != 0;
+        return t;
+    }();
+    return table;
+}
+
 void TextCtrl::ReadProperties(const PropertyBag &bag)
 {
     if (!m_activeIsMulti)
         SetMultiLine(true);
-    const QSignalBlocker quiet(this);
-    m_controlId = bag.ReadProperty(QStringLiteral("ControlID"), QString()).toString();
-    m_captionAbove = bag.ReadProperty(QStringLiteral("CaptionAbove"), false).toBool();
-    m_wordWrap = bag.ReadProperty(QStringLiteral("WordWrap"), false).toBool();
-    m_scrollBars = bag.ReadProperty(QStringLiteral("Scrollbars"), 3).toInt();
-    m_lblCaption->setText(bag.ReadProperty(QStringLiteral("Caption"), QString()).toString());
-    m_captionWidth = bag.ReadProperty(QStringLiteral("CaptionWidth"), 0.0f).toFloat();
-    SetText(bag.ReadProperty(QStringLiteral("Text"), QString()).toString());
-    m_causesValidation = bag.ReadProperty(QStringLiteral("CausesValidation"), true).toBool();
-    SetAlignment(bag.ReadProperty(QStringLiteral("Alignment"), 0).toInt());
-    m_appearance = bag.ReadProperty(QStringLiteral("Appearance"), 1).toInt();
-    m_backColor = bag.ReadProperty(QStringLiteral("BackColor"), qint64(0x80000005)).toLongLong();
-    m_borderStyle = bag.ReadProperty(QStringLiteral("BorderStyle"), 1).toInt();
-    const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
-    const QVariant font = bag.ReadProperty(QStringLiteral("Font"), ambient);
-    m_txtMultiline->setFont(font.value<QFont>());
-    m_lblCaption->setFont(font.value<QFont>());
-    m_foreColor = bag.ReadProperty(QStringLiteral("ForeColor"), qint64(0x80000008)).toLongLong();
-    m_txtMultiline->setReadOnly(bag.ReadProperty(QStringLiteral("Locked"), false).toBool());
-    SetMaxLength(bag.ReadProperty(QStringLiteral("MaxLength"), 0).toInt());
-    loadPointer(bag.ReadProperty(QStringLiteral("MousePointer"), 0).toInt(),
-                bag.ReadProperty(QStringLiteral("MouseIcon"), QPixmap()).value<QPixmap>());
-    m_rightToLeft = bag.ReadProperty(QStringLiteral("RightToLeft"), false).toBool();
+    ReadPropertyTable(*this, Properties(), bag);
     applyWrapAndDirection();
     applyColours();
     applyFrame();
@@ -70,26 +88,7 @@ void TextCtrl::ReadProperties(const PropertyBag &bag)
 
 void TextCtrl::WriteProperties(PropertyBag &bag) const
 {
-    bag.WriteProperty(QStringLiteral("CaptionAbove"), m_captionAbove);
-    bag.WriteProperty(QStringLiteral("WordWrap"), m_wordWrap);
-    bag.WriteProperty(QStringLiteral("Scrollbars"), m_scrollBars);
-    bag.WriteProperty(QStringLiteral("Text"), Text());
-    bag.WriteProperty(QStringLiteral("ControlID"), m_controlId, QString());
-    bag.WriteProperty(QStringLiteral("Caption"), Caption());
-    bag.WriteProperty(QStringLiteral("CaptionWidth"), m_captionWidth);
-    bag.WriteProperty(QStringLiteral("CausesValidation"), m_causesValidation);
-    bag.WriteProperty(QStringLiteral("HideSelection"), HideSelection());
-    bag.WriteProperty(QStringLiteral("Alignment"), m_alignment);
-    bag.WriteProperty(QStringLiteral("Appearance"), m_appearance);
-    bag.WriteProperty(QStringLiteral("BackColor"), m_backColor);
-    bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle);
-    bag.WriteProperty(QStringLiteral("Font"), Font());
-    bag.WriteProperty(QStringLiteral("ForeColor"), m_foreColor);
-    bag.WriteProperty(QStringLiteral("Locked"), Locked());
-    bag.WriteProperty(QStringLiteral("MaxLength"), m_maxLength);
-    bag.WriteProperty(QStringLiteral("MouseIcon"), MouseIcon());
-    bag.WriteProperty(QStringLiteral("MousePointer"), MousePointer());
-    bag.WriteProperty(QStringLiteral("RightToLeft"), m_rightToLeft, false);
+    WritePropertyTable(*this, Properties(), bag);
 }
 
 int TextCtrl::GetControlsCount() const

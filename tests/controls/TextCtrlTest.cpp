@@ -1,5 +1,6 @@
 #include "PropertyBag.h"
 #include "TestEnvironment.h"
+#include "PropertyTableCheck.h"
 #include "TextCtrl.h"
 
 #include <QApplication>
@@ -422,6 +423,16 @@ TEST_F(TextControl, WordWrapAndRightToLeftTakeEffect)
     ctl.ReadProperties(bag);
     EXPECT_EQ(ctl.MultilineEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(ctl.MultilineEdit()->layoutDirection(), Qt::LeftToRight);
+}
+
+}
+
+namespace {
+
+TEST(TextCtrlTable, EveryPropertyFollowsItsTable)
+{
+    QWidget host;
+    CheckPropertyTable<TextCtrl>([&host] { return std::make_unique<TextCtrl>(&host); }, {-1, 8, 99, 100000});
 }
 
 }
