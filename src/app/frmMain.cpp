@@ -253,6 +253,9 @@ void frmMain::InitApplication()
     loadBackupSettings();
 
     m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
+    // Building a new notes file takes a moment: the title window covers it.
+    if (m_titel && !FileExists(m_databasePath))
+        m_titel->ShowWhileWaiting();
     if (m_notes.OpenDatabaseFile(m_databasePath))
         ShowFolders(m_notes.ReadFolders());
 }

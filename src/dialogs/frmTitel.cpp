@@ -84,9 +84,13 @@ bool frmTitel::Load(QWidget *mainWindow)
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    return true;
+}
+
+void frmTitel::ShowWhileWaiting()
+{
     show();
     QCoreApplication::processEvents();
-    return true;
 }
 
 void frmTitel::paintEvent(QPaintEvent *)

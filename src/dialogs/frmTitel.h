@@ -15,10 +15,13 @@ public:
 
     explicit frmTitel(QWidget *parent = nullptr);
 
-    // Claims the single instance for mainWindow and shows the title window.
-    // When another instance runs it is asked to come to the front and this
-    // returns false without showing anything.
+    // Claims the single instance for mainWindow and makes the title window
+    // ready. When another instance runs it is asked to come to the front and
+    // this returns false.
     bool Load(QWidget *mainWindow);
+    // Shows the window while something takes longer than a moment (a new
+    // notes file being built); a quick start never flashes it.
+    void ShowWhileWaiting();
 
     // The name the running instance answers to.
     static QString InstanceKey();

@@ -13,6 +13,8 @@ TEST(frmTitel, ShowsShadowedTitleAndVersionOnBlueBands)
     QWidget owner;
     frmTitel titel;
     ASSERT_TRUE(titel.Load(&owner));
+    EXPECT_FALSE(titel.isVisible());  // a quick start shows nothing
+    titel.ShowWhileWaiting();
     EXPECT_TRUE(titel.isVisible());
     EXPECT_EQ(titel.BezTitel[0]->text(), QStringLiteral("Quillbox"));
     EXPECT_EQ(titel.BezTitel[1]->text(), QStringLiteral("Quillbox"));
