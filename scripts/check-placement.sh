@@ -10,18 +10,9 @@ starts=${1:-10}
 scripts/setup-debian.sh xvfb xdotool openbox >/dev/null
 [ -x build/bin/quillbox ] || scripts/build.sh >/dev/null
 
-work=$(mktemp -d)
 display=:96
-Xvfb $display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY=$display HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-mkdir -p "$work/prog"
-cp build/bin/quillbox build/bin/quillbox.INI build/bin/quillbox.html "$work/prog/"
+# shellcheck source=scripts/xvfb-desktop.sh
+source scripts/xvfb-desktop.sh
 ini=$work/prog/quillbox.INI
 
 coordinates() { sed -n 's/^Coordinates=//p' "$ini" | tr -d '\r'; }
