@@ -17,7 +17,6 @@
 
 #include <csignal>
 #include <vector>
-#include <sqlite3.h>
 
 namespace {
 
@@ -301,14 +300,7 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
         QThread::msleep(7 + 13 * round);
         ::kill(static_cast<pid_t>(restorer.processId()), SIGKILL);
         restorer.waitForFinished();
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &raw), SQLITE_OK);
-        sqlite3_stmt *check = nullptr;
-        sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
-        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
-        sqlite3_finalize(check);
-        sqlite3_close(raw);
+        EXPECT_EQ(TestEnvironment::integrityOf(database), QStringLiteral("ok"));
         const QString title = stored(1).Title;
         EXPECT_TRUE(title == QStringLiteral("one") || title == QStringLiteral("two")) << title.toStdString();
     }

@@ -624,14 +624,7 @@ TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
     ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
     writer.waitForFinished();
 
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    sqlite3_stmt *check = nullptr;
-    sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
-    sqlite3_close(raw);
+    EXPECT_EQ(TestEnvironment::integrityOf(path), QStringLiteral("ok"));
 
     auto db = openWithPassword();
     ASSERT_NE(db, nullptr);

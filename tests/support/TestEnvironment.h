@@ -17,4 +17,8 @@ QString userRoot();
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+// SQLite's integrity check of a database file, read behind every program's back:
+// "ok" for a sound file, else what it found.
+QString integrityOf(const QString &path);
+
 }
