@@ -7,11 +7,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <sys/resource.h>
 
 namespace {
 QTemporaryDir *workDir = nullptr;
@@ -59,6 +61,28 @@ void TextLoadFile10MB(benchmark::State &state)
         benchmark::DoNotOptimize(ctl.LoadFile(path));
 }
 
+// Importing a 50 MB file; the counters give the peak resident memory against the file's size.
+void TextLoadFile50MB(benchmark::State &state)
+{
+    const QString path = workDir->filePath(QStringLiteral("fifty.txt"));
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) {
+            const QByteArray ten = tenMegabytes().toUtf8();
+            for (int i = 0; i < 5; ++i)
+                f.write(ten);
+        }
+    }
+    const double size = static_cast<double>(QFileInfo(path).size());
+    for (auto _ : state) {
+        TextCtrl ctl;
+        benchmark::DoNotOptimize(ctl.LoadFile(path));
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_per_file_size"] = usage.ru_maxrss * 1024.0 / size;
+}
+
 void TextSetText10MB(benchmark::State &state)
 {
     QPlainTextEdit editor;
@@ -93,6 +117,7 @@ void TextStdSort100k(benchmark::State &state)
 
 BENCHMARK(TextLoadFile10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextSetText10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextLoadFile50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TextSort100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextStdSort100k)->Unit(benchmark::kMillisecond);
 }

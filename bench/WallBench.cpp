@@ -220,7 +220,30 @@ void TakeA10MBNoteOut(benchmark::State &state)
         benchmark::DoNotOptimize(window.CurrentNote().Body.size());
 }
 
+// Storing a changed 10 MB note: taken out of the window and written against its base.
+void WriteA10MBNote(benchmark::State &state)
+{
+    frmMain window(*engine, environment());
+    window.Notes().DatabaseFile = notesFile();
+    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    window.Notes().UserName = QStringLiteral("bench");
+    frmFileInfo note;
+    Note big = bigNote();
+    big.Number = 50;
+    Note base = window.Notes().ReadNote(50).note;
+    note.SetNote(big);
+    int generation = 0;
+    for (auto _ : state) {
+        note.TxtInfoControl(0)->SetText(QString::number(++generation));
+        const NoteWrite w = window.Notes().WriteNote(note.CurrentNote(), base);
+        if (w.status != NoteWrite::Written)
+            state.SkipWithError("not written");
+        base = w.note;
+    }
+}
+
 BENCHMARK(TypeIntoA10MBNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteA10MBNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenA10MBNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(TakeA10MBNoteOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(WallReadAndPaint88)->Unit(benchmark::kMillisecond);
