@@ -167,6 +167,8 @@ void Panel::SetCaption(const QString &caption)
 {
     m_caption = caption;
     setAccessibleName(CaptionReading(caption, !m_useMnemonic));
+    // The access key goes with the caption, not with its drawing.
+    setAccessKey(CaptionAccessKey(caption, !m_useMnemonic));
     changed(QStringLiteral("Caption"));
     lightRedraw();
 }
@@ -175,6 +177,7 @@ void Panel::SetUseMnemonic(bool use)
 {
     m_useMnemonic = use;
     setAccessibleName(CaptionReading(m_caption, !m_useMnemonic));
+    setAccessKey(CaptionAccessKey(m_caption, !m_useMnemonic));
     changed(QStringLiteral("UseMnemonic"));
     lightRedraw();
 }
@@ -597,7 +600,7 @@ void Panel::DrawCaption(bool bPressed)
     request.areaWidth = m_captionAreaWidth;
     request.areaHeight = m_captionAreaHeight;
     request.drawArea = [this](double x, double y, double w, double h) { FillCaptionArea(x, y, w, h); };
-    setAccessKey(DrawControlCaption(*m_picBackground, request));
+    static_cast<void>(DrawControlCaption(*m_picBackground, request));
 }
 
 void Panel::ApplyTransparency()

@@ -227,10 +227,13 @@ void UserButton::DrawButtonCaption(bool bPressed)
         if (m_captionAreaVisible)
             DrawCaptionAreaFrame(x, y, w, h);
     };
-    QString keys = DrawControlCaption(*m_picContainer, request);
-    if (m_cancel)
-        keys += QChar(27);
-    setAccessKeys(keys);
+    static_cast<void>(DrawControlCaption(*m_picContainer, request));
+}
+
+void UserButton::updateAccessKeys()
+{
+    // Worked out when the caption or Cancel changes, never while drawing.
+    setAccessKeys(CaptionAccessKey(m_caption) + (m_cancel ? QString(QChar(27)) : QString()));
 }
 
 void UserButton::setAccessKeys(const QString &keys)
@@ -475,6 +478,7 @@ void UserButton::SetBorderStyle(int style)
 void UserButton::SetCancel(bool on)
 {
     m_cancel = on;
+    updateAccessKeys();
     changed(QStringLiteral("Cancel"));
 }
 
@@ -482,6 +486,7 @@ void UserButton::SetCaption(const QString &caption)
 {
     m_caption = caption;
     setAccessibleName(CaptionReading(caption));
+    updateAccessKeys();
     changed(QStringLiteral("Caption"));
     paintHandling();
 }

@@ -181,6 +181,7 @@ private:
     void ShowHoverPicture() { showStatePicture(Look::Hover); }
     void ShowDownPicture() { showStatePicture(Look::Down); }
     void setAccessKeys(const QString &keys);
+    void updateAccessKeys();
     void moveOutside(const QPointF &at, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
     bool plainLook() const;
     void changed(const QString &key) { emit PropertyChanged(key); }

@@ -53,6 +53,17 @@ int px(double twips)
 }
 }
 
+QString CaptionAccessKey(const QString &caption, bool literal)
+{
+    if (literal)
+        return {};
+    const QString text = trimmedCaption(caption);
+    const qsizetype p = text.indexOf(QLatin1Char('&')) + 1;
+    if (p <= 0 || p == text.size() || text.at(p) == QLatin1Char(' '))
+        return {};
+    return text.mid(p, 1);
+}
+
 QString CaptionReading(const QString &caption, bool literal)
 {
     return literal ? trimmedCaption(caption) : trimmedCaption(caption).remove(QLatin1Char('&'));

@@ -35,6 +35,10 @@ struct CaptionRequest
 // first "&", or empty text when there is none.
 QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request);
 
+// The access key of a caption: the character after its first "&" (none after
+// an "&" at the end or before a blank, nor for a caption shown as typed).
+QString CaptionAccessKey(const QString &caption, bool literal = false);
+
 // The caption as it reads: line feeds as blanks, trimmed, without the "&" of its access key.
 QString CaptionReading(const QString &caption, bool literal = false);
 

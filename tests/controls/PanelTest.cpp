@@ -294,6 +294,25 @@ TEST(Panel, DesignRoundTripThroughThePropertyBag)
 
 namespace {
 
+TEST(Panel, AccessKeyFollowsTheCaptionWithoutADrawing)
+{
+    Panel panel;  // never shown, never drawn
+    const struct
+    {
+        const char *caption;
+        bool typed;  // shown as typed
+        const char *key;
+    } cases[] = {
+        {"&Open", false, "O"}, {"Save &As", false, "A"}, {"& Save", false, ""},
+        {"End&", false, ""},   {"Groceries & errands", true, ""}, {"&Typed", true, ""},
+    };
+    for (const auto &c : cases) {
+        panel.SetUseMnemonic(!c.typed);
+        panel.SetCaption(QString::fromUtf8(c.caption));
+        EXPECT_EQ(panel.AccessKeys(), QString::fromUtf8(c.key)) << c.caption;
+    }
+}
+
 TEST(Panel, EveryPropertyFollowsItsTable)
 {
     QWidget host;

@@ -88,6 +88,18 @@ TEST_F(Button, CancelAddsEscapeToTheAccessKeys)
     EXPECT_EQ(button->AccessKeys(), QString(QChar(27)));
 }
 
+TEST(ButtonKeys, KeysFollowTheCaptionAndCancelWithoutADrawing)
+{
+    // Never shown, never drawn: the keys are there all the same.
+    UserButton button;
+    button.SetCancel(true);
+    EXPECT_EQ(button.AccessKeys(), QString(QChar(27)));
+    button.SetCaption(QStringLiteral("&Quit"));
+    EXPECT_EQ(button.AccessKeys(), QStringLiteral("Q") + QChar(27));
+    button.SetCancel(false);
+    EXPECT_EQ(button.AccessKeys(), QStringLiteral("Q"));
+}
+
 TEST_F(Button, FiguresCutTheWindowAndOnlySomeHaveBorderLines)
 {
     button->SetFigure(6);
