@@ -57,8 +57,9 @@ QByteArray readFile(const QString &path)
 
 QString TestEnvironment::integrityOf(const QString &path)
 {
+    // Read-write, as any reader opens it: a journal left by a killed writer is rolled back first.
     sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(raw);
         return QStringLiteral("cannot open");
     }
