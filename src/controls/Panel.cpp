@@ -22,7 +22,6 @@
 namespace {
 constexpr int kInitialWidth = 1230;
 constexpr int kInitialHeight = 510;
-constexpr double kTwipsPerPixel = 15;  // the buffer's drawing keeps to this, as it was made for
 
 // The appearance a pressed button draws instead, by appearance 1..7.
 constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
@@ -504,8 +503,8 @@ void Panel::PaintGradientBackground()
 {
     if (m_style != 1 || m_cachedGradient.isNull())
         return;
-    const int w = Twips::roundHalfEven(m_picBackground->ScaleWidth() / kTwipsPerPixel);
-    const int h = Twips::roundHalfEven(m_picBackground->ScaleHeight() / kTwipsPerPixel);
+    const int w = Twips::roundHalfEven(m_picBackground->ScaleWidth() / Twips::perPixelX());
+    const int h = Twips::roundHalfEven(m_picBackground->ScaleHeight() / Twips::perPixelX());
     m_helper->PaintTransparentStdPic(m_picBackground->hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
     m_picBackground->update();
 }
@@ -628,8 +627,8 @@ void Panel::CopyBufferToControl()
 
 void Panel::UpdateClientRect()
 {
-    m_clientRight = Twips::roundHalfEven(m_picBackground->ScaleWidth() / kTwipsPerPixel);
-    m_clientBottom = Twips::roundHalfEven(m_picBackground->ScaleHeight() / kTwipsPerPixel);
+    m_clientRight = Twips::roundHalfEven(m_picBackground->ScaleWidth() / Twips::perPixelX());
+    m_clientBottom = Twips::roundHalfEven(m_picBackground->ScaleHeight() / Twips::perPixelX());
 }
 
 void Panel::DetectContainerScale()

@@ -23,7 +23,6 @@ constexpr qint64 kButtonShadow = 0x80000010;
 constexpr qint64 kGreyText = 0x80000011;
 constexpr qint64 kButtonHighlight = 0x80000014;
 constexpr qint64 kDarkShadow = 0x80000015;
-constexpr double kTwipsPerPixel = 15;
 constexpr int kFocusInset = 45;  // twips
 
 // The focus frame: a dotted outline over the surface, in its own colour.
@@ -148,8 +147,8 @@ void UserButton::DrawButtonBorder(bool bPressed)
         return;
     PictureBox &surface = *m_picContainer;
     DeviceContext &dc = surface.hDC();
-    const int R = Twips::roundHalfEven((surface.ScaleWidth() - 15) / kTwipsPerPixel);
-    const int B = Twips::roundHalfEven((surface.ScaleHeight() - 15) / kTwipsPerPixel);
+    const int R = Twips::roundHalfEven((surface.ScaleWidth() - 15) / Twips::perPixelX());
+    const int B = Twips::roundHalfEven((surface.ScaleHeight() - 15) / Twips::perPixelX());
     auto pen = [&dc](qint64 colour) { dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::TranslateColor(colour)}); };
     auto colourAt = [&dc](int x, int y) { return static_cast<qint64>(dc.GetPixel(x, y)); };
     const bool plain = plainLook();
@@ -181,7 +180,7 @@ void UserButton::DrawButtonBorder(bool bPressed)
     for (int i = 0; i < n; ++i) {
         const BorderPoint &from = m_borderPoints.at(i);
         const BorderPoint &to = m_borderPoints.at((i + 1) % n);
-        const int tx = Twips::roundHalfEven(to.x / kTwipsPerPixel), ty = Twips::roundHalfEven(to.y / kTwipsPerPixel);
+        const int tx = Twips::roundHalfEven(to.x / Twips::perPixelX()), ty = Twips::roundHalfEven(to.y / Twips::perPixelX());
         qint64 colour = from.colour;
         if (m_backColor != kButtonFace) {
             if (colour == kButtonHighlight)
@@ -190,7 +189,7 @@ void UserButton::DrawButtonBorder(bool bPressed)
                 colour = BlendColors(colourAt(tx, ty), 0);
         }
         pen(colour);
-        dc.MoveToEx(Twips::roundHalfEven(from.x / kTwipsPerPixel), Twips::roundHalfEven(from.y / kTwipsPerPixel));
+        dc.MoveToEx(Twips::roundHalfEven(from.x / Twips::perPixelX()), Twips::roundHalfEven(from.y / Twips::perPixelX()));
         dc.LineTo(tx, ty);
     }
 }

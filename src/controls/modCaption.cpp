@@ -7,7 +7,6 @@
 #include <QStringList>
 
 namespace {
-constexpr double kTwipsPerPixel = 15;  // the buffers draw at this, as they were made for
 
 // Line feeds become blanks; blanks at both ends go.
 QString trimmedCaption(const QString &caption)
@@ -32,15 +31,15 @@ public:
         int widest = 0;
         for (const QString &line : text.split(QLatin1Char('\r')))
             widest = std::max(widest, m_metrics.horizontalAdvance(line));
-        return widest * kTwipsPerPixel;
+        return widest * Twips::perPixelX();
     }
     double height(const QString &text) const
     {
-        return (text.count(QLatin1Char('\r')) + 1) * m_metrics.height() * kTwipsPerPixel;
+        return (text.count(QLatin1Char('\r')) + 1) * m_metrics.height() * Twips::perPixelX();
     }
     QString elided(const QString &text, double widthTwips) const
     {
-        return m_metrics.elidedText(text, Qt::ElideRight, static_cast<int>(widthTwips / kTwipsPerPixel));
+        return m_metrics.elidedText(text, Qt::ElideRight, static_cast<int>(widthTwips / Twips::perPixelX()));
     }
 
 private:
@@ -49,7 +48,7 @@ private:
 
 int px(double twips)
 {
-    return Twips::roundHalfEven(twips / kTwipsPerPixel);
+    return Twips::roundHalfEven(twips / Twips::perPixelX());
 }
 }
 
