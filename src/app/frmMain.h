@@ -149,6 +149,7 @@ private:
     void LoadFolder(int index);
     void buildCommands(QWidget *findBar);
     void retranslateCommands();
+    void ensureFindLine();
     QPoint menuPlace() const;
     void helpAsked();
     void systemInformationAsked();

@@ -46,34 +46,42 @@ QString frmMain::systemReason(int error) const
 
 void frmMain::buildCommands(QWidget *findBar)
 {
-    auto *bar = new QHBoxLayout(findBar);
-    bar->setContentsMargins(4, 2, 4, 2);
-    m_findLabel = new QLabel(findBar);
-    m_findLabel->setObjectName(QStringLiteral("lblFind"));
-    m_findLine = new QLineEdit(findBar);
-    m_findLine->setObjectName(QStringLiteral("FindLine"));
-    m_findLine->setClearButtonEnabled(true);
-    m_findLabel->setBuddy(m_findLine);
-    m_findCount = new QLabel(findBar);
-    m_findCount->setObjectName(QStringLiteral("FindCount"));
-    bar->addWidget(m_findLabel);
-    bar->addWidget(m_findLine, 1);
-    bar->addWidget(m_findCount);
-    findBar->hide();
+    // The search line itself is made when it is first asked for: a start needs none.
     m_findBar = findBar;
-    connect(m_findLine, &QLineEdit::textChanged, this, [this](const QString &line) { RunFind(line); });
-    m_findLine->installEventFilter(this);
-
+    findBar->hide();
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, &frmMain::OpenFind);
     // The menu from the keyboard, beside the Menu key that brings a context menu event.
     auto *menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menu, &QShortcut::activated, this, [this] { ShowWallMenu(menuPlace()); });
+}
+
+void frmMain::ensureFindLine()
+{
+    if (m_findLine)
+        return;
+    auto *bar = new QHBoxLayout(m_findBar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    m_findLabel = new QLabel(m_findBar);
+    m_findLabel->setObjectName(QStringLiteral("lblFind"));
+    m_findLine = new QLineEdit(m_findBar);
+    m_findLine->setObjectName(QStringLiteral("FindLine"));
+    m_findLine->setClearButtonEnabled(true);
+    m_findLabel->setBuddy(m_findLine);
+    m_findCount = new QLabel(m_findBar);
+    m_findCount->setObjectName(QStringLiteral("FindCount"));
+    bar->addWidget(m_findLabel);
+    bar->addWidget(m_findLine, 1);
+    bar->addWidget(m_findCount);
+    connect(m_findLine, &QLineEdit::textChanged, this, [this](const QString &line) { RunFind(line); });
+    m_findLine->installEventFilter(this);
     retranslateCommands();
 }
 
 void frmMain::retranslateCommands()
 {
+    if (!m_findLine)
+        return;
     m_findLabel->setText(GetResourceString(82, QStringLiteral("&Find:")));
     RunFind(m_findLine->text());
 }
@@ -148,6 +156,7 @@ void frmMain::systemInformationAsked()
 
 void frmMain::OpenFind()
 {
+    ensureFindLine();
     m_findBar->show();
     m_findLine->setFocus();
     m_findLine->selectAll();
@@ -156,6 +165,8 @@ void frmMain::OpenFind()
 
 void frmMain::CloseFind()
 {
+    if (!m_findLine)
+        return;
     m_findBar->hide();
     m_findLine->clear();
     RunFind(QString());
@@ -444,7 +455,8 @@ bool frmMain::RestoreBackup(const QString &backup)
         return false;
     }
     ShowFolders(m_notes.ReadFolders());
-    RunFind(m_findLine->text());
+    if (m_findLine)
+        RunFind(m_findLine->text());
     ShowMessage(GetResourceString(77, QStringLiteral("The notes file was restored from %1. The notes as they were are "
                                                      "kept in %2."))
                     .arg(backup, kept),

@@ -121,6 +121,7 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     }
     auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), database);
     window->show();
+    window->OpenFind();
     window->FolderClick(0);
     frmFileInfo *note = window->FileInfoWindow();
     ASSERT_NE(note, nullptr);
