@@ -30,12 +30,21 @@ template <class Control>
 using PropertyTable = QList<PropertyEntry<Control>>;
 
 // The designed value of every property, without announcing anything.
+// Sets a value through the setter unless the control has it already: a setter
+// may measure or redraw, and 88 folders read the same design.
+template <class Control>
+void SetIfChanged(Control &control, const PropertyEntry<Control> &e, const QVariant &value)
+{
+    if (e.get(control) != value)
+        e.set(control, value);
+}
+
 template <class Control>
 void ApplyDesignedValues(Control &control, const PropertyTable<Control> &table)
 {
     const QSignalBlocker quiet(&control);
     for (const auto &e : table)
-        e.set(control, e.designed(control));
+        SetIfChanged(control, e, e.designed(control));
 }
 
 template <class Control>
@@ -43,7 +52,7 @@ void ReadPropertyTable(Control &control, const PropertyTable<Control> &table, co
 {
     const QSignalBlocker quiet(&control);
     for (const auto &e : table)
-        e.set(control, bag.ReadProperty(QString::fromLatin1(e.key), e.designed(control)));
+        SetIfChanged(control, e, bag.ReadProperty(QString::fromLatin1(e.key), e.designed(control)));
 }
 
 template <class Control>
