@@ -28,6 +28,13 @@ StartupEnvironment environment()
     return StartupEnvironment{workDir->filePath(QStringLiteral("quillbox")), QString()};
 }
 
+// A main window on a notes file, with the password that opens it.
+void openOn(frmMain &window, const QString &file)
+{
+    window.Notes().DatabaseFile = file;
+    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+}
+
 QString notesFile()
 {
     const QString path = workDir->filePath(QStringLiteral("wall.MDB"));
@@ -79,8 +86,7 @@ void WallRelayout88(benchmark::State &state)
 void FolderClickToNoteWindow(benchmark::State &state)
 {
     frmMain window(*engine, environment());
-    window.Notes().DatabaseFile = notesFile();
-    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    openOn(window, notesFile());
     window.ShowFolders(window.Notes().ReadFolders());
     window.show();
     int folder = 0;
@@ -102,8 +108,7 @@ QString bigNotesFile()
     if (!QFile::exists(path)) {
         frmMain maker(*engine, environment());
         maker.Notes().CreateDatabase(path);
-        maker.Notes().DatabaseFile = path;
-        maker.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+        openOn(maker, path);
         QString body;
         for (int i = 0; body.size() < 100 * 1024; ++i)
             body += QStringLiteral("line %1 of a long note with caf\u00e9 and other words\r\n").arg(i);
@@ -121,8 +126,7 @@ QString bigNotesFile()
 void FindAcross88BigNotes(benchmark::State &state)
 {
     frmMain window(*engine, environment());
-    window.Notes().DatabaseFile = bigNotesFile();
-    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    openOn(window, bigNotesFile());
     window.ShowFolders(window.Notes().ReadFolders());
     window.show();
     window.OpenFind();
@@ -140,8 +144,7 @@ void FindAcross88BigNotes(benchmark::State &state)
 void BackupOf88BigNotes(benchmark::State &state)
 {
     frmMain window(*engine, environment());
-    window.Notes().DatabaseFile = bigNotesFile();
-    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    openOn(window, bigNotesFile());
     QTemporaryDir folder;
     Backups backups(window.Notes());
     backups.SetFolder(folder.path());
@@ -224,8 +227,7 @@ void TakeA10MBNoteOut(benchmark::State &state)
 void WriteA10MBNote(benchmark::State &state)
 {
     frmMain window(*engine, environment());
-    window.Notes().DatabaseFile = notesFile();
-    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    openOn(window, notesFile());
     window.Notes().UserName = QStringLiteral("bench");
     frmFileInfo note;
     Note big = bigNote();

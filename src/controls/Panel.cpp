@@ -599,7 +599,7 @@ void Panel::DrawCaption(bool bPressed)
     request.areaWidth = m_captionAreaWidth;
     request.areaHeight = m_captionAreaHeight;
     request.drawArea = [this](double x, double y, double w, double h) { FillCaptionArea(x, y, w, h); };
-    static_cast<void>(DrawControlCaption(*m_picBackground, request));
+    DrawControlCaption(*m_picBackground, request);
 }
 
 void Panel::ApplyTransparency()

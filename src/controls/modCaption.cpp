@@ -76,7 +76,7 @@ void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y)
     dc.SetFontEscapement(0);
 }
 
-QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request)
+void DrawControlCaption(PictureBox &buffer, CaptionRequest &request)
 {
     QFont &font = *request.font;
     DeviceContext &dc = buffer.hDC();
@@ -93,18 +93,14 @@ QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request)
     // The text and its access key: "&" before a blank or at the end is dropped and sets no key.
     QString text = trimmedCaption(request.caption);
     qsizetype p = request.literal ? 0 : text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
-    QString key;
     if (p > 0) {
-        if (p == text.size()) {
+        const bool keyed = !CaptionAccessKey(request.caption).isEmpty();
+        if (p == text.size())
             text.chop(1);
-            p = 0;
-        } else if (text.at(p) == QLatin1Char(' ')) {
+        else
             text.remove(p - 1, 1);
+        if (!keyed)
             p = 0;
-        } else {
-            key = text.at(p);
-            text.remove(p - 1, 1);
-        }
     }
 
     // The area.
@@ -236,5 +232,4 @@ QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request)
         }
         dc.SelectObject(old);
     }
-    return key;
 }

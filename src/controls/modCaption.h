@@ -31,9 +31,8 @@ struct CaptionRequest
 
 };
 
-// Draws the caption and returns its access key: the character after the
-// first "&", or empty text when there is none.
-QString DrawControlCaption(PictureBox &buffer, CaptionRequest &request);
+// Draws the caption, underlining its access key (see CaptionAccessKey).
+void DrawControlCaption(PictureBox &buffer, CaptionRequest &request);
 
 // The access key of a caption: the character after its first "&" (none after
 // an "&" at the end or before a blank, nor for a caption shown as typed).

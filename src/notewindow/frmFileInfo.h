@@ -116,6 +116,7 @@ private:
     // A system error in the user's words.
     QString reasonOf(int error) const;
     void markChanged();
+    void chooseColour(qint64 (TextCtrl::*colourOf)() const, void (TextCtrl::*setColour)(qint64));
     void layoutFields();
     void showCaption();
 

@@ -314,25 +314,26 @@ void frmFileInfo::ToggleStrikethru()
     markChanged();
 }
 
-void frmFileInfo::ChooseBackColor()
+void frmFileInfo::chooseColour(qint64 (TextCtrl::*colourOf)() const, void (TextCtrl::*setColour)(qint64))
 {
-    qint64 colour = m_txtInfo[0]->BackColor();
+    const TextCtrl *shown = m_txtInfo[1];
+    qint64 colour = (shown->*colourOf)();
     // Cancelled, or the same colour chosen again: nothing changes.
-    if (!ShowColorDialog(this, colour) || colour == SystemColors::TranslateColor(m_txtInfo[0]->BackColor()))
+    if (!ShowColorDialog(this, colour) || colour == SystemColors::TranslateColor((shown->*colourOf)()))
         return;
     for (TextCtrl *ctl : m_txtInfo)
-        ctl->SetBackColor(colour);
+        (ctl->*setColour)(colour);
     markChanged();
+}
+
+void frmFileInfo::ChooseBackColor()
+{
+    chooseColour(&TextCtrl::BackColor, &TextCtrl::SetBackColor);
 }
 
 void frmFileInfo::ChooseTextColor()
 {
-    qint64 colour = m_txtInfo[1]->ForeColor();
-    if (!ShowColorDialog(this, colour) || colour == SystemColors::TranslateColor(m_txtInfo[1]->ForeColor()))
-        return;
-    for (TextCtrl *ctl : m_txtInfo)
-        ctl->SetForeColor(colour);
-    markChanged();
+    chooseColour(&TextCtrl::ForeColor, &TextCtrl::SetForeColor);
 }
 
 void frmFileInfo::Help()
