@@ -609,7 +609,9 @@ void Panel::ApplyTransparency()
         return;
     }
     // Pixels of the mask colour are cut away; controls inside the panel never are.
-    const QImage image = m_picBackground->toImage();
+    QImage image = m_picBackground->toImage();
+    if (image.devicePixelRatio() > 1)  // the window's mask is in its own pixels
+        image = image.scaled(size());
     const Gdi::COLORREF mask = SystemColors::TranslateColor(m_backColor);
     const QColor maskColour(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
     QRegion shown(QBitmap::fromImage(image.createMaskFromColor(maskColour.rgb(), Qt::MaskOutColor)));

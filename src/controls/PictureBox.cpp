@@ -116,9 +116,11 @@ void PictureBox::FitToPicture()
 void PictureBox::sync() const
 {
     const int w = std::max(width(), 1), h = std::max(height(), 1);
-    if (w == m_bitmap->width() && h == m_bitmap->height())
+    // Drawn at the screen's device pixels, so text and pictures stay sharp when scaled.
+    const int scale = Gdi::ScaleForRatio(devicePixelRatioF());
+    if (w == m_bitmap->width() && h == m_bitmap->height() && scale == m_bitmap->scale())
         return;
-    m_bitmap = GdiBitmap::create(w, h);
+    m_bitmap = GdiBitmap::create(w, h, false, scale);
     m_dc->SelectObject(m_bitmap);
     const_cast<PictureBox *>(this)->Cls();
 }

@@ -283,14 +283,14 @@ void clsGraphicHelper::PaintTransparentDC(DeviceContext &dest, int xDest, int yD
 {
     const Gdi::COLORREF mask = SystemColors::TranslateColor(maskColour);
     // Colour work contexts are made from the destination, which holds a colour bitmap.
-    DeviceContext background(GdiBitmap::create(width, height));
+    DeviceContext background(GdiBitmap::create(width, height, false, dest.scale()));
     background.BitBlt(0, 0, width, height, &dest, xDest, yDest, Gdi::SRCCOPY);
-    DeviceContext sourceCopy(GdiBitmap::create(width, height));
+    DeviceContext sourceCopy(GdiBitmap::create(width, height, false, dest.scale()));
     sourceCopy.SetBkColor(source.GetBkColor());
     sourceCopy.SetTextColor(source.GetTextColor());
     sourceCopy.BitBlt(0, 0, width, height, &source, xSrc, ySrc, Gdi::SRCCOPY);
 
-    DeviceContext maskDc(DeviceContext::CreateBitmap(width, height, 1, 1));
+    DeviceContext maskDc(DeviceContext::CreateBitmap(width, height, 1, 1, dest.scale()));
     sourceCopy.SetBkColor(mask);
     sourceCopy.SetTextColor(0xFFFFFF);
     maskDc.BitBlt(0, 0, width, height, &sourceCopy, 0, 0, Gdi::SRCCOPY);
@@ -313,7 +313,7 @@ int clsGraphicHelper::PaintTransparentStdPic(DeviceContext &dest, int xDest, int
     }
     if (picture.Type() == StdPicture::TypeIcon) {
         const Gdi::COLORREF mask = SystemColors::TranslateColor(maskColour);
-        DeviceContext canvas(GdiBitmap::create(width, height));
+        DeviceContext canvas(GdiBitmap::create(width, height, false, dest.scale()));
         canvas.FillRect({0, 0, width, height}, Gdi::Brush{mask});
         canvas.DrawImage(0, 0, picture.IconImage());
         PaintTransparentDC(dest, xDest, yDest, width, height, canvas, 0, 0, mask);
@@ -337,7 +337,7 @@ int clsGraphicHelper::PaintStretchedStdPic(DeviceContext &dest, int xDest, int y
         return 0;
     }
     if (picture.Type() == StdPicture::TypeIcon) {
-        DeviceContext canvas(GdiBitmap::create(width, height));
+        DeviceContext canvas(GdiBitmap::create(width, height, false, dest.scale()));
         canvas.FillRect({0, 0, width, height}, Gdi::Brush{SystemColors::TranslateColor(maskColour)});
         canvas.DrawImage(0, 0, picture.IconImage());
         dest.StretchBlt(xDest, yDest, width, height, &canvas, xSrc, ySrc, srcWidth, srcHeight, Gdi::SRCCOPY);

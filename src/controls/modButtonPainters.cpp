@@ -30,7 +30,7 @@ HBITMAP renderedPicture(PictureBox &source, qint64 background)
 void composeTransparent(DeviceContext &dest, int x, int y, const HBITMAP &copy, Gdi::COLORREF transparent)
 {
     const int w = copy->width(), h = copy->height();
-    DeviceContext mask(DeviceContext::CreateBitmap(w, h, 1, 1));
+    DeviceContext mask(DeviceContext::CreateBitmap(w, h, 1, 1, dest.scale()));
     {
         DeviceContext source(copy);
         source.SetMapMode(dest.GetMapMode());
@@ -39,7 +39,7 @@ void composeTransparent(DeviceContext &dest, int x, int y, const HBITMAP &copy, 
     }
     DeviceContext source(copy);
     source.SetMapMode(dest.GetMapMode());
-    DeviceContext work(GdiBitmap::create(w, h));
+    DeviceContext work(GdiBitmap::create(w, h, false, dest.scale()));
     work.BitBlt(0, 0, w, h, &dest, x, y, Gdi::SRCCOPY);
     work.BitBlt(0, 0, w, h, &mask, 0, 0, Gdi::MERGEPAINT);
     source.BitBlt(0, 0, w, h, &mask, 0, 0, Gdi::SRCPAINT);
@@ -145,9 +145,9 @@ void TilePicture(PictureBox &destination, PictureBox &source)
     dest.DPtoLP(&origin, 1);
 
     // One tile over the background of the first cell; white is transparent.
-    DeviceContext tile(GdiBitmap::create(w, h));
+    DeviceContext tile(GdiBitmap::create(w, h, false, dest.scale()));
     {
-        DeviceContext first(GdiBitmap::create(w, h));
+        DeviceContext first(GdiBitmap::create(w, h, false, dest.scale()));
         first.BitBlt(0, 0, w, h, &dest, origin.x, origin.y, Gdi::SRCCOPY);
         DeviceContext firstDest(first.bitmap());
         composeTransparent(firstDest, 0, 0, copy, 0xFFFFFF);
@@ -205,6 +205,7 @@ StdPicture GreyedPicture(const StdPicture &picture, qint64 maskColour)
 {
     const bool icon = picture.Type() == StdPicture::TypeIcon;
     QImage image = picture.IconImage().convertToFormat(icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.setDevicePixelRatio(picture.IconImage().devicePixelRatio());
     const QRgb mask = qRgb(maskColour & 0xFF, (maskColour >> 8) & 0xFF, (maskColour >> 16) & 0xFF);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));

@@ -32,11 +32,16 @@ constexpr qint64 kWindowBackground = 0x80000005;
 constexpr qint64 kWindowText = 0x80000008;
 constexpr qint64 kMaskColour = 0xC0C0C0;
 
-// A toolbar picture on the mask colour, which the button leaves transparent.
-StdPicture toolbarPicture(const char *name)
+// A toolbar picture on the mask colour, which the button leaves transparent;
+// screens with two or more device pixels per pixel get the finer drawing.
+StdPicture toolbarPicture(const char *name, qreal pixelRatio)
 {
-    const QImage drawn(QStringLiteral(":/toolbar/%1.png").arg(QString::fromLatin1(name)), "PNG");
+    const bool fine = pixelRatio > 1.4;
+    QImage drawn(QStringLiteral(":/toolbar/%1%2.png").arg(QString::fromLatin1(name), fine ? "@2x" : ""), "PNG");
+    if (fine)
+        drawn.setDevicePixelRatio(2);
     QImage flat(drawn.size(), QImage::Format_RGB32);
+    flat.setDevicePixelRatio(drawn.devicePixelRatio());
     flat.fill(QColor(0xC0, 0xC0, 0xC0));
     QPainter painter(&flat);
     painter.drawImage(0, 0, drawn);
@@ -185,7 +190,7 @@ void frmFileInfo::buildToolbar()
         button->SetBorderStyle(1);
         button->SetMaskColor(kMaskColour);
         button->SetUseMaskColor(true);
-        button->SetPicture(toolbarPicture(kButtonPictures[i]));
+        button->SetPicture(toolbarPicture(kButtonPictures[i], devicePixelRatioF()));
         button->setToolTip(QString::fromLatin1(kButtonTips[i]));
         // The toolbar leaves the keyboard focus with the text.
         button->setFocusPolicy(Qt::NoFocus);

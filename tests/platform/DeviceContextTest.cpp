@@ -170,3 +170,90 @@ TEST(Pictures, TypesFromFilesAndSystemColoursFromThePalette)
 }
 
 }
+
+namespace {
+
+// Every device pixel block of a 2x image uniform, as when a 1x drawing is enlarged.
+int mixedBlocks(const QImage &image)
+{
+    int mixed = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2)
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            if (image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p || image.pixel(x + 1, y + 1) != p)
+                ++mixed;
+        }
+    return mixed;
+}
+
+// The same pixel-level drawing on a bitmap of the given scale.
+HBITMAP drawnAt(int scale)
+{
+    DeviceContext dc(GdiBitmap::create(24, 16, false, scale));
+    dc.FillRect({0, 0, 24, 16}, Brush{RGB(255, 255, 255)});
+    dc.SelectObject(Pen{PS_SOLID, 1, RGB(200, 0, 0)});
+    dc.MoveToEx(1, 2);
+    dc.LineTo(20, 2);
+    dc.MoveToEx(3, 1);
+    dc.LineTo(3, 14);
+    dc.MoveToEx(5, 5);
+    dc.LineTo(12, 11);  // a slanted line, pixel by pixel
+    dc.SelectObject(Brush{RGB(0, 0, 250)});
+    dc.Rectangle(14, 6, 22, 14);
+    dc.SetPixelV(0, 15, RGB(0, 120, 0));
+    dc.DrawFocusRect({1, 1, 23, 15});
+    // A 1x picture blitted through a mask, as buttons do.
+    DeviceContext picture(GdiBitmap::create(4, 4));
+    picture.FillRect({0, 0, 4, 4}, Brush{RGB(192, 192, 192)});
+    picture.FillRect({1, 1, 3, 3}, Brush{RGB(10, 200, 10)});
+    DeviceContext mask(DeviceContext::CreateBitmap(4, 4, 1, 1, scale));
+    picture.SetBkColor(RGB(192, 192, 192));
+    mask.BitBlt(0, 0, 4, 4, &picture, 0, 0, SRCCOPY);
+    dc.BitBlt(8, 12, 4, 4, &mask, 0, 0, SRCAND);
+    return dc.bitmap();
+}
+
+TEST(ScaledBitmaps, PixelDrawingCoversWholeBlocksAndTextUsesEveryDevicePixel)
+{
+    const HBITMAP one = drawnAt(1), two = drawnAt(2);
+    ASSERT_EQ(two->width(), 24);
+    ASSERT_EQ(two->image().width(), 48);
+    EXPECT_EQ(two->toImage().devicePixelRatio(), 2.0);
+    EXPECT_EQ(mixedBlocks(two->image()), 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(two->pixel(x, y), one->pixel(x, y)) << x << "," << y;
+
+    // Text at 2x: finer strokes than whole blocks, in the same place.
+    auto text = [](int scale) {
+        DeviceContext dc(GdiBitmap::create(60, 20, false, scale));
+        dc.FillRect({0, 0, 60, 20}, Brush{RGB(255, 255, 255)});
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(13);
+        dc.SelectObject(font);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(2, 2, QStringLiteral("No. 17"));
+        return dc.bitmap();
+    };
+    const HBITMAP fine = text(2), coarse = text(1);
+    EXPECT_GT(mixedBlocks(fine->image()), 20);
+    int inkOne = 0, inkTwo = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x) {
+            inkOne += coarse->pixel(x, y) != RGB(255, 255, 255);
+            inkTwo += fine->pixel(x, y) != RGB(255, 255, 255);
+        }
+    EXPECT_NEAR(inkTwo, inkOne, inkOne / 3);
+
+    // Between bitmaps of one scale every device pixel is copied as it is.
+    DeviceContext source(fine);
+    DeviceContext copy(GdiBitmap::create(60, 20, false, 2));
+    copy.BitBlt(0, 0, 60, 20, &source, 0, 0, SRCCOPY);
+    EXPECT_EQ(copy.bitmap()->image(), fine->image());
+    // A picture with a device pixel ratio keeps it.
+    const StdPicture picture = StdPicture::FromBitmap(fine->toImage());
+    EXPECT_EQ(picture.width(), 60);
+    EXPECT_EQ(picture.Handle()->scale(), 2);
+}
+
+}

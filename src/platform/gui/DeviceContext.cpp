@@ -32,9 +32,7 @@ void paintOn(GdiBitmap &bitmap, Paint paint)
         painter.setRenderHint(QPainter::Antialiasing, false);
         paint(painter);
     }
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            bitmap.setBit(x, y, qGray(colour.pixel(x, y)) >= 128);
+    bitmap.setBitsFrom(colour);
 }
 
 Gdi::COLORREF applyRop(quint32 rop, Gdi::COLORREF s, Gdi::COLORREF d, Gdi::COLORREF pattern)
@@ -71,12 +69,12 @@ std::unique_ptr<DeviceContext> DeviceContext::CreateCompatibleDC(const DeviceCon
 
 HBITMAP DeviceContext::CreateCompatibleBitmap(int width, int height) const
 {
-    return GdiBitmap::create(width, height, m_bitmap->isMonochrome());
+    return GdiBitmap::create(width, height, m_bitmap->isMonochrome(), m_bitmap->scale());
 }
 
-HBITMAP DeviceContext::CreateBitmap(int width, int height, int planes, int bitsPerPixel)
+HBITMAP DeviceContext::CreateBitmap(int width, int height, int planes, int bitsPerPixel, int scale)
 {
-    return GdiBitmap::create(width, height, planes * bitsPerPixel == 1);
+    return GdiBitmap::create(width, height, planes * bitsPerPixel == 1, scale);
 }
 
 HBITMAP DeviceContext::SelectObject(HBITMAP bitmap)
@@ -183,11 +181,12 @@ bool DeviceContext::FillRect(const Gdi::Rect &rect, const Gdi::Brush &brush)
         return true;
     }
     // Whole spans of one stored value: the same pixels as plotting them one by one.
+    const int s = m_bitmap->scale();
     m_bitmap->setPixel(left, top, brush.color);
-    const QRgb value = reinterpret_cast<const QRgb *>(m_bitmap->image().constScanLine(top))[left];
-    for (int y = top; y < bottom; ++y) {
+    const QRgb value = reinterpret_cast<const QRgb *>(m_bitmap->image().constScanLine(top * s))[left * s];
+    for (int y = top * s; y < bottom * s; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(m_bitmap->image().scanLine(y));
-        std::fill(line + left, line + right, value);
+        std::fill(line + left * s, line + right * s, value);
     }
     return true;
 }
@@ -288,12 +287,15 @@ bool DeviceContext::LineTo(int x, int y)
         }
         const QRgb rgb = qRgb(Gdi::GetRValue(m_pen.color), Gdi::GetGValue(m_pen.color), Gdi::GetBValue(m_pen.color));
         QImage &image = m_bitmap->image();
-        if (horizontal) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(fixed));
-            std::fill(line + lo, line + hi + 1, rgb);
-        } else {
-            for (int i = lo; i <= hi; ++i)
-                reinterpret_cast<QRgb *>(image.scanLine(i))[fixed] = rgb;
+        const int s = m_bitmap->scale();
+        for (int band = fixed * s; band < (fixed + 1) * s; ++band) {
+            if (horizontal) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(band));
+                std::fill(line + lo * s, line + (hi + 1) * s, rgb);
+            } else {
+                for (int i = lo * s; i < (hi + 1) * s; ++i)
+                    reinterpret_cast<QRgb *>(image.scanLine(i))[band] = rgb;
+            }
         }
         return true;
     }
@@ -343,33 +345,34 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
     GdiBitmap copy = (src == &dest) ? dest : GdiBitmap(0, 0, false);
     if (src == &dest)
         src = &copy;
-    for (int row = 0; row < height; ++row) {
-        const int dy = y + row;
-        if (dy < 0 || dy >= dest.height())
+    // Device pixels of both sides, so that bitmaps of one scale copy at full resolution.
+    const int ds = dest.scale(), ss = src ? src->scale() : 1;
+    const qint64 spanX = static_cast<qint64>(width) * ds, spanY = static_cast<qint64>(height) * ds;
+    const int srcDeviceWidth = src ? src->image().width() : 0, srcDeviceHeight = src ? src->image().height() : 0;
+    for (int row = 0; row < spanY; ++row) {
+        const int dy = y * ds + row;
+        if (dy < 0 || dy >= dest.image().height())
             continue;
-        for (int col = 0; col < width; ++col) {
-            const int dx = x + col;
-            if (dx < 0 || dx >= dest.width())
+        for (int col = 0; col < spanX; ++col) {
+            const int dx = x * ds + col;
+            if (dx < 0 || dx >= dest.image().width())
                 continue;
             Gdi::COLORREF s = 0;
             if (needsSource(rop)) {
-                const int sx = xSrc + static_cast<int>(static_cast<qint64>(col) * srcWidth / width);
-                const int sy = ySrc + static_cast<int>(static_cast<qint64>(row) * srcHeight / height);
-                if (!src->contains(sx, sy))
+                const int sx = xSrc * ss + static_cast<int>(col * srcWidth * ss / spanX);
+                const int sy = ySrc * ss + static_cast<int>(row * srcHeight * ss / spanY);
+                if (sx < 0 || sy < 0 || sx >= srcDeviceWidth || sy >= srcDeviceHeight)
                     continue;
                 if (src->isMonochrome() && !dest.isMonochrome())
-                    s = src->bit(sx, sy) ? m_bkColor : m_textColor;  // 1 = background, 0 = text colour
+                    s = src->devicePixel(sx, sy) ? m_bkColor : m_textColor;  // 1 = background, 0 = text colour
                 else if (!src->isMonochrome() && dest.isMonochrome())
-                    s = src->pixel(sx, sy) == source->m_bkColor ? 0xFFFFFF : 0;
+                    s = src->devicePixel(sx, sy) == source->m_bkColor ? 0xFFFFFF : 0;
                 else
-                    s = src->pixel(sx, sy);
+                    s = src->devicePixel(sx, sy);
             }
-            const Gdi::COLORREF d = dest.pixel(dx, dy);
+            const Gdi::COLORREF d = dest.devicePixel(dx, dy);
             const Gdi::COLORREF result = applyRop(rop, s, d, m_brush.color) & 0xFFFFFF;
-            if (dest.isMonochrome())
-                dest.setBit(dx, dy, result == 0xFFFFFF);
-            else
-                dest.setPixel(dx, dy, result);
+            dest.setDevicePixel(dx, dy, dest.isMonochrome() && result != 0xFFFFFF ? 0 : result);
         }
     }
     return true;

@@ -21,13 +21,15 @@ public:
     static std::unique_ptr<DeviceContext> CreateCompatibleDC(const DeviceContext *dc);
     // A bitmap in the format of the one selected here (monochrome while the default is selected).
     HBITMAP CreateCompatibleBitmap(int width, int height) const;
-    static HBITMAP CreateBitmap(int width, int height, int planes, int bitsPerPixel);
+    static HBITMAP CreateBitmap(int width, int height, int planes, int bitsPerPixel, int scale = 1);
 
     HBITMAP SelectObject(HBITMAP bitmap);
     Gdi::Pen SelectObject(const Gdi::Pen &pen);
     Gdi::Brush SelectObject(const Gdi::Brush &brush);
     QFont SelectObject(const QFont &font);
     HBITMAP bitmap() const { return m_bitmap; }
+    // Device pixels per pixel of the selected bitmap.
+    int scale() const { return m_bitmap->scale(); }
     const Gdi::Pen &pen() const { return m_pen; }
     const Gdi::Brush &brush() const { return m_brush; }
     const QFont &font() const { return m_font; }

@@ -1,5 +1,8 @@
 #include "GdiBitmap.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 QRgb toRgb(Gdi::COLORREF c)
 {
@@ -10,61 +13,110 @@ Gdi::COLORREF fromRgb(QRgb p)
 {
     return Gdi::RGB(qRed(p), qGreen(p), qBlue(p));
 }
+
+// Nearest of black and white.
+bool isLight(Gdi::COLORREF colour)
+{
+    return Gdi::GetRValue(colour) + Gdi::GetGValue(colour) + Gdi::GetBValue(colour) >= 384;
+}
 }
 
-GdiBitmap::GdiBitmap(int width, int height, bool monochrome) : m_mono(monochrome)
+int Gdi::ScaleForRatio(qreal ratio)
+{
+    return std::clamp(static_cast<int>(std::ceil(ratio - 0.01)), 1, 4);
+}
+
+GdiBitmap::GdiBitmap(int width, int height, bool monochrome, int scale)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_scale(std::clamp(scale, 1, 4)), m_mono(monochrome)
 {
     if (monochrome) {
-        m_image = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_Mono);
+        m_image = QImage(m_width * m_scale, m_height * m_scale, QImage::Format_Mono);
         m_image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         m_image.fill(0);
     } else {
-        m_image = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+        m_image = QImage(m_width * m_scale, m_height * m_scale, QImage::Format_RGB32);
         m_image.fill(Qt::black);
     }
+    m_image.setDevicePixelRatio(m_scale);
 }
 
-GdiBitmap::GdiBitmap(const QImage &image) : m_image(image.convertToFormat(QImage::Format_RGB32)), m_mono(false) {}
-
-std::shared_ptr<GdiBitmap> GdiBitmap::create(int width, int height, bool monochrome)
+GdiBitmap::GdiBitmap(const QImage &image)
+    : m_image(image.convertToFormat(QImage::Format_RGB32)), m_scale(Gdi::ScaleForRatio(image.devicePixelRatio())),
+      m_mono(false)
 {
-    return std::make_shared<GdiBitmap>(width, height, monochrome);
+    m_width = m_image.width() / m_scale;
+    m_height = m_image.height() / m_scale;
+    m_image.setDevicePixelRatio(m_scale);
 }
 
-Gdi::COLORREF GdiBitmap::pixel(int x, int y) const
+std::shared_ptr<GdiBitmap> GdiBitmap::create(int width, int height, bool monochrome, int scale)
 {
-    if (!contains(x, y))
+    return std::make_shared<GdiBitmap>(width, height, monochrome, scale);
+}
+
+Gdi::COLORREF GdiBitmap::devicePixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return Gdi::CLR_INVALID;
     if (m_mono)
         return m_image.pixelIndex(x, y) ? 0xFFFFFFu : 0u;
     return fromRgb(reinterpret_cast<const QRgb *>(m_image.constScanLine(y))[x]);
 }
 
+void GdiBitmap::setDevicePixel(int x, int y, Gdi::COLORREF colour)
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return;
+    if (m_mono)
+        m_image.setPixel(x, y, isLight(colour) ? 1 : 0);
+    else
+        reinterpret_cast<QRgb *>(m_image.scanLine(y))[x] = toRgb(colour);
+}
+
+Gdi::COLORREF GdiBitmap::pixel(int x, int y) const
+{
+    if (!contains(x, y))
+        return Gdi::CLR_INVALID;
+    return devicePixel(x * m_scale, y * m_scale);
+}
+
 void GdiBitmap::setPixel(int x, int y, Gdi::COLORREF colour)
 {
     if (!contains(x, y))
         return;
-    if (m_mono) {
-        // Nearest of black and white.
-        const int lum = Gdi::GetRValue(colour) + Gdi::GetGValue(colour) + Gdi::GetBValue(colour);
-        m_image.setPixel(x, y, lum >= 384 ? 1 : 0);
+    if (m_scale == 1) {
+        setDevicePixel(x, y, colour);
         return;
     }
-    reinterpret_cast<QRgb *>(m_image.scanLine(y))[x] = toRgb(colour);
+    for (int dy = 0; dy < m_scale; ++dy)
+        for (int dx = 0; dx < m_scale; ++dx)
+            setDevicePixel(x * m_scale + dx, y * m_scale + dy, colour);
 }
 
 bool GdiBitmap::bit(int x, int y) const
 {
-    return contains(x, y) && (m_mono ? m_image.pixelIndex(x, y) != 0 : pixel(x, y) != 0);
+    return contains(x, y) && (m_mono ? m_image.pixelIndex(x * m_scale, y * m_scale) != 0 : pixel(x, y) != 0);
 }
 
 void GdiBitmap::setBit(int x, int y, bool on)
 {
     if (contains(x, y) && m_mono)
-        m_image.setPixel(x, y, on ? 1 : 0);
+        setPixel(x, y, on ? 0xFFFFFFu : 0u);
+}
+
+void GdiBitmap::setBitsFrom(const QImage &colour)
+{
+    if (!m_mono)
+        return;
+    const int w = std::min(colour.width(), m_image.width()), h = std::min(colour.height(), m_image.height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            m_image.setPixel(x, y, qGray(colour.pixel(x, y)) >= 128 ? 1 : 0);
 }
 
 QImage GdiBitmap::toImage() const
 {
-    return m_image.convertToFormat(QImage::Format_RGB32);
+    QImage image = m_image.convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(m_scale);
+    return image;
 }

@@ -10,6 +10,7 @@ StdPicture StdPicture::FromBitmap(const QImage &image)
         return p;
     p.m_type = TypeBitmap;
     p.m_image = image.convertToFormat(QImage::Format_RGB32);
+    p.m_image.setDevicePixelRatio(image.devicePixelRatio());
     p.m_bitmap = std::make_shared<GdiBitmap>(p.m_image);
     return p;
 }
@@ -21,6 +22,7 @@ StdPicture StdPicture::FromIcon(const QImage &image)
         return p;
     p.m_type = TypeIcon;
     p.m_image = image.convertToFormat(QImage::Format_ARGB32);
+    p.m_image.setDevicePixelRatio(image.devicePixelRatio());
     return p;
 }
 
@@ -39,6 +41,7 @@ HBITMAP StdPicture::Render(Gdi::COLORREF background) const
     if (m_type != TypeIcon)
         return nullptr;
     QImage canvas(m_image.size(), QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(m_image.devicePixelRatio());
     canvas.fill(QColor(Gdi::GetRValue(background), Gdi::GetGValue(background), Gdi::GetBValue(background)));
     QPainter(&canvas).drawImage(0, 0, m_image);
     return std::make_shared<GdiBitmap>(canvas);

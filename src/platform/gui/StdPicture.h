@@ -21,8 +21,9 @@ public:
 
     int Type() const { return m_type; }
     bool isNull() const { return m_type == TypeNone; }
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+    // In pixels; an image with a device pixel ratio keeps its finer pixels.
+    int width() const { return qRound(m_image.width() / m_image.devicePixelRatio()); }
+    int height() const { return qRound(m_image.height() / m_image.devicePixelRatio()); }
     // The bitmap of a bitmap picture; null for icons.
     HBITMAP Handle() const { return m_bitmap; }
     // The icon's image with its transparency.
