@@ -7,7 +7,7 @@
 # Usage: measure-startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-9}
+runs=${1:-15}
 scripts/setup-debian.sh xvfb xdotool openbox >/dev/null
 [ -x build/bin/quillbox ] && [ -x build/bench/bare_window ] || scripts/build.sh >/dev/null
 
@@ -32,10 +32,10 @@ one_run() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-declare -A ms kb
-for kind in bare new returning; do
-  times=(); mems=()
-  for ((i = 0; i < runs; i++)); do
+# Rounds interleave the three kinds, so that a slow moment of the machine hits all of them alike.
+declare -A ms kb times mems
+for ((i = 0; i < runs; i++)); do
+  for kind in bare new returning; do
     if [ "$kind" = bare ]; then
       read -r t m < <(one_run build/bench/bare_window BareQt)
     else
@@ -45,11 +45,13 @@ for kind in bare new returning; do
       fi
       read -r t m < <(one_run "$work/prog/quillbox" Quillbox)
     fi
-    times+=("$t"); mems+=("$m")
+    times[$kind]+="$t "; mems[$kind]+="$m "
   done
-  ms[$kind]=$(printf '%s\n' "${times[@]}" | median)
-  kb[$kind]=$(printf '%s\n' "${mems[@]}" | median)
-  echo "$kind: ${times[*]} ms; median ${ms[$kind]} ms, resident ${kb[$kind]} kB"
+done
+for kind in bare new returning; do
+  ms[$kind]=$(printf '%s\n' ${times[$kind]} | median)
+  kb[$kind]=$(printf '%s\n' ${mems[$kind]} | median)
+  echo "$kind: ${times[$kind]}ms; median ${ms[$kind]} ms, resident ${kb[$kind]} kB"
 done
 for kind in new returning; do
   awk -v k="$kind" -v a="${ms[$kind]}" -v b="${ms[bare]}" -v c="${kb[$kind]}" -v d="${kb[bare]}" \

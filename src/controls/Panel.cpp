@@ -30,14 +30,9 @@ constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
 Panel::Panel(QWidget *parent)
     : ControlBase(parent), m_gradient(std::make_unique<clsDrawGradient>()), m_helper(GetGraphicHelper())
 {
-    // The buffer is a hidden part of the panel: it never shows itself, the panel shows its image.
-    m_picBackground = new PictureBox(this);
-    m_picBackground->setObjectName(QStringLiteral("picBackground"));
-    m_picBackground->hide();
     m_initialising = true;
     m_font = parent ? parent->font() : QApplication::font();
     ApplyDesignedValues(*this, Properties());
-    m_picBackground->SetScaleMode(PictureBox::ScaleTwips);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     resize(Twips::toPixelsX(kInitialWidth), Twips::toPixelsY(kInitialHeight));
@@ -124,7 +119,7 @@ void Panel::SetAutoSize(int value)
 void Panel::SetBackColor(qint64 colour)
 {
     m_backColor = colour;
-    m_picBackground->SetBackColor(colour);
+    m_background.SetBackColor(colour);
     changed(QStringLiteral("BackColor"));
     if (m_style == 0 || m_style == 2 || m_style == 3)
         lightRedraw();
@@ -436,14 +431,15 @@ void Panel::RepaintPanel(bool bFocus)
 
 void Panel::ClearBuffer()
 {
-    m_picBackground->resize(size());
+    // The buffer is made when the panel is first drawn, at the device pixels of its screen.
+    m_background.SetSize(size(), Gdi::ScaleForRatio(devicePixelRatioF()));
     // One erase: dropping the background picture erases as well.
-    if (!m_picBackground->Picture().isNull())
-        m_picBackground->SetPicture(StdPicture());
-    if (m_picBackground->BackColor() != m_backColor)
-        m_picBackground->SetBackColor(m_backColor);
+    if (!m_background.Picture().isNull())
+        m_background.SetPicture(StdPicture());
+    if (m_background.BackColor() != m_backColor)
+        m_background.SetBackColor(m_backColor);
     else
-        m_picBackground->Cls();
+        m_background.Cls();
     UpdateClientRect();
 }
 
@@ -472,18 +468,18 @@ void Panel::ColouriseFromContainer()
     } else {
         return;
     }
-    m_picBackground->hDC().SetTextColor(fore);
+    m_background.hDC().SetTextColor(fore);
     m_gradientColor1 = m_helper->DarkenColor(back, 0);
     m_gradientColor2 = m_helper->LightenColor(back, 0);
     m_borderColor = back;
     m_backColor = back;
-    m_picBackground->SetBackColor(back);
+    m_background.SetBackColor(back);
 }
 
 void Panel::BuildGradientBackground()
 {
     if (m_style != 1) {
-        m_picBackground->SetPicture(StdPicture());
+        m_background.SetPicture(StdPicture());
         return;
     }
     ColouriseFromContainer();
@@ -493,20 +489,19 @@ void Panel::BuildGradientBackground()
     m_gradient->SetBlendMode(m_gradientBlendMode);
     m_gradient->SetRepetitions(m_gradientRepetitions);
     m_gradient->SetGradientType(m_gradientType);
-    static_cast<void>(m_gradient->Draw(*m_picBackground, 0, 0, 0, 0));
+    static_cast<void>(m_gradient->Draw(m_background, 0, 0, 0, 0));
     // Rendered once per full redraw; light redraws paint this picture.
-    m_cachedGradient = StdPicture::FromBitmap(m_picBackground->toImage());
-    m_picBackground->SetPicture(m_cachedGradient);
+    m_cachedGradient = StdPicture::FromBitmap(m_background.toImage());
+    m_background.SetPicture(m_cachedGradient);
 }
 
 void Panel::PaintGradientBackground()
 {
     if (m_style != 1 || m_cachedGradient.isNull())
         return;
-    const int w = Twips::roundHalfEven(m_picBackground->ScaleWidth() / Twips::perPixelX());
-    const int h = Twips::roundHalfEven(m_picBackground->ScaleHeight() / Twips::perPixelX());
-    m_helper->PaintTransparentStdPic(m_picBackground->hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
-    m_picBackground->update();
+    const int w = Twips::roundHalfEven(m_background.ScaleWidth() / Twips::perPixelX());
+    const int h = Twips::roundHalfEven(m_background.ScaleHeight() / Twips::perPixelX());
+    m_helper->PaintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
 }
 
 void Panel::DrawPanelPicture()
@@ -514,18 +509,17 @@ void Panel::DrawPanelPicture()
     if (m_style != 2 || m_picture.isNull())
         return;
     if (m_autoSize == 1)
-        m_helper->PaintStretchedStdPic(m_picBackground->hDC(), 0, 0, width(), height(), m_picture, 0, 0,
+        m_helper->PaintStretchedStdPic(m_background.hDC(), 0, 0, width(), height(), m_picture, 0, 0,
                                        m_picture.width(), m_picture.height(), m_backColor);
     else
-        m_helper->PaintTransparentStdPic(m_picBackground->hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
+        m_helper->PaintTransparentStdPic(m_background.hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
                                          0, 0, m_backColor);
-    m_picBackground->update();
 }
 
 void Panel::DrawPanelBorder(bool bPressed)
 {
     if (m_useClassicBorders) {
-        m_helper->DrawRectangleClassicBorder(*m_picBackground, m_appearance, 0, 0, m_clientRight, m_clientBottom,
+        m_helper->DrawRectangleClassicBorder(m_background, m_appearance, 0, 0, m_clientRight, m_clientBottom,
                                              isEnabled(), false, m_light, m_lightest, m_dark, m_darkest);
         return;
     }
@@ -535,7 +529,7 @@ void Panel::DrawPanelBorder(bool bPressed)
     if (m_controlStyle == 1 && bPressed)
         appearance = kPressedAppearance[m_appearance];
     qint64 noFill = 0;
-    m_helper->DrawRectangleGraphicBorder(*m_picBackground, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
+    m_helper->DrawRectangleGraphicBorder(m_background, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
                                          false, m_bevelWidth, m_bevelIntensity, noFill);
 }
 
@@ -543,7 +537,7 @@ void Panel::DrawFocusFrame()
 {
     // A white ring around a black one: on any colour, dark or light, one of them stands out.
     const int t = m_helper->GetBorderThickness(m_appearance, m_bevelWidth) + 1;
-    DeviceContext &dc = m_picBackground->hDC();
+    DeviceContext &dc = m_background.hDC();
     auto ring = [&dc](int left, int top, int right, int bottom, Gdi::COLORREF colour) {
         const Gdi::Brush brush{colour, false};
         dc.FillRect({left, top, right, top + 1}, brush);
@@ -562,7 +556,7 @@ void Panel::FillCaptionArea(double x, double y, double w, double h)
     const int top = Twips::roundHalfEven(y / Twips::perPixelY());
     const int right = left + Twips::roundHalfEven(w / Twips::perPixelX());
     const int bottom = top + Twips::roundHalfEven(h / Twips::perPixelY());
-    m_helper->DrawRectangleGraphicBorder(*m_picBackground, 0, left, top, right, bottom, true, true, 0, 0, fill);
+    m_helper->DrawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
 }
 
 void Panel::setAccessKey(const QString &key)
@@ -599,7 +593,7 @@ void Panel::DrawCaption(bool bPressed)
     request.areaWidth = m_captionAreaWidth;
     request.areaHeight = m_captionAreaHeight;
     request.drawArea = [this](double x, double y, double w, double h) { FillCaptionArea(x, y, w, h); };
-    DrawControlCaption(*m_picBackground, request);
+    DrawControlCaption(m_background, request);
 }
 
 void Panel::ApplyTransparency()
@@ -609,28 +603,28 @@ void Panel::ApplyTransparency()
         return;
     }
     // Pixels of the mask colour are cut away; controls inside the panel never are.
-    QImage image = m_picBackground->toImage();
+    QImage image = m_background.toImage();
     if (image.devicePixelRatio() > 1)  // the window's mask is in its own pixels
         image = image.scaled(size());
     const Gdi::COLORREF mask = SystemColors::TranslateColor(m_backColor);
     const QColor maskColour(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
     QRegion shown(QBitmap::fromImage(image.createMaskFromColor(maskColour.rgb(), Qt::MaskOutColor)));
     for (QObject *child : children())
-        if (auto *w = qobject_cast<QWidget *>(child); w && w != m_picBackground)
+        if (auto *w = qobject_cast<QWidget *>(child))
             shown += QRect(w->pos(), w->size() - QSize(1, 1));
     setMask(shown);
 }
 
 void Panel::CopyBufferToControl()
 {
-    m_shown = m_picBackground->toImage();
+    m_shown = m_background.toImage();
     update();
 }
 
 void Panel::UpdateClientRect()
 {
-    m_clientRight = Twips::roundHalfEven(m_picBackground->ScaleWidth() / Twips::perPixelX());
-    m_clientBottom = Twips::roundHalfEven(m_picBackground->ScaleHeight() / Twips::perPixelX());
+    m_clientRight = Twips::roundHalfEven(m_background.ScaleWidth() / Twips::perPixelX());
+    m_clientBottom = Twips::roundHalfEven(m_background.ScaleHeight() / Twips::perPixelX());
 }
 
 void Panel::DetectContainerScale()
@@ -653,7 +647,7 @@ void Panel::resizeEvent(QResizeEvent *event)
         resize(m_picture.width(), m_picture.height());
         m_resizing = false;
     }
-    m_picBackground->resize(size());
+    m_background.SetSize(size(), Gdi::ScaleForRatio(devicePixelRatioF()));
     UpdateClientRect();
     if (!m_initialising)
         fullRedraw();
@@ -704,7 +698,7 @@ int Panel::GetControlsCount() const
 {
     int count = 0;
     for (QObject *child : children())
-        if (qobject_cast<QWidget *>(child) && child != m_picBackground)
+        if (qobject_cast<QWidget *>(child))
             ++count;
     return count;
 }

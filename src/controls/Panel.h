@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawingSurface.h"
 #include "StdPicture.h"
 #include "clsDrawGradient.h"
 
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class PictureBox;
 class PropertyBag;
 class QMimeData;
 class QShortcut;
@@ -123,7 +123,7 @@ public:
     bool UseClassicBorders() const { return m_useClassicBorders; }
     void SetUseClassicBorders(bool on);
     // The buffer the panel is drawn into, standing in for its device context.
-    PictureBox &hDC() { return *m_picBackground; }
+    DrawingSurface &hDC() { return m_background; }
     // The access key the caption set, empty when none.
     QString AccessKeys() const { return m_accessKey; }
 
@@ -186,7 +186,7 @@ private:
     void mouseEvent(QMouseEvent *event, int kind);
     void setAccessKey(const QString &key);
 
-    PictureBox *m_picBackground = nullptr;  // a hidden part of the panel
+    DrawingSurface m_background;  // drawn into, then shown by the panel
     std::unique_ptr<clsDrawGradient> m_gradient;
     clsGraphicHelper *m_helper = nullptr;
     QImage m_shown;

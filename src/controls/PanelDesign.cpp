@@ -1,7 +1,7 @@
 // The panel's design: read from and written to a property bag.
 
 #include "Panel.h"
-#include "PictureBox.h"
+#include "DrawingSurface.h"
 #include "PropertyBag.h"
 #include "PropertyTable.h"
 #include "SystemColors.h"

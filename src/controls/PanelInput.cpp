@@ -1,7 +1,7 @@
 // The panel's keyboard and mouse: events for the host, presses and clicks.
 
 #include "Panel.h"
-#include "PictureBox.h"
+#include "DrawingSurface.h"
 #include "PropertyBag.h"
 #include "SystemColors.h"
 #include "Twips.h"

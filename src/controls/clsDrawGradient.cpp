@@ -1,6 +1,6 @@
 #include "clsDrawGradient.h"
 
-#include "PictureBox.h"
+#include "DrawingSurface.h"
 #include "SystemColors.h"
 #include "Twips.h"
 
@@ -50,12 +50,10 @@ void clsDrawGradient::SetRepetitions(double repetitions)
         m_repetitions = 1;
 }
 
-bool clsDrawGradient::Draw(PictureBox &surface, int left, int top, int right, int bottom)
+bool clsDrawGradient::Draw(DrawingSurface &surface, int left, int top, int right, int bottom)
 {
-    // Nothing reaches the screen until the whole gradient is drawn.
-    surface.setUpdatesEnabled(false);
     DeviceContext &dc = surface.hDC();
-    int l = 0, t = 0, r = surface.width(), b = surface.height();
+    int l = 0, t = 0, r = surface.pixelWidth(), b = surface.pixelHeight();
     if (left > 0)
         l = left;
     if (top > 0)
@@ -67,8 +65,8 @@ bool clsDrawGradient::Draw(PictureBox &surface, int left, int top, int right, in
     bool result = false;
     if (r > 1 && b > 1)
         result = RenderGradient(dc, l, t, r, b) > 0;
-    surface.setUpdatesEnabled(true);
-    surface.update();
+    // A window showing the surface repaints once, when the whole gradient is drawn.
+    surface.Changed();
     return result;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QVector>
 
-class PictureBox;
+class DrawingSurface;
 
 // Two-colour gradients: linear at any angle, concentric ellipses or
 // concentric rectangles, blended in RGB or through hue, saturation and
@@ -41,7 +41,7 @@ public:
 
     // Paints over the surface's client area; a bound of 0 keeps that edge.
     // True when lines were drawn (only the linear type reports so).
-    bool Draw(PictureBox &surface, int left = 0, int top = 0, int right = 0, int bottom = 0);
+    bool Draw(DrawingSurface &surface, int left = 0, int top = 0, int right = 0, int bottom = 0);
 
     // The drawing itself; the number of line points used, 0 on failure.
     int RenderGradient(DeviceContext &dc, int left, int top, int right, int bottom);

@@ -146,7 +146,7 @@ void clsGraphicHelper::DrawCircle(DeviceContext &dc, float x1, float y1, float x
     dc.SelectObject(old);
 }
 
-void clsGraphicHelper::DrawRectangleClassicBorder(PictureBox &dest, int appearance, int left, int top, int right,
+void clsGraphicHelper::DrawRectangleClassicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
                                                   int bottom, bool enabled, bool fillBackground, qint64 &light,
                                                   qint64 &lightest, qint64 &dark, qint64 &darkest) const
 {
@@ -171,12 +171,12 @@ void clsGraphicHelper::DrawRectangleClassicBorder(PictureBox &dest, int appearan
     const qint64 c = sunken ? light : dark, d = sunken ? dark : light;
 
     const int mode = dest.ScaleMode();
-    const double px = Twips::roundHalfEven(PictureBox::ScaleX(1, PictureBox::ScalePixels, mode));
-    const double py = Twips::roundHalfEven(PictureBox::ScaleY(1, PictureBox::ScalePixels, mode));
-    const double L = Twips::roundHalfEven(PictureBox::ScaleX(left, PictureBox::ScalePixels, mode));
-    const double T = Twips::roundHalfEven(PictureBox::ScaleY(top, PictureBox::ScalePixels, mode));
-    const double R = Twips::roundHalfEven(PictureBox::ScaleX(right, PictureBox::ScalePixels, mode));
-    const double Bm = Twips::roundHalfEven(PictureBox::ScaleY(bottom, PictureBox::ScalePixels, mode));
+    const double px = Twips::roundHalfEven(DrawingSurface::ScaleX(1, DrawingSurface::ScalePixels, mode));
+    const double py = Twips::roundHalfEven(DrawingSurface::ScaleY(1, DrawingSurface::ScalePixels, mode));
+    const double L = Twips::roundHalfEven(DrawingSurface::ScaleX(left, DrawingSurface::ScalePixels, mode));
+    const double T = Twips::roundHalfEven(DrawingSurface::ScaleY(top, DrawingSurface::ScalePixels, mode));
+    const double R = Twips::roundHalfEven(DrawingSurface::ScaleX(right, DrawingSurface::ScalePixels, mode));
+    const double Bm = Twips::roundHalfEven(DrawingSurface::ScaleY(bottom, DrawingSurface::ScalePixels, mode));
 
     if (appearance == Etched) {
         dest.Line(L, T, R - px, Bm - py, a, true);
@@ -201,7 +201,7 @@ void clsGraphicHelper::shiftPixel(DeviceContext &dc, int x, int y, int amount) c
         dc.SetPixelV(x, y, AdjustColor(p, amount));
 }
 
-void clsGraphicHelper::DrawRectangleGraphicBorder(PictureBox &dest, int appearance, int left, int top, int right,
+void clsGraphicHelper::DrawRectangleGraphicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
                                                   int bottom, bool enabled, bool fillBackground, int bevelWidth,
                                                   int bevelIntensity, qint64 &fillColour) const
 {
@@ -219,7 +219,7 @@ void clsGraphicHelper::DrawRectangleGraphicBorder(PictureBox &dest, int appearan
     if (appearance == None) {
         if (fillBackground)
             FillRectWithColor(dc, {left, top, right, bottom}, fillColour);
-        dest.update();
+        dest.Changed();
         return;
     }
     const bool darkTopLeft = appearance == SunkenDouble || appearance == SunkenSingle || appearance == Etched
@@ -275,7 +275,7 @@ void clsGraphicHelper::DrawRectangleGraphicBorder(PictureBox &dest, int appearan
         const int t = GetBorderThickness(appearance, bevelWidth);
         FillRectWithColor(dc, {left + t, top + t, right - t, bottom - t}, fillColour);
     }
-    dest.update();
+    dest.Changed();
 }
 
 void clsGraphicHelper::PaintTransparentDC(DeviceContext &dest, int xDest, int yDest, int width, int height,

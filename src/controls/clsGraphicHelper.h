@@ -3,7 +3,7 @@
 #include "DeviceContext.h"
 #include "StdPicture.h"
 
-class PictureBox;
+class DrawingSurface;
 class QWidget;
 
 // Drawing primitives of the owner-drawn controls: shading colours, classic and
@@ -31,10 +31,10 @@ public:
     void ModifyBorder(QWidget *window, int appearance, int borderStyle) const;
     void DrawCircle(DeviceContext &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
                     bool fillWithWindowBackground) const;
-    void DrawRectangleClassicBorder(PictureBox &destination, int appearance, int left, int top, int right, int bottom,
+    void DrawRectangleClassicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
                                     bool enabled, bool fillBackground, qint64 &light, qint64 &lightest, qint64 &dark,
                                     qint64 &darkest) const;
-    void DrawRectangleGraphicBorder(PictureBox &destination, int appearance, int left, int top, int right, int bottom,
+    void DrawRectangleGraphicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
                                     bool enabled, bool fillBackground, int bevelWidth, int bevelIntensity,
                                     qint64 &fillColour) const;
     int GetBorderThickness(int appearance, int bevelWidth) const;

@@ -2,7 +2,7 @@
 
 #include "StdPicture.h"
 
-#include "PictureBox.h"
+#include "DrawingSurface.h"
 #include "SystemColors.h"
 #include "Twips.h"
 
@@ -14,7 +14,7 @@ constexpr Gdi::COLORREF kStandardPalette[16] = {0x000000, 0x800000, 0x008000, 0x
                                                  0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 // The source's picture as a bitmap shown on the given background.
-HBITMAP renderedPicture(PictureBox &source, qint64 background)
+HBITMAP renderedPicture(DrawingSurface &source, qint64 background)
 {
     source.SetBackColor(background);
     const StdPicture picture = source.Picture();
@@ -54,17 +54,17 @@ Gdi::COLORREF ComposeColour(int r, int g, int b)
     return static_cast<Gdi::COLORREF>(cap(r) + 256 * cap(g) + 65536 * cap(b));
 }
 
-double GetColourCount(const PictureBox &surface)
+double GetColourCount(const DrawingSurface &surface)
 {
     return std::pow(2.0, surface.hDC().GetDeviceCaps(Gdi::BITSPIXEL));
 }
 
-bool DrawShadedBackground(PictureBox &surface, int style, bool held)
+bool DrawShadedBackground(DrawingSurface &surface, int style, bool held)
 {
     if (GetColourCount(surface) <= 256)
         return false;
     const int savedMode = surface.ScaleMode();
-    surface.SetScaleMode(PictureBox::ScalePixels);
+    surface.SetScaleMode(DrawingSurface::ScalePixels);
     const int H = static_cast<int>(surface.ScaleHeight()), W = static_cast<int>(surface.ScaleWidth());
     DeviceContext &dc = surface.hDC();
 
@@ -127,11 +127,11 @@ bool DrawShadedBackground(PictureBox &surface, int style, bool held)
         }
     }
     surface.SetScaleMode(savedMode);
-    surface.update();
+    surface.Changed();
     return true;
 }
 
-void TilePicture(PictureBox &destination, PictureBox &source)
+void TilePicture(DrawingSurface &destination, DrawingSurface &source)
 {
     if (source.Picture().isNull())
         return;
@@ -153,7 +153,7 @@ void TilePicture(PictureBox &destination, PictureBox &source)
         composeTransparent(firstDest, 0, 0, copy, 0xFFFFFF);
         tile.BitBlt(0, 0, w, h, &firstDest, 0, 0, Gdi::SRCCOPY);
     }
-    const int columns = destination.width() / w + 1, rows = destination.height() / h + 1;
+    const int columns = destination.pixelWidth() / w + 1, rows = destination.pixelHeight() / h + 1;
     int x = origin.x;
     for (int i = 0; i <= columns; ++i) {
         int y = origin.y;
@@ -163,10 +163,10 @@ void TilePicture(PictureBox &destination, PictureBox &source)
         }
         x += w;
     }
-    destination.update();
+    destination.Changed();
 }
 
-void PaintStatePicture(PictureBox &destination, PictureBox &source, qint64 maskColour, bool bordered, int alignment,
+void PaintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint64 maskColour, bool bordered, int alignment,
                        bool useMaskColour)
 {
     if (source.Picture().isNull())
@@ -174,8 +174,8 @@ void PaintStatePicture(PictureBox &destination, PictureBox &source, qint64 maskC
     const int margin = bordered ? 2 : 0;
     const double tppX = Twips::perPixelX(), tppY = Twips::perPixelY();
     const double destWidth = destination.Width(), srcWidth = source.Width();
-    const double destHeight = PictureBox::ScaleY(destination.ScaleHeight(), destination.ScaleMode(), PictureBox::ScaleTwips);
-    const double srcHeight = PictureBox::ScaleY(source.ScaleHeight(), source.ScaleMode(), PictureBox::ScaleTwips);
+    const double destHeight = DrawingSurface::ScaleY(destination.ScaleHeight(), destination.ScaleMode(), DrawingSurface::ScaleTwips);
+    const double srcHeight = DrawingSurface::ScaleY(source.ScaleHeight(), source.ScaleMode(), DrawingSurface::ScaleTwips);
     double x = 0;
     switch (alignment) {
     case 0: x = destWidth > srcWidth ? (destWidth - srcWidth) / 2 / tppX : margin; break;
@@ -198,7 +198,7 @@ void PaintStatePicture(PictureBox &destination, PictureBox &source, qint64 maskC
     Gdi::Point position{Twips::roundHalfEven(x), Twips::roundHalfEven(y)};
     destination.hDC().DPtoLP(&position, 1);
     composeTransparent(destination.hDC(), position.x, position.y, copy, transparent);
-    destination.update();
+    destination.Changed();
 }
 
 StdPicture GreyedPicture(const StdPicture &picture, qint64 maskColour)

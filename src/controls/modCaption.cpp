@@ -1,6 +1,6 @@
 #include "modCaption.h"
 
-#include "PictureBox.h"
+#include "DrawingSurface.h"
 #include "Twips.h"
 
 #include <QFontMetrics>
@@ -68,7 +68,7 @@ QString CaptionReading(const QString &caption, bool literal)
     return literal ? trimmedCaption(caption) : trimmedCaption(caption).remove(QLatin1Char('&'));
 }
 
-void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y)
+void DrawVerticalText(DrawingSurface &buffer, const QString &line, int x, int y)
 {
     DeviceContext &dc = buffer.hDC();
     dc.SetFontEscapement(-2700);  // runs upwards
@@ -76,7 +76,7 @@ void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y)
     dc.SetFontEscapement(0);
 }
 
-void DrawControlCaption(PictureBox &buffer, CaptionRequest &request)
+void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request)
 {
     QFont &font = *request.font;
     DeviceContext &dc = buffer.hDC();

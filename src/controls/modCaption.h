@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class PictureBox;
+class DrawingSurface;
 
 // The caption both owner-drawn controls draw: centred in the control or in
 // its caption area, with an access key ("&") underlined, one line break moved
@@ -32,7 +32,7 @@ struct CaptionRequest
 };
 
 // Draws the caption, underlining its access key (see CaptionAccessKey).
-void DrawControlCaption(PictureBox &buffer, CaptionRequest &request);
+void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request);
 
 // The access key of a caption: the character after its first "&" (none after
 // an "&" at the end or before a blank, nor for a caption shown as typed).
@@ -42,4 +42,4 @@ QString CaptionAccessKey(const QString &caption, bool literal = false);
 QString CaptionReading(const QString &caption, bool literal = false);
 
 // A line of text running upwards from (x, y), in pixels, in the buffer's font.
-void DrawVerticalText(PictureBox &buffer, const QString &line, int x, int y);
+void DrawVerticalText(DrawingSurface &buffer, const QString &line, int x, int y);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DeviceContext.h"
+#include "StdPicture.h"
+
+#include <QSize>
+
+#include <memory>
+
+// A drawing surface: a device context over its own image, a background colour,
+// a scale mode (twips or pixels) and a picture. What is drawn stays until
+// drawn over. It is no window: a control draws into one and shows its image,
+// and its bitmap is made only when first drawn into or read.
+class DrawingSurface
+{
+public:
+    static constexpr int ScaleTwips = 1;
+    static constexpr int ScalePixels = 3;
+
+    DrawingSurface();
+    virtual ~DrawingSurface();
+    DrawingSurface(const DrawingSurface &) = delete;
+    DrawingSurface &operator=(const DrawingSurface &) = delete;
+
+    // The size in pixels and the device pixels per pixel the bitmap follows.
+    void SetSize(QSize pixels, int scale = 1);
+    int pixelWidth() const { return wantedSize().width(); }
+    int pixelHeight() const { return wantedSize().height(); }
+
+    DeviceContext &hDC() { sync(); return *m_dc; }
+    const DeviceContext &hDC() const { sync(); return *m_dc; }
+
+    // Colour value; system colours are resolved when drawn.
+    qint64 BackColor() const { return m_backColor; }
+    void SetBackColor(qint64 colour);
+    int ScaleMode() const { return m_scaleMode; }
+    void SetScaleMode(int mode) { m_scaleMode = mode == ScalePixels ? ScalePixels : ScaleTwips; }
+    // Inner size in the scale mode's units.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    // Outer size in twips.
+    int Width() const;
+    int Height() const;
+    // Converts between twips (1) and pixels (3) horizontally or vertically.
+    static double ScaleX(double value, int fromMode, int toMode);
+    static double ScaleY(double value, int fromMode, int toMode);
+
+    // A line from (x1, y1) towards (x2, y2), the end point left out; with box,
+    // the outline of that rectangle, both corners included. In scale units.
+    void Line(double x1, double y1, double x2, double y2, qint64 colour, bool box = false);
+    // Colour of the pixel at (x, y) in scale units; CLR_INVALID outside.
+    Gdi::COLORREF Point(double x, double y) const;
+    // Clears to the background colour.
+    void Cls();
+
+    const StdPicture &Picture() const { return m_picture; }
+    // Sets the picture and shows it at the top left over the background.
+    void SetPicture(const StdPicture &picture);
+    // What the surface holds now, as a bitmap and as an image at its device pixel ratio.
+    HBITMAP Image() const { sync(); return m_bitmap; }
+    QImage toImage() const { sync(); return m_bitmap->toImage(); }
+
+    // Called after drawing, so that a window showing the surface can repaint.
+    virtual void Changed() {}
+
+protected:
+    // A window showing the surface follows its own size and ratio instead.
+    virtual QSize wantedSize() const { return m_size; }
+    virtual int wantedScale() const { return m_scale; }
+
+private:
+    void sync() const;
+    int toPixelsX(double v) const;
+    int toPixelsY(double v) const;
+
+    QSize m_size{1, 1};
+    int m_scale = 1;
+    mutable HBITMAP m_bitmap;
+    std::unique_ptr<DeviceContext> m_dc;
+    qint64 m_backColor = 0x8000000F;
+    int m_scaleMode = ScaleTwips;
+    StdPicture m_picture;
+};
