@@ -135,20 +135,39 @@ QList<QPair<QString, QString>> frmMain::DatabaseProperties()
     return DatabasePropertyValues();
 }
 
+void frmMain::StillWorking()
+{
+    // The title window and the busy pointer cover a wait, not a quick start.
+    constexpr int kMomentMs = 300;
+    if (!m_starting || !m_titel)
+        return;
+    if (!m_titelShown) {
+        if (m_startClock.elapsed() < kMomentMs)
+            return;
+        m_titelShown = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_titel->ShowWhileWaiting();
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool frmMain::Form_Load()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_startClock.start();
     m_titel = new frmTitel;
     if (!m_titel->Load(this)) {
         UnloadAndRelease(m_titel);
-        QApplication::restoreOverrideCursor();
         return false;
     }
     m_starting = true;
     InitApplication();
     m_starting = false;
     UnloadAndRelease(m_titel);
-    QApplication::restoreOverrideCursor();
+    if (m_titelShown) {
+        m_titelShown = false;
+        QApplication::restoreOverrideCursor();
+    }
     if (m_terminationRequested && !m_unloaded) {
         // Asked to end while starting: close the ordinary way, saving the placement.
         close();
@@ -253,9 +272,6 @@ void frmMain::InitApplication()
     loadBackupSettings();
 
     m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
-    // Building a new notes file takes a moment: the title window covers it.
-    if (m_titel && !FileExists(m_databasePath))
-        m_titel->ShowWhileWaiting();
     if (m_notes.OpenDatabaseFile(m_databasePath))
         ShowFolders(m_notes.ReadFolders());
 }

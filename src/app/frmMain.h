@@ -8,6 +8,7 @@
 #include "NotesHost.h"
 #include "StartupEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -117,6 +118,7 @@ public:
     QString FieldName(int number) const override;
     QString DatabasePassword() const override;
     QList<QPair<QString, QString>> DatabaseProperties() override;
+    void StillWorking() override;
 
 signals:
     // The window has closed the ordinary way at a termination request: the program may end.
@@ -201,4 +203,6 @@ private:
     bool m_starting = false;
     bool m_terminationRequested = false;
     QPointer<frmTitel> m_titel;
+    QElapsedTimer m_startClock;  // how long the start has taken, for the title window
+    bool m_titelShown = false;
 };

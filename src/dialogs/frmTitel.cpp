@@ -31,6 +31,12 @@ frmTitel::frmTitel(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     resize(Twips::toPixelsX(kWidthTwips), Twips::toPixelsY(kHeightTwips));
+}
+
+void frmTitel::buildLabels()
+{
+    if (BezTitel[0])
+        return;
     QFont titleFont(QStringLiteral("Times New Roman"), 30, QFont::Bold);
     QFont versionFont(QStringLiteral("Times New Roman"), 12);
     for (size_t i = 0; i < BezTitel.size(); ++i) {
@@ -46,10 +52,13 @@ frmTitel::frmTitel(QWidget *parent)
     BezTitel[2]->setGeometry(0, 130, w, 30);
     // Colours through the palette: a style sheet would build a style engine for three labels.
     const QColor colours[] = {QColor(0x00, 0x00, 0x20), Qt::white, QColor(0xd0, 0xd8, 0xff)};
+    const QString title = QApplication::applicationName();
+    const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
     for (size_t i = 0; i < BezTitel.size(); ++i) {
         QPalette palette = BezTitel[i]->palette();
         palette.setColor(QPalette::WindowText, colours[i]);
         BezTitel[i]->setPalette(palette);
+        BezTitel[i]->setText(i < 2 ? title : version);
     }
 }
 
@@ -75,8 +84,6 @@ bool frmTitel::Load(QWidget *mainWindow)
     connect(instance, &SingleInstance::activationRequested, mainWindow, [target] { bringForward(target); });
 
     const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
-    for (size_t i = 0; i < BezTitel.size(); ++i)
-        BezTitel[i]->setText(i < 2 ? title : version);
     // Its own name, so that only the main window answers to the bare title.
     setWindowTitle(title + QLatin1Char(' ') + version);
 
@@ -89,6 +96,8 @@ bool frmTitel::Load(QWidget *mainWindow)
 
 void frmTitel::ShowWhileWaiting()
 {
+    // Its labels and fonts are made only now: a quick start never pays for them.
+    buildLabels();
     show();
     QCoreApplication::processEvents();
 }

@@ -29,8 +29,12 @@ public:
     // Blue of band k (1..70): 128 - 2 (k - 1), black once that would go below 0.
     static int BandBlue(int band);
 
+    // Made when the window is first shown.
     std::array<QLabel *, 3> BezTitel{};
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void buildLabels();
 };

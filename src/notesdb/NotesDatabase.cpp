@@ -352,6 +352,7 @@ bool NotesDatabase::FillNotesTable(Database &db)
             rs->CancelUpdate();
             all = false;
         }
+        m_host.StillWorking();
     }
     return all;
 }

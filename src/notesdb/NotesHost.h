@@ -20,6 +20,9 @@ public:
     // The connect string for a password round: round 0 brings the configured
     // password without asking, later rounds ask the user; empty when cancelled.
     virtual QString PasswordQuery(int attempts) = 0;
+    // Called now and then while opening takes a while (a new file being
+    // built), so that the program can show it is busy once the wait is long.
+    virtual void StillWorking() {}
 
     // Identity: field names of the notes table, the password and the
     // properties (name, text) a new file is stamped with.

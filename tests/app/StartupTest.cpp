@@ -254,6 +254,43 @@ TEST_F(Startup, CommandLineNamesTheDatabaseOnlyWhenTheFileExists)
     }
 }
 
+// Counts the title window's showings.
+class TitleShowings : public QObject
+{
+public:
+    int count = 0;
+    TitleShowings() { qApp->installEventFilter(this); }
+    ~TitleShowings() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits("frmTitel"))
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(Startup, TitleWindowCoversOnlyASlowStart)
+{
+    QDir(dataFolder).removeRecursively();
+    {
+        TitleShowings shown;
+        start();  // a new user: a new notes file is built in a moment
+        EXPECT_EQ(shown.count, 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // A start that has already waited (here on its first message) shows the title while the file is built.
+    QDir(dataFolder).removeRecursively();
+    QTemporaryDir folder;
+    SetMessageHook([](const QString &, int) {
+        QTest::qSleep(400);
+        return 1;
+    });
+    TitleShowings shown;
+    start(folder.path());
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the busy pointer ends with the start
+}
+
 TEST_F(Startup, F1OpensTheHelpWindow)
 {
     TestEnvironment::writeFile(programDir.filePath(QStringLiteral("quillbox.html")), "<h1>Main help</h1>");

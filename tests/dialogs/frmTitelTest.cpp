@@ -13,7 +13,8 @@ TEST(frmTitel, ShowsShadowedTitleAndVersionOnBlueBands)
     QWidget owner;
     frmTitel titel;
     ASSERT_TRUE(titel.Load(&owner));
-    EXPECT_FALSE(titel.isVisible());  // a quick start shows nothing
+    EXPECT_FALSE(titel.isVisible());  // a quick start shows nothing and makes no labels
+    EXPECT_EQ(titel.BezTitel[0], nullptr);
     titel.ShowWhileWaiting();
     EXPECT_TRUE(titel.isVisible());
     EXPECT_EQ(titel.BezTitel[0]->text(), QStringLiteral("Quillbox"));
@@ -33,7 +34,7 @@ TEST(frmTitel, SeventyBandsDarkenFromBlue128)
     frmTitel titel;
     titel.resize(300, 700);
     for (QLabel *label : titel.BezTitel)
-        label->hide();
+        EXPECT_EQ(label, nullptr);  // the labels come with the first showing
     const QImage image = titel.grab().toImage();
     ASSERT_EQ(image.height(), 700);
     const struct
