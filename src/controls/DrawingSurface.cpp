@@ -110,6 +110,12 @@ void DrawingSurface::SetPicture(const StdPicture &picture)
         Cls();
 }
 
+void DrawingSurface::Release()
+{
+    m_bitmap.reset();
+    m_dc->SelectObject(HBITMAP());
+}
+
 void DrawingSurface::sync() const
 {
     const QSize size = wantedSize().expandedTo(QSize(1, 1));

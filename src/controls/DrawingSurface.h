@@ -60,6 +60,9 @@ public:
     HBITMAP Image() const { sync(); return m_bitmap; }
     QImage toImage() const { sync(); return m_bitmap->toImage(); }
 
+    // Lets the bitmap go; the next drawing starts on a cleared one.
+    void Release();
+
     // Called after drawing, so that a window showing the surface can repaint.
     virtual void Changed() {}
 

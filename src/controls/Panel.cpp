@@ -59,6 +59,8 @@ void Panel::requestRedraw(Pending kind)
 
 void Panel::flushRedraw()
 {
+    if (m_shown.isNull() && m_pending == Pending::None)
+        m_pending = Pending::Full;  // let go after it was last shown
     const Pending kind = m_pending;
     if (kind == Pending::Full)
         RedrawPanel(m_pressed, m_hasFocusLook || m_marked);
@@ -77,6 +79,13 @@ void Panel::paintEvent(QPaintEvent *)
     flushRedraw();
     QPainter painter(this);
     painter.drawImage(0, 0, m_shown);
+    painter.end();
+    // A plain panel is quick to draw again and the window keeps what it shows:
+    // it keeps no copy of its own (a wall of folders would hold one each).
+    if (m_style == 0 || m_style == 2) {
+        m_shown = QImage();
+        m_background.Release();
+    }
 }
 
 // ------------------------------------------------------------ property setters
