@@ -62,10 +62,8 @@ void Panel::flushRedraw()
     if (m_shown.isNull() && m_pending == Pending::None)
         m_pending = Pending::Full;  // let go after it was last shown
     const Pending kind = m_pending;
-    if (kind == Pending::Full)
-        RedrawPanel(m_pressed, m_hasFocusLook || m_marked);
-    else if (kind == Pending::Light)
-        RepaintPanel(m_hasFocusLook || m_marked);
+    if (kind != Pending::None)
+        drawPanel(kind == Pending::Full, m_pressed && kind == Pending::Full, m_hasFocusLook || m_marked);
 }
 
 QImage Panel::Image()
@@ -408,30 +406,31 @@ void Panel::SetUseClassicBorders(bool on)
 
 void Panel::RedrawPanel(bool bPressed, bool bFocus)
 {
-    m_pending = Pending::None;
-    ClearBuffer();
-    ComputeBorderShades();
-    if (m_style == 1) {
-        BuildGradientBackground();
-        PaintGradientBackground();
-    }
-    DrawPanelPicture();
-    DrawPanelBorder(bPressed);
-    DrawCaption(bPressed);
-    if (bFocus)
-        DrawFocusFrame();
-    ApplyTransparency();
-    CopyBufferToControl();
+    drawPanel(true, bPressed, bFocus);
+    update();
 }
 
 void Panel::RepaintPanel(bool bFocus)
 {
+    drawPanel(false, false, bFocus);
+    update();
+}
+
+// Draws the panel into its buffer and takes the image to show; asks for no
+// paint, so that a paint can call it.
+void Panel::drawPanel(bool full, bool bPressed, bool bFocus)
+{
     m_pending = Pending::None;
     ClearBuffer();
+    if (full) {
+        ComputeBorderShades();
+        if (m_style == 1)
+            BuildGradientBackground();
+    }
     PaintGradientBackground();
     DrawPanelPicture();
-    DrawPanelBorder(false);
-    DrawCaption(false);
+    DrawPanelBorder(bPressed);
+    DrawCaption(bPressed);
     if (bFocus)
         DrawFocusFrame();
     ApplyTransparency();
@@ -627,7 +626,6 @@ void Panel::ApplyTransparency()
 void Panel::CopyBufferToControl()
 {
     m_shown = m_background.toImage();
-    update();
 }
 
 void Panel::UpdateClientRect()

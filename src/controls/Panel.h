@@ -169,6 +169,7 @@ private:
     void flushRedraw();
     void changed(const QString &key) { emit PropertyChanged(key); }
 
+    void drawPanel(bool full, bool bPressed, bool bFocus);
     void ClearBuffer();
     void ComputeBorderShades();
     void ColouriseFromContainer();

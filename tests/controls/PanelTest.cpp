@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -317,6 +319,50 @@ TEST(Panel, EveryPropertyFollowsItsTable)
 {
     QWidget host;
     CheckPropertyTable<Panel>([&host] { return std::make_unique<Panel>(&host); }, {-1, 8, 99, 100000});
+}
+
+}
+
+namespace {
+
+// Counts a widget's paint events.
+class PaintCount : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(Panel, OneChangeIsPaintedOnceAndThePaintAsksForNoOther)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *panel = new Panel(&window);
+    panel->setGeometry(10, 10, 120, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PaintCount paints;
+    panel->installEventFilter(&paints);
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"caption", [panel] { panel->SetCaption(QStringLiteral("No. 3")); }},
+        {"colour", [panel] { panel->SetBackColor(0x00C0FF); }},
+        {"appearance", [panel] { panel->SetAppearance(5); }},
+    };
+    for (const auto &c : cases) {
+        paints.count = 0;
+        c.change();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(paints.count, 1) << c.name;
+    }
 }
 
 }
