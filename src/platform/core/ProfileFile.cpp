@@ -54,10 +54,15 @@ bool stampOf(const QString &path, Stamp &out)
     return true;
 }
 
+// Where each section's keys are: section, then key, both in lower case, to
+// the line holding the value; the first section and key of a name count.
+using KeyIndex = QHash<QString, QHash<QString, qsizetype>>;
+
 struct Cached
 {
     Stamp stamp;
     Lines lines;
+    KeyIndex index;
 };
 
 // Files are parsed once and again only after they change on disk: start-up
@@ -108,7 +113,51 @@ const Lines *readLines(const QString &path)
     Stamp after;
     if (!stampOf(path, after) || !(after == stamp))
         stamp.size = -1;
-    return &cache().insert(path, Cached{stamp, parse(bytes)})->lines;
+    return &cache().insert(path, Cached{stamp, parse(bytes), {}})->lines;
+}
+
+QString sectionName(const QString &line);
+bool isComment(const QString &trimmed);
+
+KeyIndex buildIndex(const QStringList &lines)
+{
+    KeyIndex index;
+    QHash<QString, qsizetype> *keys = nullptr;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = sectionName(lines[i]);
+        if (!name.isNull()) {
+            const QString folded = name.toLower();
+            // A repeated section is not read, as a scan would stop at the first.
+            keys = index.contains(folded) ? nullptr : &index[folded];
+            continue;
+        }
+        if (!keys)
+            continue;
+        const QString t = lines[i].trimmed();
+        if (t.isEmpty() || isComment(t))
+            continue;
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = t.left(eq).trimmed().toLower();
+        if (!keys->contains(key))
+            keys->insert(key, i);
+    }
+    return index;
+}
+
+// The line holding the key's value, or -1; the index is made on the first look.
+qsizetype indexedKey(const QString &path, const QString &section, const QString &key)
+{
+    auto found = cache().find(path);
+    if (found == cache().end())
+        return -1;
+    if (found->index.isEmpty())
+        found->index = buildIndex(found->lines.text);
+    const auto keys = found->index.constFind(section.toLower());
+    if (keys == found->index.constEnd())
+        return -1;
+    return keys->value(key.toLower(), -1);
 }
 
 // "[ name ]" gives "name"; anything else gives a null string.
@@ -192,12 +241,9 @@ QString ProfileFile::readString(const QString &path, const QString &section, con
 {
     QString result = defaultValue;
     if (const Lines *file = readLines(path)) {
-        const qsizetype s = findSection(file->text, section);
-        if (s >= 0) {
-            const qsizetype k = findKey(file->text, s, key, nullptr);
-            if (k >= 0)
-                result = valueOf(file->text[k]);
-        }
+        const qsizetype k = indexedKey(path, section, key);
+        if (k >= 0)
+            result = valueOf(file->text[k]);
     }
     const int room = bufferSize > 0 ? bufferSize - 1 : 0;
     if (result.size() > room)
@@ -267,7 +313,7 @@ bool ProfileFile::writeString(const QString &path, const QString &section, const
         return false;
     Stamp stamp;
     if (stampOf(path, stamp))
-        cache().insert(path, Cached{stamp, std::move(file)});
+        cache().insert(path, Cached{stamp, std::move(file), {}});
     else
         cache().remove(path);
     return true;
