@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QResource>
 
 int main(int argc, char *argv[])
 {
@@ -18,8 +20,12 @@ int main(int argc, char *argv[])
                                             .arg(QuillboxVersion::Major)
                                             .arg(QuillboxVersion::Minor)
                                             .arg(QuillboxVersion::Revision));
-    // Named as PNG, so no image plug-in is probed for it.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/quillbox.png"), "PNG")));
+    // The window icon as plain pixels: nothing to decode and no image plug-in to look for.
+    // (resources/quillbox.png scaled to 64 x 64, 8 bits per channel, RGBA; see the README.)
+    const QByteArray iconPixels = QResource(QStringLiteral(":/quillbox-64.rgba")).uncompressedData();
+    if (iconPixels.size() == 64 * 64 * 4)
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
+            QImage(reinterpret_cast<const uchar *>(iconPixels.constData()), 64, 64, QImage::Format_RGBA8888))));
 
     DBEngine engine;
     frmMain mainWindow(engine);
