@@ -601,7 +601,7 @@ void Panel::DrawCaption(bool bPressed)
     request.areaWidth = m_captionAreaWidth;
     request.areaHeight = m_captionAreaHeight;
     request.drawArea = [this](double x, double y, double w, double h) { FillCaptionArea(x, y, w, h); };
-    DrawControlCaption(m_background, request);
+    DrawControlCaption(m_background, request, m_captionLayout);
 }
 
 void Panel::ApplyTransparency()

@@ -2,6 +2,7 @@
 
 #include "DrawingSurface.h"
 #include "StdPicture.h"
+#include "modCaption.h"
 #include "clsDrawGradient.h"
 
 #include <QFont>
@@ -204,6 +205,7 @@ private:
     int m_clientBottom = 0;
     qint64 m_dark = 0, m_darkest = 0, m_light = 0, m_lightest = 0;
     QString m_accessKey;
+    CaptionCache m_captionLayout;  // measured when the caption, font or size change
     QShortcut *m_accessShortcut = nullptr;
 
     int m_alignment = 7;

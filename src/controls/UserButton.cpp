@@ -226,7 +226,7 @@ void UserButton::DrawButtonCaption(bool bPressed)
         if (m_captionAreaVisible)
             DrawCaptionAreaFrame(x, y, w, h);
     };
-    DrawControlCaption(*m_picContainer, request);
+    DrawControlCaption(*m_picContainer, request, m_captionLayout);
 }
 
 void UserButton::updateAccessKeys()

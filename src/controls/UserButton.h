@@ -2,6 +2,7 @@
 
 #include "GdiTypes.h"
 #include "StdPicture.h"
+#include "modCaption.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -205,6 +206,7 @@ private:
     };
     QVector<BorderPoint> m_borderPoints;
     QString m_accessKeys;
+    CaptionCache m_captionLayout;  // measured when the caption, font or size change
     qint64 m_focusFrameColor = 0x80000010;
     QPointF m_lastMouse;
 

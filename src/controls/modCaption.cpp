@@ -76,18 +76,21 @@ void DrawVerticalText(DrawingSurface &buffer, const QString &line, int x, int y)
     dc.SetFontEscapement(0);
 }
 
-void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request)
+namespace {
+
+bool sameInputs(const CaptionRequest &a, const CaptionRequest &b)
 {
-    QFont &font = *request.font;
-    DeviceContext &dc = buffer.hDC();
-    auto selectFont = [&] {
-        dc.SelectObject(font);
-        dc.SetTextColor(request.ink);
-        dc.SetBkMode(Gdi::TRANSPARENT);
-    };
-    selectFont();
-    const double W = buffer.ScaleWidth();
-    const double H = buffer.ScaleHeight();
+    return a.caption == b.caption && a.font && b.font && *a.font == *b.font && a.pressed == b.pressed
+           && a.areaActivated == b.areaActivated && a.literal == b.literal && a.ellipsis == b.ellipsis
+           && a.areaLeft == b.areaLeft && a.areaTop == b.areaTop && a.areaWidth == b.areaWidth
+           && a.areaHeight == b.areaHeight;
+}
+
+// Where every line goes, measured once for a caption, a font and an area.
+CaptionLayout layOut(const CaptionRequest &request, double W, double H)
+{
+    CaptionLayout layout;
+    QFont font = *request.font;
     const double d = request.pressed ? 15 : 0;
 
     // The text and its access key: "&" before a blank or at the end is dropped and sets no key.
@@ -110,12 +113,16 @@ void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request)
         y = std::max(request.areaTop, 0.0);
         w = std::min(request.areaWidth, W);
         h = std::min(request.areaHeight, H);
-        if (request.drawArea)
-            request.drawArea(x + d, y + d, w, h);
+        layout.area = true;
+        layout.areaX = x + d;
+        layout.areaY = y + d;
+        layout.areaW = w;
+        layout.areaH = h;
     }
 
     // A caption area taller than wide runs upwards, in a font that can turn.
     const bool vertical = w < h;
+    layout.vertical = vertical;
     if (vertical) {
         std::swap(w, h);
         std::swap(x, y);
@@ -124,10 +131,9 @@ void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request)
             font.setFamilies({QStringLiteral("Arial")});
         else if (family.compare(QLatin1String("MS Serif"), Qt::CaseInsensitive) == 0)
             font.setFamilies({QStringLiteral("Times New Roman")});
-        selectFont();
     }
+    layout.font = font;
     const Measure measure(font);
-
     // As many lines as the area holds, words kept whole; what does not fit ends with "…".
     if (request.ellipsis && measure.width(QStringLiteral("OO") + text) > w) {
         const double room = w - measure.width(QStringLiteral("OO"));
@@ -207,29 +213,76 @@ void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request)
                 uy = cy + measure.height(keyChar);
             }
             if (vertical)
-                DrawVerticalText(buffer, line, Twips::roundHalfEven(cy / Twips::perPixelX()),
-                                 Twips::roundHalfEven(cx / Twips::perPixelY()));
+                layout.lines.append({line, Twips::roundHalfEven(cy / Twips::perPixelX()),
+                                     Twips::roundHalfEven(cx / Twips::perPixelY())});
             else
-                dc.TextOut(px(cx), px(cy), line);
+                layout.lines.append({line, px(cx), px(cy)});
             cy += lineHeight;
             cy -= 15;
         }
     }
 
-    // The access key's underline, in the text colour.
+    // The access key's underline.
     if (p > 0 && keyWidth > 0) {
         const double length = keyWidth - keyWidth / 4;
-        const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, request.ink});
+        layout.underline = true;
         if (vertical) {
             // Upward text: the line runs up beside the key, on the side its baseline faces.
-            const int lx = px(uy);
-            dc.MoveToEx(lx, px(ux));
-            dc.LineTo(lx, px(ux - length));
+            layout.underlineFrom = {px(uy), px(ux)};
+            layout.underlineTo = {px(uy), px(ux - length)};
         } else {
-            const int ly = px(uy);
-            dc.MoveToEx(px(ux), ly);
-            dc.LineTo(px(ux + length), ly);
+            layout.underlineFrom = {px(ux), px(uy)};
+            layout.underlineTo = {px(ux + length), px(uy)};
         }
+    }
+    return layout;
+}
+
+} // namespace
+
+const CaptionLayout &CaptionCache::layoutFor(const CaptionRequest &request, double width, double height)
+{
+    if (!m_valid || width != m_width || height != m_height || !sameInputs(request, m_inputs)) {
+        m_layout = layOut(request, width, height);
+        m_inputs = request;
+        // The key holds the font the caption ends up in, which the control keeps.
+        m_font = m_layout.font;
+        m_inputs.font = &m_font;
+        m_inputs.drawArea = nullptr;
+        m_width = width;
+        m_height = height;
+        m_valid = true;
+    }
+    return m_layout;
+}
+
+void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request, CaptionCache &cache)
+{
+    const CaptionLayout &layout = cache.layoutFor(request, buffer.ScaleWidth(), buffer.ScaleHeight());
+    *request.font = layout.font;
+    if (layout.area && request.drawArea)
+        request.drawArea(layout.areaX, layout.areaY, layout.areaW, layout.areaH);
+    DeviceContext &dc = buffer.hDC();
+    dc.SelectObject(layout.font);
+    dc.SetTextColor(request.ink);
+    dc.SetBkMode(Gdi::TRANSPARENT);
+    for (const CaptionLayout::Line &line : layout.lines) {
+        if (layout.vertical)
+            DrawVerticalText(buffer, line.text, line.x, line.y);
+        else
+            dc.TextOut(line.x, line.y, line.text);
+    }
+    // The access key's underline, in the text colour.
+    if (layout.underline) {
+        const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, request.ink});
+        dc.MoveToEx(layout.underlineFrom.x(), layout.underlineFrom.y());
+        dc.LineTo(layout.underlineTo.x(), layout.underlineTo.y());
         dc.SelectObject(old);
     }
+}
+
+void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request)
+{
+    CaptionCache once;
+    DrawControlCaption(buffer, request, once);
 }

@@ -3,6 +3,8 @@
 #include "GdiTypes.h"
 
 #include <QFont>
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +33,43 @@ struct CaptionRequest
 
 };
 
-// Draws the caption, underlining its access key (see CaptionAccessKey).
+// Where a caption's lines and its access key's underline go, in pixels, and
+// the area to fill first (twips).
+struct CaptionLayout
+{
+    struct Line
+    {
+        QString text;
+        int x = 0, y = 0;
+    };
+    QList<Line> lines;
+    bool vertical = false;  // lines run upwards from their point
+    QFont font;             // the font the lines are drawn in
+    bool underline = false;
+    QPoint underlineFrom, underlineTo;
+    bool area = false;
+    double areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+};
+
+// A control's caption measured once: laid out again only when the caption,
+// its font, its area or the control's size changed.
+class CaptionCache
+{
+public:
+    const CaptionLayout &layoutFor(const CaptionRequest &request, double width, double height);
+    void clear() { m_valid = false; }
+
+private:
+    bool m_valid = false;
+    CaptionRequest m_inputs;
+    QFont m_font;
+    double m_width = 0, m_height = 0;
+    CaptionLayout m_layout;
+};
+
+// Draws the caption, underlining its access key (see CaptionAccessKey); the
+// cache keeps its layout between drawings.
+void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request, CaptionCache &cache);
 void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request);
 
 // The access key of a caption: the character after its first "&" (none after
