@@ -93,14 +93,19 @@ Gdi::COLORREF DrawingSurface::Point(double x, double y) const
 
 void DrawingSurface::Cls()
 {
-    sync();
+    if (!sync())  // a new bitmap starts cleared
+        clear();
+    Changed();
+}
+
+void DrawingSurface::clear() const
+{
     m_dc->FillRect({0, 0, m_bitmap->width(), m_bitmap->height()}, Gdi::Brush{SystemColors::TranslateColor(m_backColor)});
     if (m_picture.Type() == StdPicture::TypeBitmap)
         m_dc->BitBlt(0, 0, m_picture.width(), m_picture.height(), std::make_unique<DeviceContext>(m_picture.Handle()).get(),
                      0, 0, Gdi::SRCCOPY);
     else if (m_picture.Type() == StdPicture::TypeIcon)
         m_dc->DrawImage(0, 0, m_picture.IconImage());
-    Changed();
 }
 
 void DrawingSurface::SetPicture(const StdPicture &picture)
@@ -116,13 +121,14 @@ void DrawingSurface::Release()
     m_dc->SelectObject(HBITMAP());
 }
 
-void DrawingSurface::sync() const
+bool DrawingSurface::sync() const
 {
     const QSize size = wantedSize().expandedTo(QSize(1, 1));
     const int scale = wantedScale();
     if (m_bitmap && size.width() == m_bitmap->width() && size.height() == m_bitmap->height() && scale == m_bitmap->scale())
-        return;
+        return false;
     m_bitmap = GdiBitmap::create(size.width(), size.height(), false, scale);
     m_dc->SelectObject(m_bitmap);
-    const_cast<DrawingSurface *>(this)->Cls();
+    clear();
+    return true;
 }

@@ -72,7 +72,9 @@ protected:
     virtual int wantedScale() const { return m_scale; }
 
 private:
-    void sync() const;
+    // Makes the bitmap anew when the size or scale changed; true when it did (and cleared it).
+    bool sync() const;
+    void clear() const;
     int toPixelsX(double v) const;
     int toPixelsY(double v) const;
 

@@ -194,13 +194,6 @@ void clsGraphicHelper::DrawRectangleClassicBorder(DrawingSurface &dest, int appe
     }
 }
 
-void clsGraphicHelper::shiftPixel(DeviceContext &dc, int x, int y, int amount) const
-{
-    const Gdi::COLORREF p = dc.GetPixel(x, y);
-    if (p != Gdi::CLR_INVALID)
-        dc.SetPixelV(x, y, AdjustColor(p, amount));
-}
-
 void clsGraphicHelper::DrawRectangleGraphicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
                                                   int bottom, bool enabled, bool fillBackground, int bevelWidth,
                                                   int bevelIntensity, qint64 &fillColour) const
@@ -215,7 +208,18 @@ void clsGraphicHelper::DrawRectangleGraphicBorder(DrawingSurface &dest, int appe
         fillColour = c;
     }
     const int W = right - left, H = bottom - top;
-    auto shift = [&](int x, int y, int amount) { shiftPixel(dc, left + x, top + y, amount); };
+    // Each side is one run of pixels lightened or darkened by one amount; runs
+    // go in the order the sides overlap at the corners.
+    auto row = [&](int x0, int x1, int y, int amount) {
+        if (x1 >= x0)
+            dc.TransformPixels({left + x0, top + y, left + x1 + 1, top + y + 1},
+                               [this, amount](Gdi::COLORREF p) { return AdjustColor(p, amount); });
+    };
+    auto column = [&](int x, int y0, int y1, int amount) {
+        if (y1 >= y0)
+            dc.TransformPixels({left + x, top + y0, left + x + 1, top + y1 + 1},
+                               [this, amount](Gdi::COLORREF p) { return AdjustColor(p, amount); });
+    };
     if (appearance == None) {
         if (fillBackground)
             FillRectWithColor(dc, {left, top, right, bottom}, fillColour);
@@ -229,46 +233,31 @@ void clsGraphicHelper::DrawRectangleGraphicBorder(DrawingSurface &dest, int appe
     if (appearance == Etched) {
         for (int i = 1; i <= 2; ++i) {
             const int first = i == 1 ? tl : br, second = i == 1 ? br : tl;
-            for (int x = i - 1; x <= W - i; ++x)
-                shift(x, i - 1, 2 * (x == W - i ? second : first));
-            for (int x = i - 1; x <= W - i; ++x)
-                shift(x, H - i, 2 * second);
-            for (int y = i; y <= H - i - 1; ++y) {
-                shift(i - 1, y, 2 * first);
-                shift(W - i, y, 2 * second);
-            }
+            row(i - 1, W - i - 1, i - 1, 2 * first);
+            row(W - i, W - i, i - 1, 2 * second);
+            row(i - 1, W - i, H - i, 2 * second);
+            column(i - 1, i, H - i - 1, 2 * first);
+            column(W - i, i, H - i - 1, 2 * second);
         }
     } else if (appearance == SunkenBevel || appearance == RaisedBevel) {
         const int sign = appearance == SunkenBevel ? -1 : 1;
         for (int k = bevelWidth; k >= 0; --k) {
             const int a = (bevelWidth - k) * bevelIntensity;
-            for (int x = k; x <= W - k - 1; ++x) {
-                shift(x, k, a * sign);
-                shift(x, H - k - 1, -a * sign);
-            }
-            for (int y = k + 1; y <= H - k - 2; ++y) {
-                shift(k, y, a * sign);
-                shift(W - k - 1, y, -a * sign);
-            }
+            row(k, W - k - 1, k, a * sign);
+            row(k, W - k - 1, H - k - 1, -a * sign);
+            column(k, k + 1, H - k - 2, a * sign);
+            column(W - k - 1, k + 1, H - k - 2, -a * sign);
         }
     } else {
-        for (int x = 0; x <= W - 1; ++x) {
-            shift(x, 0, 2 * tl);
-            shift(x, H - 1, 2 * br);
-        }
-        for (int y = 1; y <= H - 2; ++y) {
-            shift(0, y, 2 * tl);
-            shift(W - 1, y, 2 * br);
-        }
+        row(0, W - 1, 0, 2 * tl);
+        row(0, W - 1, H - 1, 2 * br);
+        column(0, 1, H - 2, 2 * tl);
+        column(W - 1, 1, H - 2, 2 * br);
         if (appearance == SunkenDouble || appearance == RaisedDouble) {
-            for (int x = 1; x <= W - 2; ++x) {
-                shift(x, 1, tl);
-                shift(x, H - 2, br);
-            }
-            for (int y = 2; y <= H - 3; ++y) {
-                shift(1, y, tl);
-                shift(W - 2, y, br);
-            }
+            row(1, W - 2, 1, tl);
+            row(1, W - 2, H - 2, br);
+            column(1, 2, H - 3, tl);
+            column(W - 2, 2, H - 3, br);
         }
     }
     if (fillBackground) {

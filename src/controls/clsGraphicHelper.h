@@ -53,7 +53,6 @@ public:
 
 private:
     void FillRectWithColor(DeviceContext &dc, const Gdi::Rect &rect, qint64 colour) const;
-    void shiftPixel(DeviceContext &dc, int x, int y, int amount) const;
 };
 
 // The helper all panels share: created on first use, dropped when the last user gives it back.

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 // A device context of the raster drawing layer: draws into the bitmap
@@ -79,6 +80,28 @@ public:
 
     // Draws an image with its alpha channel onto the bitmap (icons).
     bool DrawImage(int x, int y, const QImage &image);
+
+    // Passes every pixel of the rectangle (right and bottom exclusive) through
+    // change, a colour to colour function; every device pixel on its own.
+    template <class Change>
+    void TransformPixels(const Gdi::Rect &rect, Change change)
+    {
+        const int s = m_bitmap->scale();
+        const int left = std::max(rect.left, 0) * s, top = std::max(rect.top, 0) * s;
+        const int right = std::min(rect.right, m_bitmap->width()) * s;
+        const int bottom = std::min(rect.bottom, m_bitmap->height()) * s;
+        // Runs of one colour are the rule along a border: one change per run.
+        Gdi::COLORREF lastIn = Gdi::CLR_INVALID, lastOut = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const Gdi::COLORREF in = m_bitmap->devicePixel(x, y);
+                if (in != lastIn) {
+                    lastIn = in;
+                    lastOut = change(in) & 0xFFFFFF;
+                }
+                m_bitmap->setDevicePixel(x, y, lastOut);
+            }
+    }
 
 private:
     bool blit(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc, int srcWidth,
