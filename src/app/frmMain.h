@@ -203,6 +203,7 @@ private:
     bool m_starting = false;
     bool m_terminationRequested = false;
     QPointer<frmTitel> m_titel;
+    std::unique_ptr<PropertyBag> m_folderDesign;
     QElapsedTimer m_startClock;  // how long the start has taken, for the title window
     bool m_titelShown = false;
 };

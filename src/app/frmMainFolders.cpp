@@ -104,7 +104,9 @@ Panel *frmMain::makeFolder(int index)
     auto *folder = new Panel(m_wallSurface);
     folder->setObjectName(QStringLiteral("Folder"));
     folder->setProperty("index", index);
-    folder->ReadProperties(DesignedFolder());
+    if (!m_folderDesign)  // one design for all 88
+        m_folderDesign = std::make_unique<PropertyBag>(DesignedFolder());
+    folder->ReadProperties(*m_folderDesign);
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
     connect(folder, &Panel::Click, this, [this, index] { FolderClick(index); });
     connect(folder, &Panel::KeyDown, this, [this, index](int &keyCode, int &shift) { folderKey(index, keyCode, shift); });

@@ -4,8 +4,9 @@
 
 qsizetype PropertyBag::find(const QString &key) const
 {
+    // Keys are ASCII names: a different length is a different key, which spares most comparisons.
     for (qsizetype i = 0; i < m_values.size(); ++i)
-        if (m_values.at(i).first.compare(key, Qt::CaseInsensitive) == 0)
+        if (m_values.at(i).first.size() == key.size() && m_values.at(i).first.compare(key, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
