@@ -90,17 +90,28 @@ public:
         const int left = std::max(rect.left, 0) * s, top = std::max(rect.top, 0) * s;
         const int right = std::min(rect.right, m_bitmap->width()) * s;
         const int bottom = std::min(rect.bottom, m_bitmap->height()) * s;
+        if (m_bitmap->isMonochrome()) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    m_bitmap->setDevicePixel(x, y, change(m_bitmap->devicePixel(x, y)));
+            return;
+        }
         // Runs of one colour are the rule along a border: one change per run.
-        Gdi::COLORREF lastIn = Gdi::CLR_INVALID, lastOut = 0;
-        for (int y = top; y < bottom; ++y)
+        QImage &image = m_bitmap->image();
+        QRgb lastIn = 0, lastOut = 0;
+        bool known = false;
+        for (int y = top; y < bottom; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = left; x < right; ++x) {
-                const Gdi::COLORREF in = m_bitmap->devicePixel(x, y);
-                if (in != lastIn) {
-                    lastIn = in;
-                    lastOut = change(in) & 0xFFFFFF;
+                if (!known || line[x] != lastIn) {
+                    lastIn = line[x];
+                    const Gdi::COLORREF out = change(Gdi::RGB(qRed(lastIn), qGreen(lastIn), qBlue(lastIn)));
+                    lastOut = qRgb(Gdi::GetRValue(out), Gdi::GetGValue(out), Gdi::GetBValue(out));
+                    known = true;
                 }
-                m_bitmap->setDevicePixel(x, y, lastOut);
+                line[x] = lastOut;
             }
+        }
     }
 
 private:
