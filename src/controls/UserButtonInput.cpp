@@ -40,13 +40,16 @@ void UserButton::mouseMoveEvent(QMouseEvent *event)
     }
     if (m_mouseDown)
         return;
-    RedrawButton(false);
-    ShowHoverPicture();
-    if (m_hotTracking && !m_caption.isEmpty() && m_foreColor != kButtonText) {
-        const qint64 old = m_foreColor;
-        m_foreColor = BlendColors(m_foreColor, 0xFFFFFF);
-        DrawButtonCaption(false);
-        m_foreColor = old;
+    // The hover look is drawn when the mouse comes in, not again on every move over the button.
+    if (m_look != Look::Hover) {
+        RedrawButton(false);
+        ShowHoverPicture();
+        if (m_hotTracking && !m_caption.isEmpty() && m_foreColor != kButtonText) {
+            const qint64 old = m_foreColor;
+            m_foreColor = BlendColors(m_foreColor, 0xFFFFFF);
+            DrawButtonCaption(false);
+            m_foreColor = old;
+        }
     }
     if (m_toolTipText != toolTip())
         m_toolTipText = toolTip();

@@ -195,6 +195,28 @@ TEST_F(Button, EveryLookShowsAPictureEvenWithoutOneOfItsOwn)
     }
 }
 
+TEST_F(Button, MovesOverTheButtonDrawTheHoverLookOnce)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    button->SetPicture(StdPicture::FromBitmap(red));
+    button->SetHoverPicture(StdPicture::FromBitmap(blue));
+    hover(QPoint(10, 10));
+    const qint64 drawn = button->Image().cacheKey();
+    events.clear();
+    for (int x = 11; x < 40; x += 4)
+        hover(QPoint(x, 12));
+    EXPECT_EQ(button->Image().cacheKey(), drawn);  // not drawn again
+    EXPECT_EQ(events.count(QStringLiteral("Move")), 8);  // yet every move is reported
+    EXPECT_EQ(at(30, 15), rgb(0, 0, 255));
+    hover(QPoint(100, 10));  // out and back in draws each look again
+    EXPECT_EQ(at(30, 15), rgb(255, 0, 0));
+    hover(QPoint(10, 10));
+    EXPECT_EQ(at(30, 15), rgb(0, 0, 255));
+}
+
 TEST_F(Button, DoubleClickIsOneClick)
 {
     events.clear();
