@@ -50,14 +50,6 @@ QColor colourOf(qint64 value)
 
 
 
-QString toInternalText(const QString &text)
-{
-    QString out = text;
-    out.replace(kCrLf, QStringLiteral("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
-}
-
 QString toExternalText(const QString &text)
 {
     QString out = text;
@@ -110,6 +102,14 @@ Qt::Alignment alignmentOf(int alignment)
 {
     return (alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
+}
+
+QString TextCtrl::toInternalText(const QString &text)
+{
+    QString out = text;
+    out.replace(kCrLf, QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
 }
 
 TextCtrl::TextCtrl(QWidget *parent) : ControlBase(parent)

@@ -200,6 +200,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Line ends inside the editor: CR LF and lone CRs become LF.
+    static QString toInternalText(const QString &text);
     void onTextChanged();
     bool filterKeyPress(QKeyEvent *event);
     bool forwardMouse(QWidget *part, QMouseEvent *event);

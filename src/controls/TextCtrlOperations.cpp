@@ -62,16 +62,51 @@ bool TextCtrl::LoadFile(const QString &sFilename)
         m_lastSystemError = errno != 0 ? errno : EIO;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Read whole, whatever its line lengths and line ends: a note is never cut.
+    // Piece by piece into the editor, so that a big file is never held twice;
+    // one undoable step: Undo brings the text back that the file replaced.
+    TextCodec::TextFileReader reader(file);
+    if (reader.failed()) {
         m_lastSystemError = EIO;
         return false;
     }
-    // Read whole, whatever its line lengths and line ends: a note is never cut.
-    // One undoable step: Undo brings the text back that the file replaced.
-    const QString text = TextCodec::decodeTextFile(bytes);
-    SelectAllText();
-    SetSelText(text);
+    if (!MultiLine()) {
+        QString text, piece;
+        while (reader.next(piece))
+            text += piece;
+        if (reader.failed()) {
+            m_lastSystemError = EIO;
+            return false;
+        }
+        SelectAllText();
+        SetSelText(text);
+        SetSelStart(0);
+        return true;
+    }
+    QPlainTextEdit *edit = MultilineEdit();
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    QString piece;
+    bool carriageReturn = false;  // a CR at a piece's end may be the first half of CR LF
+    while (reader.next(piece)) {
+        if (carriageReturn)
+            piece.prepend(QLatin1Char('\r'));
+        carriageReturn = piece.endsWith(QLatin1Char('\r'));
+        if (carriageReturn)
+            piece.chop(1);
+        cursor.insertText(toInternalText(piece));
+    }
+    if (carriageReturn)
+        cursor.insertText(QStringLiteral("\n"));
+    cursor.endEditBlock();
+    if (reader.failed()) {
+        // Half a file is not imported: the text goes back to what it was.
+        edit->document()->undo();
+        m_lastSystemError = EIO;
+        return false;
+    }
     SetSelStart(0);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "PropertyBag.h"
 #include "TestEnvironment.h"
 #include "PropertyTableCheck.h"
+#include "TextCodec.h"
 #include "TextCtrl.h"
 
 #include <QApplication>
@@ -294,6 +295,36 @@ TEST_F(TextControl, FilesRoundTripAndFailuresLeaveThingsAsTheyWere)
     EXPECT_FALSE(QFileInfo::exists(nowhere));
     EXPECT_EQ(ctl.SaveTextFile(dir.path()), -75);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("abc.txt")});
+}
+
+// A big file comes in pieces: what straddles two pieces is read as in one.
+TEST_F(TextControl, BigFilesReadInPiecesAsIfWhole)
+{
+    ctl.SetText(QStringLiteral("before"));
+    const qsizetype piece = TextCodec::TextFileReader::kPieceBytes;
+    const QByteArray fill(piece - 1, 'a');
+    const QString text(piece - 1, QLatin1Char('a'));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"CR LF across the edge", fill + "\r\nb", text + QStringLiteral("\r\nb")},
+        {"CR at the very end", fill + "\r", text + QStringLiteral("\r\n")},
+        {"UTF-8 across the edge", fill + "\xC3\xBC!", text + QString::fromUtf8("ü!")},
+        {"Windows-1252 only in the second piece", fill + "xy\xE4", text + QString::fromUtf8("xyä")},
+        {"cut inside a UTF-8 sequence at the end", fill + "x\xC3", text + QString::fromUtf8("xÃ")},
+    };
+    const QString file = dir.filePath(QStringLiteral("big.txt"));
+    for (const auto &c : cases) {
+        TestEnvironment::writeFile(file, c.bytes);
+        ASSERT_TRUE(ctl.LoadFile(file)) << c.name;
+        EXPECT_EQ(ctl.Text(), c.expected) << c.name;
+    }
+    // Still one step to undo: the text before the last import comes back.
+    ASSERT_TRUE(ctl.Undo());
+    EXPECT_EQ(ctl.Text(), cases[3].expected);
 }
 
 TEST_F(TextControl, SortDropsEmptyLinesAndOrdersByCharacterCode)

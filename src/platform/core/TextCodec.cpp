@@ -1,5 +1,8 @@
 #include "TextCodec.h"
 
+#include <QIODevice>
+
+#include <algorithm>
 #include <QStringDecoder>
 
 namespace TextCodec {
@@ -50,6 +53,83 @@ QString decodeTextFile(const QByteArray &bytes)
         return utf16.decode(bytes.mid(2));
     }
     return decodeLocalText(bytes);
+}
+
+
+namespace {
+// True when the bytes end inside a UTF-8 sequence: a whole-file decode calls that an error.
+bool endsInsideSequence(const QByteArray &tail)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, tail.size()); ++back) {
+        const auto b = static_cast<unsigned char>(tail.at(tail.size() - back));
+        if ((b & 0xC0) == 0x80)
+            continue;  // a continuation byte: look further back
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back;
+    }
+    return false;
+}
+}
+
+struct TextFileReader::Decoder
+{
+    QStringDecoder decoder;
+};
+
+TextFileReader::TextFileReader(QIODevice &device) : m_device(device)
+{
+    const QByteArray start = device.peek(3);
+    qint64 skip = 0;
+    if (start.startsWith("\xEF\xBB\xBF")) {
+        skip = 3;
+    } else if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")) {
+        m_encoding = start.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
+        skip = 2;
+    } else {
+        // Valid UTF-8 throughout, or the whole file is Windows-1252.
+        QStringDecoder check(QStringDecoder::Utf8);
+        QByteArray bytes, last;
+        while (readPiece(bytes) && !bytes.isEmpty()) {
+            const QString decoded = check.decode(bytes);  // decoding happens on conversion
+            static_cast<void>(decoded);
+            last = bytes.right(4);
+        }
+        if (m_failed)
+            return;
+        if (check.hasError() || endsInsideSequence(last))
+            m_encoding = Encoding::Windows1252;
+    }
+    if (!device.seek(skip)) {
+        m_failed = true;
+        return;
+    }
+    if (m_encoding != Encoding::Windows1252)
+        m_decoder = new Decoder{QStringDecoder(m_encoding == Encoding::Utf8      ? QStringDecoder::Utf8
+                                               : m_encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                                                 : QStringDecoder::Utf16BE)};
+}
+
+TextFileReader::~TextFileReader()
+{
+    delete m_decoder;
+}
+
+bool TextFileReader::readPiece(QByteArray &bytes)
+{
+    bytes = m_device.read(kPieceBytes);
+    if (bytes.isEmpty() && !m_device.atEnd())
+        m_failed = true;
+    return !m_failed;
+}
+
+bool TextFileReader::next(QString &piece)
+{
+    piece.clear();
+    QByteArray bytes;
+    if (m_failed || !readPiece(bytes) || bytes.isEmpty())
+        return false;
+    piece = m_decoder ? m_decoder->decoder.decode(bytes) : decodeWindows1252(bytes);
+    return true;
 }
 
 }

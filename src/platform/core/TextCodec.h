@@ -17,3 +17,37 @@ QByteArray encodeLocalText(const QString &text);
 QString decodeTextFile(const QByteArray &bytes);
 
 }
+
+class QIODevice;
+
+namespace TextCodec {
+// Reads a text file piece by piece, decoded exactly as decodeTextFile decodes
+// it whole, so that a big file never lies in memory twice. Deciding between
+// UTF-8 and Windows-1252 reads the file once before the pieces come.
+class TextFileReader
+{
+public:
+    static constexpr qint64 kPieceBytes = 1 << 20;
+
+    // The device is open for reading and can seek.
+    explicit TextFileReader(QIODevice &device);
+    ~TextFileReader();
+    TextFileReader(const TextFileReader &) = delete;
+    TextFileReader &operator=(const TextFileReader &) = delete;
+
+    // The next piece of text; false at the end or after a read error.
+    [[nodiscard]] bool next(QString &piece);
+    // A read error happened (before the pieces or between them).
+    bool failed() const { return m_failed; }
+
+private:
+    enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+    bool readPiece(QByteArray &bytes);
+
+    QIODevice &m_device;
+    Encoding m_encoding = Encoding::Utf8;
+    struct Decoder;
+    Decoder *m_decoder = nullptr;
+    bool m_failed = false;
+};
+}
