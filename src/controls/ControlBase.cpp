@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QShortcut>
 
 ControlBase::ControlBase(QWidget *parent) : QWidget(parent) {}
 
@@ -88,4 +89,20 @@ void ControlBase::dropEvent(QDropEvent *event)
     emit OLEDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
     if (d.effect != 0)
         event->acceptProposedAction();
+}
+
+void ControlBase::setAccessKeys(const QString &keys)
+{
+    if (keys == m_accessKeys)
+        return;
+    m_accessKeys = keys;
+    qDeleteAll(m_accessShortcuts);
+    m_accessShortcuts.clear();
+    for (const QChar key : keys) {
+        const QKeySequence sequence = key == QChar(27) ? QKeySequence(Qt::Key_Escape)
+                                                       : QKeySequence(Qt::ALT | QKeySequence(QString(key).toUpper())[0].key());
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, &ControlBase::accessKeyPressed);
+        m_accessShortcuts.append(shortcut);
+    }
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
 class QMimeData;
+class QShortcut;
 
 // What the owner-drawn controls (panel, button, text control) share: their
 // events with parameters the host may change, the mouse pointer and its icon,
 // the drop mode, and starting a drag. Every saved property's change is
-// announced under its bag key.
+// announced under its bag key. Access keys are shortcuts made when the caption
+// changes, never while drawing.
 class ControlBase : public QWidget
 {
     Q_OBJECT
@@ -25,6 +28,8 @@ public:
     void SetOLEDropMode(int mode);
     // Starts a drag of what the host puts into the data.
     void OLEDrag();
+    // The access keys the caption set: Alt and each key (ESC for Escape) call accessKeyPressed.
+    QString AccessKeys() const { return m_accessKeys; }
 
 signals:
     void Click();
@@ -50,6 +55,10 @@ protected:
     void loadPointer(int pointer, const QPixmap &icon);
     void loadDropMode(int mode);
 
+    // Sets the access keys; unchanged keys make no new shortcuts.
+    void setAccessKeys(const QString &keys);
+    virtual void accessKeyPressed() {}
+
     // What a drag carries besides what the host put in, and where it starts.
     virtual void fillDragData(QMimeData *) {}
     virtual QWidget *dragSource() { return this; }
@@ -64,6 +73,8 @@ protected:
 private:
     void applyPointer();
 
+    QString m_accessKeys;
+    QList<QShortcut *> m_accessShortcuts;
     QPixmap m_mouseIcon;
     int m_mousePointer = 0;
     int m_oleDropMode = 0;

@@ -169,7 +169,7 @@ void Panel::SetCaption(const QString &caption)
     m_caption = caption;
     setAccessibleName(CaptionReading(caption, !m_useMnemonic));
     // The access key goes with the caption, not with its drawing.
-    setAccessKey(CaptionAccessKey(caption, !m_useMnemonic));
+    setAccessKeys(CaptionAccessKey(caption, !m_useMnemonic));
     changed(QStringLiteral("Caption"));
     lightRedraw();
 }
@@ -178,7 +178,7 @@ void Panel::SetUseMnemonic(bool use)
 {
     m_useMnemonic = use;
     setAccessibleName(CaptionReading(m_caption, !m_useMnemonic));
-    setAccessKey(CaptionAccessKey(m_caption, !m_useMnemonic));
+    setAccessKeys(CaptionAccessKey(m_caption, !m_useMnemonic));
     changed(QStringLiteral("UseMnemonic"));
     lightRedraw();
 }
@@ -567,23 +567,13 @@ void Panel::FillCaptionArea(double x, double y, double w, double h)
     m_helper->DrawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
 }
 
-void Panel::setAccessKey(const QString &key)
+void Panel::accessKeyPressed()
 {
-    if (key == m_accessKey)
-        return;
-    m_accessKey = key;
-    delete m_accessShortcut;
-    m_accessShortcut = nullptr;
-    if (key.isEmpty())
-        return;
     // Alt and the key: the focus comes here, and a button is pressed.
-    m_accessShortcut = new QShortcut(QKeySequence(Qt::ALT | QKeySequence(key.toUpper())[0].key()), this);
-    connect(m_accessShortcut, &QShortcut::activated, this, [this] {
-        if (focusPolicy() != Qt::NoFocus)
-            setFocus(Qt::ShortcutFocusReason);
-        if (m_controlStyle == 1 && isEnabled())
-            emit Click();
-    });
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::ShortcutFocusReason);
+    if (m_controlStyle == 1 && isEnabled())
+        emit Click();
 }
 
 void Panel::DrawCaption(bool bPressed)

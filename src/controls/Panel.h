@@ -125,8 +125,6 @@ public:
     void SetUseClassicBorders(bool on);
     // The buffer the panel is drawn into, standing in for its device context.
     DrawingSurface &hDC() { return m_background; }
-    // The access key the caption set, empty when none.
-    QString AccessKeys() const { return m_accessKey; }
 
     // ---- methods
     void Refresh() { RedrawPanel(false, false); }
@@ -186,7 +184,7 @@ private:
     void UpdateClientRect();
     void DetectContainerScale();
     void mouseEvent(QMouseEvent *event, int kind);
-    void setAccessKey(const QString &key);
+    void accessKeyPressed() override;
 
     DrawingSurface m_background;  // drawn into, then shown by the panel
     std::unique_ptr<clsDrawGradient> m_gradient;
@@ -204,9 +202,7 @@ private:
     int m_clientRight = 0;
     int m_clientBottom = 0;
     qint64 m_dark = 0, m_darkest = 0, m_light = 0, m_lightest = 0;
-    QString m_accessKey;
     CaptionCache m_captionLayout;  // measured when the caption, font or size change
-    QShortcut *m_accessShortcut = nullptr;
 
     int m_alignment = 7;
     int m_alignmentCushion = 3;

@@ -235,26 +235,13 @@ void UserButton::updateAccessKeys()
     setAccessKeys(CaptionAccessKey(m_caption) + (m_cancel ? QString(QChar(27)) : QString()));
 }
 
-void UserButton::setAccessKeys(const QString &keys)
+void UserButton::accessKeyPressed()
 {
-    if (keys == m_accessKeys)
+    if (!isEnabled())
         return;
-    m_accessKeys = keys;
-    qDeleteAll(m_accessShortcuts);
-    m_accessShortcuts.clear();
-    for (const QChar key : keys) {
-        const QKeySequence sequence = key == QChar(27) ? QKeySequence(Qt::Key_Escape)
-                                                       : QKeySequence(Qt::ALT | QKeySequence(QString(key).toUpper())[0].key());
-        auto *shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (!isEnabled())
-                return;
-            PerformClick();
-            RedrawButton(false);
-            ShowNormalPicture();
-        });
-        m_accessShortcuts.append(shortcut);
-    }
+    PerformClick();
+    RedrawButton(false);
+    ShowNormalPicture();
 }
 
 void UserButton::showStatePicture(Look look)

@@ -126,8 +126,6 @@ public:
     void SetValue(bool on) { m_value = on; }
     // The surface everything is drawn on.
     PictureBox &hDC() { return *m_picContainer; }
-    // The access keys the caption set: its key, and Escape when Cancel is set.
-    QString AccessKeys() const { return m_accessKeys; }
     // The colour the focus frame shows in, while it is shown.
     bool FocusFrameShown() const;
     qint64 FocusFrameColor() const { return m_focusFrameColor; }
@@ -181,7 +179,7 @@ private:
     void ShowNormalPicture() { showStatePicture(Look::Normal); }
     void ShowHoverPicture() { showStatePicture(Look::Hover); }
     void ShowDownPicture() { showStatePicture(Look::Down); }
-    void setAccessKeys(const QString &keys);
+    void accessKeyPressed() override;  // its key, and Escape when Cancel is set
     void updateAccessKeys();
     void moveOutside(const QPointF &at, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
     bool plainLook() const;
@@ -192,7 +190,6 @@ private:
     PictureBox *m_picTemp = nullptr;
     PictureBox *m_picTempBackground = nullptr;
     QWidget *m_shapeSelected = nullptr;
-    QVector<QShortcut *> m_accessShortcuts;
 
     bool m_mouseDown = false;
     bool m_loading = false;
@@ -205,7 +202,6 @@ private:
         qint64 colour;
     };
     QVector<BorderPoint> m_borderPoints;
-    QString m_accessKeys;
     CaptionCache m_captionLayout;  // measured when the caption, font or size change
     qint64 m_focusFrameColor = 0x80000010;
     QPointF m_lastMouse;
