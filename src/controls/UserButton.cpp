@@ -59,12 +59,6 @@ UserButton::UserButton(QWidget *parent) : ControlBase(parent)
     m_picContainer->setObjectName(QStringLiteral("picContainer"));
     // The surface shows; the button itself takes the mouse, keys and focus for it.
     m_picContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_picTemp = new PictureBox(this);
-    m_picTemp->setObjectName(QStringLiteral("picTemp"));
-    m_picTemp->hide();
-    m_picTempBackground = new PictureBox(this);
-    m_picTempBackground->setObjectName(QStringLiteral("picTempBackground"));
-    m_picTempBackground->hide();
     m_shapeSelected = new FocusFrame(this);
     m_shapeSelected->setObjectName(QStringLiteral("ShapeSelected"));
     m_font = parent ? parent->font() : QApplication::font();
@@ -123,7 +117,7 @@ void UserButton::RedrawButton(bool bPressed)
     switch (m_backgroundStyle) {
     case 1:
         if (!m_backgroundPicture.isNull())
-            surface.SetPicture(StdPicture::FromBitmap(m_picTempBackground->toImage()));
+            surface.SetPicture(StdPicture::FromBitmap(m_tempBackground.toImage()));
         break;
     case 2:
     case 3:
@@ -235,6 +229,12 @@ void UserButton::updateAccessKeys()
     setAccessKeys(CaptionAccessKey(m_caption) + (m_cancel ? QString(QChar(27)) : QString()));
 }
 
+void UserButton::fitTemp(const StdPicture &picture)
+{
+    m_temp.SetSize(QSize(picture.width(), picture.height()), Gdi::ScaleForRatio(devicePixelRatioF()));
+    m_temp.SetPicture(picture);
+}
+
 void UserButton::accessKeyPressed()
 {
     if (!isEnabled())
@@ -260,10 +260,9 @@ void UserButton::showStatePicture(Look look)
     }
     if (picture->isNull())
         return;
-    m_picTemp->SetPicture(*picture);
-    m_picTemp->FitToPicture();
-    PaintStatePicture(*m_picContainer, *m_picTemp, m_maskColor, m_borderStyle != 0, m_pictureAlignment, m_useMaskColor);
-    m_picTemp->SetPicture(StdPicture());
+    fitTemp(*picture);
+    PaintStatePicture(*m_picContainer, m_temp, m_maskColor, m_borderStyle != 0, m_pictureAlignment, m_useMaskColor);
+    m_temp.SetPicture(StdPicture());
     m_picContainer->update();
 }
 
@@ -335,15 +334,13 @@ void UserButton::BuildButtonRegion()
 void UserButton::LoadBackgroundPicture()
 {
     if (m_backgroundPicture.isNull()) {
-        m_picTempBackground->SetPicture(StdPicture());
+        m_tempBackground.SetPicture(StdPicture());
         return;
     }
-    m_picTemp->SetPicture(m_backgroundPicture);
-    m_picTemp->FitToPicture();
-    TilePicture(*m_picTempBackground, *m_picTemp);
-    m_picTemp->Cls();
-    m_picTemp->SetPicture(StdPicture());
-    m_picTemp->setGeometry(0, 0, 0, 0);
+    fitTemp(m_backgroundPicture);
+    TilePicture(m_tempBackground, m_temp);
+    m_temp.SetPicture(StdPicture());
+    m_temp.Release();
 }
 
 // ------------------------------------------------------------ size, focus
@@ -352,9 +349,9 @@ void UserButton::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_picContainer->setGeometry(rect());
-    if (m_picTempBackground->size() != size()) {
-        m_picTempBackground->resize(size());
-        m_picTempBackground->Cls();
+    if (m_tempBackground.pixelWidth() != width() || m_tempBackground.pixelHeight() != height()) {
+        m_tempBackground.SetSize(size(), Gdi::ScaleForRatio(devicePixelRatioF()));
+        m_tempBackground.Cls();
         LoadBackgroundPicture();
     }
     m_regionDirty = true;

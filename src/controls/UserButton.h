@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GdiTypes.h"
+#include "DrawingSurface.h"
 #include "StdPicture.h"
 #include "modCaption.h"
 
@@ -179,7 +180,9 @@ private:
     void ShowNormalPicture() { showStatePicture(Look::Normal); }
     void ShowHoverPicture() { showStatePicture(Look::Hover); }
     void ShowDownPicture() { showStatePicture(Look::Down); }
-    void accessKeyPressed() override;  // its key, and Escape when Cancel is set
+    void accessKeyPressed() override;
+    // The working surface sized to a picture, holding it.
+    void fitTemp(const StdPicture &picture);  // its key, and Escape when Cancel is set
     void updateAccessKeys();
     void moveOutside(const QPointF &at, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
     bool plainLook() const;
@@ -187,8 +190,8 @@ private:
     void applyFontToSurface();
 
     PictureBox *m_picContainer = nullptr;
-    PictureBox *m_picTemp = nullptr;
-    PictureBox *m_picTempBackground = nullptr;
+    DrawingSurface m_temp;            // a state or background picture on its own
+    DrawingSurface m_tempBackground;  // the background picture tiled over the button
     QWidget *m_shapeSelected = nullptr;
 
     bool m_mouseDown = false;
