@@ -131,6 +131,8 @@ TextCtrl::TextCtrl(QWidget *parent) : ControlBase(parent)
     for (QObject *part : {static_cast<QObject *>(m_txtMultiline), static_cast<QObject *>(m_txtMultiline->viewport()),
                           static_cast<QObject *>(m_txtNormal), static_cast<QObject *>(m_lblCaption)})
         part->installEventFilter(this);
+    connect(m_txtMultiline->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { countSeparators(position, added); });
     connect(m_txtMultiline, &QPlainTextEdit::textChanged, this, [this] {
         if (m_activeIsMulti)
             onTextChanged();
@@ -174,9 +176,14 @@ QString TextCtrl::Text() const
 
 void TextCtrl::SetText(const QString &text)
 {
-    if (m_activeIsMulti)
-        m_txtMultiline->setPlainText(toInternalText(text));
-    else
+    if (m_activeIsMulti) {
+        QString internal = toInternalText(text);
+        int run = 0;
+        if (internal.size() >= kGroupFrom)
+            groupLines(internal, run);
+        m_lineSeparators = false;  // counted anew as the text goes in
+        m_txtMultiline->setPlainText(internal);
+    } else
         m_txtNormal->setText(text);
     propertyChanged(QStringLiteral("Text"));
 }
@@ -414,30 +421,6 @@ void TextCtrl::SetFontSize(float points)
         return;
     changeFont(ActiveEdit(), m_lblCaption, [points](QFont &f) { f.setPointSizeF(points); });
     propertyChanged(QStringLiteral("Font"));
-}
-
-int TextCtrl::toExternal(int internalPosition) const
-{
-    if (!m_activeIsMulti)
-        return internalPosition;
-    // Each line break before the position is one character inside and two outside.
-    return internalPosition + m_txtMultiline->document()->findBlock(internalPosition).blockNumber();
-}
-
-int TextCtrl::toInternal(int externalPosition) const
-{
-    if (!m_activeIsMulti)
-        return std::clamp(externalPosition, 0, static_cast<int>(m_txtNormal->text().size()));
-    const QTextDocument *doc = m_txtMultiline->document();
-    const int last = doc->characterCount() - 1;
-    QTextBlock block = doc->findBlock(std::clamp(externalPosition, 0, last));
-    while (block.isValid() && block.position() + block.blockNumber() > externalPosition)
-        block = block.previous();
-    if (!block.isValid())
-        return 0;
-    const int inBlock = externalPosition - (block.position() + block.blockNumber());
-    // A position between CR and LF counts as the end of its line.
-    return block.position() + std::min(inBlock, block.length() - 1);
 }
 
 int TextCtrl::SelStart() const

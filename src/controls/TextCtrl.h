@@ -7,6 +7,7 @@
 #include "ControlBase.h"
 #include "PropertyTable.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class Printer;
@@ -27,6 +28,11 @@ class TextCtrl : public ControlBase
 {
     Q_OBJECT
 public:
+    // A text from this size on keeps kLinesPerBlock lines in one block of the
+    // editor, for speed; outside nothing shows it.
+    static constexpr qsizetype kGroupFrom = 512 * 1024;
+    static constexpr int kLinesPerBlock = 16;
+
     explicit TextCtrl(QWidget *parent = nullptr);
     ~TextCtrl() override;
 
@@ -202,9 +208,15 @@ protected:
 private:
     // Line ends inside the editor: CR LF and lone CRs become LF.
     static QString toInternalText(const QString &text);
+    // Turns LFs into line separators but every kLinesPerBlock-th; run carries
+    // the lines since the last LF from one piece of a text to the next.
+    static void groupLines(QString &internal, int &run);
+    void countSeparators(int position, int added);
+    int lineBreaksBefore(int internalPosition) const;
     void onTextChanged();
     bool filterKeyPress(QKeyEvent *event);
     bool forwardMouse(QWidget *part, QMouseEvent *event);
+    bool selectLineOnTripleClick(QMouseEvent *event);
     bool forwardDrag(QWidget *part, QEvent *event);
     void applyColours();
     void applyFrame();
@@ -223,6 +235,9 @@ private:
     void RestorePrinterSettings();
 
     QPlainTextEdit *m_txtMultiline = nullptr;
+    bool m_lineSeparators = false;  // the editor may hold line separators
+    QElapsedTimer m_doubleClick;    // since the last double-click in the editor
+    QPointF m_doubleClickAt;
     QLineEdit *m_txtNormal = nullptr;
     QLabel *m_lblCaption = nullptr;
     QPointer<QPushButton> m_ctlDynamicalCommandButton;

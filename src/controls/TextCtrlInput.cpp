@@ -150,6 +150,30 @@ bool TextCtrl::filterKeyPress(QKeyEvent *event)
     return false;
 }
 
+bool TextCtrl::selectLineOnTripleClick(QMouseEvent *event)
+{
+    // The editor's third click selects a block; where lines share a block it selects the line.
+    if (!m_lineSeparators || event->button() != Qt::LeftButton || !m_doubleClick.isValid()
+        || m_doubleClick.elapsed() > QApplication::doubleClickInterval()
+        || (event->position() - m_doubleClickAt).manhattanLength() > QApplication::startDragDistance())
+        return false;
+    m_doubleClick.invalidate();
+    QTextCursor cursor = m_txtMultiline->cursorForPosition(event->position().toPoint());
+    const QTextBlock block = cursor.block();
+    if (block.userState() <= 0)
+        return false;
+    const QString text = block.text();
+    const int offset = cursor.position() - block.position();
+    const qsizetype start = offset > 0 ? text.lastIndexOf(QChar(0x2028), offset - 1) + 1 : 0;
+    const qsizetype end = text.indexOf(QChar(0x2028), offset);
+    const int last = m_txtMultiline->document()->characterCount() - 1;
+    cursor.setPosition(block.position() + static_cast<int>(start));
+    cursor.setPosition(std::min(last, block.position() + static_cast<int>(end < 0 ? block.length() : end + 1)),
+                       QTextCursor::KeepAnchor);
+    m_txtMultiline->setTextCursor(cursor);
+    return true;
+}
+
 bool TextCtrl::forwardMouse(QWidget *part, QMouseEvent *event)
 {
     // In the control's own coordinates, as twips.
@@ -241,8 +265,19 @@ bool TextCtrl::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         // The multi-line field gets its mouse on its viewport.
-        if (part && part != m_txtMultiline)
-            return forwardMouse(part, static_cast<QMouseEvent *>(event));
+        if (part && part != m_txtMultiline) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (part == m_txtMultiline->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+                m_doubleClick.start();
+                m_doubleClickAt = mouse->position();
+            }
+            if (part == m_txtMultiline->viewport() && event->type() == QEvent::MouseButtonPress
+                && selectLineOnTripleClick(mouse)) {
+                forwardMouse(part, mouse);
+                return true;
+            }
+            return forwardMouse(part, mouse);
+        }
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove:

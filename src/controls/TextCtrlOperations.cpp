@@ -90,13 +90,18 @@ bool TextCtrl::LoadFile(const QString &sFilename)
     cursor.removeSelectedText();
     QString piece;
     bool carriageReturn = false;  // a CR at a piece's end may be the first half of CR LF
+    const bool group = file.size() >= kGroupFrom;
+    int run = 0;
     while (reader.next(piece)) {
         if (carriageReturn)
             piece.prepend(QLatin1Char('\r'));
         carriageReturn = piece.endsWith(QLatin1Char('\r'));
         if (carriageReturn)
             piece.chop(1);
-        cursor.insertText(toInternalText(piece));
+        QString internal = toInternalText(piece);
+        if (group)
+            groupLines(internal, run);
+        cursor.insertText(internal);
     }
     if (carriageReturn)
         cursor.insertText(QStringLiteral("\n"));
@@ -255,28 +260,4 @@ int TextCtrl::SearchText(const QString &SearchExpression, int StartPosition)
         return 0;
     const qsizetype found = haystack.indexOf(SearchExpression, start - 1, Qt::CaseInsensitive);
     return found >= 0 ? static_cast<int>(found) + 1 : 0;
-}
-
-int TextCtrl::RowsCount() const
-{
-    // Lines are not wrapped, so each block is one line.
-    return MultiLine() ? MultilineEdit()->document()->blockCount() : 1;
-}
-
-int TextCtrl::GetActualRow() const
-{
-    if (!MultiLine())
-        return 1;
-    const QTextCursor c = MultilineEdit()->textCursor();
-    return MultilineEdit()->document()->findBlock(c.selectionStart()).blockNumber() + 1;
-}
-
-int TextCtrl::GetActualColumn() const
-{
-    int lineStart = 0;
-    if (MultiLine()) {
-        const QTextCursor c = MultilineEdit()->textCursor();
-        lineStart = toExternal(MultilineEdit()->document()->findBlock(c.position()).position());
-    }
-    return SelStart() + SelLength() - lineStart + 1;
 }

@@ -327,6 +327,75 @@ TEST_F(TextControl, BigFilesReadInPiecesAsIfWhole)
     EXPECT_EQ(ctl.Text(), cases[3].expected);
 }
 
+// A big text keeps several lines to a block of the editor; outside, every line
+// break is CR LF and every position, row and column is as in a small text.
+TEST_F(TextControl, BigTextLinesSharingBlocksReadAsSeparateLines)
+{
+    QString big;
+    int lines = 0;
+    while (big.size() < 2 * TextCtrl::kGroupFrom) {
+        big += QStringLiteral("line %1 of a big text\r\n").arg(++lines);
+        if (lines % 7 == 0)
+            big += QStringLiteral("\r\n");  // an empty line now and then
+    }
+    big += QStringLiteral("last");
+    const int rows = static_cast<int>(big.count(QStringLiteral("\r\n"))) + 1;
+    ASSERT_TRUE(ctl.MultiLine());
+    ctl.SetText(big);
+    EXPECT_EQ(ctl.Text(), big);
+    EXPECT_LT(ctl.MultilineEdit()->document()->blockCount(), rows / 8);
+    EXPECT_EQ(ctl.RowsCount(), rows);
+
+    auto rowOf = [&big](int p) { return static_cast<int>(big.left(p).count(QStringLiteral("\r\n"))) + 1; };
+    auto columnOf = [&big](int p) {
+        const qsizetype lineEnd = p < 2 ? -1 : big.lastIndexOf(QStringLiteral("\r\n"), p - 2);
+        return p - static_cast<int>(lineEnd < 0 ? 0 : lineEnd + 2) + 1;
+    };
+    const int middleLine = static_cast<int>(big.indexOf(QStringLiteral("line 9000 ")));
+    const struct
+    {
+        const char *name;
+        int position;
+        int expected;  // where the caret ends up
+    } cases[] = {
+        {"start", 0, 0},
+        {"a line's start deep inside", middleLine, middleLine},
+        {"inside that line", middleLine + 5, middleLine + 5},
+        {"between CR and LF", middleLine - 1, middleLine - 2},
+        {"the last line", static_cast<int>(big.size()) - 2, static_cast<int>(big.size()) - 2},
+        {"the end", static_cast<int>(big.size()), static_cast<int>(big.size())},
+    };
+    for (const auto &c : cases) {
+        ctl.SetSelStart(c.position);
+        EXPECT_EQ(ctl.SelStart(), c.expected) << c.name;
+        EXPECT_EQ(ctl.GetActualRow(), rowOf(c.expected)) << c.name;
+        EXPECT_EQ(ctl.GetActualColumn(), columnOf(c.expected)) << c.name;
+    }
+    // A selection across lines is given back with its CR LFs.
+    ctl.SetSelStart(middleLine);
+    ctl.SetSelLength(60);
+    EXPECT_EQ(ctl.SelText(), big.mid(middleLine, 60));
+
+    // A new line typed inside a shared block is one more row, and nothing else moves.
+    ctl.SetSelStart(middleLine + 4);
+    ctl.SetSelLength(0);
+    QTest::keyClick(ctl.MultilineEdit(), Qt::Key_Return);
+    EXPECT_EQ(ctl.RowsCount(), rows + 1);
+    EXPECT_EQ(ctl.GetActualRow(), rowOf(middleLine) + 1);
+    EXPECT_EQ(ctl.Text(), big.left(middleLine + 4) + QStringLiteral("\r\n") + big.mid(middleLine + 4));
+
+    // Three clicks select the line under the mouse, not the lines sharing its block.
+    ctl.SetSelStart(middleLine + 10);
+    QPlainTextEdit *editor = ctl.MultilineEdit();
+    editor->ensureCursorVisible();
+    const QPoint at = editor->cursorRect().center();
+    QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const QString now = ctl.Text();
+    const int lineStart = middleLine + 6, lineEnd = static_cast<int>(now.indexOf(QStringLiteral("\r\n"), lineStart)) + 2;
+    EXPECT_EQ(ctl.SelText(), now.mid(lineStart, lineEnd - lineStart));
+}
+
 TEST_F(TextControl, SortDropsEmptyLinesAndOrdersByCharacterCode)
 {
     ctl.SetText(QStringLiteral("keep\r\npear\r\n\r\nApple\r\napple\r\ntail"));
