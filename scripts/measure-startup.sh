@@ -1,33 +1,36 @@
 #!/usr/bin/env bash
 # Measures start-up: from launching a program under Xvfb with a window manager
-# to its main window being mapped, for a new user (fresh data folder) and for
-# a returning one, against a bare Qt main window measured in the same run.
+# to its main window being listed by the window manager, for a new user (fresh
+# data folder) and for a returning one, against a bare Qt main window measured
+# in the same run.
 # Also reads each program's resident memory once its window is up.
 # Prints each run, the medians and the ratios Quillbox / bare Qt.
 # Usage: measure-startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
-scripts/setup-debian.sh xvfb xdotool openbox >/dev/null
+scripts/setup-debian.sh xvfb xdotool openbox libxcb1-dev >/dev/null
 [ -x build/bin/quillbox ] && [ -x build/bench/bare_window ] || scripts/build.sh >/dev/null
+mkdir -p build/scripts
+watch=build/scripts/map-watch
+[ "$watch" -nt scripts/map-watch.c ] || cc -O2 -o "$watch" scripts/map-watch.c -lxcb
 
 display=:97
 # shellcheck source=scripts/xvfb-desktop.sh
 source scripts/xvfb-desktop.sh
 
-# one_run PROGRAM TITLE: milliseconds to the mapped window, then resident kB.
+# one_run PROGRAM TITLE: milliseconds until the window manager lists the
+# window (watched from before the launch, so no polling delay counts), then
+# resident kB once it is up.
 one_run() {
-  local start end pid rss
-  start=$(date +%s%N)
-  "$1" >/dev/null 2>&1 &
-  pid=$!
-  # Poll every 5 ms; xdotool's own --sync waits half a second between looks.
-  until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.005; done
-  end=$(date +%s%N)
+  local out ms pid rss
+  out=$("$watch" "$2" "$1")
+  ms=${out% *}; pid=${out#* }
   sleep 0.2
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "$(( (end - start) / 1000000 )) $rss"
+  kill "$pid" 2>/dev/null || true
+  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  echo "$ms $rss"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
