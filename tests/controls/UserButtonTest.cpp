@@ -47,6 +47,18 @@ protected:
         QApplication::sendEvent(button, &move);
     }
     QRgb at(int x, int y) const { return button->Image().pixel(x, y) | 0xFF000000; }
+    // A red picture, and a blue one for the hover look when asked.
+    void givePictures(bool hoverToo)
+    {
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        button->SetPicture(StdPicture::FromBitmap(red));
+        if (!hoverToo)
+            return;
+        QImage blue(8, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        button->SetHoverPicture(StdPicture::FromBitmap(blue));
+    }
 };
 
 TEST_F(Button, AccessKeyUnderlinesAndRunsOneWholeClick)
@@ -156,12 +168,7 @@ TEST_F(Button, HeldAndOutsideMouseSequences)
 
 TEST_F(Button, StatePictureOfTheCurrentLookSurvivesEveryRedraw)
 {
-    QImage red(8, 8, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QImage blue(8, 8, QImage::Format_RGB32);
-    blue.fill(Qt::blue);
-    button->SetPicture(StdPicture::FromBitmap(red));
-    button->SetHoverPicture(StdPicture::FromBitmap(blue));
+    givePictures(true);
     EXPECT_EQ(at(30, 15), rgb(255, 0, 0));
     hover(QPoint(10, 10));
     EXPECT_EQ(at(30, 15), rgb(0, 0, 255));
@@ -174,9 +181,7 @@ TEST_F(Button, StatePictureOfTheCurrentLookSurvivesEveryRedraw)
 
 TEST_F(Button, EveryLookShowsAPictureEvenWithoutOneOfItsOwn)
 {
-    QImage red(8, 8, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    button->SetPicture(StdPicture::FromBitmap(red));
+    givePictures(false);
     const struct
     {
         const char *name;
@@ -197,12 +202,7 @@ TEST_F(Button, EveryLookShowsAPictureEvenWithoutOneOfItsOwn)
 
 TEST_F(Button, MovesOverTheButtonDrawTheHoverLookOnce)
 {
-    QImage red(8, 8, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QImage blue(8, 8, QImage::Format_RGB32);
-    blue.fill(Qt::blue);
-    button->SetPicture(StdPicture::FromBitmap(red));
-    button->SetHoverPicture(StdPicture::FromBitmap(blue));
+    givePictures(true);
     hover(QPoint(10, 10));
     const qint64 drawn = button->Image().cacheKey();
     events.clear();
