@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 
 #include <cmath>
 
@@ -91,7 +90,7 @@ void Panel::paintEvent(QPaintEvent *)
 void Panel::SetAlignment(int value)
 {
     m_alignment = value;
-    changed(QStringLiteral("Alignment"));
+    announce(QStringLiteral("Alignment"));
     lightRedraw();
 }
 
@@ -100,7 +99,7 @@ void Panel::SetAlignmentCushion(int value)
     if (value < 0)
         return;
     m_alignmentCushion = value;
-    changed(QStringLiteral("AlignmentCushion"));
+    announce(QStringLiteral("AlignmentCushion"));
     lightRedraw();
 }
 
@@ -109,7 +108,7 @@ void Panel::SetAppearance(int value)
     if (value < 0 || value > 7)
         return;
     m_appearance = value;
-    changed(QStringLiteral("Appearance"));
+    announce(QStringLiteral("Appearance"));
     lightRedraw();
 }
 
@@ -118,7 +117,7 @@ void Panel::SetAutoSize(int value)
     if (value < 0 || value > 2)
         return;
     m_autoSize = value;
-    changed(QStringLiteral("AutoSize"));
+    announce(QStringLiteral("AutoSize"));
     QResizeEvent again(size(), size());
     resizeEvent(&again);
 }
@@ -127,7 +126,7 @@ void Panel::SetBackColor(qint64 colour)
 {
     m_backColor = colour;
     m_background.SetBackColor(colour);
-    changed(QStringLiteral("BackColor"));
+    announce(QStringLiteral("BackColor"));
     if (m_style == 0 || m_style == 2 || m_style == 3)
         lightRedraw();
 }
@@ -137,7 +136,7 @@ void Panel::SetBevelIntensity(int value)
     if (value < 0)
         return;
     m_bevelIntensity = value;
-    changed(QStringLiteral("BevelIntensity"));
+    announce(QStringLiteral("BevelIntensity"));
     if (m_appearance == 6 || m_appearance == 7)
         lightRedraw();
 }
@@ -147,7 +146,7 @@ void Panel::SetBevelWidth(int value)
     if (value < 0)
         return;
     m_bevelWidth = value;
-    changed(QStringLiteral("BevelWidth"));
+    announce(QStringLiteral("BevelWidth"));
     if (m_appearance == 6 || m_appearance == 7)
         lightRedraw();
 }
@@ -159,7 +158,7 @@ void Panel::SetBorderColor(qint64 colour)
         return;
     m_borderColor = colour;
     ComputeBorderShades();
-    changed(QStringLiteral("BorderColor"));
+    announce(QStringLiteral("BorderColor"));
     if (m_useClassicBorders)
         lightRedraw();
 }
@@ -170,7 +169,7 @@ void Panel::SetCaption(const QString &caption)
     setAccessibleName(CaptionReading(caption, !m_useMnemonic));
     // The access key goes with the caption, not with its drawing.
     setAccessKeys(CaptionAccessKey(caption, !m_useMnemonic));
-    changed(QStringLiteral("Caption"));
+    announce(QStringLiteral("Caption"));
     lightRedraw();
 }
 
@@ -179,7 +178,7 @@ void Panel::SetUseMnemonic(bool use)
     m_useMnemonic = use;
     setAccessibleName(CaptionReading(m_caption, !m_useMnemonic));
     setAccessKeys(CaptionAccessKey(m_caption, !m_useMnemonic));
-    changed(QStringLiteral("UseMnemonic"));
+    announce(QStringLiteral("UseMnemonic"));
     lightRedraw();
 }
 
@@ -194,14 +193,14 @@ void Panel::SetMarked(bool marked)
 void Panel::SetWordEllipsis(bool on)
 {
     m_wordEllipsis = on;
-    changed(QStringLiteral("WordEllipsis"));
+    announce(QStringLiteral("WordEllipsis"));
     lightRedraw();
 }
 
 void Panel::SetCaptionAreaBackColor(qint64 colour)
 {
     m_captionAreaBackColor = colour;
-    changed(QStringLiteral("CaptionAreaBackColor"));
+    announce(QStringLiteral("CaptionAreaBackColor"));
     lightRedraw();
 }
 
@@ -216,7 +215,7 @@ void Panel::SetCaptionStyle(int value)
     if (value < 0 || value > 5)
         return;
     m_captionStyle = value;
-    changed(QStringLiteral("CaptionStyle"));
+    announce(QStringLiteral("CaptionStyle"));
     lightRedraw();
 }
 
@@ -225,7 +224,7 @@ void Panel::SetColouriseMode(int value)
     if (value < 0 || value > 1)
         return;
     m_colouriseMode = value;
-    changed(QStringLiteral("ColouriseMode"));
+    announce(QStringLiteral("ColouriseMode"));
     if (m_style == 1) {
         fullRedraw();
     } else {
@@ -237,7 +236,7 @@ void Panel::SetColouriseMode(int value)
 void Panel::SetControlID(const QString &id)
 {
     m_controlId = id;
-    changed(QStringLiteral("ControlID"));
+    announce(QStringLiteral("ControlID"));
 }
 
 void Panel::SetControlStyle(int value)
@@ -247,14 +246,14 @@ void Panel::SetControlStyle(int value)
     m_controlStyle = value;
     // Only the button style takes the focus.
     setFocusPolicy(value == 1 ? Qt::StrongFocus : Qt::NoFocus);
-    changed(QStringLiteral("ControlStyle"));
+    announce(QStringLiteral("ControlStyle"));
     fullRedraw();
 }
 
 void Panel::SetEnabled(bool enabled)
 {
     setEnabled(enabled);
-    changed(QStringLiteral("Enabled"));
+    announce(QStringLiteral("Enabled"));
     if (m_controlStyle == 1)
         fullRedraw();
 }
@@ -262,28 +261,28 @@ void Panel::SetEnabled(bool enabled)
 void Panel::SetFont(const QFont &font)
 {
     m_font = font;
-    changed(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
     lightRedraw();
 }
 
 void Panel::SetFontBold(bool on)
 {
     m_font.setBold(on);
-    changed(QStringLiteral("FontBold"));
+    announce(QStringLiteral("FontBold"));
     lightRedraw();
 }
 
 void Panel::SetFontItalic(bool on)
 {
     m_font.setItalic(on);
-    changed(QStringLiteral("FontItalic"));
+    announce(QStringLiteral("FontItalic"));
     lightRedraw();
 }
 
 void Panel::SetFontName(const QString &name)
 {
     m_font.setFamilies({name});
-    changed(QStringLiteral("FontName"));
+    announce(QStringLiteral("FontName"));
     lightRedraw();
 }
 
@@ -292,35 +291,35 @@ void Panel::SetFontSize(float points)
     if (points <= 0)
         return;
     m_font.setPointSizeF(points);
-    changed(QStringLiteral("FontSize"));
+    announce(QStringLiteral("FontSize"));
     lightRedraw();
 }
 
 void Panel::SetFontStrikethru(bool on)
 {
     m_font.setStrikeOut(on);
-    changed(QStringLiteral("FontStrikethrough"));
+    announce(QStringLiteral("FontStrikethrough"));
     lightRedraw();
 }
 
 void Panel::SetFontUnderline(bool on)
 {
     m_font.setUnderline(on);
-    changed(QStringLiteral("FontUnderline"));
+    announce(QStringLiteral("FontUnderline"));
     lightRedraw();
 }
 
 void Panel::SetForeColor(qint64 colour)
 {
     m_foreColor = colour;
-    changed(QStringLiteral("ForeColor"));
+    announce(QStringLiteral("ForeColor"));
     lightRedraw();
 }
 
 void Panel::SetGradientAngle(double degrees)
 {
     m_gradientAngle = degrees;
-    changed(QStringLiteral("GradientAngle"));
+    announce(QStringLiteral("GradientAngle"));
     if (m_style == 1)
         fullRedraw();
 }
@@ -330,7 +329,7 @@ void Panel::SetGradientBlendMode(int value)
     if (value < 0 || value > 1)
         return;
     m_gradientBlendMode = value;
-    changed(QStringLiteral("GradientBlendMode"));
+    announce(QStringLiteral("GradientBlendMode"));
     fullRedraw();
 }
 
@@ -339,7 +338,7 @@ void Panel::SetGradientColor1(qint64 colour)
     if (m_colouriseMode != 0)
         return;
     m_gradientColor1 = colour;
-    changed(QStringLiteral("GradientColor1"));
+    announce(QStringLiteral("GradientColor1"));
     if (m_style == 1)
         fullRedraw();
 }
@@ -349,7 +348,7 @@ void Panel::SetGradientColor2(qint64 colour)
     if (m_colouriseMode != 0)
         return;
     m_gradientColor2 = colour;
-    changed(QStringLiteral("GradientColor2"));
+    announce(QStringLiteral("GradientColor2"));
     if (m_style == 1)
         fullRedraw();
 }
@@ -359,7 +358,7 @@ void Panel::SetGradientRepetitions(double value)
     if (!(value >= 1 && value <= 45))
         return;
     m_gradientRepetitions = value;
-    changed(QStringLiteral("GradientRepetitions"));
+    announce(QStringLiteral("GradientRepetitions"));
     fullRedraw();
 }
 
@@ -368,14 +367,14 @@ void Panel::SetGradientType(int value)
     if (value < 0 || value > 2)
         return;
     m_gradientType = value;
-    changed(QStringLiteral("GradientType"));
+    announce(QStringLiteral("GradientType"));
     fullRedraw();
 }
 
 void Panel::SetPicture(const StdPicture &picture)
 {
     m_picture = picture;
-    changed(QStringLiteral("Picture"));
+    announce(QStringLiteral("Picture"));
     if (m_style == 2)
         lightRedraw();
 }
@@ -383,7 +382,7 @@ void Panel::SetPicture(const StdPicture &picture)
 void Panel::SetRightToLeft(bool on)
 {
     m_rightToLeft = on;
-    changed(QStringLiteral("RightToLeft"));
+    announce(QStringLiteral("RightToLeft"));
 }
 
 void Panel::SetStyle(int value)
@@ -391,14 +390,14 @@ void Panel::SetStyle(int value)
     if (value < 0 || value > 3)
         return;
     m_style = value;
-    changed(QStringLiteral("Style"));
+    announce(QStringLiteral("Style"));
     fullRedraw();
 }
 
 void Panel::SetUseClassicBorders(bool on)
 {
     m_useClassicBorders = on;
-    changed(QStringLiteral("UseClassicBorders"));
+    announce(QStringLiteral("UseClassicBorders"));
     lightRedraw();
 }
 

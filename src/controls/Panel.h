@@ -19,7 +19,6 @@
 
 class PropertyBag;
 class QMimeData;
-class QShortcut;
 class clsGraphicHelper;
 
 // The owner-drawn panel: a pane with a plain, gradient, picture or
@@ -166,7 +165,6 @@ private:
     void lightRedraw() { requestRedraw(Pending::Light); }
     void requestRedraw(Pending kind);
     void flushRedraw();
-    void changed(const QString &key) { emit PropertyChanged(key); }
 
     void drawPanel(bool full, bool bPressed, bool bFocus);
     void ClearBuffer();

@@ -185,7 +185,7 @@ void TextCtrl::SetText(const QString &text)
         m_txtMultiline->setPlainText(internal);
     } else
         m_txtNormal->setText(text);
-    propertyChanged(QStringLiteral("Text"));
+    announce(QStringLiteral("Text"));
 }
 
 QString TextCtrl::Caption() const
@@ -198,13 +198,13 @@ void TextCtrl::SetCaption(const QString &caption)
     // Takes effect on the next resize, as before.
     m_lblCaption->setText(caption);
     m_lblCaption->adjustSize();
-    propertyChanged(QStringLiteral("Caption"));
+    announce(QStringLiteral("Caption"));
 }
 
 void TextCtrl::SetCaptionAbove(bool above)
 {
     m_captionAbove = above;
-    propertyChanged(QStringLiteral("CaptionAbove"));
+    announce(QStringLiteral("CaptionAbove"));
     ArrangeControls();
     UpdateScrollBars();
 }
@@ -212,7 +212,7 @@ void TextCtrl::SetCaptionAbove(bool above)
 void TextCtrl::SetCaptionWidth(float twips)
 {
     m_captionWidth = twips;
-    propertyChanged(QStringLiteral("CaptionWidth"));
+    announce(QStringLiteral("CaptionWidth"));
 }
 
 void TextCtrl::SetCaptionBackColor(qint64 colour)
@@ -231,7 +231,7 @@ void TextCtrl::SetWordWrap(bool wrap)
 {
     m_wordWrap = wrap;
     applyWrapAndDirection();
-    propertyChanged(QStringLiteral("WordWrap"));
+    announce(QStringLiteral("WordWrap"));
     UpdateScrollBars();
 }
 
@@ -247,7 +247,7 @@ void TextCtrl::SetScrollBars(int bars)
 {
     // A single-line field has no scroll bars to offer.
     m_scrollBars = m_activeIsMulti ? bars : 0;
-    propertyChanged(QStringLiteral("Scrollbars"));
+    announce(QStringLiteral("Scrollbars"));
     UpdateScrollBars();
 }
 
@@ -270,7 +270,7 @@ void TextCtrl::SetAllowedValues(const QString &allowed)
 void TextCtrl::SetControlID(const QString &id)
 {
     m_controlId = id;
-    propertyChanged(QStringLiteral("ControlID"));
+    announce(QStringLiteral("ControlID"));
 }
 
 void TextCtrl::SetAlignment(int alignment)
@@ -280,21 +280,21 @@ void TextCtrl::SetAlignment(int alignment)
     QTextOption option = m_txtMultiline->document()->defaultTextOption();
     option.setAlignment(alignmentOf(m_alignment) & Qt::AlignHorizontal_Mask);
     m_txtMultiline->document()->setDefaultTextOption(option);
-    propertyChanged(QStringLiteral("Alignment"));
+    announce(QStringLiteral("Alignment"));
 }
 
 void TextCtrl::SetAppearance(int appearance)
 {
     m_appearance = static_cast<qint16>(appearance);
     applyFrame();
-    propertyChanged(QStringLiteral("Appearance"));
+    announce(QStringLiteral("Appearance"));
 }
 
 void TextCtrl::SetBorderStyle(int style)
 {
     m_borderStyle = static_cast<qint16>(style);
     applyFrame();
-    propertyChanged(QStringLiteral("BorderStyle"));
+    announce(QStringLiteral("BorderStyle"));
 }
 
 void TextCtrl::applyFrame()
@@ -309,14 +309,14 @@ void TextCtrl::SetBackColor(qint64 colour)
 {
     m_backColor = colour;
     applyColours();
-    propertyChanged(QStringLiteral("BackColor"));
+    announce(QStringLiteral("BackColor"));
 }
 
 void TextCtrl::SetForeColor(qint64 colour)
 {
     m_foreColor = colour;
     applyColours();
-    propertyChanged(QStringLiteral("ForeColor"));
+    announce(QStringLiteral("ForeColor"));
 }
 
 void TextCtrl::applyColours()
@@ -336,7 +336,7 @@ void TextCtrl::applyColours()
 void TextCtrl::SetCausesValidation(bool causes)
 {
     m_causesValidation = causes;
-    propertyChanged(QStringLiteral("CausesValidation"));
+    announce(QStringLiteral("CausesValidation"));
 }
 
 bool TextCtrl::Locked() const
@@ -350,7 +350,7 @@ void TextCtrl::SetLocked(bool locked)
         m_txtMultiline->setReadOnly(locked);
     else
         m_txtNormal->setReadOnly(locked);
-    propertyChanged(QStringLiteral("Locked"));
+    announce(QStringLiteral("Locked"));
 }
 
 void TextCtrl::SetMaxLength(int length)
@@ -358,7 +358,7 @@ void TextCtrl::SetMaxLength(int length)
     m_maxLength = std::max(0, length);
     // The single-line field enforces it itself; the multi-line one in the change filter.
     m_txtNormal->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
-    propertyChanged(QStringLiteral("MaxLength"));
+    announce(QStringLiteral("MaxLength"));
 }
 
 QFont TextCtrl::Font() const
@@ -371,7 +371,7 @@ void TextCtrl::SetFont(const QFont &font)
     ActiveEdit()->setFont(font);
     m_lblCaption->setFont(font);
     m_lblCaption->adjustSize();
-    propertyChanged(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
 }
 
 namespace {
@@ -388,31 +388,31 @@ void changeFont(QWidget *a, QWidget *b, const std::function<void(QFont &)> &chan
 void TextCtrl::SetFontBold(bool on)
 {
     changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setBold(on); });
-    propertyChanged(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontItalic(bool on)
 {
     changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setItalic(on); });
-    propertyChanged(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontStrikethru(bool on)
 {
     changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setStrikeOut(on); });
-    propertyChanged(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontUnderline(bool on)
 {
     changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setUnderline(on); });
-    propertyChanged(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontName(const QString &name)
 {
     changeFont(ActiveEdit(), m_lblCaption, [&name](QFont &f) { f.setFamilies({name}); });
-    propertyChanged(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
 }
 
 void TextCtrl::SetFontSize(float points)
@@ -420,7 +420,7 @@ void TextCtrl::SetFontSize(float points)
     if (points <= 0)
         return;
     changeFont(ActiveEdit(), m_lblCaption, [points](QFont &f) { f.setPointSizeF(points); });
-    propertyChanged(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
 }
 
 int TextCtrl::SelStart() const
@@ -495,13 +495,13 @@ void TextCtrl::SetRightToLeft(bool on)
 {
     m_rightToLeft = on;
     applyWrapAndDirection();
-    propertyChanged(QStringLiteral("RightToLeft"));
+    announce(QStringLiteral("RightToLeft"));
 }
 
 void TextCtrl::SetEnabled(bool enabled)
 {
     setEnabled(enabled);
-    propertyChanged(QStringLiteral("Enabled"));
+    announce(QStringLiteral("Enabled"));
 }
 
 bool TextCtrl::DataChanged() const

@@ -227,7 +227,6 @@ private:
     int toInternal(int externalPosition) const;
     void setInternalSelection(int start, int end);
     void replaceSelectionOrAll(bool whole, const QString &externalText);
-    void propertyChanged(const QString &key) { emit PropertyChanged(key); }
     void SavePrinterSettings(Printer &printer);
     void MeasurePrinterOffsets(Printer &printer);
     void SetPrintOrigin(Printer &printer, float marginLeft, float marginTop);

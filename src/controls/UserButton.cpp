@@ -16,7 +16,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 
 namespace {
 constexpr qint64 kButtonShadow = 0x80000010;
@@ -424,14 +423,14 @@ void UserButton::applyFontToSurface()
 void UserButton::SetAppearance(int value)
 {
     m_appearance = value;
-    changed(QStringLiteral("Appearance"));
+    announce(QStringLiteral("Appearance"));
 }
 
 void UserButton::SetBackColor(qint64 colour)
 {
     m_backColor = colour;
     m_picContainer->SetBackColor(colour);
-    changed(QStringLiteral("BackColor"));
+    announce(QStringLiteral("BackColor"));
     paintHandling();
 }
 
@@ -439,14 +438,14 @@ void UserButton::SetBackgroundPicture(const StdPicture &picture)
 {
     // Tiled into the buffer only when the size changes, as before.
     m_backgroundPicture = picture;
-    changed(QStringLiteral("BackgroundPicture"));
+    announce(QStringLiteral("BackgroundPicture"));
     paintHandling();
 }
 
 void UserButton::SetBackgroundStyle(int style)
 {
     m_backgroundStyle = style;
-    changed(QStringLiteral("BackgroundStyle"));
+    announce(QStringLiteral("BackgroundStyle"));
     paintHandling();
 }
 
@@ -454,7 +453,7 @@ void UserButton::SetBorderStyle(int style)
 {
     m_borderStyle = style;
     m_picContainer->setProperty("frame", style != 0 && style != 1);
-    changed(QStringLiteral("BorderStyle"));
+    announce(QStringLiteral("BorderStyle"));
     paintHandling();
 }
 
@@ -462,7 +461,7 @@ void UserButton::SetCancel(bool on)
 {
     m_cancel = on;
     updateAccessKeys();
-    changed(QStringLiteral("Cancel"));
+    announce(QStringLiteral("Cancel"));
 }
 
 void UserButton::SetCaption(const QString &caption)
@@ -470,14 +469,14 @@ void UserButton::SetCaption(const QString &caption)
     m_caption = caption;
     setAccessibleName(CaptionReading(caption));
     updateAccessKeys();
-    changed(QStringLiteral("Caption"));
+    announce(QStringLiteral("Caption"));
     paintHandling();
 }
 
 void UserButton::SetCaptionAreaBackColor(qint64 colour)
 {
     m_captionAreaBackColor = colour;
-    changed(QStringLiteral("CaptionAreaBackColor"));
+    announce(QStringLiteral("CaptionAreaBackColor"));
     paintHandling();
 }
 
@@ -490,13 +489,13 @@ void UserButton::SetCaptionAreaVisible(bool on)
 void UserButton::SetControlID(const QString &id)
 {
     m_controlId = id;
-    changed(QStringLiteral("ControlID"));
+    announce(QStringLiteral("ControlID"));
 }
 
 void UserButton::SetEnabled(bool enabled)
 {
     setEnabled(enabled);
-    changed(QStringLiteral("Enabled"));
+    announce(QStringLiteral("Enabled"));
     paintHandling();
 }
 
@@ -505,7 +504,7 @@ void UserButton::SetFigure(int figure)
     m_figure = figure;
     m_regionDirty = true;
     BuildButtonRegion();
-    changed(QStringLiteral("Figure"));
+    announce(QStringLiteral("Figure"));
     paintHandling();
 }
 
@@ -513,7 +512,7 @@ void UserButton::SetFont(const QFont &font)
 {
     m_font = font;
     applyFontToSurface();
-    changed(QStringLiteral("Font"));
+    announce(QStringLiteral("Font"));
     paintHandling();
 }
 
@@ -569,74 +568,74 @@ void UserButton::SetFontUnderline(bool on)
 void UserButton::SetForeColor(qint64 colour)
 {
     m_foreColor = colour;
-    changed(QStringLiteral("ForeColor"));
+    announce(QStringLiteral("ForeColor"));
     paintHandling();
 }
 
 void UserButton::SetHotTracking(bool on)
 {
     m_hotTracking = on;
-    changed(QStringLiteral("HotTracking"));
+    announce(QStringLiteral("HotTracking"));
     paintHandling();
 }
 
 void UserButton::SetKey(const QString &key)
 {
     m_key = key;
-    changed(QStringLiteral("Key"));
+    announce(QStringLiteral("Key"));
 }
 
 void UserButton::SetMaskColor(qint64 colour)
 {
     m_maskColor = colour;
-    changed(QStringLiteral("MaskColor"));
+    announce(QStringLiteral("MaskColor"));
 }
 
 void UserButton::SetPicture(const StdPicture &picture)
 {
     m_picture = picture;
-    changed(QStringLiteral("Picture"));
+    announce(QStringLiteral("Picture"));
     paintHandling();
 }
 
 void UserButton::SetHoverPicture(const StdPicture &picture)
 {
     m_hoverPicture = picture;
-    changed(QStringLiteral("HoverPicture"));
+    announce(QStringLiteral("HoverPicture"));
     paintHandling();
 }
 
 void UserButton::SetDownPicture(const StdPicture &picture)
 {
     m_downPicture = picture;
-    changed(QStringLiteral("DownPicture"));
+    announce(QStringLiteral("DownPicture"));
     paintHandling();
 }
 
 void UserButton::SetDisabledPicture(const StdPicture &picture)
 {
     m_disabledPicture = picture;
-    changed(QStringLiteral("DisabledPicture"));
+    announce(QStringLiteral("DisabledPicture"));
     paintHandling();
 }
 
 void UserButton::SetPictureAlignment(int alignment)
 {
     m_pictureAlignment = alignment;
-    changed(QStringLiteral("PictureAlignment"));
+    announce(QStringLiteral("PictureAlignment"));
     paintHandling();
 }
 
 void UserButton::SetPlaySounds(int value)
 {
     m_playSounds = value != 0;
-    changed(QStringLiteral("PlaySounds"));
+    announce(QStringLiteral("PlaySounds"));
 }
 
 void UserButton::SetRightToLeft(bool on)
 {
     m_rightToLeft = on;
-    changed(QStringLiteral("RightToLeft"));
+    announce(QStringLiteral("RightToLeft"));
 }
 
 void UserButton::SetSelected(bool on)
@@ -649,20 +648,20 @@ void UserButton::SetSelected(bool on)
 void UserButton::SetStyle(int style)
 {
     m_style = style;
-    changed(QStringLiteral("Style"));
+    announce(QStringLiteral("Style"));
 }
 
 void UserButton::SetToolTipText(const QString &text)
 {
     m_toolTipText = text;
     setToolTip(text);
-    changed(QStringLiteral("TooltipText"));
+    announce(QStringLiteral("TooltipText"));
 }
 
 void UserButton::SetUseMaskColor(bool on)
 {
     m_useMaskColor = on;
-    changed(QStringLiteral("UseMaskColor"));
+    announce(QStringLiteral("UseMaskColor"));
 }
 
 // ------------------------------------------------------------ design

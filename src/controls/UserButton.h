@@ -17,7 +17,6 @@
 class PictureBox;
 class PropertyBag;
 class QMimeData;
-class QShortcut;
 
 // The owner-drawn push button of the note window's toolbar: a caption with
 // an access key, a picture per state (normal, hover, pressed, disabled), a
@@ -70,7 +69,7 @@ public:
     void SetDefault(bool on)
     {
         m_default = on;
-        changed(QStringLiteral("Default"));
+        announce(QStringLiteral("Default"));
     }
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool enabled);
@@ -186,7 +185,6 @@ private:
     void updateAccessKeys();
     void moveOutside(const QPointF &at, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
     bool plainLook() const;
-    void changed(const QString &key) { emit PropertyChanged(key); }
     void applyFontToSurface();
 
     PictureBox *m_picContainer = nullptr;

@@ -18,7 +18,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 
 namespace {
 // A picture property: written only when there is a picture.
