@@ -147,7 +147,7 @@ void BackupOf88BigNotes(benchmark::State &state)
     openOn(window, bigNotesFile());
     QTemporaryDir folder;
     Backups backups(window.Notes());
-    backups.SetFolder(folder.path());
+    backups.SetNotesFile(window.Notes().DatabaseFile, folder.path());
     backups.Keep = 1000;
     double longest = 0;
     for (auto _ : state) {
@@ -159,6 +159,7 @@ void BackupOf88BigNotes(benchmark::State &state)
                 longest = std::max(longest, step.nsecsElapsed() / 1e6);
                 step.restart();
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                return true;
             },
             nullptr, &made);
         longest = std::max(longest, step.nsecsElapsed() / 1e6);

@@ -1,27 +1,61 @@
 #include "Backups.h"
 
+#include "FileLock.h"
 #include "FileSystem.h"
 #include "NotesDatabase.h"
 #include "modCommonFunctions.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace {
 const QString kPrefix = QStringLiteral("quillbox-");
 const QString kStamp = QStringLiteral("yyyy-MM-dd-HHmmss");
 const QString kSuffix = QStringLiteral(".MDB");
+
+// A folder we may make files in, that is no link to somewhere else.
+bool usableFolder(const QString &folder)
+{
+    if (FileSystem::isSymLink(folder))
+        return false;
+    if (FileSystem::folderExists(folder))
+        return QFileInfo(folder).isWritable();
+    const QFileInfo parent(QFileInfo(folder).absolutePath());
+    return parent.isDir() && parent.isWritable();
 }
 
-void Backups::SetFolder(const QString &dataFolder)
+void removeCopy(const QString &path)
 {
-    m_folder = dataFolder + QStringLiteral("/backups");
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(FileLock::lockFileFor(path));
+}
+}
+
+void Backups::SetNotesFile(const QString &notesFile, const QString &dataFolder)
+{
+    const QFileInfo file(notesFile);
+    const int notesBits = FileSystem::permissions(notesFile);
+    m_fileBits = notesBits > 0 ? (notesBits & 0666) | 0600 : 0600;
+    const QString beside = file.absolutePath() + QStringLiteral("/backups");
+    if (usableFolder(beside)) {
+        m_folder = beside;
+        return;
+    }
+    // A folder of the file's own: backups of two files never mix.
+    const QByteArray hash = QCryptographicHash::hash(notesFile.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    m_folder = dataFolder + QStringLiteral("/backups/") + file.completeBaseName() + QLatin1Char('-')
+               + QString::fromLatin1(hash);
 }
 
 QDateTime Backups::TimeOf(const QString &fileName)
 {
     const QString name = QFileInfo(fileName).fileName();
-    if (!name.startsWith(kPrefix) || !name.endsWith(kSuffix))
+    if (!name.startsWith(kPrefix) || !name.endsWith(kSuffix) || name.size() != kPrefix.size() + kStamp.size() + kSuffix.size())
         return {};
     return QDateTime::fromString(name.mid(kPrefix.size(), kStamp.size()), kStamp);
 }
@@ -29,38 +63,82 @@ QDateTime Backups::TimeOf(const QString &fileName)
 QStringList Backups::files() const
 {
     QStringList names;
-    const QStringList found =
-        QDir(m_folder).entryList({kPrefix + QLatin1Char('*') + kSuffix}, QDir::Files, QDir::Name | QDir::Reversed);
+    // Regular files only: a link in the folder is nobody's backup, and never removed.
+    const QStringList found = QDir(m_folder).entryList({kPrefix + QLatin1Char('*') + kSuffix},
+                                                       QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::Reversed);
     for (const QString &name : found)
         if (TimeOf(name).isValid())
             names << QDir(m_folder).filePath(name);
     return names;
 }
 
-QList<Backups::Entry> Backups::List() const
+bool Backups::isBackup(const QString &path) const
+{
+    return m_notes.IsCopyOfThisFile(m_notes.InspectCopy(path));
+}
+
+QList<Backups::Entry> Backups::List(int *unreadable) const
 {
     QList<Entry> entries;
+    if (unreadable)
+        *unreadable = 0;
+    if (FileSystem::folderExists(m_folder) && !QFileInfo(m_folder).isReadable()) {
+        if (unreadable)
+            *unreadable = EACCES;
+        return entries;
+    }
     for (const QString &path : files()) {
-        const int withText = m_notes.NotesWithText(path);
-        if (withText < 0)
-            continue;
-        entries.append({path, TimeOf(path), QFileInfo(path).size(), withText});
+        const CopyFacts facts = m_notes.InspectCopy(path);
+        if (m_notes.IsCopyOfThisFile(facts))
+            entries.append({path, TimeOf(path), QFileInfo(path).size(), facts.notesWithText});
     }
     return entries;
 }
 
-bool Backups::Due() const
+bool Backups::Due(const QDateTime &now) const
 {
     if (Keep <= 0)
         return false;
-    const QStringList existing = files();
-    return existing.isEmpty() || TimeOf(existing.first()).date() < CurrentDateTime().date();
+    // Only a sound backup made on this very day counts: not a damaged file, nor one dated ahead.
+    for (const QString &path : files()) {
+        const QDate made = TimeOf(path).date();
+        if (made == now.date() && isBackup(path))
+            return false;
+        if (made < now.date())
+            break;
+    }
+    return true;
 }
 
-bool Backups::BackUpNow(const std::function<void()> &between, DbError *error, QString *made)
+int Backups::ClearLeftovers()
 {
-    if (!FileSystem::folderExists(m_folder))
-        FileSystem::makeDirectory(m_folder, 0700);
+    int removed = 0;
+    const QDir folder(m_folder);
+    for (const QString &name : folder.entryList({QLatin1Char('.') + kPrefix + QLatin1Char('*') + QLatin1String(kPartSuffix)},
+                                                QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString part = folder.filePath(name);
+        // Its writer holds its lock while it lives.
+        FileLock writer;
+        if (!writer.acquire(part, FileLock::Mode::Exclusive, 0))
+            continue;
+        writer.release();
+        removeCopy(part);
+        ++removed;
+    }
+    return removed;
+}
+
+bool Backups::BackUpNow(const std::function<bool()> &between, DbError *error, QString *made)
+{
+    if (!FileSystem::folderExists(m_folder)) {
+        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        // Those who may write the notes file may also find its backups.
+        int bits = 0;
+        for (int shift : {6, 3, 0})
+            if (m_fileBits & (06 << shift))
+                bits |= 07 << shift;
+        FileSystem::makeDirectory(m_folder, bits);
+    }
     QDateTime when = CurrentDateTime();
     QString target;
     // Two backups within one second get the next second's name.
@@ -68,7 +146,31 @@ bool Backups::BackUpNow(const std::function<void()> &between, DbError *error, QS
         target = QDir(m_folder).filePath(kPrefix + when.toString(kStamp) + kSuffix);
         when = when.addSecs(1);
     } while (QFileInfo::exists(target));
-    if (!m_notes.BackupTo(target, between, error))
+    // Written under a hidden name and renamed once whole: a kill leaves no file that looks like a backup.
+    const QString part = QDir(m_folder).filePath(QLatin1Char('.') + QFileInfo(target).fileName() + QLatin1Char('-')
+                                                 + QString::number(QCoreApplication::applicationPid())
+                                                 + QLatin1String(kPartSuffix));
+    removeCopy(part);
+    FileLock writing;
+    if (!writing.acquire(part, FileLock::Mode::Exclusive, 0)) {
+        DbError e = DbError::make(DbErr::CannotOpen, part);
+        e.systemError = QFileInfo(m_folder).isWritable() ? EIO : EACCES;
+        return DbError::report(error, e);
+    }
+    bool ok = m_notes.BackupTo(part, between, error);
+    if (ok) {
+        static_cast<void>(FileSystem::setPermissionBits(part, m_fileBits));
+        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+            DbError e = DbError::make(DbErr::DiskError);
+            e.systemError = errno;
+            ok = DbError::report(error, e);
+        } else {
+            FileSystem::syncFolder(m_folder);
+        }
+    }
+    writing.release();
+    removeCopy(part);
+    if (!ok)
         return false;
     if (made)
         *made = target;
@@ -80,12 +182,12 @@ void Backups::rotate()
 {
     if (Keep <= 0)
         return;
-    // Only sound backups count; older ones beyond the number kept go.
+    // Only sound backups of this file count; older ones beyond the number kept go.
     int sound = 0;
     for (const QString &path : files()) {
-        if (m_notes.NotesWithText(path) < 0)
+        if (!isBackup(path))
             continue;
         if (++sound > Keep)
-            QFile::remove(path);
+            removeCopy(path);
     }
 }

@@ -9,13 +9,18 @@
 struct DbError;
 class NotesDatabase;
 
-// Copies of the notes file in backups/ of the data folder, named
-// quillbox-YYYY-MM-DD-HHMMSS.MDB: made before the first write of each day and
-// on request, the newest Keep of them kept.
+// Copies of one notes file, named quillbox-YYYY-MM-DD-HHMMSS.MDB: made before
+// the first write of each day and on request, the newest Keep of them kept.
+// They live in backups/ beside the notes file, where every user of a shared
+// file finds them, or, when that folder cannot be used, in a folder of that
+// file's own in the user's data folder. Only a copy of this very file that
+// passes every check an open makes counts as a backup.
 class Backups
 {
 public:
     static constexpr int kDefaultKeep = 10;
+    // A half-written copy is kept out of sight under a name like this until it is whole.
+    static constexpr const char *kPartSuffix = ".part";
 
     struct Entry
     {
@@ -27,25 +32,32 @@ public:
 
     explicit Backups(NotesDatabase &notes) : m_notes(notes) {}
 
-    void SetFolder(const QString &dataFolder);
+    // Chooses the folder for the open notes file (its real path).
+    void SetNotesFile(const QString &notesFile, const QString &dataFolder);
     QString Folder() const { return m_folder; }
     // How many to keep; 0 turns backups off.
     int Keep = kDefaultKeep;
 
-    // The sound backups, newest first (a damaged one is never counted).
-    QList<Entry> List() const;
-    // Makes a backup now; between runs between the steps of the copy. The
-    // new backup must pass SQLite's integrity check before an older one goes.
-    bool BackUpNow(const std::function<void()> &between, DbError *error, QString *made = nullptr);
-    // True when backups are on and none was made today.
-    bool Due() const;
+    // The backups of the open notes file, newest first. A folder that cannot
+    // be read gives its errno in *unreadable.
+    QList<Entry> List(int *unreadable = nullptr) const;
+    // Makes a backup now; between runs between the steps of the copy and ends
+    // it by returning false. The new backup must pass SQLite's integrity check
+    // before an older one goes.
+    bool BackUpNow(const std::function<bool()> &between, DbError *error, QString *made = nullptr);
+    // True when backups are on and no backup was made on now's day.
+    bool Due(const QDateTime &now) const;
+    // Removes half-written copies whose writer is gone; the number removed.
+    int ClearLeftovers();
 
     static QDateTime TimeOf(const QString &fileName);
 
 private:
     QStringList files() const;  // backup files by name, newest first
+    bool isBackup(const QString &path) const;
     void rotate();
 
     NotesDatabase &m_notes;
     QString m_folder;
+    int m_fileBits = 0600;  // a backup is as private as the notes file it copies
 };

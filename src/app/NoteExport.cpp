@@ -2,12 +2,34 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 namespace NoteExport {
 
 bool HasText(const Note &note)
 {
     return !note.ShortText.trimmed().isEmpty() || !note.Body.trimmed().isEmpty();
+}
+
+namespace {
+// A file name holds 255 bytes; the temporary name a file is written under
+// (".XXXXXX") and a " (NNNN)" for keeping both must fit as well.
+constexpr int kNameBytes = 255 - 7 - 7 - 4;
+
+// s cut to at most bytes of UTF-8, between whole characters.
+QString cutToBytes(const QString &s, int bytes)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
+    qsizetype end = 0;
+    int used = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        used += static_cast<int>(QStringView(s).mid(end, next - end).toUtf8().size());
+        if (used > bytes)
+            break;
+        end = next;
+    }
+    return s.left(end);
+}
 }
 
 QString FileName(const Note &note)
@@ -17,9 +39,8 @@ QString FileName(const Note &note)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
             c = QLatin1Char('_');
     const QString number = QStringLiteral("%1").arg(note.Number, 2, 10, QLatin1Char('0'));
-    // File names have a length limit; a long title is cut to stay well inside it.
-    title.truncate(200);
-    return (title.isEmpty() ? number : number + QLatin1Char(' ') + title) + QStringLiteral(".txt");
+    const QString stem = title.isEmpty() ? number : cutToBytes(number + QLatin1Char(' ') + title, kNameBytes).trimmed();
+    return stem + QStringLiteral(".txt");
 }
 
 QByteArray Content(const Note &note)

@@ -6,6 +6,7 @@
 #include "modWindowFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -22,7 +23,8 @@ NoteSession::NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent)
 {
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
-        if (m_number > 0 && m_window)
+        // Not while a backup holds the file: the mark waits for the next round.
+        if (m_number > 0 && m_window && !m_notes.Busy)
             static_cast<void>(m_notes.MarkInUse(m_number, true));
     });
 }
@@ -32,33 +34,121 @@ QString NoteSession::text(int number, const QString &english) const
     return m_hooks.text ? m_hooks.text(number, english) : english;
 }
 
-Note NoteSession::KeepBothNotes(const Note &stored, const Note &mine, const QString &header, const QString &titleLabel,
-                                const QString &shortTextLabel)
+namespace {
+// The look cannot be kept twice: this user's changed look wins.
+void takeChangedLook(Note &out, const Note &mine, const Note &base)
 {
-    Note both = stored;
-    QString block = QStringLiteral("\u2014\u2014 ") + header + QStringLiteral(" \u2014\u2014");
-    if (mine.Title != stored.Title)
-        block += kCrLf + titleLabel + QStringLiteral(": ") + mine.Title;
-    if (mine.ShortText != stored.ShortText)
-        block += kCrLf + shortTextLabel + QStringLiteral(": ") + mine.ShortText;
-    if (!mine.Body.isEmpty() && mine.Body != stored.Body)
-        block += kCrLf + mine.Body;
-    both.Body = stored.Body.isEmpty() ? block : stored.Body + kCrLf + kCrLf + block;
+    if (mine.FontName != base.FontName)
+        out.FontName = mine.FontName;
+    if (!qFuzzyCompare(mine.FontSize, base.FontSize))
+        out.FontSize = mine.FontSize;
+    if (mine.Bold != base.Bold)
+        out.Bold = mine.Bold;
+    if (mine.Italic != base.Italic)
+        out.Italic = mine.Italic;
+    if (mine.Underline != base.Underline)
+        out.Underline = mine.Underline;
+    if (mine.Strikethru != base.Strikethru)
+        out.Strikethru = mine.Strikethru;
+    if (mine.BackColor != base.BackColor)
+        out.BackColor = mine.BackColor;
+    if (mine.ForeColor != base.ForeColor)
+        out.ForeColor = mine.ForeColor;
+}
+
+bool bothChanged(const QString &stored, const QString &mine, const QString &base)
+{
+    return mine != base && stored != base && mine != stored;
+}
+}
+
+Note NoteSession::UseMineNote(const Note &storedNote, const Note &mineNote, const Note &baseNote)
+{
+    // Compared as the notes file keeps them, so blanks the file drops count as no change.
+    const Note stored = NotesDatabase::Normalised(storedNote);
+    const Note mine = NotesDatabase::Normalised(mineNote);
+    const Note base = NotesDatabase::Normalised(baseNote);
+    Note out = storedNote;
+    if (mine.Title != base.Title)
+        out.Title = mine.Title;
+    if (mine.ShortText != base.ShortText)
+        out.ShortText = mine.ShortText;
+    if (mine.Body != base.Body)
+        out.Body = mine.Body;
+    takeChangedLook(out, mine, base);
+    return out;
+}
+
+QStringList NoteSession::BothChanged(const Note &storedNote, const Note &mineNote, const Note &baseNote,
+                                     const FieldLabels &labels)
+{
+    const Note stored = NotesDatabase::Normalised(storedNote);
+    const Note mine = NotesDatabase::Normalised(mineNote);
+    const Note base = NotesDatabase::Normalised(baseNote);
+    QStringList both;
+    if (bothChanged(stored.Title, mine.Title, base.Title))
+        both << labels.title;
+    if (bothChanged(stored.ShortText, mine.ShortText, base.ShortText))
+        both << labels.shortText;
+    if (bothChanged(stored.Body, mine.Body, base.Body))
+        both << labels.body;
     return both;
 }
 
-NoteSession::Choice NoteSession::askConflict(const Note &stored)
+Note NoteSession::KeepBothNotes(const Note &storedNote, const Note &mineNote, const Note &baseNote,
+                                const QString &header, const FieldLabels &labels)
+{
+    const Note stored = NotesDatabase::Normalised(storedNote);
+    const Note mine = NotesDatabase::Normalised(mineNote);
+    const Note base = NotesDatabase::Normalised(baseNote);
+    Note both = UseMineNote(storedNote, mineNote, baseNote);
+    // Where both changed a text, theirs stays in its field and mine goes below.
+    QStringList added;
+    if (bothChanged(stored.Title, mine.Title, base.Title)) {
+        both.Title = stored.Title;
+        added << labels.title + QStringLiteral(": ") + mine.Title;
+    }
+    if (bothChanged(stored.ShortText, mine.ShortText, base.ShortText)) {
+        both.ShortText = stored.ShortText;
+        added << labels.shortText + QStringLiteral(": ") + mine.ShortText;
+    }
+    if (bothChanged(stored.Body, mine.Body, base.Body)) {
+        both.Body = stored.Body;
+        if (!mine.Body.isEmpty())
+            added << mine.Body;
+    }
+    if (added.isEmpty())
+        return both;
+    const QString block = QStringLiteral("\u2014\u2014 ") + header + QStringLiteral(" \u2014\u2014") + kCrLf
+                          + added.join(kCrLf);
+    both.Body = both.Body.isEmpty() ? block : both.Body + kCrLf + kCrLf + block;
+    return both;
+}
+
+NoteSession::FieldLabels NoteSession::labels() const
+{
+    return {text(39, QStringLiteral("Title")), text(40, QStringLiteral("Short text")), text(87, QStringLiteral("Text"))};
+}
+
+NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &mine, const Note &base)
 {
     // Nobody is left to ask at the session's end: keeping both loses nothing.
     if (m_hooks.terminating && m_hooks.terminating())
         return KeepBoth;
     const QDate date = QDate::fromString(QString::number(stored.LastModified), QStringLiteral("yyyyMMdd"));
+    // The moment of the write where the record holds it, else its day.
+    const QString when = stored.WrittenAt.isValid() ? stamp(stored.WrittenAt.toLocalTime())
+                         : date.isValid()           ? QLocale().toString(date, QLocale::ShortFormat)
+                                                    : QStringLiteral("?");
     const QString who = stored.LastModifiedBy.isEmpty() ? QStringLiteral("?") : stored.LastModifiedBy;
-    const QString question =
+    QString question =
         stored.Title + kCrLf
         + text(34, QStringLiteral("%1 changed this note on %2 while you were editing it. Keep both texts (yours is "
                                   "added below theirs), use yours only, or go back to the note?"))
-              .arg(who, date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QStringLiteral("?"));
+              .arg(who, when);
+    const QStringList both = BothChanged(stored, mine, base, labels());
+    if (!both.isEmpty())
+        question += kCrLf + text(86, QStringLiteral("You both changed: %1")).arg(both.join(QStringLiteral(", ")));
     const int answer = AskChoice(question,
                                  {text(35, QStringLiteral("&Keep both")), text(36, QStringLiteral("&Use mine")),
                                   text(37, QStringLiteral("&Back to the note"))},
@@ -86,16 +176,16 @@ NoteSession::Store NoteSession::storeShown()
             m_failure = reasonFor(w.error);
             return Store::Failed;
         }
-        switch (askConflict(w.note)) {
+        switch (askConflict(w.note, mine, base)) {
         case BackToNote:
             return Store::Back;
         case UseMine:
+            mine = UseMineNote(w.note, mine, base);
             break;
         case KeepBoth: {
             const QString header = text(38, QStringLiteral("Added by %1 on %2"))
                                        .arg(m_notes.UserName, stamp(CurrentDateTime()));
-            mine = KeepBothNotes(w.note, mine, header, text(39, QStringLiteral("Title")),
-                                 text(40, QStringLiteral("Short text")));
+            mine = KeepBothNotes(w.note, mine, base, header, labels());
             break;
         }
         }
@@ -202,8 +292,11 @@ QString NoteSession::rescue(const Note &note, const QString &folder, int *error)
     const QString file = folder + QStringLiteral("/note %1 %2.txt").arg(note.Number).arg(stamped);
     const QString content = note.Title + kCrLf + note.ShortText + kCrLf + kCrLf + note.Body + kCrLf;
     // Private like the notes themselves, wherever it lands.
-    static_cast<void>(FileSystem::createFile(file, 0600));
+    const bool made = FileSystem::createFile(file, 0600);
     *error = FileSystem::replaceFile(file, content.toUtf8());
+    // No empty file is left where the text would not fit.
+    if (*error != 0 && made)
+        QFile::remove(file);
     return *error == 0 ? file : QString();
 }
 
@@ -232,7 +325,10 @@ NoteSession::Outcome NoteSession::ShutDown()
         m_rescueFile = rescue(note, QDir::tempPath(), &error);
     if (m_rescueFile.isEmpty()) {
         const auto tr = [this](int n, const QString &english) { return text(n, english); };
-        m_failure += QStringLiteral("; ") + SystemErrorText(error, tr);
+        // Each reason once: a full disk refused the note and the rescue file alike.
+        const QString rescueReason = SystemErrorText(error, tr);
+        if (!m_failure.contains(rescueReason))
+            m_failure += QStringLiteral("; ") + rescueReason;
         return Outcome::StayOpen;
     }
     m_window->SetDataHasChanged(false);

@@ -62,9 +62,23 @@ public:
 
     // The answers to a note another user changed meanwhile.
     enum Choice { KeepBoth = 0, UseMine = 1, BackToNote = 2 };
-    // This user's edit added below the stored note, so nothing typed is dropped.
-    static Note KeepBothNotes(const Note &stored, const Note &mine, const QString &header, const QString &titleLabel,
-                              const QString &shortTextLabel);
+    // Labels of the texts a conflict names.
+    struct FieldLabels
+    {
+        QString title;
+        QString shortText;
+        QString body;
+    };
+    // Use mine: the stored note with the fields this user changed from base;
+    // the other user's changes to any other field stay.
+    static Note UseMineNote(const Note &stored, const Note &mine, const Note &base);
+    // Keep both: a field only this user changed takes this user's text; where
+    // both changed a text, the stored one stays and this user's is added below
+    // the body after header, so nothing typed is dropped.
+    static Note KeepBothNotes(const Note &stored, const Note &mine, const Note &base, const QString &header,
+                              const FieldLabels &labels);
+    // The labels of the texts both users changed.
+    static QStringList BothChanged(const Note &stored, const Note &mine, const Note &base, const FieldLabels &labels);
 
 signals:
     // A note as it now stands in the notes file, for its folder.
@@ -76,7 +90,8 @@ private:
     // Writes the note shown when it changed; false keeps it (its failure told, or the user went back).
     bool storeChanges();
     QString reasonFor(const DbError &error) const;
-    Choice askConflict(const Note &stored);
+    Choice askConflict(const Note &stored, const Note &mine, const Note &base);
+    FieldLabels labels() const;
     void release();
     void reportFailure(const QString &title);
     QString rescue(const Note &note, const QString &folder, int *error) const;

@@ -207,7 +207,8 @@ void frmMain::RequestTermination()
 void frmMain::finishTermination()
 {
     closeModals();
-    if (QThread::currentThread()->loopLevel() > 1) {
+    // A running backup ends first (it is told to stop): the note is written after it.
+    if (QThread::currentThread()->loopLevel() > 1 || m_backupRunning) {
         QTimer::singleShot(10, this, &frmMain::finishTermination);
         return;
     }
@@ -272,8 +273,10 @@ void frmMain::InitApplication()
     loadBackupSettings();
 
     m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
-    if (m_notes.OpenDatabaseFile(m_databasePath))
+    if (m_notes.OpenDatabaseFile(m_databasePath)) {
         ShowFolders(m_notes.ReadFolders());
+        startFollowing();
+    }
 }
 
 void frmMain::applyToolkitLanguage()
@@ -364,6 +367,12 @@ void frmMain::resizeEvent(QResizeEvent *event)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    if (m_backupRunning) {
+        // The copy holds the notes file: it stops, and Quillbox closes right after it.
+        m_closeAfterBackup = true;
+        event->ignore();
+        return;
+    }
     if (!m_shutDown) {
         m_shutDown = true;
         if (!Form_QueryUnload()) {
@@ -405,6 +414,9 @@ bool frmMain::Form_QueryUnload()
         else
             ::ShowMessage(text, true);
     }
+    m_followTimer.stop();
+    m_usersTimer.stop();
+    m_users.withdraw();
     m_notes.CloseWorkspace();
     SaveWindowCoordinates(this, m_settingsFile, UseRegistry());
     UnloadAndRelease(m_cmnDlg);

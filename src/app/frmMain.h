@@ -4,6 +4,7 @@
 #include "NoteSession.h"
 #include "TextSearch.h"
 #include "NotesDatabase.h"
+#include "NotesFileUsers.h"
 #include "frmFileInfo.h"
 #include "NotesHost.h"
 #include "StartupEnvironment.h"
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QVector>
 
 #include <memory>
@@ -105,6 +107,16 @@ public:
     int ActiveFolder() const { return m_activeFolder; }
     // Shows the folders read from the notes file, making as many as needed.
     void ShowFolders(const QList<NoteFolder> &folders);
+    // Looks whether the notes file changed since it was last read (another
+    // user's write, a restore) and shows what changed; a look at the file's
+    // identity and change counter, no read of the notes when nothing changed.
+    void FollowNotesFile();
+    // How often the wall looks at the notes file.
+    static constexpr int kFollowMs = 2000;
+    // True while a backup or restore copies the notes file.
+    bool BackupRunning() const { return m_backupRunning; }
+    // Who has the notes file open, this program's own mark included.
+    NotesFileUsers &FileUsers() { return m_users; }
     // The note window while it is loaded, else null.
     frmFileInfo *FileInfoWindow() const { return m_noteWindow.data(); }
     // Loads the note window hidden when there is none.
@@ -166,6 +178,11 @@ private:
     QString chooseBackup();
     void RestoreAsked();
     QString systemReason(int error) const;
+    QString backupFailure(const DbError &error) const;
+    void startFollowing();
+    void showChangedFolders(const QList<NoteFolder> &folders);
+    // (identity, size, modification time, change counter) of the notes file.
+    QByteArray notesFileStamp() const;
 
     StartupEnvironment m_environment;
     QString m_programFolder;
@@ -206,4 +223,12 @@ private:
     std::unique_ptr<PropertyBag> m_folderDesign;
     QElapsedTimer m_startClock;  // how long the start has taken, for the title window
     bool m_titelShown = false;
+    NotesFileUsers m_users;
+    QTimer m_usersTimer;
+    QTimer m_followTimer;
+    QByteArray m_followedStamp;  // of the version of the notes file the wall shows
+    QDateTime m_restoreSeen;     // the last restore by another user that was told
+    bool m_backupRunning = false;
+    bool m_closeAfterBackup = false;
+    QDate m_dailyFailureShown;   // a failing daily backup is told once a day
 };

@@ -30,6 +30,7 @@
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,7 +107,9 @@ QMenu *frmMain::BuildWallMenu()
     auto add = [&](int resource, const char *english, QKeySequence key, void (frmMain::*command)()) {
         QAction *a = menu->addAction(GetResourceString(resource, QString::fromUtf8(english)));
         a->setShortcut(key);
-        connect(a, &QAction::triggered, this, command);
+        // Run once the menu has closed and its own event handling has returned:
+        // a long command (a backup) must never run under a handler of the menu.
+        connect(a, &QAction::triggered, this, command, Qt::QueuedConnection);
         return a;
     };
     add(58, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &frmMain::OpenFind);
@@ -123,7 +126,7 @@ QMenu *frmMain::BuildWallMenu()
             a->setCheckable(true);
             a->setChecked(id == m_catalogue->ActiveLanguageID());
             a->setData(id);
-            connect(a, &QAction::triggered, this, [this, id] { SetLanguage(id); });
+            connect(a, &QAction::triggered, this, [this, id] { SetLanguage(id); }, Qt::QueuedConnection);
         }
     }
     menu->addSeparator();
@@ -322,6 +325,7 @@ int frmMain::ExportAllNotes(const QString &folder)
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressAfterMs);
     int written = 0;
+    QStringList failures;
     for (const Note &n : notes) {
         if (progress.wasCanceled())
             break;
@@ -329,18 +333,19 @@ int frmMain::ExportAllNotes(const QString &folder)
         if (keepBoth)
             name = NoteExport::FreeName(folder, name);
         const QString path = QDir(folder).filePath(name);
-        if (const int failed = FileSystem::replaceFile(path, NoteExport::Content(n)); failed != 0) {
-            // What was written stays; the user learns which file and why.
-            ShowMessage(path + QStringLiteral("\r\n") + GetResourceString(23, QStringLiteral("could not be written:"))
-                            + QLatin1Char(' ')
-                            + systemReason(failed),
-                        true, 23);
-            break;
-        }
-        progress.setValue(++written);
+        // One file that fails stops none of the others; the summary names each one and why.
+        if (const int failed = FileSystem::replaceFile(path, NoteExport::Content(n)); failed != 0)
+            failures << name + QStringLiteral(": ") + systemReason(failed);
+        else
+            ++written;
+        progress.setValue(written + static_cast<int>(failures.size()));
     }
     progress.reset();
-    ShowMessage(GetResourceString(71, QStringLiteral("%1 files were written to %2.")).arg(written).arg(folder), false, 73);
+    QString summary = GetResourceString(71, QStringLiteral("%1 files were written to %2.")).arg(written).arg(folder);
+    if (!failures.isEmpty())
+        summary += QStringLiteral("\r\n\r\n") + GetResourceString(88, QStringLiteral("These could not be written:"))
+                   + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n"));
+    ShowMessage(summary, !failures.isEmpty(), 73);
     return written;
 }
 
@@ -349,33 +354,64 @@ int frmMain::ExportAllNotes(const QString &folder)
 void frmMain::loadBackupSettings()
 {
     const QString keep = ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString(),
-                                           OptionsFile(), false);
-    m_backups->Keep = keep.trimmed().isEmpty() ? Backups::kDefaultKeep : std::max(0, static_cast<int>(Val(keep)));
-    m_backups->SetFolder(m_dataFolder);
+                                           OptionsFile(), false)
+                             .trimmed();
+    bool number = false;
+    const int value = keep.toInt(&number);
+    m_backups->Keep = Backups::kDefaultKeep;
+    if (number && value >= 0)
+        m_backups->Keep = value;
+    else if (!keep.isEmpty())
+        qWarning("Backups=%s in the options file is no number of backups to keep; %d are kept.", qPrintable(keep),
+                 Backups::kDefaultKeep);
+    m_backups->SetNotesFile(m_notes.DatabaseFile.isEmpty() ? m_databasePath : m_notes.DatabaseFile, m_dataFolder);
+}
+
+QString frmMain::backupFailure(const DbError &error) const
+{
+    return error.systemError != 0 ? systemReason(error.systemError) : error.description;
 }
 
 bool frmMain::backUp(QString *made, QString *reason)
 {
     DbError error;
-    // The wall keeps painting while the copy runs; clicks wait for its end.
+    // The wall keeps painting while the copy runs; clicks wait for its end. Quitting
+    // (a termination, the window closed) ends the copy, and the note is written after it.
     const bool busy = std::exchange(m_notes.Busy, true);
+    m_backupRunning = true;
     const bool ok = m_backups->BackUpNow(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }, &error, made);
+        [this] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return !m_terminationRequested && !m_closeAfterBackup;
+        },
+        &error, made);
+    m_backupRunning = false;
     m_notes.Busy = busy;
     if (!ok && reason)
-        *reason = error.systemError != 0
-                      ? systemReason(error.systemError)
-                      : error.description;
+        *reason = backupFailure(error);
+    if (m_closeAfterBackup) {
+        m_closeAfterBackup = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
     return ok;
 }
 
 void frmMain::dailyBackup()
 {
-    if (m_notes.ReadOnly || m_backups->Folder().isEmpty() || !m_backups->Due())
+    if (m_notes.ReadOnly || m_backups->Folder().isEmpty() || !m_backups->Due(CurrentDateTime()))
         return;
     QString made, reason;
-    if (!backUp(&made, &reason))
-        qWarning("%s", qPrintable(GetResourceString(74, QStringLiteral("The backup could not be made: %1")).arg(reason)));
+    if (backUp(&made, &reason))
+        return;
+    const QString text = GetResourceString(89, QStringLiteral("The daily backup of the notes could not be made: %1"))
+                             .arg(reason);
+    qWarning("%s", qPrintable(text));
+    // Said once a day, not before every write.
+    const QDate today = CurrentDateTime().date();
+    if (m_dailyFailureShown != today && !m_terminationRequested && !m_closeAfterBackup) {
+        m_dailyFailureShown = today;
+        ShowMessage(text, true, 89);
+    }
 }
 
 void frmMain::BackUpNowAsked()
@@ -383,13 +419,20 @@ void frmMain::BackUpNowAsked()
     QString made, reason;
     if (backUp(&made, &reason))
         ShowMessage(GetResourceString(73, QStringLiteral("The backup was made: %1")).arg(made), false, 75);
-    else
+    else if (!m_terminationRequested)
         ShowMessage(GetResourceString(74, QStringLiteral("The backup could not be made: %1")).arg(reason), true, 76);
 }
 
 QString frmMain::chooseBackup()
 {
-    const QList<Backups::Entry> entries = m_backups->List();
+    int unreadable = 0;
+    const QList<Backups::Entry> entries = m_backups->List(&unreadable);
+    if (unreadable != 0) {
+        ShowMessage(GetResourceString(85, QStringLiteral("The backups in %1 could not be read: %2"))
+                        .arg(m_backups->Folder(), systemReason(unreadable)),
+                    true, 85);
+        return {};
+    }
     if (entries.isEmpty()) {
         ShowMessage(GetResourceString(80, QStringLiteral("There are no backups yet.")), false, 82);
         return {};
@@ -431,6 +474,23 @@ void frmMain::RestoreAsked()
 
 bool frmMain::RestoreBackup(const QString &backup)
 {
+    const auto refused = [this](const QStringList &holders) {
+        ShowMessage(holders.isEmpty()
+                        ? GetResourceString(79, QStringLiteral("Another user has the notes file open; it is not restored."))
+                        : GetResourceString(84, QStringLiteral("%1 has the notes file open; it is not restored."))
+                              .arg(holders.join(QStringLiteral(", "))),
+                    true, 81);
+        return false;
+    };
+    // Only a backup of this very file, and only while nobody else has the file open.
+    if (!m_notes.IsCopyOfThisFile(m_notes.InspectCopy(backup))) {
+        ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
+                        .arg(backup + QLatin1Char(' ') + GetResourceString(19, QStringLiteral("is not a notes file or is damaged!"))),
+                    true, 80);
+        return false;
+    }
+    if (const QStringList others = m_users.others(CurrentDateTime()); !others.isEmpty())
+        return refused(others);
     // The open note goes first: written and let go, or the restore stops.
     if (m_noteWindow) {
         if (!m_noteWindow->close())
@@ -439,21 +499,25 @@ bool frmMain::RestoreBackup(const QString &backup)
     // The notes as they are now are kept before anything is replaced.
     QString kept, reason;
     if (!backUp(&kept, &reason)) {
-        ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason), true, 80);
-        return false;
-    }
-    DbError error;
-    if (!m_notes.RestoreFrom(backup, &error)) {
-        if (error.number == DbErr::FileInUse)
-            ShowMessage(GetResourceString(79, QStringLiteral("Another user has the notes file open; it is not restored.")),
-                        true, 81);
-        else
-            ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
-                            .arg(error.systemError != 0 ? systemReason(error.systemError)
-                                                        : error.description),
+        if (!m_terminationRequested)
+            ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason),
                         true, 80);
         return false;
     }
+    DbError error;
+    QStringList holders;
+    if (!m_notes.RestoreFrom(backup, &error, &holders)) {
+        if (error.number == DbErr::FileInUse)
+            return refused(holders);
+        ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
+                        .arg(backupFailure(error)),
+                    true, 80);
+        return false;
+    }
+    // This program's own restore is no news to it.
+    m_restoreSeen = m_users.lastRestore().when;
+    m_followedStamp = notesFileStamp();
+    m_searchVersion = {};
     ShowFolders(m_notes.ReadFolders());
     if (m_findLine)
         RunFind(m_findLine->text());

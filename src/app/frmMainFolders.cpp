@@ -9,7 +9,10 @@
 #include "modWindowFunctions.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QEvent>
+#include <QFile>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -19,6 +22,10 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kFolderLeft = 0;
@@ -305,4 +312,103 @@ void frmMain::showNoteWindow()
     m_noteWindow->show();
     m_noteWindow->raise();
     m_noteWindow->activateWindow();
+}
+
+// ------------------------------------------------------------ following the notes file
+
+QByteArray frmMain::notesFileStamp() const
+{
+    // Checked between operations only, when no connection of ours has the file
+    // open: closing this descriptor cannot drop a lock SQLite holds on it.
+    const QByteArray name = QFile::encodeName(m_notes.DatabaseFile);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return {};
+    QByteArray stamp;
+    QDataStream out(&stamp, QIODevice::WriteOnly);
+    out << quint64(st.st_dev) << quint64(st.st_ino) << qint64(st.st_size) << qint64(st.st_mtim.tv_sec)
+        << qint64(st.st_mtim.tv_nsec);
+    // SQLite's change counter (bytes 24..27 of the header) moves with every
+    // write, also where the file system's times are coarse (network shares).
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        char counter[4] = {};
+        if (::pread(fd, counter, sizeof counter, 24) == static_cast<ssize_t>(sizeof counter))
+            out.writeRawData(counter, sizeof counter);
+        ::close(fd);
+    }
+    return stamp;
+}
+
+void frmMain::startFollowing()
+{
+    m_backups->SetNotesFile(m_notes.DatabaseFile, m_dataFolder);
+    // What killed backups and restores left behind goes before anything else is done.
+    m_backups->ClearLeftovers();
+    m_notes.ClearRestoreLeftovers();
+    m_users.start(m_notes.DatabaseFile, m_notes.UserName);
+    m_notes.Users = &m_users;
+    if (!m_notes.ReadOnly) {
+        static_cast<void>(m_users.refresh(CurrentDateTime()));
+        m_usersTimer.setInterval(NotesFileUsers::kRefreshMs);
+        connect(&m_usersTimer, &QTimer::timeout, this, [this] { static_cast<void>(m_users.refresh(CurrentDateTime())); });
+        m_usersTimer.start();
+    }
+    m_restoreSeen = m_users.lastRestore().when;
+    m_followedStamp = notesFileStamp();
+    m_followTimer.setInterval(kFollowMs);
+    connect(&m_followTimer, &QTimer::timeout, this, &frmMain::FollowNotesFile, Qt::UniqueConnection);
+    m_followTimer.start();
+}
+
+void frmMain::showChangedFolders(const QList<NoteFolder> &folders)
+{
+    // Only what differs is set: the other folders are not even repainted.
+    for (const NoteFolder &values : folders) {
+        for (Panel *f : std::as_const(m_folders)) {
+            if (f->property("Tag").toString() != QString::number(values.Number))
+                continue;
+            if (f->Caption() != values.Title || f->toolTip() != values.ToolTip)
+                showFolder(f, values);
+            if (values.BackColor >= 0 && f->BackColor() != values.BackColor)
+                f->SetBackColor(values.BackColor);
+            if (values.ForeColor >= 0 && f->ForeColor() != values.ForeColor)
+                f->SetForeColor(values.ForeColor);
+            break;
+        }
+    }
+}
+
+void frmMain::FollowNotesFile()
+{
+    if (m_shutDown || m_starting || m_backupRunning || m_notes.Busy || m_notes.DatabaseFile.isEmpty())
+        return;
+    const QByteArray stamp = notesFileStamp();
+    if (stamp.isEmpty() || stamp == m_followedStamp)
+        return;
+    const QList<NoteFolder> folders = m_notes.ReadFolders();
+    if (folders.isEmpty())
+        return;  // another user is writing just now: the next look reads it
+    const bool replaced = stamp.left(16) != m_followedStamp.left(16);
+    m_followedStamp = stamp;
+    showChangedFolders(folders);
+    m_searchVersion = {};
+    if (m_findLine && m_findBar->isVisible())
+        RunFind(m_findLine->text());
+    if (!replaced)
+        return;
+    // Replaced whole: a restore by someone else is told once.
+    const NotesFileUsers::Restore restore = m_users.lastRestore();
+    if (restore.isSet() && restore.when != m_restoreSeen) {
+        m_restoreSeen = restore.when;
+        {
+            m_followTimer.stop();
+            ShowMessage(GetResourceString(83, QStringLiteral("The notes file was restored from a backup by %1 at %2. "
+                                                             "The wall shows the notes as they are now; an open note "
+                                                             "keeps your changes."))
+                            .arg(restore.by, QLocale().toString(restore.when.toLocalTime(), QLocale::ShortFormat)),
+                        false, 83);
+            m_followTimer.start();
+        }
+    }
 }

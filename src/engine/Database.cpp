@@ -349,7 +349,12 @@ DbError Database::sqliteError(int code) const
     return e;
 }
 
-bool Database::BackupTo(const QString &target, const std::function<void()> &between, DbError *error)
+QString Database::CopiedFrom()
+{
+    return m_db ? info(QStringLiteral("copied_from")) : QString();
+}
+
+bool Database::BackupTo(const QString &target, const std::function<bool()> &between, DbError *error)
 {
     constexpr int kPagesPerStep = 256;
     if (!m_db)
@@ -362,17 +367,36 @@ bool Database::BackupTo(const QString &target, const std::function<void()> &betw
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
     bool whole = false;
+    bool cancelled = false;
     if (rc == SQLITE_OK) {
         sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
         if (backup) {
             do {
                 rc = sqlite3_backup_step(backup, kPagesPerStep);
-                if (between && rc != SQLITE_DONE)
-                    between();
+                if (between && rc != SQLITE_DONE && !between()) {
+                    cancelled = true;
+                    break;
+                }
             } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
             sqlite3_backup_finish(backup);
+        } else {
+            rc = sqlite3_errcode(copy);
         }
-        if (rc == SQLITE_DONE) {
+        if (rc == SQLITE_DONE && !cancelled) {
+            // Which file this is a copy of: a copy found later is never taken for another file's.
+            const QString source = QFileInfo(m_path).canonicalFilePath();
+            sqlite3_stmt *record = nullptr;
+            sqlite3_prepare_v2(copy, "INSERT OR REPLACE INTO _engine_info(key, value) VALUES('copied_from', ?)", -1,
+                               &record, nullptr);
+            const QByteArray utf8 = (source.isEmpty() ? m_path : source).toUtf8();
+            if (record)
+                sqlite3_bind_text(record, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            const int recorded = record ? sqlite3_step(record) : sqlite3_errcode(copy);
+            sqlite3_finalize(record);
+            if (recorded != SQLITE_DONE)
+                rc = recorded;
+        }
+        if (rc == SQLITE_DONE && !cancelled) {
             sqlite3_stmt *check = nullptr;
             sqlite3_prepare_v2(copy, "PRAGMA integrity_check(1)", -1, &check, nullptr);
             whole = check && sqlite3_step(check) == SQLITE_ROW
@@ -380,8 +404,13 @@ bool Database::BackupTo(const QString &target, const std::function<void()> &betw
             sqlite3_finalize(check);
         }
     }
-    DbError e = rc == SQLITE_DONE ? DbError::make(DbErr::UnrecognisedFormat, target) : Sqlite::toDbError(rc, target);
+    DbError e = cancelled            ? DbError::make(DbErr::Cancelled)
+                : rc == SQLITE_DONE ? DbError::make(DbErr::UnrecognisedFormat, target)
+                                    : Sqlite::toDbError(rc, target);
     e.systemError = copy ? sqlite3_system_errno(copy) : 0;
+    // A full disk may come without an errno of its own.
+    if (e.systemError == 0 && (rc & 0xff) == SQLITE_FULL)
+        e.systemError = ENOSPC;
     sqlite3_close_v2(copy);
     if (whole)
         return true;
@@ -408,7 +437,7 @@ const TableDef *Database::tableDef(const QString &name, DbError *error)
     auto found = m_tables.constFind(key);
     if (found != m_tables.constEnd())
         return &found.value();
-    if (!m_schemaId.isEmpty()) {
+    if (m_sharedDefinitions && !m_schemaId.isEmpty()) {
         const QHash<QString, TableDef> &known = knownTables(m_schemaId);
         auto shared = known.constFind(key);
         if (shared != known.constEnd())
@@ -442,7 +471,7 @@ const TableDef *Database::tableDef(const QString &name, DbError *error)
         i.Primary = indexes->column(3).toInt() != 0;
         def.AppendIndex(i);
     }
-    if (!m_schemaId.isEmpty())
+    if (m_sharedDefinitions && !m_schemaId.isEmpty())
         knownTables(m_schemaId).insert(key, def);
     return &m_tables.insert(key, def).value();
 }

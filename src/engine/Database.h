@@ -42,10 +42,19 @@ public:
 
     // Copies the open file whole into a new file at target (made 0600) with
     // SQLite's online backup, a few pages at a time; between runs after each
-    // step, so the caller can keep its windows painted. The copy must pass
-    // SQLite's integrity check, or it is removed again and false returned.
-    [[nodiscard]] bool BackupTo(const QString &target, const std::function<void()> &between,
+    // step, so the caller can keep its windows painted, and ends the copy
+    // (Cancelled) by returning false. The copy records the real path of the
+    // file it was made of (CopiedFrom), and must pass SQLite's integrity
+    // check, or it is removed again and false returned.
+    [[nodiscard]] bool BackupTo(const QString &target, const std::function<bool()> &between,
                                 DbError *error = nullptr);
+    // The real path of the file this one is a copy of; empty for an original.
+    QString CopiedFrom();
+
+    // Reads table definitions from this file's own catalogue only, never from
+    // the definitions other opens of the same schema have read: for checking
+    // a file that may have lost catalogue rows (a damaged copy).
+    void ReadDefinitionsFresh() { m_sharedDefinitions = false; }
 
     // Ordinary tables (attributes 0) first, then the engine's own tables,
     // which carry the system-object attribute.
@@ -97,6 +106,7 @@ private:
     bool m_createdFile = false;  // this open made the file
     QHash<QString, TableDef> m_tables;  // by lower-case name, loaded on demand
     QString m_schemaId;                 // changes whenever a table is added
+    bool m_sharedDefinitions = true;
     QList<Recordset *> m_recordsets;
     QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
     QList<std::shared_ptr<SqliteStatement>> m_failed;  // unprepared statements, alive until close

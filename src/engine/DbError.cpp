@@ -21,6 +21,7 @@ const QHash<int, QString> &descriptions()
         {DbErr::DiskError, QStringLiteral("Disk or network error.")},
         {DbErr::InvalidPath, QStringLiteral("'%1' isn't a valid path. Make sure that the path name is spelled correctly and that you are connected to the server on which the file resides.")},
         {DbErr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.")},
+        {DbErr::Cancelled, QStringLiteral("Operation canceled by user.")},
         {DbErr::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'. It is already opened exclusively by another user, or you need permission to view its data.")},
         {DbErr::InvalidName, QStringLiteral("'%1' isn't a valid name. Make sure that it doesn't include invalid characters or punctuation and that it isn't too long.")},
         {DbErr::FieldTooSmall, QStringLiteral("The field is too small to accept the amount of data you attempted to add. Try inserting or pasting less data.")},

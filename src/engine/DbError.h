@@ -42,6 +42,7 @@ inline constexpr int DiskError = 3043;
 inline constexpr int InvalidPath = 3044;
 inline constexpr int FileInUse = 3045;
 inline constexpr int CannotOpen = 3051;
+inline constexpr int Cancelled = 3059;
 inline constexpr int InvalidName = 3125;
 inline constexpr int FieldTooSmall = 3163;
 inline constexpr int FieldNotUpdatable = 3164;

@@ -24,6 +24,7 @@ struct Note
     qint64 ForeColor = 0x80000008;
     int LastModified = 0;  // yyyymmdd of the last write
     QString LastModifiedBy;
+    QDateTime WrittenAt;   // the moment of the last write, when the record holds it
 
     // The texts and the look, what a user edits; who and when are left out.
     bool sameContent(const Note &other) const;
@@ -39,6 +40,16 @@ struct NoteFolder
     qint64 ForeColor = -1;
 
     static NoteFolder fromNote(const Note &note, qint64 backColor = -1, qint64 foreColor = -1);
+};
+
+// What a copy of a notes file (a backup) holds, once it passed every check an
+// open makes: schema, catalogue with the notes index, SQLite's quick check.
+struct CopyFacts
+{
+    bool sound = false;
+    int notesWithText = 0;
+    QString identity;    // the "GUID" of the notes file it is a copy of
+    QString copiedFrom;  // that file's real path when the copy was made
 };
 
 // Another user's mark that a note is open in their window.

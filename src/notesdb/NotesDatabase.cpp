@@ -6,12 +6,15 @@
 #include "FileLock.h"
 #include "FileSystem.h"
 #include "NoteField.h"
+#include "NotesFileUsers.h"
 #include "NotesHost.h"
 #include "Recordset.h"
 #include "Workspace.h"
 #include "modCommonFunctions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <cerrno>
 #include <QFileInfo>
 
@@ -115,6 +118,12 @@ QString textOf(const QVariant &v)
 
 // In-use marks count seconds from here: a Long field holds them until 2068.
 const QDateTime kMarkEpoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+
+// A mark dated ahead (another machine's clock) is stale after the same time as an old one.
+bool freshMark(const QDateTime &since, const QDateTime &now)
+{
+    return std::abs(since.secsTo(now)) < NotesDatabase::kStaleMarkSeconds;
+}
 
 // "1" followed by four digits of 0 and 1; anything else means "no stored style".
 bool validStyleCode(const QString &code)
@@ -400,7 +409,10 @@ bool NotesDatabase::OpenDatabaseFile(const QString &path)
         SetFileAttributes(lockFile, 32);
         result = CheckDatabase(path, NotesTable);
         if (result) {
-            DatabaseFile = path;
+            // The real file: every user of it, through whatever link, shares one lock file
+            // and one folder of backups, and a restore never replaces a link.
+            const QString real = QFileInfo(path).canonicalFilePath();
+            DatabaseFile = real.isEmpty() ? path : real;
             // Its permissions decide, even for a user the system would let write anyway.
             ReadOnly = !QFileInfo(path).isWritable() || (FileSystem::permissions(path) & 0222) == 0;
         } else if (!lockExisted && !FileLock::isHeldExclusively(path)) {
@@ -471,6 +483,8 @@ bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
     // A file of some other program, or a damaged one, says what is wrong
     // instead of showing an empty wall or empty notes.
     DbError error;
+    // What this file's own catalogue says, not what an earlier open of the same schema read.
+    db->ReadDefinitionsFresh();
     bool result = hasNoteFields(*db, tableName, &error);
     if (result && !db->QuickCheck(&error)) {
         result = false;
@@ -598,6 +612,9 @@ Note NotesDatabase::noteFrom(Recordset &rs)
         note.ForeColor = fore;
     note.LastModified = rs.Value(field(NoteField::LastModified)).toInt();
     note.LastModifiedBy = textOf(rs.Value(field(NoteField::LastModifiedBy)));
+    // LastModified holds the day only; the moment of the write goes in a reserved field.
+    if (const qint64 at = rs.Value(field(NoteField::RenewedSubmission)).toLongLong(); at > 0)
+        note.WrittenAt = kMarkEpoch.addSecs(at);
     return note;
 }
 
@@ -687,6 +704,7 @@ NoteWrite NotesDatabase::WriteNote(const Note &edited, const Note &editedBase)
         } else {
             out.LastModified = TodayNumber();
             out.LastModifiedBy = UserName.left(kTextFieldSize);
+            out.WrittenAt = CurrentDateTime().toUTC();
             // Every value must take, or nothing is written and the caller keeps the note.
             DbError &e = result.error;
             const bool written =
@@ -701,7 +719,10 @@ NoteWrite NotesDatabase::WriteNote(const Note &edited, const Note &editedBase)
                 && rs->SetValue(field(NoteField::FontBackColor), asLong(out.BackColor), &e)
                 && rs->SetValue(field(NoteField::FontForeColor), asLong(out.ForeColor), &e)
                 && rs->SetValue(field(NoteField::LastModified), out.LastModified, &e)
-                && rs->SetValue(field(NoteField::LastModifiedBy), out.LastModifiedBy, &e) && rs->Update(&e);
+                && rs->SetValue(field(NoteField::LastModifiedBy), out.LastModifiedBy, &e)
+                && rs->SetValue(field(NoteField::RenewedSubmission),
+                                static_cast<qint32>(kMarkEpoch.secsTo(out.WrittenAt)), &e)
+                && rs->Update(&e);
             if (written) {
                 result.status = NoteWrite::Written;
                 result.note = out;
@@ -735,7 +756,7 @@ InUseMark NotesDatabase::MarkInUse(int number, bool inUse)
     const QString by = textOf(rs->Value(field(NoteField::LockedBy)));
     const QDateTime since = kMarkEpoch.addSecs(rs->Value(field(NoteField::LockedSince)).toLongLong());
     const bool mine = by == UserName;
-    const bool fresh = locked && !by.isEmpty() && since.secsTo(now) < kStaleMarkSeconds;
+    const bool fresh = locked && !by.isEmpty() && freshMark(since, now);
     bool written = true;
     if (fresh && !mine) {
         // Another user's window has it: their mark stays, and this user learns of it.
@@ -779,7 +800,7 @@ QList<Note> NotesDatabase::ReadAllNotes(DbError *error)
     return notes;
 }
 
-bool NotesDatabase::BackupTo(const QString &target, const std::function<void()> &between, DbError *error)
+bool NotesDatabase::BackupTo(const QString &target, const std::function<bool()> &between, DbError *error)
 {
     if (!ensureWorkspace())
         return DbError::report(error, DbErr::ObjectClosed);
@@ -787,76 +808,154 @@ bool NotesDatabase::BackupTo(const QString &target, const std::function<void()> 
     return db && db->BackupTo(target, between, error);
 }
 
-int NotesDatabase::NotesWithText(const QString &file)
+CopyFacts NotesDatabase::InspectCopy(const QString &file)
 {
+    CopyFacts facts;
     if (!ensureWorkspace())
-        return -1;
-    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(file, false, true, ConnectString);
-    if (!db || !hasNoteFields(*db, NotesTable, nullptr) || !db->QuickCheck())
-        return -1;
-    std::unique_ptr<Recordset> rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly);
-    if (!rs)
-        return -1;
-    int withText = 0;
-    const int count = rs->RecordCount();
-    for (int n = 0; n < count; ++n) {
-        const Note note = noteFrom(*rs);
-        if (!note.ShortText.isEmpty() || !note.Body.isEmpty())
-            ++withText;
-        if (!rs->MoveNext())
-            break;
+        return facts;
+    const QString lockFile = FileLock::lockFileFor(file);
+    const bool lockExisted = QFileInfo::exists(lockFile);
+    {
+        std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(file, false, true, ConnectString);
+        if (db) {
+            db->ReadDefinitionsFresh();
+            if (hasNoteFields(*db, NotesTable, nullptr) && db->QuickCheck()) {
+                if (std::unique_ptr<Recordset> rs = seekNote(*db, 1, false, nullptr)) {
+                    rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly);
+                    const int count = rs ? rs->RecordCount() : 0;
+                    for (int n = 0; rs && n < count; ++n) {
+                        const Note note = noteFrom(*rs);
+                        if (!note.ShortText.isEmpty() || !note.Body.isEmpty())
+                            ++facts.notesWithText;
+                        if (!rs->MoveNext())
+                            break;
+                    }
+                    facts.sound = rs != nullptr;
+                }
+            }
+            if (facts.sound) {
+                for (const Property &p : db->Properties())
+                    if (p.Name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
+                        facts.identity = p.Value.toString();
+                facts.copiedFrom = db->CopiedFrom();
+            }
+        }
     }
-    return withText;
+    // A look at a copy leaves nothing beside it.
+    if (!lockExisted && !FileLock::isHeldExclusively(file))
+        QFile::remove(lockFile);
+    return facts;
 }
 
-bool NotesDatabase::otherUserHasANoteOpen()
+QString NotesDatabase::FileIdentity()
 {
+    if (!ensureWorkspace())
+        return {};
+    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString);
+    if (!db)
+        return {};
+    for (const Property &p : db->Properties())
+        if (p.Name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
+            return p.Value.toString();
+    return {};
+}
+
+bool NotesDatabase::IsCopyOfThisFile(const CopyFacts &facts)
+{
+    if (!facts.sound)
+        return false;
+    const QString identity = FileIdentity();
+    if (!identity.isEmpty() && !facts.identity.isEmpty() && identity != facts.identity)
+        return false;
+    // A copy of the file under another name (same identity) is another file.
+    const QString real = QFileInfo(DatabaseFile).canonicalFilePath();
+    return facts.copiedFrom.isEmpty()
+           || QFileInfo(facts.copiedFrom).fileName() == QFileInfo(real.isEmpty() ? DatabaseFile : real).fileName();
+}
+
+QStringList NotesDatabase::usersWithANoteOpen()
+{
+    QStringList users;
     std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString);
     std::unique_ptr<Recordset> rs = db ? db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
     if (!rs)
-        return false;
+        return users;
     const QDateTime now = CurrentDateTime();
     const int count = rs->RecordCount();
     for (int n = 0; n < count; ++n) {
         const QString by = textOf(rs->Value(field(NoteField::LockedBy)));
         const QDateTime since = kMarkEpoch.addSecs(rs->Value(field(NoteField::LockedSince)).toLongLong());
-        if (rs->Value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != UserName
-            && since.secsTo(now) < kStaleMarkSeconds)
-            return true;
+        if (rs->Value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != UserName && freshMark(since, now)
+            && !users.contains(by))
+            users << by;
         if (!rs->MoveNext())
             break;
     }
-    return false;
+    return users;
 }
 
-bool NotesDatabase::RestoreFrom(const QString &source, DbError *error)
+bool NotesDatabase::RestoreFrom(const QString &source, DbError *error, QStringList *holders)
 {
     if (ReadOnly)
         return DbError::report(error, DbErr::ReadOnly);
     if (!ensureWorkspace())
         return DbError::report(error, DbErr::ObjectClosed);
-    if (NotesWithText(source) < 0)
+    if (!IsCopyOfThisFile(InspectCopy(source)))
         return DbError::report(error, DbErr::UnrecognisedFormat, source);
-    if (otherUserHasANoteOpen())
+    // Everyone who has the file open, with a note or without, must have left it.
+    QStringList others = Users ? Users->others(CurrentDateTime()) : QStringList();
+    for (const QString &user : usersWithANoteOpen())
+        if (!others.contains(user))
+            others << user;
+    if (!others.isEmpty()) {
+        if (holders)
+            *holders = others;
         return DbError::report(error, DbErr::FileInUse, DatabaseFile);
+    }
+    // The real file is replaced: a symlink to it stays a symlink.
+    const QString real = QFileInfo(DatabaseFile).canonicalFilePath();
+    if (real.isEmpty())
+        return DbError::report(error, DbErr::FileNotFound, DatabaseFile);
     // Held exclusively for the whole replacement: nobody reads or writes meanwhile.
     FileLock lock;
     if (!lock.acquire(DatabaseFile, FileLock::Mode::Exclusive, m_engine.LockTimeout()))
         return DbError::report(error, DbErr::FileInUse, DatabaseFile);
     // A journal left by a writer that died belongs to the old file, not to the new one.
-    if (QFileInfo::exists(DatabaseFile + QStringLiteral("-journal")))
+    if (QFileInfo::exists(real + QStringLiteral("-journal")))
         return DbError::report(error, DbErr::FileInUse, DatabaseFile);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return DbError::report(error, DbErr::CannotOpen, source);
     // Built beside the notes file and renamed over it, with the old file's permissions:
     // the old file or the new one, never half of either.
-    const int written = FileSystem::replaceFile(DatabaseFile, in.readAll());
+    const int written = FileSystem::replaceFile(real, in.readAll());
     if (written != 0) {
         DbError e = DbError::make(DbErr::DiskError);
         e.systemError = written;
         return DbError::report(error, e);
     }
-    FileSystem::syncFolder(QFileInfo(DatabaseFile).absolutePath());
+    FileSystem::syncFolder(QFileInfo(real).absolutePath());
+    if (Users)
+        Users->recordRestore(UserName, CurrentDateTime());
     return true;
+}
+
+int NotesDatabase::ClearRestoreLeftovers()
+{
+    // A restore killed part-way leaves its half-built replacement ("NAME.XXXXXX")
+    // beside the file. Only while nobody holds the file can none be in the making.
+    const QString real = QFileInfo(DatabaseFile).canonicalFilePath();
+    if (real.isEmpty() || ReadOnly)
+        return 0;
+    FileLock lock;
+    if (!lock.acquire(DatabaseFile, FileLock::Mode::Exclusive, 0))
+        return 0;
+    const QFileInfo info(real);
+    int removed = 0;
+    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName())
+                                      + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    for (const QString &name : info.dir().entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files))
+        if (leftover.match(name).hasMatch() && QFile::remove(info.dir().filePath(name)))
+            ++removed;
+    return removed;
 }

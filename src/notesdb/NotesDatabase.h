@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@ struct TableDef;
 class Database;
 class DBEngine;
 class NotesHost;
+class NotesFileUsers;
 class Recordset;
 class Workspace;
 
@@ -72,13 +74,26 @@ public:
     QList<Note> ReadAllNotes(DbError *error = nullptr);
     // A copy of the notes file at target, made while the file stays in use;
     // between runs after each step of the copy.
-    bool BackupTo(const QString &target, const std::function<void()> &between, DbError *error = nullptr);
-    // Notes with any text in another notes file (a backup); -1 when it is no sound notes file.
-    int NotesWithText(const QString &file);
-    // Replaces the notes file whole with a copy of source, a sound notes file.
-    // Refused with FileInUse while another user holds the file or has one of
-    // its notes open; a crash at any moment leaves the old file or the new one.
-    bool RestoreFrom(const QString &source, DbError *error = nullptr);
+    // between returns false to end the copy (Cancelled).
+    bool BackupTo(const QString &target, const std::function<bool()> &between, DbError *error = nullptr);
+    // Checks a copy of a notes file as an open checks the notes file itself,
+    // reading its catalogue afresh; leaves no lock file beside it.
+    CopyFacts InspectCopy(const QString &file);
+    // The open notes file's identity (its "GUID"), the same in each of its copies.
+    QString FileIdentity();
+    // True when facts describe a copy of the open notes file (its identity and name).
+    bool IsCopyOfThisFile(const CopyFacts &facts);
+    // Replaces the notes file whole with source, a sound copy of this very file
+    // (the real file, never a symlink to it). Refused with FileInUse while
+    // another user holds the file, has it open in their Quillbox or has one
+    // of its notes open; their names go to holders. A crash at any moment
+    // leaves the old file or the new one.
+    bool RestoreFrom(const QString &source, DbError *error = nullptr, QStringList *holders = nullptr);
+    // Removes what a restore killed part-way left beside the file, when nobody
+    // holds it; the number removed.
+    int ClearRestoreLeftovers();
+    // Who else has the file open, as their marks say; null for none kept.
+    NotesFileUsers *Users = nullptr;
 
     // Closes and drops the workspace (shut-down).
     void CloseWorkspace();
@@ -100,7 +115,7 @@ private:
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
     Note noteFrom(Recordset &rs);
     std::unique_ptr<Recordset> seekNote(Database &db, int number, bool writable, DbError *error);
-    bool otherUserHasANoteOpen();
+    QStringList usersWithANoteOpen();
 
     NotesHost &m_host;
     DBEngine &m_engine;

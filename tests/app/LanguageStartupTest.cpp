@@ -140,6 +140,8 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     EXPECT_EQ(checked, QStringList{QStringLiteral("English")});
 
     languages->actions().first()->trigger();
+    // The choice takes effect once the menu has closed.
+    QCoreApplication::processEvents();
     // The open windows speak German at once, without being opened again.
     EXPECT_EQ(note->MainMenu(0)->title(), QStringLiteral("&Datei"));
     EXPECT_TRUE(note->MenuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Strg+V")));

@@ -211,21 +211,21 @@ TEST_F(Commands, FirstWriteOfTheDayMakesABackupUnlessTurnedOff)
 {
     Backups &backups = window->NoteBackups();
     SetFixedDateTime(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
-    EXPECT_TRUE(backups.Due());
+    EXPECT_TRUE(backups.Due(CurrentDateTime()));
     window->FolderClick(0);
     note().TxtInfoControl(1)->SetText(QStringLiteral("first edit of the day"));
     note().close();
     EXPECT_EQ(backupFiles(backups.Folder()).size(), 1);
-    EXPECT_FALSE(backups.Due());
+    EXPECT_FALSE(backups.Due(CurrentDateTime()));
     window->FolderClick(1);
     note().TxtInfoControl(1)->SetText(QStringLiteral("second edit"));
     note().close();
     EXPECT_EQ(backupFiles(backups.Folder()).size(), 1);
     // The next day's first write makes the next one; with Backups=0 none is made.
     SetFixedDateTime(QDateTime(QDate(2027, 4, 6), QTime(9, 0)));
-    EXPECT_TRUE(backups.Due());
+    EXPECT_TRUE(backups.Due(CurrentDateTime()));
     backups.Keep = 0;
-    EXPECT_FALSE(backups.Due());
+    EXPECT_FALSE(backups.Due(CurrentDateTime()));
     window->FolderClick(2);
     note().TxtInfoControl(1)->SetText(QStringLiteral("no backup today"));
     note().close();
@@ -278,7 +278,7 @@ TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
     messages.clear();
     EXPECT_FALSE(window->RestoreBackup(made));
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("Another user has the notes file open")));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("bob has the notes file open"))) << messages.last().toStdString();
     EXPECT_EQ(stored(9).Body, QStringLiteral("must stay"));
 }
 

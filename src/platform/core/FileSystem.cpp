@@ -123,6 +123,17 @@ bool syncFolder(const QString &path)
     return ok;
 }
 
+int setPermissionBits(const QString &path, int permissionBits)
+{
+    return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(permissionBits)) == 0 ? 0 : errno;
+}
+
+bool isSymLink(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int replaceFile(const QString &path, const QByteArray &bytes)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -35,6 +35,10 @@ int permissions(const QString &path);
 // Creates a new, empty file with exactly these permission bits; false when it
 // exists already or cannot be made.
 bool createFile(const QString &path, int permissionBits);
+// Sets exactly these permission bits; 0 or the errno.
+int setPermissionBits(const QString &path, int permissionBits);
+// True for a symbolic link (whatever it points at, or nothing).
+bool isSymLink(const QString &path);
 // Creates one folder level with exactly these permission bits; 0 or the errno.
 int makeDirectory(const QString &path, int permissionBits);
 // Replaces (or creates) the file with these bytes atomically: a temporary

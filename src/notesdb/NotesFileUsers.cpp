@@ -1,0 +1,122 @@
+#include "NotesFileUsers.h"
+
+#include "FileSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+namespace {
+const QString kRestoreRecord = QStringLiteral("restored");
+const QString kMarkSuffix = QStringLiteral(".user");
+
+QString nameSafe(QString s)
+{
+    for (QChar &c : s)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_') && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    return s;
+}
+
+// Two lines: the login name and the time, in UTC.
+QByteArray record(const QString &user, const QDateTime &when)
+{
+    return (user + QLatin1Char('\n') + when.toUTC().toString(Qt::ISODate) + QLatin1Char('\n')).toUtf8();
+}
+
+bool readRecord(const QString &path, QString *user, QDateTime *when)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = QString::fromUtf8(f.read(4096)).split(QLatin1Char('\n'));
+    if (lines.size() < 2)
+        return false;
+    *user = lines.at(0);
+    *when = QDateTime::fromString(lines.at(1), Qt::ISODate);
+    return !user->isEmpty() && when->isValid();
+}
+
+// Whoever may write the notes file may leave a mark beside it.
+int folderBitsFor(const QString &notesFile)
+{
+    const int file = std::max(FileSystem::permissions(notesFile), 0600);
+    int bits = 0;
+    for (int shift : {6, 3, 0})
+        if (file & (06 << shift))
+            bits |= 07 << shift;
+    return bits;
+}
+}
+
+QString NotesFileUsers::folderFor(const QString &notesFile)
+{
+    const QFileInfo info(notesFile);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".users");
+}
+
+bool NotesFileUsers::isFresh(const QDateTime &mark, const QDateTime &now)
+{
+    return mark.isValid() && std::abs(mark.secsTo(now)) < kStaleSeconds;
+}
+
+void NotesFileUsers::start(const QString &notesFile, const QString &user)
+{
+    withdraw();
+    m_notesFile = notesFile;
+    m_folder = folderFor(notesFile);
+    m_user = user;
+    m_markName = nameSafe(QSysInfo::machineHostName()) + QLatin1Char('-')
+                 + QString::number(QCoreApplication::applicationPid()) + kMarkSuffix;
+}
+
+bool NotesFileUsers::refresh(const QDateTime &now)
+{
+    if (m_folder.isEmpty())
+        return false;
+    if (!FileSystem::folderExists(m_folder))
+        static_cast<void>(FileSystem::makeDirectory(m_folder, folderBitsFor(m_notesFile)));
+    const QString mark = m_folder + QLatin1Char('/') + m_markName;
+    m_marked = FileSystem::replaceFile(mark, record(m_user, now)) == 0;
+    return m_marked;
+}
+
+void NotesFileUsers::withdraw()
+{
+    if (m_marked)
+        QFile::remove(m_folder + QLatin1Char('/') + m_markName);
+    m_marked = false;
+}
+
+QStringList NotesFileUsers::others(const QDateTime &now) const
+{
+    QStringList users;
+    if (m_folder.isEmpty())
+        return users;
+    const QDir folder(m_folder);
+    for (const QString &name : folder.entryList({QLatin1Char('*') + kMarkSuffix}, QDir::Files)) {
+        if (name == m_markName)
+            continue;
+        QString user;
+        QDateTime when;
+        if (readRecord(folder.filePath(name), &user, &when) && isFresh(when, now) && !users.contains(user))
+            users << user;
+    }
+    return users;
+}
+
+void NotesFileUsers::recordRestore(const QString &user, const QDateTime &now) const
+{
+    if (!m_folder.isEmpty() && FileSystem::folderExists(m_folder))
+        static_cast<void>(FileSystem::replaceFile(m_folder + QLatin1Char('/') + kRestoreRecord, record(user, now)));
+}
+
+NotesFileUsers::Restore NotesFileUsers::lastRestore() const
+{
+    Restore r;
+    if (!m_folder.isEmpty() && !readRecord(m_folder + QLatin1Char('/') + kRestoreRecord, &r.by, &r.when))
+        r = {};
+    return r;
+}

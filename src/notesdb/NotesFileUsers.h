@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Who has a notes file open. Every running Quillbox keeps a mark in a hidden
+// folder beside the file (".NAME.users"), refreshed while it runs, so that a
+// restore can wait for every user, not only those with a note open. A mark
+// not refreshed for kStaleSeconds, or dated more than that ahead (another
+// machine's clock), belongs to a program that died. The same folder records
+// the last restore, so the others can say who replaced the file and when.
+class NotesFileUsers
+{
+public:
+    static constexpr int kStaleSeconds = 5 * 60;
+    static constexpr int kRefreshMs = 60 * 1000;
+
+    struct Restore
+    {
+        QString by;
+        QDateTime when;  // UTC
+        bool isSet() const { return when.isValid(); }
+    };
+
+    NotesFileUsers() = default;
+    ~NotesFileUsers() { withdraw(); }
+    NotesFileUsers(const NotesFileUsers &) = delete;
+    NotesFileUsers &operator=(const NotesFileUsers &) = delete;
+
+    static QString folderFor(const QString &notesFile);
+
+    // This program's mark on notesFile, made by refresh().
+    void start(const QString &notesFile, const QString &user);
+    QString notesFile() const { return m_notesFile; }
+    // Writes the mark with now as its time; false when it cannot be written.
+    bool refresh(const QDateTime &now);
+    void withdraw();
+
+    // The login names behind fresh marks other than this program's.
+    QStringList others(const QDateTime &now) const;
+
+    void recordRestore(const QString &user, const QDateTime &now) const;
+    Restore lastRestore() const;
+
+    static bool isFresh(const QDateTime &mark, const QDateTime &now);
+
+private:
+    QString m_notesFile;
+    QString m_folder;
+    QString m_user;
+    QString m_markName;
+    bool m_marked = false;
+};
