@@ -139,6 +139,31 @@ void FindAcross88BigNotes(benchmark::State &state)
     }
 }
 
+// The first key typed into the search line right after it opened, on a notes
+// file another user has just changed: the notes are read and folded anew.
+void FindFirstKeyFrom88BigNotes(benchmark::State &state)
+{
+    frmMain window(*engine, environment());
+    openOn(window, bigNotesFile());
+    window.ShowFolders(window.Notes().ReadFolders());
+    window.show();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.CloseFind();
+        const Note base = window.Notes().ReadNote(2).note;
+        Note changed = base;
+        changed.ShortText = QStringLiteral("round %1").arg(++round);
+        if (window.Notes().WriteNote(changed, base).status != NoteWrite::Written)
+            state.SkipWithError("the change was not written");
+        state.ResumeTiming();
+        window.OpenFind();
+        window.RunFind(QStringLiteral("needle"));
+        if (window.FindMatches().size() != 1)
+            state.SkipWithError("needle not found once");
+    }
+}
+
 // A backup of the 9 MB notes file; the counter gives the longest stretch
 // without a chance for the wall to paint.
 void BackupOf88BigNotes(benchmark::State &state)
@@ -251,6 +276,7 @@ BENCHMARK(OpenA10MBNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(TakeA10MBNoteOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(WallReadAndPaint88)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindAcross88BigNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindFirstKeyFrom88BigNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BackupOf88BigNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(FolderClickToNoteWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(WallRelayout88)->Unit(benchmark::kMicrosecond);

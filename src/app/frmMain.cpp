@@ -60,7 +60,11 @@ frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *pare
     qApp->installEventFilter(this);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    if (m_searchFolding)
+        m_searchFolding->wait();
+}
 
 QString frmMain::GetResourceString(int number, const QString &english) const
 {

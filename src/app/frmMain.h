@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
+class QThread;
 class QTranslator;
 class clsInternational;
 class frmCmnDlg;
@@ -167,7 +168,9 @@ private:
     QPoint menuPlace() const;
     void helpAsked();
     void systemInformationAsked();
-    QList<TextSearch::Folded> *searchTexts();
+    // Reads the notes for Find when the file changed, and folds them off the window's thread.
+    void prepareSearchTexts();
+    const QStringList &searchTexts();
     void markCurrentMatch();
     bool findKey(QKeyEvent *key);
     void ExportAllNotesAsked();
@@ -213,9 +216,12 @@ private:
     QStringList m_findWords;
     QList<int> m_findMatches;
     int m_findCurrent = -1;
-    QList<TextSearch::Folded> m_searchNotes;  // folded texts of every note, with their numbers
+    // The folded texts of every note with their numbers, and the version of the
+    // notes file they were read from; folded off the window's thread.
+    QStringList m_searchTexts;
     QList<int> m_searchNumbers;
-    QPair<QDateTime, qint64> m_searchVersion;  // of the notes file they were read from
+    QByteArray m_searchStamp;
+    std::unique_ptr<QThread> m_searchFolding;
     bool m_shutDown = false;
     bool m_starting = false;
     bool m_terminationRequested = false;

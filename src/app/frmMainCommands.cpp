@@ -30,8 +30,11 @@
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <thread>
 
 namespace {
 constexpr double kDimmed = 0.25;
@@ -160,6 +163,7 @@ void frmMain::systemInformationAsked()
 void frmMain::OpenFind()
 {
     ensureFindLine();
+    prepareSearchTexts();
     m_findBar->show();
     m_findLine->setFocus();
     m_findLine->selectAll();
@@ -177,21 +181,50 @@ void frmMain::CloseFind()
         f->setFocus();
 }
 
-QList<TextSearch::Folded> *frmMain::searchTexts()
+void frmMain::prepareSearchTexts()
 {
     // Read again whenever the file changed (another user's edit, or our own).
-    const QFileInfo file(m_notes.DatabaseFile);
-    const QPair<QDateTime, qint64> version{file.lastModified(), file.size()};
-    if (m_searchVersion != version || m_searchNotes.isEmpty()) {
-        m_searchNotes.clear();
-        m_searchNumbers.clear();
-        for (const Note &n : m_notes.ReadAllNotes()) {
-            m_searchNotes.append(TextSearch::fold(n.Title + QLatin1Char('\n') + n.ShortText + QLatin1Char('\n') + n.Body));
-            m_searchNumbers.append(n.Number);
-        }
-        m_searchVersion = version;
+    if (m_searchFolding) {
+        m_searchFolding->wait();
+        m_searchFolding.reset();
     }
-    return &m_searchNotes;
+    const QByteArray stamp = notesFileStamp();
+    if (stamp == m_searchStamp && !m_searchNumbers.isEmpty())
+        return;
+    QList<Note> notes = m_notes.ReadAllNotes();
+    m_searchStamp = stamp;
+    m_searchNumbers.clear();
+    m_searchTexts.clear();
+    for (const Note &n : std::as_const(notes))
+        m_searchNumbers.append(n.Number);
+    // Folding the texts is the long part: it runs beside the window while the user types.
+    m_searchFolding.reset(QThread::create([this, notes = std::move(notes)] {
+        QStringList folded(notes.size());
+        QString *out = folded.data();  // detached once, before two threads write into it
+        const auto foldRange = [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                const Note &n = notes.at(i);
+                out[i] = TextSearch::foldWord(n.Title + QLatin1Char('\n') + n.ShortText + QLatin1Char('\n') + n.Body);
+            }
+        };
+        // Two halves side by side: a first key typed at once waits for half the time.
+        const qsizetype half = notes.size() / 2;
+        std::thread other(foldRange, half, notes.size());
+        foldRange(0, half);
+        other.join();
+        m_searchTexts = std::move(folded);
+    }));
+    m_searchFolding->start();
+}
+
+const QStringList &frmMain::searchTexts()
+{
+    prepareSearchTexts();
+    if (m_searchFolding) {
+        m_searchFolding->wait();
+        m_searchFolding.reset();
+    }
+    return m_searchTexts;
 }
 
 void frmMain::RunFind(const QString &line)
@@ -200,10 +233,10 @@ void frmMain::RunFind(const QString &line)
     m_findMatches.clear();
     const bool searching = m_findBar && m_findBar->isVisible() && !m_findWords.isEmpty();
     if (searching) {
-        const QList<TextSearch::Folded> &texts = *searchTexts();
+        const QStringList &texts = searchTexts();
         QSet<int> matching;
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            if (TextSearch::containsAll(texts.at(i).text, m_findWords))
+        for (qsizetype i = 0; i < texts.size() && i < m_searchNumbers.size(); ++i)
+            if (TextSearch::containsAll(texts.at(i), m_findWords))
                 matching.insert(m_searchNumbers.at(i));
         for (int n = 0; n < m_folders.size(); ++n)
             if (matching.contains(m_folders.at(n)->property("Tag").toInt()))
@@ -517,7 +550,7 @@ bool frmMain::RestoreBackup(const QString &backup)
     // This program's own restore is no news to it.
     m_restoreSeen = m_users.lastRestore().when;
     m_followedStamp = notesFileStamp();
-    m_searchVersion = {};
+    m_searchStamp.clear();
     ShowFolders(m_notes.ReadFolders());
     if (m_findLine)
         RunFind(m_findLine->text());

@@ -392,7 +392,7 @@ void frmMain::FollowNotesFile()
     const bool replaced = stamp.left(16) != m_followedStamp.left(16);
     m_followedStamp = stamp;
     showChangedFolders(folders);
-    m_searchVersion = {};
+    m_searchStamp.clear();
     if (m_findLine && m_findBar->isVisible())
         RunFind(m_findLine->text());
     if (!replaced)

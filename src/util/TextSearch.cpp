@@ -1,5 +1,7 @@
 #include "TextSearch.h"
 
+#include <array>
+
 namespace TextSearch {
 
 namespace {
@@ -22,12 +24,47 @@ void foldChar(QChar c, QString &out)
 }
 }
 
+// The Latin letters with accents, folded once: the accents of European notes
+// then cost no decomposition each.
+constexpr char16_t kLatinEnd = 0x250;
+const QString *latinFolded()
+{
+    static const auto table = [] {
+        std::array<QString, kLatinEnd - 0x80> t;
+        for (char16_t u = 0x80; u < kLatinEnd; ++u)
+            foldChar(QChar(u), t[u - 0x80]);
+        return t;
+    }();
+    return table.data();
+}
+
 QString foldWord(const QString &word)
 {
-    QString out;
-    out.reserve(word.size());
-    for (const QChar c : word)
-        foldChar(c, out);
+    // Whole notes pass through here: plain ASCII is lowered in place, one
+    // character at a time, and only the rest goes the long way.
+    QString out(word.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype n = 0;
+    QString other;
+    for (const QChar c : word) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            o[n++] = QChar(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+            continue;
+        }
+        other.clear();
+        if (u < kLatinEnd)
+            other = latinFolded()[u - 0x80];
+        else
+            foldChar(c, other);
+        if (n + other.size() > out.size()) {
+            out.resize(std::max(out.size() * 2, n + other.size()));
+            o = out.data();
+        }
+        for (const QChar d : other)
+            o[n++] = d;
+    }
+    out.truncate(n);
     return out;
 }
 
