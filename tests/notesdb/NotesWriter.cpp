@@ -5,11 +5,20 @@
 // notes_writer DATABASE restore FIRST SECOND
 //   Restores the notes file from FIRST and SECOND in turn, for ever; prints
 //   "ready" after the first. Used to kill a restore part-way.
-// notes_writer DATABASE edit NUMBER USER FIELD TEXT
+// notes_writer DATABASE edit NUMBER USER FIELD TEXT [FIELD TEXT ...]
 //   Another user's edit: reads the note, sets title, short or body to TEXT,
 //   writes it as USER and prints "written", "conflict" or "failed".
+// notes_writer DATABASE restore-once USER BACKUP
+//   Another user's restore, made when their Quillbox saw nobody else in the
+//   file: replaces the file and records it as USER's; prints "restored" or "failed".
+// notes_writer DATABASE backups FOLDER
+//   Backs the file up into FOLDER over and over, as the program does; prints
+//   "ready" after the first. Used to kill a backup part-way.
+#include "Backups.h"
 #include "DBEngine.h"
 #include "NotesDatabase.h"
+#include "NotesFileUsers.h"
+#include "modCommonFunctions.h"
 #include "TestNotesHost.h"
 
 #include <QCoreApplication>
@@ -39,15 +48,43 @@ int main(int argc, char *argv[])
             }
         }
     }
-    if (argc == 7 && std::strcmp(argv[2], "edit") == 0) {
+    if (argc == 5 && std::strcmp(argv[2], "restore-once") == 0) {
+        notes.UserName = QString::fromLocal8Bit(argv[3]);
+        const bool restored = notes.RestoreFrom(QString::fromLocal8Bit(argv[4]));
+        if (restored) {
+            NotesFileUsers users;
+            users.start(notes.DatabaseFile, notes.UserName);
+            static_cast<void>(users.refresh(CurrentDateTime()));
+            users.recordRestore(notes.UserName, CurrentDateTime());
+        }
+        std::puts(restored ? "restored" : "failed");
+        return restored ? 0 : 1;
+    }
+    if (argc == 4 && std::strcmp(argv[2], "backups") == 0) {
+        notes.UserName = QStringLiteral("backer");
+        Backups backups(notes);
+        backups.SetNotesFile(notes.DatabaseFile, QString::fromLocal8Bit(argv[3]));
+        backups.Keep = 3;
+        for (int round = 0;; ++round) {
+            if (!backups.BackUpNow({}, nullptr))
+                return 1;
+            if (round == 0) {
+                std::puts("ready");
+                std::fflush(stdout);
+            }
+        }
+    }
+    if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[2], "edit") == 0) {
         notes.UserName = QString::fromLocal8Bit(argv[4]);
         const NoteRead read = notes.ReadNote(QByteArray(argv[3]).toInt());
         if (!read.ok)
             return 1;
         Note mine = read.note;
-        const QByteArray field = argv[5];
-        const QString text = QString::fromLocal8Bit(argv[6]);
-        (field == "title" ? mine.Title : field == "short" ? mine.ShortText : mine.Body) = text;
+        for (int a = 5; a + 1 < argc; a += 2) {
+            const QByteArray field = argv[a];
+            const QString text = QString::fromLocal8Bit(argv[a + 1]);
+            (field == "title" ? mine.Title : field == "short" ? mine.ShortText : mine.Body) = text;
+        }
         const NoteWrite w = notes.WriteNote(mine, read.note);
         std::puts(w.status == NoteWrite::Written ? "written" : w.status == NoteWrite::Conflict ? "conflict" : "failed");
         return w.status == NoteWrite::Written ? 0 : 1;
