@@ -114,9 +114,13 @@ int Backups::ClearLeftovers()
 {
     int removed = 0;
     const QDir folder(m_folder);
-    for (const QString &name : folder.entryList({QLatin1Char('.') + kPrefix + QLatin1Char('*') + QLatin1String(kPartSuffix)},
+    const QString partSuffix = QLatin1String(kPartSuffix);
+    for (const QString &name : folder.entryList({QLatin1Char('.') + kPrefix + QLatin1Char('*') + partSuffix + QLatin1Char('*')},
                                                 QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        const QString part = folder.filePath(name);
+        // The copy itself, or what a kill left of it: its journal, its lock file.
+        const QString part = folder.filePath(name.left(name.lastIndexOf(partSuffix) + partSuffix.size()));
+        if (!QFileInfo::exists(folder.filePath(name)))
+            continue;  // gone with an earlier one of its files
         // Its writer holds its lock while it lives.
         FileLock writer;
         if (!writer.acquire(part, FileLock::Mode::Exclusive, 0))

@@ -10,10 +10,12 @@
 
 #include <QColorDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStatusBar>
@@ -122,6 +124,101 @@ TEST_F(Session, AnotherUsersChangeIsNeverOverwrittenSilently)
             choice = NoteSession::UseMine;
             note().close();
         }
+    }
+}
+
+// Another user's edit of several fields at once.
+QString editAs(const QString &path, int number, const char *user, const QList<QPair<QString, QString>> &fields)
+{
+    QStringList args{path, QStringLiteral("edit"), QString::number(number), QString::fromLatin1(user)};
+    for (const auto &f : fields)
+        args << f.first << f.second;
+    QProcess editor;
+    editor.start(QStringLiteral(NOTES_WRITER), args);
+    editor.waitForFinished(30000);
+    return QString::fromLocal8Bit(editor.readAllStandardOutput()).trimmed();
+}
+
+// Change Title, answered as a user would; fails when the box never comes.
+void retitle(frmFileInfo &window, const QString &title)
+{
+    QTimer answer;
+    QElapsedTimer waited;
+    waited.start();
+    bool answered = false;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            box->setTextValue(title);
+            box->accept();
+            answered = true;
+        } else if (waited.elapsed() > 10000) {
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+        }
+    });
+    answer.start(10);
+    window.ChangeTitle();
+    answer.stop();
+    EXPECT_TRUE(answered) << "the title box never came";
+}
+
+TEST_F(Session, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
+{
+    const QString title = QStringLiteral("title"), shortText = QStringLiteral("short"), body = QStringLiteral("body");
+    const struct
+    {
+        const char *name;
+        int choice;
+        QList<QPair<QString, QString>> alice;  // typed into the window
+        QList<QPair<QString, QString>> bob;    // written meanwhile by the other user
+        QString title, shortText;              // stored afterwards
+        QStringList bodyHas, bodyLacks;
+        QString bothChanged;                   // named by the question
+    } cases[] = {
+        {"use mine: bob's short text stays", NoteSession::UseMine, {{body, "alice body"}},
+         {{body, "bob body"}, {shortText, "bob tip"}}, "", "bob tip", {"alice body"}, {"bob body"}, "Text"},
+        {"use mine: bob's title stays", NoteSession::UseMine, {{body, "alice body"}},
+         {{body, "bob body"}, {title, "Bob's title"}}, "Bob's title", "", {"alice body"}, {"bob body"}, "Text"},
+        {"use mine: both titles, mine wins", NoteSession::UseMine, {{title, "Alice's title"}},
+         {{title, "Bob's title"}, {body, "bob body"}}, "Alice's title", "", {"bob body"}, {}, "Title"},
+        {"keep both: my short text in its field", NoteSession::KeepBoth, {{body, "alice body"}, {shortText, "alice tip"}},
+         {{body, "bob body"}}, "", "alice tip", {"bob body", "alice body", "Added by alice"}, {"Short text:"}, "Text"},
+        {"keep both: my title in its field", NoteSession::KeepBoth, {{body, "alice body"}, {title, "Alice's title"}},
+         {{body, "bob body"}, {shortText, "bob tip"}}, "Alice's title", "bob tip", {"bob body", "alice body"},
+         {"Title:", "Short text:"}, "Text"},
+        {"keep both: both titles, mine below", NoteSession::KeepBoth, {{title, "Alice's title"}},
+         {{title, "Bob's title"}}, "Bob's title", "", {"Title: Alice's title"}, {"Short text:"}, "Title"},
+    };
+    window->Notes().UserName = QStringLiteral("alice");
+    int number = 40;
+    for (const auto &c : cases) {
+        ++number;
+        window->FolderClick(number - 1);
+        for (const auto &[field, text] : c.alice) {
+            if (field == QLatin1String("title"))
+                retitle(note(), text);
+            else
+                note().TxtInfoControl(field == QLatin1String("short") ? 0 : 1)->SetText(text);
+        }
+        ASSERT_EQ(editAs(database, number, "bob", c.bob), QStringLiteral("written")) << c.name;
+        choice = c.choice;
+        messages.clear();
+        note().close();
+        ASSERT_EQ(messages.size(), 1) << c.name;
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("You both changed: ") + c.bothChanged))
+            << c.name << ": " << messages[0].toStdString();
+        // The moment of bob's write, not only its day.
+        EXPECT_TRUE(messages[0].contains(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat).left(3)))
+            << c.name << ": " << messages[0].toStdString();
+        const Note after = stored(number);
+        if (!c.title.isEmpty()) {
+            EXPECT_EQ(after.Title, c.title) << c.name;
+        }
+        EXPECT_EQ(after.ShortText, c.shortText) << c.name;
+        for (const QString &part : c.bodyHas)
+            EXPECT_TRUE(after.Body.contains(part)) << c.name << ": " << after.Body.toStdString();
+        for (const QString &part : c.bodyLacks)
+            EXPECT_FALSE(after.Body.contains(part)) << c.name << ": " << after.Body.toStdString();
     }
 }
 

@@ -303,6 +303,11 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
         EXPECT_EQ(TestEnvironment::integrityOf(database), QStringLiteral("ok"));
         const QString title = stored(1).Title;
         EXPECT_TRUE(title == QStringLiteral("one") || title == QStringLiteral("two")) << title.toStdString();
+        // What the next start clears: a half-built replacement beside the file.
+        window->Notes().ClearRestoreLeftovers();
+        const QFileInfo file(database);
+        EXPECT_EQ(file.dir().entryList({file.fileName() + QStringLiteral(".??????")}, QDir::Files), QStringList())
+            << "round " << round;
     }
 }
 

@@ -11,9 +11,17 @@
 // notes_writer DATABASE restore-once USER BACKUP
 //   Another user's restore, made when their Quillbox saw nobody else in the
 //   file: replaces the file and records it as USER's; prints "restored" or "failed".
-// notes_writer DATABASE backups FOLDER
-//   Backs the file up into FOLDER over and over, as the program does; prints
-//   "ready" after the first. Used to kill a backup part-way.
+// notes_writer DATABASE backups FOLDER [FIRST SECOND]
+//   Backs the file up (FOLDER is the data folder) over and over, as the
+//   program does; with FIRST and SECOND, restores them in turn after each
+//   backup, as the program's Restore does. Prints "ready" after the first
+//   round. Used to kill a backup or a restore part-way.
+// notes_writer DATABASE create
+//   Creates a new notes file.
+// notes_writer DATABASE fill GENERATION
+//   Writes every note once, with a body of about 60 KB naming GENERATION.
+// notes_writer DATABASE backup-once FOLDER
+//   Makes one backup and prints its path.
 #include "Backups.h"
 #include "DBEngine.h"
 #include "NotesDatabase.h"
@@ -22,6 +30,7 @@
 #include "TestNotesHost.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -60,13 +69,38 @@ int main(int argc, char *argv[])
         std::puts(restored ? "restored" : "failed");
         return restored ? 0 : 1;
     }
-    if (argc == 4 && std::strcmp(argv[2], "backups") == 0) {
+    if (argc == 3 && std::strcmp(argv[2], "create") == 0) {
+        notes.CreateDatabase(notes.DatabaseFile);
+        return QFile::exists(notes.DatabaseFile) ? 0 : 1;
+    }
+    if (argc == 4 && std::strcmp(argv[2], "fill") == 0) {
+        notes.UserName = QStringLiteral("filler");
+        for (int number = 1; number <= 88; ++number) {
+            const NoteRead read = notes.ReadNote(number);
+            if (!read.ok)
+                return 1;
+            Note note = read.note;
+            note.Title = QStringLiteral("title %1 %2").arg(number).arg(QString::fromLocal8Bit(argv[3]));
+            note.Body = QString::fromLocal8Bit(argv[3]) + QLatin1Char(' ') + QString(60000, QLatin1Char('f'));
+            if (notes.WriteNote(note, read.note).status != NoteWrite::Written)
+                return 1;
+        }
+        return 0;
+    }
+    if ((argc == 4 || argc == 6) && (std::strcmp(argv[2], "backups") == 0 || std::strcmp(argv[2], "backup-once") == 0)) {
         notes.UserName = QStringLiteral("backer");
         Backups backups(notes);
         backups.SetNotesFile(notes.DatabaseFile, QString::fromLocal8Bit(argv[3]));
         backups.Keep = 3;
         for (int round = 0;; ++round) {
-            if (!backups.BackUpNow({}, nullptr))
+            QString made;
+            if (!backups.BackUpNow({}, nullptr, &made))
+                return 1;
+            if (std::strcmp(argv[2], "backup-once") == 0) {
+                std::puts(qPrintable(made));
+                return 0;
+            }
+            if (argc == 6 && !notes.RestoreFrom(QString::fromLocal8Bit(argv[4 + round % 2])))
                 return 1;
             if (round == 0) {
                 std::puts("ready");
