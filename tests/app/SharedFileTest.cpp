@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -291,7 +292,11 @@ TEST_F(SharedFile, MenuBackupsAndRestoresWithANoteOpenLeaveTheNoteWhole)
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         const qsizetype before = messages.size();
-        QTest::keyClick(menu, accessKey);
+        // Through the event loop, as a key from the keyboard comes: the command then
+        // runs (or would run) inside the menu's own key handling.
+        const QString letter = QKeySequence(accessKey).toString().toLower();
+        QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyPress, accessKey, Qt::NoModifier, letter));
+        QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyRelease, accessKey, Qt::NoModifier, letter));
         ASSERT_TRUE(waitFor([&] { return messages.size() > before; }, 30000)) << "the command never ended";
     };
     for (int round = 0; round < 3; ++round) {
@@ -328,6 +333,38 @@ TEST_F(SharedFile, MenuBackupsAndRestoresWithANoteOpenLeaveTheNoteWhole)
     kept.ConnectString = window->Notes().ConnectString;
     kept.DatabaseFile = all.first().path;
     EXPECT_EQ(kept.ReadNote(1).note.Body, QStringLiteral("typed, not yet written"));
+}
+
+TEST_F(SharedFile, ATerminationDuringABackupEndsItAndWritesTheNote)
+{
+    const QString big(3 * 1024 * 1024, QLatin1Char('b'));
+    for (int n = 10; n <= 13; ++n)
+        put(n, QStringLiteral("big %1").arg(n), big);
+    window->FolderClick(0);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("typed before the signal"));
+    bool ended = false, sawBackup = false;
+    QObject::connect(window.get(), &frmMain::terminationDone, [&] { ended = true; });
+    // The signal comes while the copy runs, as SIGTERM would.
+    QTimer signal;
+    QObject::connect(&signal, &QTimer::timeout, [&] {
+        if (window->BackupRunning()) {
+            sawBackup = true;
+            signal.stop();
+            window->RequestTermination();
+        }
+    });
+    signal.start(0);
+    window->ShowWallMenu(window->mapToGlobal(QPoint(20, 20)));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
+    ASSERT_TRUE(waitFor([&] { return ended; }, 30000)) << "Quillbox never ended";
+    EXPECT_TRUE(sawBackup);
+    EXPECT_EQ(stored(1).Body, QStringLiteral("typed before the signal"));
+    // Nothing rescued, nothing half-copied.
+    EXPECT_EQ(QDir(window->DataFolder()).entryList({QStringLiteral("note *.txt")}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(window->NoteBackups().Folder()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST(ExportNames, LongTitlesFitTheFileSystemInBytesCutOnWholeCharacters)
