@@ -39,8 +39,6 @@ void removeCopy(const QString &path)
 void Backups::SetNotesFile(const QString &notesFile, const QString &dataFolder)
 {
     const QFileInfo file(notesFile);
-    const int notesBits = FileSystem::permissions(notesFile);
-    m_fileBits = notesBits > 0 ? (notesBits & 0666) | 0600 : 0600;
     const QString beside = file.absolutePath() + QStringLiteral("/backups");
     if (usableFolder(beside)) {
         m_folder = beside;
@@ -137,11 +135,8 @@ bool Backups::BackUpNow(const std::function<bool()> &between, DbError *error, QS
     if (!FileSystem::folderExists(m_folder)) {
         QDir().mkpath(QFileInfo(m_folder).absolutePath());
         // Those who may write the notes file may also find its backups.
-        int bits = 0;
-        for (int shift : {6, 3, 0})
-            if (m_fileBits & (06 << shift))
-                bits |= 07 << shift;
-        FileSystem::makeDirectory(m_folder, bits);
+        if (FileSystem::makeDirectory(m_folder, 0700) == 0)
+            static_cast<void>(FileSystem::shareLike(m_folder, m_notes.DatabaseFile));
     }
     QDateTime when = CurrentDateTime();
     QString target;
@@ -163,7 +158,7 @@ bool Backups::BackUpNow(const std::function<bool()> &between, DbError *error, QS
     }
     bool ok = m_notes.BackupTo(part, between, error);
     if (ok) {
-        static_cast<void>(FileSystem::setPermissionBits(part, m_fileBits));
+        static_cast<void>(FileSystem::shareLike(part, m_notes.DatabaseFile));
         if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
             DbError e = DbError::make(DbErr::DiskError);
             e.systemError = errno;

@@ -59,5 +59,4 @@ private:
 
     NotesDatabase &m_notes;
     QString m_folder;
-    int m_fileBits = 0600;  // a backup is as private as the notes file it copies
 };

@@ -39,16 +39,6 @@ bool readRecord(const QString &path, QString *user, QDateTime *when)
     return !user->isEmpty() && when->isValid();
 }
 
-// Whoever may write the notes file may leave a mark beside it.
-int folderBitsFor(const QString &notesFile)
-{
-    const int file = std::max(FileSystem::permissions(notesFile), 0600);
-    int bits = 0;
-    for (int shift : {6, 3, 0})
-        if (file & (06 << shift))
-            bits |= 07 << shift;
-    return bits;
-}
 }
 
 QString NotesFileUsers::folderFor(const QString &notesFile)
@@ -76,10 +66,13 @@ bool NotesFileUsers::refresh(const QDateTime &now)
 {
     if (m_folder.isEmpty())
         return false;
-    if (!FileSystem::folderExists(m_folder))
-        static_cast<void>(FileSystem::makeDirectory(m_folder, folderBitsFor(m_notesFile)));
+    // Whoever may write the notes file may leave a mark beside it, and read the others'.
+    if (!FileSystem::folderExists(m_folder) && FileSystem::makeDirectory(m_folder, 0700) == 0)
+        static_cast<void>(FileSystem::shareLike(m_folder, m_notesFile));
     const QString mark = m_folder + QLatin1Char('/') + m_markName;
     m_marked = FileSystem::replaceFile(mark, record(m_user, now)) == 0;
+    if (m_marked)
+        static_cast<void>(FileSystem::shareLike(mark, m_notesFile));
     return m_marked;
 }
 
@@ -109,8 +102,10 @@ QStringList NotesFileUsers::others(const QDateTime &now) const
 
 void NotesFileUsers::recordRestore(const QString &user, const QDateTime &now) const
 {
-    if (!m_folder.isEmpty() && FileSystem::folderExists(m_folder))
-        static_cast<void>(FileSystem::replaceFile(m_folder + QLatin1Char('/') + kRestoreRecord, record(user, now)));
+    const QString path = m_folder + QLatin1Char('/') + kRestoreRecord;
+    if (!m_folder.isEmpty() && FileSystem::folderExists(m_folder)
+        && FileSystem::replaceFile(path, record(user, now)) == 0)
+        static_cast<void>(FileSystem::shareLike(path, m_notesFile));
 }
 
 NotesFileUsers::Restore NotesFileUsers::lastRestore() const

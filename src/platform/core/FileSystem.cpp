@@ -128,6 +128,25 @@ int setPermissionBits(const QString &path, int permissionBits)
     return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(permissionBits)) == 0 ? 0 : errno;
 }
 
+int shareLike(const QString &path, const QString &reference)
+{
+    struct stat ref {};
+    struct stat own {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(QFile::encodeName(reference).constData(), &ref) != 0 || ::stat(name.constData(), &own) != 0)
+        return errno;
+    if (own.st_gid != ref.st_gid)
+        static_cast<void>(::chown(name.constData(), static_cast<uid_t>(-1), ref.st_gid));
+    mode_t bits = (ref.st_mode & 0666) | 0600;
+    if (S_ISDIR(own.st_mode)) {
+        for (int shift : {6, 3, 0})
+            if (bits & (06 << shift))
+                bits |= 01 << shift;
+        bits |= own.st_mode & S_ISGID;  // files made inside keep the shared group
+    }
+    return ::chmod(name.constData(), bits) == 0 ? 0 : errno;
+}
+
 bool isSymLink(const QString &path)
 {
     struct stat st {};
@@ -155,6 +174,9 @@ int replaceFile(const QString &path, const QByteArray &bytes)
         ::umask(mask);
         mode &= ~mask;
     }
+    // The group too, where the user may give it: the other users of a shared file keep their access.
+    if (replacing && existing.st_gid != ::getegid())
+        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), existing.st_gid));
     ::fchmod(fd, mode);
     const char *data = bytes.constData();
     qsizetype left = bytes.size();

@@ -37,6 +37,11 @@ int permissions(const QString &path);
 bool createFile(const QString &path, int permissionBits);
 // Sets exactly these permission bits; 0 or the errno.
 int setPermissionBits(const QString &path, int permissionBits);
+// Gives path the group of reference and, for a file, its read and write bits
+// (for a folder the same bits with the right to enter), so that whoever may
+// use reference may use path too. A group the user is not in is left as it
+// is. 0 or the errno of the failure.
+int shareLike(const QString &path, const QString &reference);
 // True for a symbolic link (whatever it points at, or nothing).
 bool isSymLink(const QString &path);
 // Creates one folder level with exactly these permission bits; 0 or the errno.
@@ -44,7 +49,8 @@ int makeDirectory(const QString &path, int permissionBits);
 // Replaces (or creates) the file with these bytes atomically: a temporary
 // file beside it is written, flushed and renamed over it, so a failure leaves
 // the old file whole and no partial file. An existing file keeps its
-// permissions. Returns 0 or the errno of the failure.
+// permissions and, where the user may give it, its group. Returns 0 or the
+// errno of the failure.
 int replaceFile(const QString &path, const QByteArray &bytes);
 
 // Flushes a folder's entries to disk, so a rename into it survives a power cut.
