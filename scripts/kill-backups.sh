@@ -13,13 +13,13 @@ case "$mode" in backup|restore) ;; *) echo "usage: $0 backup|restore [KILLS]" >&
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh sqlite3
 [ -x build/tests/notesdb/notes_writer ] && [ -x build/bin/quillbox ] || scripts/build.sh
-root=$PWD
-writer=$root/build/tests/notesdb/notes_writer
 work=$(mktemp -d)
 trap 'kill -9 $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$work/share" "$work/sources" "$work/prog"
-cp build/bin/quillbox build/bin/quillbox.INI build/bin/quillbox.html "$work/prog/"
+# Copies of the programs: a build during the run changes nothing here.
+cp build/bin/quillbox build/bin/quillbox.INI build/bin/quillbox.html build/tests/notesdb/notes_writer "$work/prog/"
+writer=$work/prog/notes_writer
 db=$work/share/notes.MDB
 fail() { echo "kill $k: $*" >&2; exit 1; }
 
