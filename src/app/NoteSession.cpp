@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "NotesDatabase.h"
+#include "RecoveryStore.h"
 #include "frmFileInfo.h"
 #include "modWindowFunctions.h"
 
@@ -21,6 +22,9 @@ QString stamp(const QDateTime &when)
 NoteSession::NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent)
     : QObject(parent), m_notes(notes), m_hooks(std::move(hooks))
 {
+    m_copyAfter.setSingleShot(true);
+    m_copyAfter.setInterval(kCopyAfterMs);
+    connect(&m_copyAfter, &QTimer::timeout, this, &NoteSession::CopyForRecovery);
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
         // Not while a backup holds the file: the mark waits for the next round.
@@ -156,6 +160,81 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
     return answer == UseMine ? UseMine : answer == KeepBoth ? KeepBoth : BackToNote;
 }
 
+// ------------------------------------------------------------ recovery copies
+
+void NoteSession::noteChanged()
+{
+    if (!m_recovery || m_notes.ReadOnly || m_number <= 0)
+        return;
+    // Soon after the typing pauses, and at least every so often while it goes on.
+    if (!m_copySince.isValid())
+        m_copySince.start();
+    if (m_copySince.elapsed() >= kCopyAtLeastMs)
+        CopyForRecovery();
+    else
+        m_copyAfter.start();
+}
+
+void NoteSession::CopyForRecovery()
+{
+    m_copyAfter.stop();
+    m_copySince.invalidate();
+    if (!m_recovery || !m_window || m_number <= 0 || !m_window->DataHasChanged() || m_notes.ReadOnly)
+        return;
+    if (m_identity.isEmpty())
+        m_identity = m_notes.FileIdentity();
+    // The body goes as the editor holds it; the thread does the rest.
+    m_recovery->submit(RecoveryCopy::of(m_notes.DatabaseFile, m_identity, m_window->NoteForRecovery(), m_base,
+                                        CurrentDateTime()),
+                       m_base);
+}
+
+void NoteSession::copyWritten(const QString &notesFile, int number, int error)
+{
+    if (!m_window || notesFile != m_notes.DatabaseFile || number != m_number)
+        return;
+    if (error != 0) {
+        const auto tr = [this](int n, const QString &english) { return text(n, english); };
+        m_copyNotice = text(90, QStringLiteral("Changes not yet safe: %1")).arg(SystemErrorText(error, tr));
+        m_window->ShowNotice(m_copyNotice);
+    } else if (!m_copyNotice.isEmpty()) {
+        m_copyNotice.clear();
+        m_window->ShowNotice(QString());
+    }
+}
+
+void NoteSession::discardCopy()
+{
+    m_copyAfter.stop();
+    m_copySince.invalidate();
+    if (m_recovery && m_number > 0)
+        m_recovery->discard(m_notes.DatabaseFile, m_number);
+    if (!m_copyNotice.isEmpty() && m_window) {
+        m_copyNotice.clear();
+        m_window->ShowNotice(QString());
+    }
+}
+
+bool NoteSession::OpenRecovered(const QList<RecoveryCopy> &copies)
+{
+    m_recovered = copies;
+    return OpenNextRecovered();
+}
+
+bool NoteSession::OpenNextRecovered()
+{
+    if (m_recovered.isEmpty())
+        return false;
+    const RecoveryCopy copy = m_recovered.takeFirst();
+    if (!Open(copy.mine.Number))
+        return false;
+    // The stored note is the base where it is still what the copy was edited from.
+    m_base = copy.baseAgainst(m_base);
+    m_window->SetNote(copy.recovered());
+    m_window->SetDataHasChanged(true);
+    return true;
+}
+
 NoteSession::Store NoteSession::storeShown()
 {
     m_failure.clear();
@@ -169,6 +248,8 @@ NoteSession::Store NoteSession::storeShown()
         if (w.status == NoteWrite::Written) {
             m_base = w.note;
             m_window->SetDataHasChanged(false);
+            // In the notes file now: its recovery copy goes.
+            discardCopy();
             emit NoteWritten(w.note);
             return Store::Stored;
         }
@@ -246,6 +327,9 @@ bool NoteSession::Open(int number)
     m_window = m_hooks.window ? m_hooks.window() : nullptr;
     if (!m_window)
         return false;
+    connect(m_window, &frmFileInfo::NoteChanged, this, &NoteSession::noteChanged, Qt::UniqueConnection);
+    if (m_recovery)
+        connect(m_recovery, &RecoveryStore::copyWritten, this, &NoteSession::copyWritten, Qt::UniqueConnection);
     // The note shown, with changes: keep them rather than reload the stored text.
     if (number == m_number && m_window->DataHasChanged())
         return true;
@@ -259,8 +343,11 @@ bool NoteSession::Open(int number)
     }
     if (m_number > 0 && !storeChanges())
         return false;
-    if (m_number != number)
+    if (m_number != number) {
         release();
+    }
+    m_copyAfter.stop();
+    m_copySince.invalidate();
     m_number = number;
     m_base = read.note;
     m_window->SetNote(read.note);
@@ -281,23 +368,27 @@ bool NoteSession::Close()
     if (!storeChanges())
         return false;
     release();
+    m_copyAfter.stop();
     m_number = 0;
     m_base = Note();
+    // The next recovered note opens once this window has gone.
+    if (!m_recovered.isEmpty())
+        QTimer::singleShot(0, this, [this] { emit RecoveredNoteWaiting(); });
     return true;
 }
 
-QString NoteSession::rescue(const Note &note, const QString &folder, int *error) const
+QString NoteSession::rescue(const Note &note, int *error)
 {
-    const QString stamped = CurrentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    const QString file = folder + QStringLiteral("/note %1 %2.txt").arg(note.Number).arg(stamped);
-    const QString content = note.Title + kCrLf + note.ShortText + kCrLf + kCrLf + note.Body + kCrLf;
-    // Private like the notes themselves, wherever it lands.
-    const bool made = FileSystem::createFile(file, 0600);
-    *error = FileSystem::replaceFile(file, content.toUtf8());
-    // No empty file is left where the text would not fit.
-    if (*error != 0 && made)
-        QFile::remove(file);
-    return *error == 0 ? file : QString();
+    // The same copy a crash leaves, offered the same way at the next start;
+    // where nobody can be asked (a termination), the temporary folder may take it.
+    *error = ENOSPC;
+    if (!m_recovery)
+        return {};
+    if (m_identity.isEmpty())
+        m_identity = m_notes.FileIdentity();
+    const bool terminating = m_hooks.terminating && m_hooks.terminating();
+    return m_recovery->writeNow(RecoveryCopy::of(m_notes.DatabaseFile, m_identity, note, m_base, CurrentDateTime()),
+                                error, terminating);
 }
 
 NoteSession::Outcome NoteSession::ShutDown()
@@ -316,13 +407,9 @@ NoteSession::Outcome NoteSession::ShutDown()
     case Store::Failed:
         break;
     }
-    // Nothing is lost: what the notes file would not take goes into a text file.
-    const Note note = m_window->CurrentNote();
+    // Nothing is lost: what the notes file would not take becomes a recovery copy.
     int error = 0;
-    m_rescueFile = rescue(note, m_hooks.dataFolder ? m_hooks.dataFolder() : QDir::tempPath(), &error);
-    const bool terminating = m_hooks.terminating && m_hooks.terminating();
-    if (m_rescueFile.isEmpty() && terminating)
-        m_rescueFile = rescue(note, QDir::tempPath(), &error);
+    m_rescueFile = rescue(m_window->NoteForRecovery(), &error);
     if (m_rescueFile.isEmpty()) {
         const auto tr = [this](int n, const QString &english) { return text(n, english); };
         // Each reason once: a full disk refused the note and the rescue file alike.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Note.h"
+#include "RecoveryCopy.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include <functional>
 
 class NotesDatabase;
+class RecoveryStore;
 class frmFileInfo;
 
 // Moves notes between the notes file and the note window, on every path:
@@ -41,6 +44,10 @@ public:
 
     // Marks are refreshed this often while the note is open.
     static constexpr int kRefreshMs = 2 * 60 * 1000;
+    // A changed note's recovery copy is written this long after the last
+    // change, and at least this often while typing goes on.
+    static constexpr int kCopyAfterMs = 2000;
+    static constexpr int kCopyAtLeastMs = 30 * 1000;
 
     NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent = nullptr);
 
@@ -53,6 +60,19 @@ public:
     // Shut-down: stores a changed note, or rescues it into a text file (in the
     // temporary folder too when terminating).
     Outcome ShutDown();
+
+    // Where recovery copies of changed notes go; none keeps no copies.
+    void SetRecovery(RecoveryStore *store) { m_recovery = store; }
+    // Opens a recovered note: its text as unsaved changes against the base it
+    // was edited from, so closing it goes through the usual compare. Copies
+    // after the first open in turn as each one's window closes.
+    bool OpenRecovered(const QList<RecoveryCopy> &copies);
+    // Opens the next recovered note that waits; false when none does (or it could not be read).
+    bool OpenNextRecovered();
+    // A recovered note waits for the note window.
+    bool RecoveredWaiting() const { return !m_recovered.isEmpty(); }
+    // Writes the window's note as a recovery copy soon, beside the window.
+    void CopyForRecovery();
 
     int Number() const { return m_number; }
     const Note &Base() const { return m_base; }
@@ -83,6 +103,8 @@ public:
 signals:
     // A note as it now stands in the notes file, for its folder.
     void NoteWritten(const Note &note);
+    // The note window closed and a recovered note waits to be opened.
+    void RecoveredNoteWaiting();
 
 private:
     enum class Store { Stored, Failed, Back };
@@ -94,7 +116,10 @@ private:
     FieldLabels labels() const;
     void release();
     void reportFailure(const QString &title);
-    QString rescue(const Note &note, const QString &folder, int *error) const;
+    QString rescue(const Note &note, int *error);
+    void noteChanged();
+    void copyWritten(const QString &notesFile, int number, int error);
+    void discardCopy();
     QString text(int number, const QString &english) const;
 
     NotesDatabase &m_notes;
@@ -105,4 +130,10 @@ private:
     QString m_failure;
     QString m_rescueFile;
     QTimer m_refresh;
+    RecoveryStore *m_recovery = nullptr;
+    QString m_identity;      // of the notes file, for the copies
+    QTimer m_copyAfter;      // the pause after the last change
+    QElapsedTimer m_copySince;  // since the last copy, while changes go on
+    QString m_copyNotice;    // the line the window shows while a copy fails
+    QList<RecoveryCopy> m_recovered;
 };

@@ -5,6 +5,7 @@
 #include "ProfileFile.h"
 #include "ModQUILLBOX.h"
 #include "Panel.h"
+#include "RecoveryStore.h"
 #include "Twips.h"
 #include "clsInternational.h"
 #include "frmCmnDlg.h"
@@ -51,6 +52,7 @@ frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *pare
                                     [this](int n, const QString &english) { return GetResourceString(n, english); },
                                     [this] { return m_terminationRequested; }, [this] { return m_dataFolder; },
                                     [this] { dailyBackup(); }});
+    connect(m_session.get(), &NoteSession::RecoveredNoteWaiting, this, &frmMain::openNextRecovered);
     connect(m_session.get(), &NoteSession::NoteWritten, this, [this](const Note &note) {
         for (Panel *folder : std::as_const(m_folders))
             if (folder->property("Tag").toString() == QString::number(note.Number))
@@ -62,6 +64,8 @@ frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *pare
 
 frmMain::~frmMain()
 {
+    // The session goes before the store it writes copies into.
+    m_session.reset();
     if (m_searchFolding)
         m_searchFolding->wait();
 }

@@ -28,6 +28,7 @@ class QLineEdit;
 class QMenu;
 class QScrollArea;
 class QThread;
+class RecoveryStore;
 class QTranslator;
 class clsInternational;
 class frmCmnDlg;
@@ -101,6 +102,7 @@ public:
 
     // The language catalogue every window takes its texts from.
     clsInternational *InternationalizationClass() const { return m_catalogue.get(); }
+    RecoveryStore *Recovery() const { return m_recovery.get(); }
     // The query dialog, loaded hidden on first use.
     frmCmnDlg *CommonDialog();
 
@@ -183,6 +185,9 @@ private:
     QString systemReason(int error) const;
     QString backupFailure(const DbError &error) const;
     void startFollowing();
+    // Offers the recovery copies a crash or a failed quit left for the open notes file.
+    void offerRecovery();
+    void openNextRecovered();
     void showChangedFolders(const QList<NoteFolder> &folders);
     // (identity, size, modification time, change counter) of the notes file.
     QByteArray notesFileStamp() const;
@@ -207,6 +212,7 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslator;
     QPointer<frmCmnDlg> m_cmnDlg;
     NotesDatabase m_notes;
+    std::unique_ptr<RecoveryStore> m_recovery;  // outlives the session that writes into it
     std::unique_ptr<NoteSession> m_session;
     std::unique_ptr<Backups> m_backups;
     QWidget *m_findBar = nullptr;

@@ -3,6 +3,7 @@
 #include "frmMain.h"
 
 #include "Panel.h"
+#include "RecoveryStore.h"
 #include "frmFileInfo.h"
 #include "PropertyBag.h"
 #include "Twips.h"
@@ -356,6 +357,10 @@ void frmMain::startFollowing()
     }
     m_restoreSeen = m_users.lastRestore().when;
     m_followedStamp = notesFileStamp();
+    // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
+    m_recovery = std::make_unique<RecoveryStore>(m_dataFolder + QStringLiteral("/recovery"));
+    m_session->SetRecovery(m_recovery.get());
+    QTimer::singleShot(0, this, &frmMain::offerRecovery);
     m_followTimer.setInterval(kFollowMs);
     connect(&m_followTimer, &QTimer::timeout, this, &frmMain::FollowNotesFile, Qt::UniqueConnection);
     m_followTimer.start();
@@ -411,4 +416,64 @@ void frmMain::FollowNotesFile()
             m_followTimer.start();
         }
     }
+}
+
+// ------------------------------------------------------------ recovery after a crash
+
+void frmMain::offerRecovery()
+{
+    if (!m_recovery || !m_session || m_notes.ReadOnly || m_shutDown)
+        return;
+    QStringList damaged;
+    const QList<RecoveryCopy> copies = m_recovery->copiesFor(m_notes.DatabaseFile, &damaged);
+    if (!damaged.isEmpty())
+        ShowMessage(GetResourceString(91, QStringLiteral("These recovery copies could not be read; they were moved "
+                                                         "aside, nothing was deleted:"))
+                        + QStringLiteral("\r\n") + damaged.join(QStringLiteral("\r\n")),
+                    true, 91);
+    QList<RecoveryCopy> offered;
+    for (const RecoveryCopy &copy : copies) {
+        // A copy whose text the notes file holds already has nothing left to give.
+        const NoteRead stored = m_notes.ReadNote(copy.mine.Number);
+        if (stored.ok && copy.sameAs(stored.note))
+            m_recovery->remove(copy);
+        else
+            offered.append(copy);
+    }
+    if (offered.isEmpty())
+        return;
+    QString list;
+    for (const RecoveryCopy &c : std::as_const(offered))
+        list += QStringLiteral("\r\n") + (c.mine.Title.isEmpty() ? QStringLiteral("No. %1").arg(c.mine.Number) : c.mine.Title)
+                + QStringLiteral(" \u2014 ") + QLocale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
+                + QStringLiteral(", ") + QLocale().formattedDataSize(c.size);
+    const int answer = AskChoice(
+        GetResourceString(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. Restore "
+                                             "them (each opens with the recovered text, written when you close it), or "
+                                             "discard them?"))
+            + list,
+        {GetResourceString(93, QStringLiteral("&Restore")), GetResourceString(94, QStringLiteral("&Discard"))}, 0);
+    if (answer == 1) {
+        // Nothing is deleted without a second word; kept, they are offered again next time.
+        if (AskChoice(GetResourceString(95, QStringLiteral("Discard the recovered text of these notes for good?")),
+                      {GetResourceString(94, QStringLiteral("&Discard")), GetResourceString(70, QStringLiteral("&Cancel"))},
+                      1)
+            == 0)
+            for (const RecoveryCopy &c : std::as_const(offered))
+                m_recovery->remove(c);
+        return;
+    }
+    m_session->OpenRecovered(offered);
+    openNextRecovered();
+}
+
+void frmMain::openNextRecovered()
+{
+    // OpenRecovered opened the first already; later ones open as each window closes.
+    if (m_session->Number() == 0 && !m_session->OpenNextRecovered())
+        return;
+    for (int n = 0; n < m_folders.size(); ++n)
+        if (m_folders.at(n)->property("Tag").toString().toInt() == m_session->Number())
+            m_activeFolder = n;
+    showNoteWindow();
 }

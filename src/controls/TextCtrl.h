@@ -38,6 +38,8 @@ public:
 
     // ---- properties
     QString Text() const;
+    // The text as the editor holds it, with LF line ends: no conversion, for a quick copy.
+    QString PlainText() const { return internalText(); }
     void SetText(const QString &text);
     QString Value() const { return Text(); }
     void SetValue(const QString &text) { SetText(text); }

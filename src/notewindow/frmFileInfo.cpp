@@ -319,7 +319,18 @@ void frmFileInfo::SetNote(const Note &note)
     m_filling = false;
 }
 
+Note frmFileInfo::NoteForRecovery() const
+{
+    Note note = lookAndTexts(false);
+    return note;
+}
+
 Note frmFileInfo::CurrentNote() const
+{
+    return lookAndTexts(true);
+}
+
+Note frmFileInfo::lookAndTexts(bool crLf) const
 {
     Note note;
     note.Number = m_number;
@@ -327,7 +338,7 @@ Note frmFileInfo::CurrentNote() const
     // A tab never enters the short text, nor so the folder's tool-tip.
     note.ShortText = m_txtInfo[0]->Text().replace(QLatin1Char('\t'), QLatin1Char(' '));
     const TextCtrl *body = m_txtInfo[1];
-    note.Body = body->Text();
+    note.Body = crLf ? body->Text() : body->PlainText();
     note.FontName = body->FontName();
     note.FontSize = body->FontSize();
     note.Bold = body->FontBold();

@@ -40,6 +40,9 @@ public:
     // CurrentNote is what the window shows now.
     void SetNote(const Note &note);
     Note CurrentNote() const;
+    // The same with the body's line ends as the editor keeps them (LF): taken
+    // out quickly, for a recovery copy.
+    Note NoteForRecovery() const;
     int NoteNumber() const { return m_number; }
     QString RecordSetID() const { return m_number > 0 ? QString::number(m_number) : QString(); }
     bool DataHasChanged() const { return m_changed; }
@@ -119,6 +122,7 @@ private:
     void chooseColour(qint64 (TextCtrl::*colourOf)() const, void (TextCtrl::*setColour)(qint64));
     void layoutFields();
     void showCaption();
+    Note lookAndTexts(bool crLf) const;
 
     CloseRequest m_closeRequest;
     clsInternational *m_catalogue = nullptr;  // the main window's, which outlives this window

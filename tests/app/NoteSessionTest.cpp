@@ -2,6 +2,7 @@
 #include "FileSystem.h"
 #include "HeldLock.h"
 #include "NotesHost.h"
+#include "RecoveryStore.h"
 #include "TerminationSignals.h"
 #include "TextCtrl.h"
 #include "WallFixture.h"
@@ -316,10 +317,14 @@ TEST_F(Session, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFolder)
     blockDataFolder();
     window->RequestTermination();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
-    const QStringList kept = QDir(temp.path()).entryList({QStringLiteral("note 2 *.txt")}, QDir::Files);
+    // A recovery copy in a folder of the user's own in the temporary folder, readable by the owner only.
+    const QString folder = RecoveryStore::fallbackFolder();
+    EXPECT_TRUE(folder.startsWith(temp.path()));
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*-02.recovery")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(TestEnvironment::readFile(temp.filePath(kept.first())).contains("rescue me"));
-    EXPECT_EQ(FileSystem::permissions(temp.filePath(kept.first())), 0600);
+    EXPECT_TRUE(TestEnvironment::readFile(QDir(folder).filePath(kept.first())).contains("rescue me"));
+    EXPECT_EQ(FileSystem::permissions(QDir(folder).filePath(kept.first())), 0600);
+    EXPECT_EQ(FileSystem::permissions(folder), 0700);
     unblockDataFolder();
     qputenv("TMPDIR", oldTmp);
 }

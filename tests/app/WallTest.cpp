@@ -1,6 +1,8 @@
 #include "DBEngine.h"
 #include "Database.h"
 #include "HeldLock.h"
+#include "RecoveryStore.h"
+#include "FileSystem.h"
 #include "ModQUILLBOX.h"
 #include "Recordset.h"
 #include "TextCtrl.h"
@@ -269,13 +271,18 @@ TEST_F(Wall, ShutDownKeepsANoteTheFileWillNotTake)
     engine.SetLockTimeout(100);
     HeldLock other(database, false);
     ASSERT_TRUE(other.isLocked());
+    const QString notesFile = window->Notes().DatabaseFile;
     window->close();
-    const QStringList kept = QDir(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox"))
-                                 .entryList({QStringLiteral("note 2 *.txt")}, QDir::Files);
+    // Kept as the same recovery copy a crash leaves, offered at the next start.
+    RecoveryStore store(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox/recovery"));
+    QStringList damaged;
+    const QList<RecoveryCopy> kept = store.copiesFor(notesFile, &damaged);
     ASSERT_EQ(kept.size(), 1);
-    const QByteArray text = TestEnvironment::readFile(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox/") + kept.first());
-    EXPECT_TRUE(text.contains("keep me"));
-    QFile::remove(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox/") + kept.first());
+    EXPECT_EQ(kept.first().mine.Number, 2);
+    EXPECT_EQ(kept.first().recovered().Body, QStringLiteral("keep me"));
+    EXPECT_EQ(FileSystem::permissions(kept.first().path), 0600);
+    EXPECT_TRUE(damaged.isEmpty());
+    store.remove(kept.first());
 }
 
 }

@@ -153,7 +153,7 @@ bool isSymLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-int replaceFile(const QString &path, const QByteArray &bytes)
+int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat existing {};
@@ -169,6 +169,8 @@ int replaceFile(const QString &path, const QByteArray &bytes)
     mode_t mode = 0666;
     if (replacing) {
         mode = existing.st_mode & 07777;
+    } else if (newFileBits >= 0) {
+        mode = static_cast<mode_t>(newFileBits);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

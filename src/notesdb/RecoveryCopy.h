@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Note.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// A note as a note window holds it, changed and not yet in the notes file,
+// with what it was edited from: kept in recovery/ of the data folder so that
+// a crash or a power cut loses nothing typed. One file per notes file and
+// note: a line "QUILLBOX-RECOVERY 1", a line of JSON with every field but the
+// body, then the body as UTF-8 with LF line ends.
+struct RecoveryCopy
+{
+    static constexpr int kVersion = 1;
+
+    QString notesFile;  // the real path of the notes file
+    QString identity;   // its "GUID"
+    QDateTime changedAt;
+    Note mine;  // every field the window can change; the body with LF line ends
+
+    // The stored note it was edited from: who wrote it and when, the look,
+    // and a hash of each text (a text still stored as it was is the base).
+    Note base;  // the look and LastModified, LastModifiedBy, WrittenAt; no texts
+    QByteArray baseTitleHash, baseShortTextHash, baseBodyHash;
+
+    QString path;  // where it was read from
+    qint64 size = 0;
+
+    // A copy of mine, edited from base, for the notes file and identity.
+    static RecoveryCopy of(const QString &notesFile, const QString &identity, const Note &mine, const Note &base,
+                           const QDateTime &now);
+    static QByteArray hashOf(const QString &text);
+
+    QByteArray encode() const;
+    // False (with why) for a cut or damaged copy, or one from a newer Quillbox.
+    static bool decode(const QByteArray &bytes, RecoveryCopy *copy, QString *why);
+
+    // The name of the copy of one note of one notes file.
+    static QString fileName(const QString &notesFile, int number);
+    QString fileName() const { return fileName(notesFile, mine.Number); }
+
+    // The recovered note as the notes file keeps it (CR LF line ends).
+    Note recovered() const;
+    // What a restore writes against: the stored note's text where it is still
+    // the one the copy was edited from; where it is not, a text nothing equals,
+    // so another user's change meanwhile is never overwritten silently.
+    Note baseAgainst(const Note &stored) const;
+    // True when mine says nothing the stored note does not say already.
+    bool sameAs(const Note &stored) const;
+};
