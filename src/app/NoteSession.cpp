@@ -162,6 +162,15 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
 
 // ------------------------------------------------------------ recovery copies
 
+void NoteSession::SetRecovery(RecoveryStore *store)
+{
+    if (m_recovery)
+        disconnect(m_recovery, nullptr, this, nullptr);
+    m_recovery = store;
+    if (m_recovery)
+        connect(m_recovery, &RecoveryStore::copyWritten, this, &NoteSession::copyWritten);
+}
+
 void NoteSession::noteChanged()
 {
     if (!m_recovery || m_notes.ReadOnly || m_number <= 0)
@@ -328,8 +337,6 @@ bool NoteSession::Open(int number)
     if (!m_window)
         return false;
     connect(m_window, &frmFileInfo::NoteChanged, this, &NoteSession::noteChanged, Qt::UniqueConnection);
-    if (m_recovery)
-        connect(m_recovery, &RecoveryStore::copyWritten, this, &NoteSession::copyWritten, Qt::UniqueConnection);
     // The note shown, with changes: keep them rather than reload the stored text.
     if (number == m_number && m_window->DataHasChanged())
         return true;

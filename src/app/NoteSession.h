@@ -62,7 +62,7 @@ public:
     Outcome ShutDown();
 
     // Where recovery copies of changed notes go; none keeps no copies.
-    void SetRecovery(RecoveryStore *store) { m_recovery = store; }
+    void SetRecovery(RecoveryStore *store);
     // Opens a recovered note: its text as unsaved changes against the base it
     // was edited from, so closing it goes through the usual compare. Copies
     // after the first open in turn as each one's window closes.

@@ -1,0 +1,47 @@
+// note_typer PROGRAM DATABASE NUMBER TEXT
+//   Starts Quillbox as PROGRAM on DATABASE, opens note NUMBER and types TEXT
+//   into its body through the window, as a user would; prints "copied" once
+//   the recovery copy of the typed note is on disk, then runs until it is
+//   killed. Used to kill a Quillbox that has unsaved typing.
+#include "DBEngine.h"
+#include "RecoveryStore.h"
+#include "TextCtrl.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillbox"));
+    if (argc != 5)
+        return 2;
+    DBEngine engine;
+    frmMain window(engine, StartupEnvironment{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])});
+    if (!window.Form_Load())
+        return 1;
+    window.show();
+    QApplication::processEvents();
+    const int number = QByteArray(argv[3]).toInt();
+    window.FolderClick(number - 1);
+    frmFileInfo *note = window.FileInfoWindow();
+    if (!note)
+        return 1;
+    QWidget *body = note->TxtInfoControl(1)->ActiveEdit();
+    body->setFocus();
+    QTest::keyClicks(body, QString::fromLocal8Bit(argv[4]));
+    // "copied" once the copy is written; the typing pauses, so it comes within seconds.
+    QObject::connect(window.Recovery(), &RecoveryStore::copyWritten, [&](const QString &, int n, int error) {
+        if (n == number && error == 0) {
+            std::puts("copied");
+            std::fflush(stdout);
+        }
+    });
+    return app.exec();
+}
