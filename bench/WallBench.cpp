@@ -5,6 +5,7 @@
 #include "DBEngine.h"
 #include "ModQUILLBOX.h"
 #include "NotesDatabase.h"
+#include "RecoveryStore.h"
 #include "TextCtrl.h"
 #include "frmMain.h"
 #include "modWindowFunctions.h"
@@ -270,7 +271,64 @@ void WriteA10MBNote(benchmark::State &state)
     }
 }
 
+// A note window on a stored 10 MB note, through the session, with recovery copies on.
+struct BigNoteSession
+{
+    frmMain window{*engine, environment()};
+    RecoveryStore store{workDir->filePath(QStringLiteral("recovery"))};
+    BigNoteSession()
+    {
+        openOn(window, notesFile());
+        const Note base = window.Notes().ReadNote(60).note;
+        Note big = bigNote();
+        big.Number = 60;
+        static_cast<void>(window.Notes().WriteNote(big, base));
+        window.Session()->SetRecovery(&store);
+        window.Session()->Open(60);
+        window.FileInfoWindow()->show();
+    }
+};
+
+// One typed character in the middle of a 10 MB note with recovery copies on.
+void TypeIntoA10MBNoteWithRecovery(benchmark::State &state)
+{
+    BigNoteSession session;
+    QPlainTextEdit *body = session.window.FileInfoWindow()->TxtInfoControl(1)->MultilineEdit();
+    body->setFocus();
+    QTextCursor middle = body->textCursor();
+    middle.setPosition(body->document()->characterCount() / 2);
+    body->setTextCursor(middle);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyClick(body, Qt::Key_X);
+        body->viewport()->repaint();
+    }
+}
+
+// The recovery copy of a changed 10 MB note: what the window's thread spends
+// taking it out (window_ms), and the whole time until it is on disk.
+void RecoveryCopyOfA10MBNote(benchmark::State &state)
+{
+    BigNoteSession session;
+    TextCtrl *shortText = session.window.FileInfoWindow()->TxtInfoControl(0);
+    double windowMs = 0;
+    int copies = 0;
+    for (auto _ : state) {
+        shortText->SetText(QStringLiteral("change %1").arg(copies));
+        session.window.FileInfoWindow()->SetDataHasChanged(true);
+        QElapsedTimer onWindow;
+        onWindow.start();
+        session.window.Session()->CopyForRecovery();
+        windowMs += onWindow.nsecsElapsed() / 1e6;
+        ++copies;
+        session.store.flush();
+    }
+    state.counters["window_ms"] = windowMs / std::max(copies, 1);
+}
+
 BENCHMARK(TypeIntoA10MBNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeIntoA10MBNoteWithRecovery)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecoveryCopyOfA10MBNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteA10MBNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenA10MBNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(TakeA10MBNoteOut)->Unit(benchmark::kMillisecond);

@@ -169,7 +169,30 @@ Note RecoveryCopy::baseAgainst(const Note &stored) const
     return b;
 }
 
+namespace {
+// lf (line ends LF, as the editor holds them) against crLf (as stored), in one
+// pass without a converted copy: a 10 MB note is compared in milliseconds.
+bool sameText(const QString &lf, const QString &crLf)
+{
+    const QChar *a = lf.constData(), *aEnd = a + lf.size();
+    const QChar *b = crLf.constData(), *bEnd = b + crLf.size();
+    while (a != aEnd && b != bEnd) {
+        if (*a == QLatin1Char('\n') && *b == QLatin1Char('\r') && b + 1 != bEnd && b[1] == QLatin1Char('\n'))
+            ++b;
+        else if (*a != *b)
+            return false;
+        ++a;
+        ++b;
+    }
+    return a == aEnd && b == bEnd;
+}
+}
+
 bool RecoveryCopy::sameAs(const Note &stored) const
 {
-    return recovered().sameContent(stored);
+    Note withoutBody = mine;
+    withoutBody.Body.clear();
+    Note storedWithoutBody = stored;
+    storedWithoutBody.Body.clear();
+    return withoutBody.sameContent(storedWithoutBody) && sameText(mine.Body, stored.Body);
 }

@@ -127,6 +127,9 @@ QList<RecoveryCopy> RecoveryStore::copiesFor(const QString &notesFile, QStringLi
         if (!FileSystem::folderExists(folderPath))
             continue;
         const QDir folder(folderPath);
+        // A copy killed while it was written left only its temporary file: the copy before it stands.
+        for (const QString &name : folder.entryList({QStringLiteral("*.recovery.??????")}, QDir::Files | QDir::Hidden))
+            QFile::remove(folder.filePath(name));
         for (const QString &name : folder.entryList({QStringLiteral("*.recovery")}, QDir::Files)) {
             const QString path = folder.filePath(name);
             QFile file(path);

@@ -178,4 +178,61 @@ TEST_F(Recovery, CopiesComeAfterAPauseGoWhenWrittenOrUndoneAndAFullDiskIsSaid)
     QProcess::execute(QStringLiteral("umount"), {small.path()});
 }
 
+TEST(RecoveryCopies, ReadBackWholeOrRefusedWithTheReason)
+{
+    Note mine;
+    mine.Number = 12;
+    mine.Title = QStringLiteral("Title \u00e9\n\"quoted\"");
+    mine.ShortText = QStringLiteral("short");
+    mine.Body = QStringLiteral("line one\nline two\n");
+    mine.Bold = true;
+    Note base;
+    base.Number = 12;
+    base.Body = QStringLiteral("line one\r\n");
+    base.LastModifiedBy = QStringLiteral("bob");
+    const RecoveryCopy copy = RecoveryCopy::of(QStringLiteral("/notes/a.MDB"), QStringLiteral("{G}"), mine, base,
+                                               QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    const QByteArray bytes = copy.encode();
+    RecoveryCopy back;
+    QString why;
+    ASSERT_TRUE(RecoveryCopy::decode(bytes, &back, &why)) << why.toStdString();
+    EXPECT_EQ(back.mine.Title, mine.Title);
+    EXPECT_TRUE(back.mine.Bold);
+    EXPECT_EQ(back.recovered().Body, QStringLiteral("line one\r\nline two\r\n"));
+    EXPECT_EQ(back.base.LastModifiedBy, QStringLiteral("bob"));
+    EXPECT_EQ(back.changedAt, copy.changedAt);
+    // The stored note is the base where it is still what the copy was edited from.
+    EXPECT_EQ(back.baseAgainst(base).Body, base.Body);
+    Note changedMeanwhile = base;
+    changedMeanwhile.Body = QStringLiteral("bob's");
+    EXPECT_NE(back.baseAgainst(changedMeanwhile).Body, changedMeanwhile.Body);
+    EXPECT_NE(back.baseAgainst(changedMeanwhile).Body, mine.Body);
+
+    QByteArray newer = bytes;
+    newer.replace("QUILLBOX-RECOVERY 1", "QUILLBOX-RECOVERY 2");
+    QByteArray flipped = bytes;
+    flipped[flipped.size() - 3] = 'X';
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } refused[] = {
+        {"cut in the body", bytes.left(bytes.size() - 2), "cut short"},
+        {"cut in the header", bytes.left(40), "cut short"},
+        {"a byte changed", flipped, "damaged"},
+        {"from a newer Quillbox", newer, "made by a newer Quillbox"},
+        {"something else", QByteArray("hello\n"), "not a recovery copy"},
+    };
+    for (const auto &r : refused) {
+        EXPECT_FALSE(RecoveryCopy::decode(r.bytes, &back, &why)) << r.name;
+        EXPECT_EQ(why, QString::fromLatin1(r.why)) << r.name;
+    }
+    // The copy against the stored note: the body's line ends are no difference.
+    Note stored = copy.recovered();
+    EXPECT_TRUE(copy.sameAs(stored));
+    stored.Body.chop(2);
+    EXPECT_FALSE(copy.sameAs(stored));
+}
+
 }

@@ -16,6 +16,13 @@
 //   program does; with FIRST and SECOND, restores them in turn after each
 //   backup, as the program's Restore does. Prints "ready" after the first
 //   round. Used to kill a backup or a restore part-way.
+// notes_writer DATABASE copies FOLDER
+//   Writes recovery copies of notes 1 to 3 into FOLDER over and over, each
+//   with a body of another size; prints "ready" after the first. Used to kill
+//   the writing of a copy part-way.
+// notes_writer DATABASE check-copies FOLDER
+//   Reads every copy in FOLDER as a start does; prints how many could not be
+//   read (they are moved aside) and exits 1 when any could not.
 // notes_writer DATABASE create
 //   Creates a new notes file.
 // notes_writer DATABASE fill GENERATION
@@ -26,6 +33,7 @@
 #include "DBEngine.h"
 #include "NotesDatabase.h"
 #include "NotesFileUsers.h"
+#include "RecoveryStore.h"
 #include "modCommonFunctions.h"
 #include "TestNotesHost.h"
 
@@ -68,6 +76,31 @@ int main(int argc, char *argv[])
         }
         std::puts(restored ? "restored" : "failed");
         return restored ? 0 : 1;
+    }
+    if (argc == 4 && std::strcmp(argv[2], "copies") == 0) {
+        RecoveryStore store(QString::fromLocal8Bit(argv[3]));
+        for (int round = 0;; ++round) {
+            Note mine;
+            mine.Number = 1 + round % 3;
+            mine.Title = QStringLiteral("copy %1").arg(round);
+            mine.Body = QString(1000 + (round * 7919) % (2 * 1024 * 1024), QLatin1Char('a' + round % 26));
+            int error = 0;
+            if (store.writeNow(RecoveryCopy::of(notes.DatabaseFile, {}, mine, Note(), CurrentDateTime()), &error)
+                    .isEmpty())
+                return 1;
+            if (round == 0) {
+                std::puts("ready");
+                std::fflush(stdout);
+            }
+        }
+    }
+    if (argc == 4 && std::strcmp(argv[2], "check-copies") == 0) {
+        RecoveryStore store(QString::fromLocal8Bit(argv[3]));
+        QStringList damaged;
+        const QList<RecoveryCopy> copies = store.copiesFor(notes.DatabaseFile, &damaged);
+        std::printf("%lld whole, %lld damaged\n", static_cast<long long>(copies.size()),
+                    static_cast<long long>(damaged.size()));
+        return damaged.isEmpty() ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[2], "create") == 0) {
         notes.CreateDatabase(notes.DatabaseFile);
