@@ -70,6 +70,10 @@ bool TextCtrl::LoadFile(const QString &sFilename)
         m_lastSystemError = EIO;
         return false;
     }
+    if (!reader.isText()) {
+        m_lastSystemError = EILSEQ;
+        return false;
+    }
     if (!MultiLine()) {
         QString text, piece;
         while (reader.next(piece))

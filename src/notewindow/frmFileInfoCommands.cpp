@@ -98,10 +98,12 @@ bool frmFileInfo::ImportFile(const QString &path)
     if (!LoadFile(path)) {
         // The body keeps what it had; the user learns which file and why.
         const int error = m_txtInfo[1]->LastSystemError();
-        const QString reason = error == EISDIR ? text(28, QStringLiteral("is not a text file")) : reasonOf(error);
-        ShowMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
-                        + reason,
-                    true);
+        if (error == EISDIR || error == EILSEQ)
+            ShowMessage(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);
+        else
+            ShowMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
+                            + reasonOf(error),
+                        true);
         return false;
     }
     m_lastTextFile = path;

@@ -388,6 +388,37 @@ TEST_F(NoteWindow, AnImportIsOneStepUndoBringsTheBodyBack)
     EXPECT_EQ(body->Text(), QStringLiteral("from the file\r\n"));
 }
 
+TEST_F(NoteWindow, LoadRefusesWhatIsNoTextAndKeepsTheBody)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool text;
+    } cases[] = {
+        {"a picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false},
+        {"a program", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10), false},
+        {"control bytes, no NUL", QByteArray("abc\x01\x02\x03" "def"), false},
+        {"bytes no encoding gives a character", QByteArray("caf\xe9 \x81\x8d"), false},
+        {"UTF-8", QString::fromUtf8("Grüße\n").toUtf8(), true},
+        {"Windows-1252", QByteArray("caf\xe9\r\n"), true},
+        {"tabs and a page break", QByteArray("a\tb\fc\n"), true},
+        {"UTF-16 with its mark", QByteArray("\xff\xfeh\0i\0", 6), true},
+    };
+    for (const auto &c : cases) {
+        body->SetText(QStringLiteral("kept"));
+        messages.clear();
+        const QString file = TestEnvironment::writeFile(dir.filePath(QString::fromLatin1(c.name)), c.bytes);
+        EXPECT_EQ(window.ImportFile(file), c.text) << c.name;
+        if (!c.text) {
+            EXPECT_EQ(body->Text(), QStringLiteral("kept")) << c.name;
+            ASSERT_EQ(messages.size(), 1) << c.name;
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("is not a text file"))) << c.name;
+        }
+    }
+}
+
 TEST_F(NoteWindow, TabWalksBetweenTheFieldsAndNeverEntersTheShortText)
 {
     shortText->ActiveEdit()->setFocus();

@@ -89,15 +89,36 @@ TextFileReader::TextFileReader(QIODevice &device) : m_device(device)
         // Valid UTF-8 throughout, or the whole file is Windows-1252.
         QStringDecoder check(QStringDecoder::Utf8);
         QByteArray bytes, last;
+        bool controls = false;  // C0 controls other than tab, line and page breaks, or bytes 1252 leaves empty
+        bool unassigned = false;
         while (readPiece(bytes) && !bytes.isEmpty()) {
             const QString decoded = check.decode(bytes);  // decoding happens on conversion
             static_cast<void>(decoded);
             last = bytes.right(4);
+            for (const char c : std::as_const(bytes)) {
+                const auto b = static_cast<unsigned char>(c);
+                if (b == 0) {
+                    m_text = false;
+                    return;
+                }
+                if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B)
+                    controls = true;
+                else if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+                    unassigned = true;
+            }
         }
         if (m_failed)
             return;
-        if (check.hasError() || endsInsideSequence(last))
+        if (check.hasError() || endsInsideSequence(last)) {
             m_encoding = Encoding::Windows1252;
+            // Not UTF-8, and not Windows-1252 either: a picture, a program, an archive.
+            if (controls || unassigned)
+                m_text = false;
+        } else if (controls) {
+            m_text = false;
+        }
+        if (!m_text)
+            return;
     }
     if (!device.seek(skip)) {
         m_failed = true;

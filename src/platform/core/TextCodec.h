@@ -39,6 +39,9 @@ public:
     [[nodiscard]] bool next(QString &piece);
     // A read error happened (before the pieces or between them).
     bool failed() const { return m_failed; }
+    // False for what is no text: NUL bytes (outside UTF-16), or control
+    // characters and bytes that no encoding read here gives a character.
+    bool isText() const { return m_text; }
 
 private:
     enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
@@ -49,5 +52,6 @@ private:
     struct Decoder;
     Decoder *m_decoder = nullptr;
     bool m_failed = false;
+    bool m_text = true;
 };
 }
