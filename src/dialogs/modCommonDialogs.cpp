@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -171,11 +172,20 @@ bool ShowFontDialog(QWidget *Owner, QString &FontName, float &FontSize, bool &Bo
     font.setItalic(Italic);
     font.setUnderline(Underline);
     font.setStrikeOut(Strikethrough);
+    // The dialog lists real families and their styles: it opens on the family the
+    // name stands for here ("MS Sans Serif" is some sans face), style included.
+    font.setFamilies({QFontInfo(font).family()});
     QFontDialog dialog(font, Owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QFont chosen = dialog.selectedFont();
+    // OK on what was shown changes nothing: the note keeps its own font name
+    // (the dialog's size list has whole points: 8.25 comes back as 8).
+    if (chosen.family() == font.family() && std::abs(chosen.pointSizeF() - font.pointSizeF()) < 0.5
+        && (chosen.weight() >= 500) == (font.weight() >= 500) && chosen.italic() == font.italic()
+        && chosen.underline() == font.underline() && chosen.strikeOut() == font.strikeOut())
+        return false;
     const int height = LogFontHeight(chosen.pointSizeF(), dpi);
     FontName = chosen.family();
     FontSize = static_cast<float>(FontSizeFromHeight(height, dpi));

@@ -1,5 +1,7 @@
 #include "frmFileInfo.h"
 
+#include <QKeyEvent>
+
 #include "SystemColors.h"
 #include "TextCtrl.h"
 #include "Twips.h"
@@ -315,6 +317,8 @@ void frmFileInfo::SetNote(const Note &note)
     statusBar()->clearMessage();
     statusBar()->hide();
     layoutFields();
+    m_lookUndo.clear();
+    m_lookRedo.clear();
     m_changed = false;
     m_filling = false;
 }
@@ -396,6 +400,18 @@ void frmFileInfo::layoutFields()
 
 bool frmFileInfo::eventFilter(QObject *watched, QEvent *event)
 {
+    // Undo and Redo in the body take back changes of the look too, in their order.
+    if (event->type() == QEvent::KeyPress && watched == m_txtInfo[1]->ActiveEdit() && !m_readOnly) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo)) {
+            Undo();
+            return true;
+        }
+        if (key->matches(QKeySequence::Redo) || (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier)) {
+            Redo();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         // The Edit menu belongs to the body: with the focus in the short text it is off.
         const bool body = watched == m_txtInfo[1]->ActiveEdit();

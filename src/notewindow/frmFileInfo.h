@@ -76,7 +76,9 @@ public:
     QString ProposedFileName() const;
     void PrintNote();
     void PrinterSetup();
+    // The last change of the body or of the look, whichever came last.
     void Undo();
+    bool CanUndo() const;
     void Cut();
     void Paste();
     void Delete();
@@ -123,6 +125,18 @@ private:
     void layoutFields();
     void showCaption();
     Note lookAndTexts(bool crLf) const;
+    // The look of the note (font, style, colours), and changes of it as steps
+    // of Undo and Redo, in order with the body's own steps.
+    Note currentLook() const;
+    void applyLook(const Note &look);
+    void changeLook(const std::function<void()> &change);
+    int bodyUndoSteps() const;
+    struct LookStep
+    {
+        Note before, after;
+        int textSteps = 0;  // the body's undo steps when it was made
+    };
+    QList<LookStep> m_lookUndo, m_lookRedo;
 
     CloseRequest m_closeRequest;
     clsInternational *m_catalogue = nullptr;  // the main window's, which outlives this window

@@ -185,8 +185,75 @@ void frmFileInfo::PrinterSetup()
     ShowPrinterSetup(this, [this](int number, const QString &english) { return text(number, english); });
 }
 
+Note frmFileInfo::currentLook() const
+{
+    const TextCtrl *body = m_txtInfo[1];
+    Note look;
+    look.FontName = body->FontName();
+    look.FontSize = body->FontSize();
+    look.Bold = body->FontBold();
+    look.Italic = body->FontItalic();
+    look.Underline = body->FontUnderline();
+    look.Strikethru = body->FontStrikethru();
+    look.BackColor = body->BackColor();
+    look.ForeColor = body->ForeColor();
+    return look;
+}
+
+void frmFileInfo::applyLook(const Note &look)
+{
+    for (TextCtrl *ctl : m_txtInfo) {
+        QFont font = ctl->Font();
+        font.setFamilies({look.FontName});
+        font.setPointSizeF(look.FontSize);
+        font.setBold(look.Bold);
+        font.setItalic(look.Italic);
+        font.setUnderline(look.Underline);
+        font.setStrikeOut(look.Strikethru);
+        ctl->SetFont(font);
+        ctl->SetBackColor(look.BackColor);
+        ctl->SetForeColor(look.ForeColor);
+    }
+    layoutFields();
+}
+
+int frmFileInfo::bodyUndoSteps() const
+{
+    return m_txtInfo[1]->MultiLine() ? m_txtInfo[1]->MultilineEdit()->document()->availableUndoSteps() : 0;
+}
+
+void frmFileInfo::changeLook(const std::function<void()> &change)
+{
+    const Note before = currentLook();
+    change();
+    const Note after = currentLook();
+    const auto same = [](const Note &a, const Note &b) {
+        return a.FontName == b.FontName && qFuzzyCompare(a.FontSize, b.FontSize) && a.Bold == b.Bold
+               && a.Italic == b.Italic && a.Underline == b.Underline && a.Strikethru == b.Strikethru
+               && a.BackColor == b.BackColor && a.ForeColor == b.ForeColor;
+    };
+    if (same(before, after))
+        return;
+    m_lookUndo.append({before, after, bodyUndoSteps()});
+    m_lookRedo.clear();
+    markChanged();
+}
+
+bool frmFileInfo::CanUndo() const
+{
+    return !m_lookUndo.isEmpty() || (m_txtInfo[1]->MultiLine() && m_txtInfo[1]->MultilineEdit()->document()->isUndoAvailable());
+}
+
 void frmFileInfo::Undo()
 {
+    // A change of the look made after the body's last step goes first.
+    if (!m_lookUndo.isEmpty() && m_lookUndo.last().textSteps == bodyUndoSteps()) {
+        const LookStep step = m_lookUndo.takeLast();
+        applyLook(step.before);
+        m_lookRedo.append(step);
+        markChanged();
+        return;
+    }
     m_txtInfo[1]->Undo();
 }
 
@@ -214,6 +281,13 @@ void frmFileInfo::Delete()
 
 void frmFileInfo::Redo()
 {
+    if (!m_lookRedo.isEmpty() && m_lookRedo.last().textSteps == bodyUndoSteps()) {
+        const LookStep step = m_lookRedo.takeLast();
+        applyLook(step.after);
+        m_lookUndo.append(step);
+        markChanged();
+        return;
+    }
     if (m_txtInfo[1]->MultiLine())
         m_txtInfo[1]->MultilineEdit()->redo();
 }
@@ -271,49 +345,54 @@ void frmFileInfo::ChooseFont()
     if (!ShowFontDialog(this, name, size, bold, italic, underline, strike, charset, weight, colour, flags))
         return;
     SetBusyPointer(true);
-    for (TextCtrl *ctl : m_txtInfo) {
-        QFont font = ctl->Font();
-        font.setFamilies({name});
-        font.setPointSizeF(size);
-        font.setBold(bold);
-        font.setItalic(italic);
-        font.setUnderline(underline);
-        font.setStrikeOut(strike);
-        font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
-        ctl->SetFont(font);
-        ctl->SetForeColor(colour);
-    }
-    layoutFields();
-    markChanged();
+    changeLook([&] {
+        for (TextCtrl *ctl : m_txtInfo) {
+            QFont font = ctl->Font();
+            font.setFamilies({name});
+            font.setPointSizeF(size);
+            font.setBold(bold);
+            font.setItalic(italic);
+            font.setUnderline(underline);
+            font.setStrikeOut(strike);
+            font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+            ctl->SetFont(font);
+            ctl->SetForeColor(colour);
+        }
+        layoutFields();
+    });
     SetBusyPointer(false);
 }
 
 void frmFileInfo::ToggleBold()
 {
-    for (TextCtrl *ctl : m_txtInfo)
-        ctl->SetFontBold(!ctl->FontBold());
-    markChanged();
+    changeLook([this] {
+        for (TextCtrl *ctl : m_txtInfo)
+            ctl->SetFontBold(!ctl->FontBold());
+    });
 }
 
 void frmFileInfo::ToggleItalic()
 {
-    for (TextCtrl *ctl : m_txtInfo)
-        ctl->SetFontItalic(!ctl->FontItalic());
-    markChanged();
+    changeLook([this] {
+        for (TextCtrl *ctl : m_txtInfo)
+            ctl->SetFontItalic(!ctl->FontItalic());
+    });
 }
 
 void frmFileInfo::ToggleUnderline()
 {
-    for (TextCtrl *ctl : m_txtInfo)
-        ctl->SetFontUnderline(!ctl->FontUnderline());
-    markChanged();
+    changeLook([this] {
+        for (TextCtrl *ctl : m_txtInfo)
+            ctl->SetFontUnderline(!ctl->FontUnderline());
+    });
 }
 
 void frmFileInfo::ToggleStrikethru()
 {
-    for (TextCtrl *ctl : m_txtInfo)
-        ctl->SetFontStrikethru(!ctl->FontStrikethru());
-    markChanged();
+    changeLook([this] {
+        for (TextCtrl *ctl : m_txtInfo)
+            ctl->SetFontStrikethru(!ctl->FontStrikethru());
+    });
 }
 
 void frmFileInfo::chooseColour(qint64 (TextCtrl::*colourOf)() const, void (TextCtrl::*setColour)(qint64))
@@ -323,9 +402,10 @@ void frmFileInfo::chooseColour(qint64 (TextCtrl::*colourOf)() const, void (TextC
     // Cancelled, or the same colour chosen again: nothing changes.
     if (!ShowColorDialog(this, colour) || colour == SystemColors::TranslateColor((shown->*colourOf)()))
         return;
-    for (TextCtrl *ctl : m_txtInfo)
-        (ctl->*setColour)(colour);
-    markChanged();
+    changeLook([&] {
+        for (TextCtrl *ctl : m_txtInfo)
+            (ctl->*setColour)(colour);
+    });
 }
 
 void frmFileInfo::ChooseBackColor()
@@ -365,14 +445,14 @@ void frmFileInfo::prepareEditMenu()
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     const bool clipboardText = clip && clip->hasText();
     auto item = [this](int index) { return MenuItem(QStringLiteral("mnuEdit"), index); };
-    item(0)->setEnabled(true);
+    item(0)->setEnabled(CanUndo() && !m_readOnly);
     item(2)->setEnabled(selected > 0 && !m_readOnly);
     item(3)->setEnabled(selected > 0);
     item(4)->setEnabled(clipboardText && !m_readOnly);
     item(5)->setEnabled(selected > 0 && !m_readOnly);
     // Select All whenever there is something not yet all selected, the caret at the start included.
     item(7)->setEnabled(length > 0 && selected != length);
-    item(8)->setEnabled(bodyEdit->document()->isRedoAvailable() && !m_readOnly);
+    item(8)->setEnabled((bodyEdit->document()->isRedoAvailable() || !m_lookRedo.isEmpty()) && !m_readOnly);
     item(9)->setEnabled(!m_searchWords.isEmpty());
     item(10)->setEnabled(!m_searchWords.isEmpty());
 }

@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -386,6 +388,104 @@ TEST_F(NoteWindow, AnImportIsOneStepUndoBringsTheBodyBack)
     EXPECT_EQ(body->Text(), QStringLiteral("written by hand"));
     window.Redo();
     EXPECT_EQ(body->Text(), QStringLiteral("from the file\r\n"));
+}
+
+TEST_F(NoteWindow, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
+{
+    const auto chooseColour = [this](void (frmFileInfo::*command)()) {
+        whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<QColorDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentColor(QColor(0x11, 0x22, 0x33));
+            dialog->accept();
+        });
+        (window.*command)();
+    };
+    const auto chooseFont = [this] {
+        whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<QFontDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            QFont font = dialog->currentFont();
+            font.setPointSizeF(font.pointSizeF() + 6);
+            dialog->setCurrentFont(font);
+            dialog->accept();
+        });
+        window.ChooseFont();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"Ctrl+S, strikethrough", [this] { QTest::keyClick(body->ActiveEdit(), Qt::Key_S, Qt::ControlModifier); }},
+        {"bold", [this] { window.ToggleBold(); }},
+        {"italic", [this] { window.ToggleItalic(); }},
+        {"underline", [this] { window.ToggleUnderline(); }},
+        {"font", chooseFont},
+        {"background colour", [&] { chooseColour(&frmFileInfo::ChooseBackColor); }},
+        {"text colour", [&] { chooseColour(&frmFileInfo::ChooseTextColor); }},
+    };
+    for (const auto &c : cases) {
+        Note fresh;
+        fresh.Number = 7;
+        fresh.Body = QStringLiteral("as it was");
+        window.SetNote(fresh);
+        body->ActiveEdit()->setFocus();
+        const Note before = window.CurrentNote();
+        c.change();
+        const Note changed = window.CurrentNote();
+        EXPECT_FALSE(changed.sameContent(before)) << c.name << ": nothing changed";
+        QTest::keyClick(body->ActiveEdit(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(window.CurrentNote().sameContent(before)) << c.name << ": Ctrl+Z left it changed";
+        QTest::keyClick(body->ActiveEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(window.CurrentNote().sameContent(changed)) << c.name << ": Redo did not bring it back";
+    }
+    // Typing and a look change in turn are undone in the order they came.
+    Note fresh;
+    fresh.Number = 7;
+    window.SetNote(fresh);
+    body->ActiveEdit()->setFocus();
+    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("ab"));
+    window.ToggleBold();
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_Return);
+    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("cd"));
+    // The typing after the bold goes first (in as many steps as the editor keeps), then the bold.
+    int undos = 0;
+    while (window.CurrentNote().Bold && undos < 6) {
+        window.Undo();
+        ++undos;
+    }
+    EXPECT_FALSE(window.CurrentNote().Bold);
+    EXPECT_GE(undos, 2);
+    EXPECT_EQ(window.CurrentNote().Body, QStringLiteral("ab"));
+    window.Undo();
+    EXPECT_EQ(window.CurrentNote().Body, QString());
+    window.Redo();
+    window.Redo();
+    EXPECT_TRUE(window.CurrentNote().Bold);
+    EXPECT_EQ(window.CurrentNote().Body, QStringLiteral("ab"));
+}
+
+TEST_F(NoteWindow, TheFontDialogOpensOnTheNotesFaceAndOkAloneChangesNothing)
+{
+    Note bold;
+    bold.Number = 7;
+    bold.Bold = true;
+    window.SetNote(bold);
+    QString family, style;
+    whenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFontDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        family = dialog->currentFont().family();
+        style = QFontInfo(dialog->currentFont()).bold() ? QStringLiteral("bold") : QStringLiteral("normal");
+        dialog->accept();
+    });
+    window.ChooseFont();
+    EXPECT_EQ(family, QFontInfo(window.TxtInfoControl(1)->Font()).family());
+    EXPECT_EQ(style, QStringLiteral("bold"));
+    EXPECT_FALSE(window.DataHasChanged());
+    EXPECT_TRUE(window.CurrentNote().Bold);
+    EXPECT_EQ(window.CurrentNote().FontName, Note().FontName);
 }
 
 TEST_F(NoteWindow, LoadRefusesWhatIsNoTextAndKeepsTheBody)
