@@ -116,6 +116,9 @@ TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
         auto *dialog = qobject_cast<QFontDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         requested = dialog->currentFont();
+        QFont bigger = requested;
+        bigger.setPointSize(14);
+        dialog->setCurrentFont(bigger);
         dialog->accept();
     });
     ASSERT_TRUE(ShowFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
@@ -123,13 +126,18 @@ TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
     EXPECT_EQ(requested.weight(), QFont::Bold);
     EXPECT_TRUE(requested.underline());
     EXPECT_EQ(name, QStringLiteral("Liberation Serif"));
-    EXPECT_FLOAT_EQ(size, 12);
+    EXPECT_NEAR(size, 14, 0.3);  // as a whole number of pixels gives it
     EXPECT_TRUE(bold);
     EXPECT_EQ(weight, 700);
     EXPECT_TRUE(underline);
     EXPECT_EQ(charset, QStringLiteral("0"));
     EXPECT_EQ(flags, 259);
     EXPECT_EQ(colour, 0x123456);
+
+    // OK on the font as shown is no change.
+    whenModal([&](QWidget *modal) { qobject_cast<QDialog *>(modal)->accept(); });
+    EXPECT_FALSE(ShowFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
+    EXPECT_NEAR(size, 14, 0.3);  // as a whole number of pixels gives it
 
     // Not bold asks for the normal weight, not a light face; a cancel changes nothing.
     bold = false;
