@@ -370,6 +370,7 @@ void frmMain::moveEvent(QMoveEvent *event)
 void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    placeWallScrollBar();
     placeOuterOnceFramed();
 }
 

@@ -185,6 +185,7 @@ private:
     QString systemReason(int error) const;
     QString backupFailure(const DbError &error) const;
     void startFollowing();
+    void placeWallScrollBar();
     // Offers the recovery copies a crash or a failed quit left for the open notes file.
     void offerRecovery();
     void openNextRecovered();

@@ -16,11 +16,9 @@
 #include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,20 +38,6 @@ constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeySpa
 constexpr int kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36;
 constexpr int kShiftCtrl = 2;
 
-// The wall's scroll bar floats over the folders instead of taking their
-// width, so the rows keep the designed window's fourteen folders.
-class FloatingScrollBars : public QProxyStyle
-{
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == QStyle::SH_ScrollBar_Transient)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 }
 
 PropertyBag frmMain::DesignedFolder()
@@ -82,11 +66,23 @@ void frmMain::buildWall()
     // However narrow the window, the rows follow it.
     m_wall->setMinimumSize(1, 1);
     m_wall->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_wall->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto *style = new FloatingScrollBars(QStyleFactory::create(QApplication::style()->name()));
-    style->setParent(m_wall);
-    m_wall->setStyle(style);
-    m_wall->verticalScrollBar()->setStyle(style);
+    // The scroll bar stands over the folders' right edge instead of taking their
+    // width, so the rows keep the designed window's fourteen folders; it shows
+    // whenever not every folder is in view.
+    m_wall->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *bar = new QScrollBar(Qt::Vertical, m_wall);
+    bar->setObjectName(QStringLiteral("WallScrollBar"));
+    bar->hide();
+    QScrollBar *inner = m_wall->verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, bar, [this, bar, inner](int min, int max) {
+        bar->setRange(min, max);
+        bar->setPageStep(inner->pageStep());
+        bar->setSingleStep(inner->singleStep());
+        bar->setVisible(max > min);
+        placeWallScrollBar();
+    });
+    connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
     m_wallSurface = new QWidget;
     m_wallSurface->setObjectName(QStringLiteral("WallSurface"));
     m_wall->setWidget(m_wallSurface);
@@ -194,6 +190,8 @@ void frmMain::LayoutFolders()
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && m_wall && watched == m_wall->viewport())
+        placeWallScrollBar();
     if (watched == m_wall->viewport() && event->type() == QEvent::Resize)
         LayoutFolders();
     if (watched == m_findLine && event->type() == QEvent::KeyPress && findKey(static_cast<QKeyEvent *>(event)))
@@ -298,9 +296,16 @@ void frmMain::showNoteWindow()
         const Panel *folder = Folder_(m_activeFolder);
         const QPoint anchor = folder && folder->isVisible() ? folder->mapToGlobal(QPoint(folder->width(), 0))
                                                             : frameGeometry().topLeft();
-        QRect placed(anchor, m_noteWindow->size());
+        // Wholly on the screen's free area, the window manager's frame included
+        // (as this window's frame shows it): shrunk first when it is bigger.
+        const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                             frameGeometry().right() - geometry().right(),
+                             frameGeometry().bottom() - geometry().bottom());
+        QRect placed(anchor, m_noteWindow->size().grownBy(frame));
         if (const QScreen *screen = this->screen()) {
             const QRect area = screen->availableGeometry();
+            placed.setSize(placed.size().boundedTo(area.size()));
+            m_noteWindow->resize(placed.size().shrunkBy(frame));
             if (placed.right() > area.right())
                 placed.moveRight(area.right());
             if (placed.bottom() > area.bottom())
@@ -476,4 +481,14 @@ void frmMain::openNextRecovered()
         if (m_folders.at(n)->property("Tag").toString().toInt() == m_session->Number())
             m_activeFolder = n;
     showNoteWindow();
+}
+
+void frmMain::placeWallScrollBar()
+{
+    auto *bar = m_wall->findChild<QScrollBar *>(QStringLiteral("WallScrollBar"));
+    if (!bar)
+        return;
+    const int width = bar->sizeHint().width();
+    bar->setGeometry(m_wall->width() - width, 0, width, m_wall->height());
+    bar->raise();
 }

@@ -6,6 +6,7 @@
 #include "ModQUILLBOX.h"
 #include "Recordset.h"
 #include "TextCtrl.h"
+#include "Twips.h"
 #include "Workspace.h"
 #include "Panel.h"
 #include "TestEnvironment.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -175,16 +177,71 @@ TEST_F(Wall, NoteWindowOpensBesideItsFolderAtTheLastSize)
     window->FolderClick(4);
     const QPoint folderCorner = window->Folder_(4)->mapToGlobal(QPoint(window->Folder_(4)->width(), 0));
     const QRect screen = window->screen()->availableGeometry();
-    // Beside the folder, moved in only as far as the screen needs.
-    EXPECT_EQ(note().x(), std::min(folderCorner.x(), screen.right() + 1 - note().width()));
-    EXPECT_EQ(note().y(), std::min(folderCorner.y(), screen.bottom() + 1 - note().height()));
+    // The window manager's frame, as the main window has it.
+    const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                         window->geometry().top() - window->frameGeometry().top(),
+                         window->frameGeometry().right() - window->geometry().right(),
+                         window->frameGeometry().bottom() - window->geometry().bottom());
+    const QSize outer = note().size().grownBy(frame);
+    // Beside the folder, moved in only as far as the screen needs, frame and all.
+    EXPECT_EQ(note().x(), std::min(folderCorner.x(), screen.right() + 1 - outer.width()));
+    EXPECT_EQ(note().y(), std::min(folderCorner.y(), screen.bottom() + 1 - outer.height()));
     EXPECT_TRUE(window->frameGeometry().intersects(note().frameGeometry()));
     note().resize(500, 320);
     note().close();
     window->FolderClick(20);
     EXPECT_EQ(note().size(), QSize(500, 320));
     // Never off the screen, whatever folder it comes from.
-    EXPECT_TRUE(screen.contains(QRect(note().pos(), note().size())));
+    EXPECT_TRUE(screen.contains(QRect(note().pos(), note().size().grownBy(frame))));
+}
+
+TEST_F(Wall, NoteWindowsNearEveryScreenEdgeLieWhollyOnTheScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    const struct
+    {
+        const char *name;
+        QPoint wallAt;
+        QSize noteSize;
+    } cases[] = {
+        {"bottom right", QPoint(screen.right() - 200, screen.bottom() - 150), QSize(500, 449)},
+        {"top left", QPoint(screen.left(), screen.top()), QSize(500, 449)},
+        {"right edge", QPoint(screen.right() - 60, 100), QSize(700, 300)},
+        {"bigger than the screen", QPoint(100, 100), QSize(screen.width() + 200, screen.height() + 200)},
+    };
+    for (const auto &c : cases) {
+        window->move(c.wallAt);
+        QApplication::processEvents();
+        window->FolderClick(41);
+        note().resize(c.noteSize);
+        note().close();
+        window->FolderClick(41);
+        const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                             window->geometry().top() - window->frameGeometry().top(),
+                             window->frameGeometry().right() - window->geometry().right(),
+                             window->frameGeometry().bottom() - window->geometry().bottom());
+        EXPECT_TRUE(screen.contains(QRect(note().pos(), note().size().grownBy(frame))))
+            << c.name << ": " << note().x() << "," << note().y() << " " << note().width() << "x" << note().height();
+        note().close();
+    }
+}
+
+TEST_F(Wall, TheScrollBarShowsWhenNotEveryFolderIsInView)
+{
+    const auto *bar = window->Wall()->findChild<QScrollBar *>(QStringLiteral("WallScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    wallWidth(Twips::toPixelsX(frmMain::kDesignedWidth));
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible()) << "46 folders out of view and no scroll bar";
+    // It stands over the folders' edge: the rows keep their fourteen folders.
+    EXPECT_EQ(window->Folder_(14)->y(), window->Folder_(0)->y() + window->Folder_(0)->height());
+    // Scrolling it moves the wall.
+    const_cast<QScrollBar *>(bar)->setValue(bar->maximum());
+    EXPECT_EQ(window->Wall()->verticalScrollBar()->value(), window->Wall()->verticalScrollBar()->maximum());
+    // Tall enough for every folder: no scroll bar.
+    window->resize(window->width(), 4000);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(Wall, DoubleClickOnAFolderOpensItOnce)
