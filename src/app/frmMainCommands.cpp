@@ -374,7 +374,10 @@ int frmMain::ExportAllNotes(const QString &folder)
         progress.setValue(written + static_cast<int>(failures.size()));
     }
     progress.reset();
-    QString summary = GetResourceString(71, QStringLiteral("%1 files were written to %2.")).arg(written).arg(folder);
+    QString summary = (written == 1 ? GetResourceString(96, QStringLiteral("%1 file was written to %2."))
+                                    : GetResourceString(71, QStringLiteral("%1 files were written to %2.")))
+                          .arg(written)
+                          .arg(folder);
     if (!failures.isEmpty())
         summary += QStringLiteral("\r\n\r\n") + GetResourceString(88, QStringLiteral("These could not be written:"))
                    + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n"));
@@ -478,7 +481,8 @@ QString frmMain::chooseBackup()
     for (const Backups::Entry &e : entries) {
         auto *item = new QListWidgetItem(
             QLocale().toString(e.made, QLocale::ShortFormat) + QStringLiteral(" \u2014 ")
-                + GetResourceString(76, QStringLiteral("%1 notes with text, %2 KB"))
+                + (e.notesWithText == 1 ? GetResourceString(97, QStringLiteral("%1 note with text, %2 KB"))
+                                        : GetResourceString(76, QStringLiteral("%1 notes with text, %2 KB")))
                       .arg(e.notesWithText)
                       .arg((e.size + 1023) / 1024),
             list);

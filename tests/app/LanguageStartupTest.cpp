@@ -251,4 +251,59 @@ TEST_F(LanguageStartup, CancelledPasswordGivesItsMessage)
     window->close();
 }
 
+// The letter after "&" in a menu text, or nothing.
+QChar accessKey(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
+
+// Every item of the menu has an access key, and no two share one.
+void expectOwnAccessKeys(const QMenu *menu, const QString &where)
+{
+    QMap<QChar, QString> taken;
+    for (const QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QChar key = accessKey(a->text());
+        EXPECT_FALSE(key.isNull()) << where.toStdString() << ": \"" << a->text().toStdString() << "\" has no access key";
+        if (key.isNull())
+            continue;
+        EXPECT_FALSE(taken.contains(key)) << where.toStdString() << ": \"" << a->text().toStdString() << "\" and \""
+                                          << taken.value(key).toStdString() << "\" share " << QString(key).toStdString();
+        taken.insert(key, a->text());
+    }
+}
+
+TEST_F(LanguageStartup, EveryMenuHasOneAccessKeyPerItemInEveryLanguage)
+{
+    {
+        auto first = start(QLocale(QLocale::English, QLocale::UnitedStates), QString());
+        first->Notes().CreateDatabase(database);
+        first->close();
+    }
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        auto window = start(locale, database);
+        const QString language = locale.name();
+        std::unique_ptr<QMenu> wall(window->BuildWallMenu());
+        expectOwnAccessKeys(wall.get(), language + QStringLiteral(" wall menu"));
+        window->FolderClick(0);
+        frmFileInfo *note = window->FileInfoWindow();
+        ASSERT_NE(note, nullptr);
+        QMenu bar;
+        for (int i = 0; note->MainMenu(i); ++i) {
+            bar.addAction(note->MainMenu(i)->title());
+            expectOwnAccessKeys(note->MainMenu(i), language + QStringLiteral(" ") + note->MainMenu(i)->title());
+        }
+        expectOwnAccessKeys(&bar, language + QStringLiteral(" menu bar"));
+        window->close();
+    }
+}
+
 }

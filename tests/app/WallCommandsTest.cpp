@@ -178,6 +178,14 @@ TEST_F(Commands, ExportWritesOneTextFileANoteAndAsksOnceAboutExistingFiles)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 6);
     choice = 2;
     EXPECT_EQ(window->ExportAllNotes(out.path()), 0);
+    // One file is one file.
+    QTemporaryDir one;
+    put(1, QStringLiteral("Same"), QString(), QString());
+    put(2, QStringLiteral("Same"), QString(), QString());
+    messages.clear();
+    EXPECT_EQ(window->ExportAllNotes(one.path()), 1);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("1 file was written to"))) << messages.last().toStdString();
 }
 
 QStringList backupFiles(const QString &folder)
