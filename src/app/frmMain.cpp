@@ -124,6 +124,17 @@ frmFileInfo *frmMain::LoadNoteWindow()
         if (m_catalogue)
             m_catalogue->ImportEntries(m_noteWindow);
         m_noteWindow->RefreshShortcutTexts();
+        connect(m_noteWindow, &frmFileInfo::QuitAsked, this, &frmMain::quitAsked, Qt::QueuedConnection);
+        // Long lines wrap unless the user turned it off; the choice is kept for the next start.
+        m_noteWindow->SetWrapLines(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
+                                                     QStringLiteral("1"), m_settingsFile, UseRegistry())
+                                       .trimmed()
+                                   != QLatin1String("0"));
+        connect(m_noteWindow, &frmFileInfo::WrapLinesChanged, this, [this](bool wrap) {
+            static_cast<void>(WriteProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
+                                                 wrap ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
+                                                 UseRegistry()));
+        });
     }
     return m_noteWindow.data();
 }

@@ -169,6 +169,7 @@ private:
     void ensureFindLine();
     QPoint menuPlace() const;
     void helpAsked();
+    void quitAsked();
     void systemInformationAsked();
     // Reads the notes for Find when the file changed, and folds them off the window's thread.
     void prepareSearchTexts();

@@ -58,6 +58,8 @@ void frmMain::buildCommands(QWidget *findBar)
     // The menu from the keyboard, beside the Menu key that brings a context menu event.
     auto *menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menu, &QShortcut::activated, this, [this] { ShowWallMenu(menuPlace()); });
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &frmMain::quitAsked);
 }
 
 void frmMain::ensureFindLine()
@@ -135,6 +137,8 @@ QMenu *frmMain::BuildWallMenu()
     menu->addSeparator();
     add(63, "&Help", QKeySequence(Qt::Key_F1), &frmMain::helpAsked);
     add(64, "System &Information", {}, &frmMain::systemInformationAsked);
+    menu->addSeparator();
+    add(98, "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), &frmMain::quitAsked);
     return menu;
 }
 
@@ -143,6 +147,12 @@ void frmMain::ShowWallMenu(const QPoint &globalPos)
     QMenu *menu = BuildWallMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
+}
+
+void frmMain::quitAsked()
+{
+    // The ordinary way out: the open note is written, the placement kept.
+    close();
 }
 
 void frmMain::helpAsked()
@@ -479,8 +489,10 @@ QString frmMain::chooseBackup()
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("lstBackups"));
     for (const Backups::Entry &e : entries) {
+        // Backups a few seconds apart are told apart by their seconds.
         auto *item = new QListWidgetItem(
-            QLocale().toString(e.made, QLocale::ShortFormat) + QStringLiteral(" \u2014 ")
+            QLocale().toString(e.made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                + QLocale().toString(e.made.time(), QStringLiteral("HH:mm:ss")) + QStringLiteral(" \u2014 ")
                 + (e.notesWithText == 1 ? GetResourceString(97, QStringLiteral("%1 note with text, %2 KB"))
                                         : GetResourceString(76, QStringLiteral("%1 notes with text, %2 KB")))
                       .arg(e.notesWithText)
@@ -494,9 +506,15 @@ QString frmMain::chooseBackup()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
     auto *layout = new QVBoxLayout(&dialog);
+    auto *what = new QLabel(GetResourceString(99, QStringLiteral("Restore replaces the whole notes file with the backup "
+                                                                 "you choose. An open note is written first, and the "
+                                                                 "notes file as it is now is backed up first.")),
+                            &dialog);
+    what->setWordWrap(true);
+    layout->addWidget(what);
     layout->addWidget(list);
     layout->addWidget(buttons);
-    dialog.resize(440, 300);
+    dialog.resize(480, 320);
     if (dialog.exec() != QDialog::Accepted || !list->currentItem())
         return {};
     return list->currentItem()->data(Qt::UserRole).toString();

@@ -129,7 +129,7 @@ void ShowSaveDialog(QString &FileName, QString &Folder, const QString &Filter, c
     showFile(true, FileName, Folder, Filter, DefaultExt, Title, FilterIndex, Cancelled);
 }
 
-bool ShowColorDialog(QWidget *Owner, qint64 &Colour)
+bool ShowColorDialog(QWidget *Owner, qint64 &Colour, const QString &Title)
 {
     // Sixteen white custom colours each time; they are not kept.
     for (int i = 0; i < kCustomColours; ++i)
@@ -137,6 +137,8 @@ bool ShowColorDialog(QWidget *Owner, qint64 &Colour)
     // A system colour starts the dialog at the colour the user sees, not at its index.
     QColorDialog dialog(toQColor(SystemColors::TranslateColor(Colour)), Owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (!Title.isEmpty())
+        dialog.setWindowTitle(Title);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     Colour = fromQColor(dialog.selectedColor());

@@ -22,7 +22,8 @@ void ShowSaveDialog(QString &FileName, QString &Folder, const QString &Filter, c
                     const QString &Title, int &FilterIndex, bool &Cancelled);
 
 // True when the user chose a colour, which then replaces Colour.
-bool ShowColorDialog(QWidget *Owner, qint64 &Colour);
+// Title: the dialog's caption; empty keeps Qt's own.
+bool ShowColorDialog(QWidget *Owner, qint64 &Colour, const QString &Title = QString());
 
 // True when the user chose a font; the values come back as a font
 // description gives them (size from the height at the screen's DPI, weight

@@ -95,6 +95,12 @@ public:
     void ToggleStrikethru();
     void ChooseBackColor();
     void ChooseTextColor();
+    // Long lines of the body wrap at the window's edge, or scroll sideways.
+    void ToggleWrapLines();
+    void SetWrapLines(bool wrap);
+    bool WrapLines() const { return m_wrapLines; }
+    // Ends Quillbox, as the wall's Quit does.
+    void QuitQuillbox() { emit QuitAsked(); }
     void Help();
     void SystemInformation();
     // Items with several keys name them all; again after the texts were translated.
@@ -105,6 +111,10 @@ public:
 signals:
     // The user changed the note (not a note being shown).
     void NoteChanged();
+    // The user asked to end Quillbox.
+    void QuitAsked();
+    // The user turned the wrapping of long lines on or off.
+    void WrapLinesChanged(bool wrap);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -146,6 +156,7 @@ private:
     bool m_closing = false;
     bool m_filling = false;
     bool m_readOnly = false;
+    bool m_wrapLines = true;
     QStringList m_searchWords;
     void findMatch(bool backwards);
     QString m_lastTextFile;

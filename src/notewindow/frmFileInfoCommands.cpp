@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPrinter>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -59,7 +60,12 @@ void frmFileInfo::ChangeTitle()
     // Wide enough for a title and the box's own caption.
     box.resize(std::max(360, box.sizeHint().width()), box.sizeHint().height());
     const bool accepted = box.exec() == QDialog::Accepted;
-    QString title = accepted ? box.textValue().trimmed() : QString();
+    QString title = accepted ? box.textValue() : QString();
+    // A title is one line: a pasted line break becomes a space.
+    title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    title.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    title = title.trimmed();
     if (title.isEmpty())
         return;
     title.truncate(kTitleLength);
@@ -164,9 +170,14 @@ void frmFileInfo::PrintNote()
     PrinterSettings settings = PrinterSettings::Saved();
     // Without any printer the note goes into a PDF file the user names: printing never fails silently.
     const bool toFile = settings.outputFile.isEmpty() && !PrinterSettings::SystemHasPrinters();
+    // The PDF is named after the note's title (a file name without folders), and carries it inside.
+    QString fileTitle = m_title.trimmed().isEmpty() ? title : m_title.trimmed();
+    fileTitle.replace(QLatin1Char('/'), QLatin1Char('-'));
+    while (fileTitle.startsWith(QLatin1Char('.')))
+        fileTitle.remove(0, 1);
     if (toFile) {
         const QString file = QFileDialog::getSaveFileName(this, text(24, QStringLiteral("Print to a PDF file")),
-                                                          QDir::homePath() + QLatin1Char('/') + title + QStringLiteral(".pdf"),
+                                                          QDir::homePath() + QLatin1Char('/') + fileTitle + QStringLiteral(".pdf"),
                                                           QStringLiteral("PDF (*.pdf)"), nullptr,
                                                           QFileDialog::DontUseNativeDialog);
         if (file.isEmpty())
@@ -174,6 +185,7 @@ void frmFileInfo::PrintNote()
         settings.outputFile = file;
     }
     Printer printer(settings);
+    printer.Device()->setDocName(m_title.trimmed().isEmpty() ? title : m_title.trimmed());
     if (m_txtInfo[1]->PrintText(printer, left, top, right, bottom, 567, title) && toFile)
         ShowMessage(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
                         + settings.outputFile,
@@ -399,8 +411,13 @@ void frmFileInfo::chooseColour(qint64 (TextCtrl::*colourOf)() const, void (TextC
 {
     const TextCtrl *shown = m_txtInfo[1];
     qint64 colour = (shown->*colourOf)();
+    // Titled as the item that asked for it, in the note window's language.
+    const QAction *item = MenuItem(QStringLiteral("mnuFormat"), colourOf == &TextCtrl::BackColor ? 7 : 8);
+    QString title = item ? item->text().section(QLatin1Char('\t'), 0, 0) : QString();
+    title.remove(QLatin1Char('&'));
+    title.remove(QStringLiteral("..."));
     // Cancelled, or the same colour chosen again: nothing changes.
-    if (!ShowColorDialog(this, colour) || colour == SystemColors::TranslateColor((shown->*colourOf)()))
+    if (!ShowColorDialog(this, colour, title) || colour == SystemColors::TranslateColor((shown->*colourOf)()))
         return;
     changeLook([&] {
         for (TextCtrl *ctl : m_txtInfo)
@@ -416,6 +433,23 @@ void frmFileInfo::ChooseBackColor()
 void frmFileInfo::ChooseTextColor()
 {
     chooseColour(&TextCtrl::ForeColor, &TextCtrl::SetForeColor);
+}
+
+void frmFileInfo::SetWrapLines(bool wrap)
+{
+    m_wrapLines = wrap;
+    if (m_txtInfo[1]->MultiLine())
+        m_txtInfo[1]->MultilineEdit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    if (QAction *item = MenuItem(QStringLiteral("mnuFormat"), 10)) {
+        item->setCheckable(true);
+        item->setChecked(wrap);
+    }
+}
+
+void frmFileInfo::ToggleWrapLines()
+{
+    SetWrapLines(!m_wrapLines);
+    emit WrapLinesChanged(m_wrapLines);
 }
 
 void frmFileInfo::Help()

@@ -319,4 +319,30 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
     }
 }
 
+TEST_F(Commands, QuitFromTheNoteWindowEndsQuillboxAndWritesTheNote)
+{
+    window->FolderClick(2);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("written at quitting"));
+    // Wrap Lines turned off is kept for the next note window.
+    note().ToggleWrapLines();
+    note().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&note()));
+    QTest::keyClick(note().TxtInfoControl(1)->ActiveEdit(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(stored(3).Body, QStringLiteral("written at quitting"));
+    EXPECT_EQ(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"), QString(),
+                                window->SettingsFile(), false),
+              QStringLiteral("0"));
+}
+
+TEST_F(Commands, CtrlQOnTheWallEndsQuillbox)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+}
+
 }

@@ -88,6 +88,8 @@ TEST_F(NoteWindow, ChangeTitleCases)
         {"cancelled", QStringLiteral("Other"), false, QStringLiteral("No. 7"), false},
         {"the same title", QStringLiteral(" No. 7 "), true, QStringLiteral("No. 7"), false},
         {"too long", QString(300, QLatin1Char('t')), true, QString(255, QLatin1Char('t')), true},
+        {"pasted with line breaks", QStringLiteral("two\nlines\r\nand\rmore"), true,
+         QStringLiteral("two lines and more"), true},
     };
     for (const auto &c : cases) {
         window.SetDataHasChanged(false);
@@ -630,6 +632,42 @@ TEST_F(NoteWindow, F1OpensTheHelpWindowOverTheNote)
     EXPECT_EQ(HelpViewer::instance()->windowTitle(), QStringLiteral("Quillbox-Hilfe"));
     HelpViewer::instance()->close();
     SetHelpLanguage(QString(), QString());
+}
+
+TEST_F(NoteWindow, SmallThingsAsAUserExpects)
+{
+    // The colour dialog is titled as the item that asked for it.
+    QString caption;
+    whenModal([&](QWidget *modal) {
+        caption = modal->windowTitle();
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    window.ChooseTextColor();
+    EXPECT_EQ(caption, QStringLiteral("Text Colour"));
+
+    // Wrap Lines: on at first, off and on again from the Format menu, the choice announced for keeping.
+    QList<bool> announced;
+    QObject::connect(&window, &frmFileInfo::WrapLinesChanged, [&](bool wrap) { announced << wrap; });
+    QPlainTextEdit *edit = body->MultilineEdit();
+    window.SetWrapLines(true);
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    window.MenuItem(QStringLiteral("mnuFormat"), 10)->trigger();
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_FALSE(window.MenuItem(QStringLiteral("mnuFormat"), 10)->isChecked());
+    window.MenuItem(QStringLiteral("mnuFormat"), 10)->trigger();
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(announced, (QList<bool>{false, true}));
+
+    // Close is what the item does; Quit Quillbox asks the program to end.
+    EXPECT_EQ(window.MenuItem(QStringLiteral("mnuFile"), 8)->text().section(QLatin1Char('\t'), 0, 0),
+              QStringLiteral("Cl&ose"));
+    int quits = 0;
+    QObject::connect(&window, &frmFileInfo::QuitAsked, [&] { ++quits; });
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    body->ActiveEdit()->setFocus();
+    QTest::keyClick(body->ActiveEdit(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
 }
 
 }
