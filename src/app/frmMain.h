@@ -187,6 +187,7 @@ private:
     QString backupFailure(const DbError &error) const;
     void startFollowing();
     void placeWallScrollBar();
+    void followReaders();
     // Offers the recovery copies a crash or a failed quit left for the open notes file.
     void offerRecovery();
     void openNextRecovered();
@@ -245,4 +246,5 @@ private:
     bool m_backupRunning = false;
     bool m_closeAfterBackup = false;
     QDate m_dailyFailureShown;   // a failing daily backup is told once a day
+    QString m_readersNotice;     // the line that names other users on the open note
 };

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -393,6 +394,7 @@ void frmMain::FollowNotesFile()
 {
     if (m_shutDown || m_starting || m_backupRunning || m_notes.Busy || m_notes.DatabaseFile.isEmpty())
         return;
+    followReaders();
     const QByteArray stamp = notesFileStamp();
     if (stamp.isEmpty() || stamp == m_followedStamp)
         return;
@@ -491,4 +493,26 @@ void frmMain::placeWallScrollBar()
     const int width = bar->sizeHint().width();
     bar->setGeometry(m_wall->width() - width, 0, width, m_wall->height());
     bar->raise();
+}
+
+void frmMain::followReaders()
+{
+    // This program's mark says which note it shows; another user who opens the
+    // same note shows up in the line under it, as this user does in theirs.
+    const int open = m_session && m_noteWindow && m_noteWindow->isVisible() ? m_session->Number() : 0;
+    if (!m_notes.ReadOnly)
+        m_users.setOpenNote(open, CurrentDateTime());
+    if (open <= 0 || !m_noteWindow)
+        return;
+    QStringList told;
+    for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, CurrentDateTime()))
+        told << GetResourceString(33, QStringLiteral("This note is also open in the window of %1, since %2."))
+                    .arg(r.user, QLocale().toString(r.since.toLocalTime(), QLocale::ShortFormat));
+    const QString notice = told.join(QLatin1Char(' '));
+    if (notice != m_readersNotice) {
+        // Only this line is ours: a notice of another kind (a copy that failed) stays.
+        if (!notice.isEmpty() || m_noteWindow->statusBar()->currentMessage() == m_readersNotice)
+            m_noteWindow->ShowNotice(notice);
+        m_readersNotice = notice;
+    }
 }

@@ -20,13 +20,16 @@ QString nameSafe(QString s)
     return s;
 }
 
-// Two lines: the login name and the time, in UTC.
-QByteArray record(const QString &user, const QDateTime &when)
+// The login name and the time, in UTC; a mark also the note shown and since when.
+QByteArray record(const QString &user, const QDateTime &when, int note = 0, const QDateTime &since = {})
 {
-    return (user + QLatin1Char('\n') + when.toUTC().toString(Qt::ISODate) + QLatin1Char('\n')).toUtf8();
+    QString text = user + QLatin1Char('\n') + when.toUTC().toString(Qt::ISODate) + QLatin1Char('\n');
+    if (note > 0)
+        text += QString::number(note) + QLatin1Char('\n') + since.toUTC().toString(Qt::ISODate) + QLatin1Char('\n');
+    return text.toUtf8();
 }
 
-bool readRecord(const QString &path, QString *user, QDateTime *when)
+bool readRecord(const QString &path, QString *user, QDateTime *when, int *note = nullptr, QDateTime *since = nullptr)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -36,6 +39,10 @@ bool readRecord(const QString &path, QString *user, QDateTime *when)
         return false;
     *user = lines.at(0);
     *when = QDateTime::fromString(lines.at(1), Qt::ISODate);
+    if (note)
+        *note = lines.size() > 2 ? lines.at(2).toInt() : 0;
+    if (since)
+        *since = lines.size() > 3 ? QDateTime::fromString(lines.at(3), Qt::ISODate) : QDateTime();
     return !user->isEmpty() && when->isValid();
 }
 
@@ -70,7 +77,7 @@ bool NotesFileUsers::refresh(const QDateTime &now)
     if (!FileSystem::folderExists(m_folder) && FileSystem::makeDirectory(m_folder, 0700) == 0)
         static_cast<void>(FileSystem::shareLike(m_folder, m_notesFile));
     const QString mark = m_folder + QLatin1Char('/') + m_markName;
-    m_marked = FileSystem::replaceFile(mark, record(m_user, now)) == 0;
+    m_marked = FileSystem::replaceFile(mark, record(m_user, now, m_openNote, m_openSince)) == 0;
     if (m_marked)
         static_cast<void>(FileSystem::shareLike(mark, m_notesFile));
     return m_marked;
@@ -114,4 +121,32 @@ NotesFileUsers::Restore NotesFileUsers::lastRestore() const
     if (!m_folder.isEmpty() && !readRecord(m_folder + QLatin1Char('/') + kRestoreRecord, &r.by, &r.when))
         r = {};
     return r;
+}
+
+void NotesFileUsers::setOpenNote(int number, const QDateTime &now)
+{
+    if (number == m_openNote)
+        return;
+    m_openNote = number;
+    m_openSince = now;
+    if (m_marked)
+        static_cast<void>(refresh(now));
+}
+
+QList<NotesFileUsers::OtherReader> NotesFileUsers::othersOnNote(int number, const QDateTime &now) const
+{
+    QList<OtherReader> readers;
+    if (m_folder.isEmpty() || number <= 0)
+        return readers;
+    const QDir folder(m_folder);
+    for (const QString &name : folder.entryList({QLatin1Char('*') + kMarkSuffix}, QDir::Files)) {
+        if (name == m_markName)
+            continue;
+        OtherReader r;
+        QDateTime when;
+        int note = 0;
+        if (readRecord(folder.filePath(name), &r.user, &when, &note, &r.since) && note == number && isFresh(when, now))
+            readers.append(r);
+    }
+    return readers;
 }

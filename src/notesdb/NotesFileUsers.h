@@ -40,6 +40,17 @@ public:
     // The login names behind fresh marks other than this program's.
     QStringList others(const QDateTime &now) const;
 
+    // The note this program shows (0 for none), carried in its mark.
+    void setOpenNote(int number, const QDateTime &now);
+    int openNote() const { return m_openNote; }
+    struct OtherReader
+    {
+        QString user;
+        QDateTime since;  // UTC
+    };
+    // Other programs whose mark says they show note number.
+    QList<OtherReader> othersOnNote(int number, const QDateTime &now) const;
+
     void recordRestore(const QString &user, const QDateTime &now) const;
     Restore lastRestore() const;
 
@@ -51,4 +62,6 @@ private:
     QString m_user;
     QString m_markName;
     bool m_marked = false;
+    int m_openNote = 0;
+    QDateTime m_openSince;
 };

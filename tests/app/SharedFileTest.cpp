@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -246,6 +247,25 @@ TEST_F(SharedFile, AMarkFromAFarFutureOrALongGoneProgramDoesNotBlockARestore)
             EXPECT_TRUE(messages.last().contains(QStringLiteral("carol has the notes file open"))) << c.name;
         }
     }
+}
+
+TEST_F(SharedFile, TheFirstUserIsToldWhenAnotherOpensTheSameNote)
+{
+    window->FolderClick(5);
+    ASSERT_TRUE(note().isVisible());
+    // This program's mark names the note it shows.
+    const QDir users(NotesFileUsers::folderFor(window->Notes().DatabaseFile));
+    ASSERT_TRUE(waitFor([&] { return window->FileUsers().openNote() == 6; }, 5000));
+    // Bob's Quillbox opens the same note: its mark says so.
+    const QString since = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    TestEnvironment::writeFile(users.filePath(QStringLiteral("elsewhere-7.user")),
+                               ("bob\n" + since + "\n6\n" + since + "\n").toUtf8());
+    const auto notice = [&] { return note().statusBar()->currentMessage(); };
+    EXPECT_TRUE(waitFor([&] { return notice().contains(QStringLiteral("also open in the window of bob")); }, 5000))
+        << notice().toStdString();
+    // Bob leaves it: the line goes.
+    QFile::remove(users.filePath(QStringLiteral("elsewhere-7.user")));
+    EXPECT_TRUE(waitFor([&] { return notice().isEmpty(); }, 5000)) << notice().toStdString();
 }
 
 TEST_F(SharedFile, TheWallFollowsAnotherUsersWritesAndRestores)
