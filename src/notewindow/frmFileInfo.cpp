@@ -1,6 +1,5 @@
 #include "frmFileInfo.h"
 
-#include <QKeyEvent>
 
 #include "SystemColors.h"
 #include "TextCtrl.h"
@@ -14,6 +13,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -254,6 +254,9 @@ void frmFileInfo::buildTextControls()
     // so their shortcuts are right whenever they are pressed.
     connect(m_txtInfo[1]->MultilineEdit(), &QPlainTextEdit::selectionChanged, this, [this] { prepareEditMenu(); });
     connect(m_txtInfo[1]->MultilineEdit(), &QPlainTextEdit::textChanged, this, [this] { prepareEditMenu(); });
+    connect(m_txtInfo[0]->NormalEdit(), &QLineEdit::selectionChanged, this, [this] { prepareEditMenu(); });
+    connect(m_txtInfo[0]->NormalEdit(), &QLineEdit::textChanged, this, [this] { prepareEditMenu(); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
     prepareEditMenu();
 }
@@ -416,14 +419,11 @@ bool frmFileInfo::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (event->type() == QEvent::FocusIn) {
-        // The Edit menu belongs to the body: with the focus in the short text it is off.
+        // The Edit menu and the toolbar act on the field with the focus.
         const bool body = watched == m_txtInfo[1]->ActiveEdit();
         if (body || watched == m_txtInfo[0]->ActiveEdit()) {
-            m_mainMenus.at(1)->setEnabled(body);
-            for (QAction *a : m_mainMenus.at(1)->actions())
-                a->setEnabled(body);
-            if (body)
-                prepareEditMenu();
+            m_editingShortText = !body;
+            prepareEditMenu();
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -126,6 +126,8 @@ private:
     void buildToolbar();
     void buildTextControls();
     void prepareEditMenu();
+    TextCtrl *editedField() const;
+    bool m_editingShortText = false;
     QString text(int number, const QString &english) const;
     QString textFileFilter() const;
     // A system error in the user's words.

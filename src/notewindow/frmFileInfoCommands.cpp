@@ -7,6 +7,7 @@
 #include "TextSearch.h"
 #include "SystemColors.h"
 #include "TextCtrl.h"
+#include "UserButton.h"
 #include "clsInternational.h"
 #include "frmSysInfo.h"
 #include "modCommonDialogs.h"
@@ -113,6 +114,10 @@ bool frmFileInfo::ImportFile(const QString &path)
         return false;
     }
     m_lastTextFile = path;
+    // The loaded text is in the body: the caret goes there, and Undo takes the load back.
+    m_txtInfo[1]->ActiveEdit()->setFocus();
+    m_editingShortText = false;
+    prepareEditMenu();
     return true;
 }
 
@@ -258,6 +263,10 @@ bool frmFileInfo::CanUndo() const
 
 void frmFileInfo::Undo()
 {
+    if (m_editingShortText) {
+        m_txtInfo[0]->Undo();
+        return;
+    }
     // A change of the look made after the body's last step goes first.
     if (!m_lookUndo.isEmpty() && m_lookUndo.last().textSteps == bodyUndoSteps()) {
         const LookStep step = m_lookUndo.takeLast();
@@ -269,30 +278,40 @@ void frmFileInfo::Undo()
     m_txtInfo[1]->Undo();
 }
 
+TextCtrl *frmFileInfo::editedField() const
+{
+    // The Edit menu and the toolbar act where the user edits: the short text or the body.
+    return m_txtInfo[m_editingShortText ? 0 : 1];
+}
+
 void frmFileInfo::Cut()
 {
-    m_txtInfo[1]->CutTextIntoClipboard();
+    editedField()->CutTextIntoClipboard();
 }
 
 void frmFileInfo::CopyTextToClipboard()
 {
-    m_txtInfo[1]->CopyTextIntoClipboard();
+    editedField()->CopyTextIntoClipboard();
 }
 
 void frmFileInfo::Paste()
 {
-    m_txtInfo[1]->PasteTextFromClipboard();
+    editedField()->PasteTextFromClipboard();
 }
 
 void frmFileInfo::Delete()
 {
     // Without a selection nothing happens; the item is off then, and the Delete key
     // reaches the text itself.
-    m_txtInfo[1]->SetSelText(QString());
+    editedField()->SetSelText(QString());
 }
 
 void frmFileInfo::Redo()
 {
+    if (m_editingShortText) {
+        m_txtInfo[0]->NormalEdit()->redo();
+        return;
+    }
     if (!m_lookRedo.isEmpty() && m_lookRedo.last().textSteps == bodyUndoSteps()) {
         const LookStep step = m_lookRedo.takeLast();
         applyLook(step.after);
@@ -340,7 +359,7 @@ void frmFileInfo::findMatch(bool backwards)
 
 void frmFileInfo::SelectAll()
 {
-    m_txtInfo[1]->SelectAllText();
+    editedField()->SelectAllText();
 }
 
 void frmFileInfo::ChooseFont()
@@ -467,28 +486,42 @@ void frmFileInfo::SystemInformation()
 
 void frmFileInfo::prepareEditMenu()
 {
-    QMenu *edit = m_mainMenus.value(1);
-    // With the focus in the short text the whole menu stays off.
-    if (!edit || !edit->isEnabled())
+    if (!m_mainMenus.value(1))
         return;
     // Asked on every keystroke: measured on the document, never by copying the whole text.
-    const QPlainTextEdit *bodyEdit = m_txtInfo[1]->MultilineEdit();
-    const QTextCursor cursor = bodyEdit->textCursor();
-    const int selected = cursor.selectionEnd() - cursor.selectionStart();
-    const int length = bodyEdit->document()->characterCount() - 1;
+    int selected = 0, length = 0;
+    bool undo = false, redo = false;
+    if (m_editingShortText) {
+        const QLineEdit *line = m_txtInfo[0]->NormalEdit();
+        selected = static_cast<int>(line->selectedText().size());
+        length = static_cast<int>(line->text().size());
+        undo = line->isUndoAvailable();
+        redo = line->isRedoAvailable();
+    } else {
+        const QPlainTextEdit *bodyEdit = m_txtInfo[1]->MultilineEdit();
+        const QTextCursor cursor = bodyEdit->textCursor();
+        selected = cursor.selectionEnd() - cursor.selectionStart();
+        length = bodyEdit->document()->characterCount() - 1;
+        undo = CanUndo();
+        redo = bodyEdit->document()->isRedoAvailable() || !m_lookRedo.isEmpty();
+    }
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     const bool clipboardText = clip && clip->hasText();
     auto item = [this](int index) { return MenuItem(QStringLiteral("mnuEdit"), index); };
-    item(0)->setEnabled(CanUndo() && !m_readOnly);
+    item(0)->setEnabled(undo && !m_readOnly);
     item(2)->setEnabled(selected > 0 && !m_readOnly);
     item(3)->setEnabled(selected > 0);
     item(4)->setEnabled(clipboardText && !m_readOnly);
     item(5)->setEnabled(selected > 0 && !m_readOnly);
     // Select All whenever there is something not yet all selected, the caret at the start included.
     item(7)->setEnabled(length > 0 && selected != length);
-    item(8)->setEnabled((bodyEdit->document()->isRedoAvailable() || !m_lookRedo.isEmpty()) && !m_readOnly);
+    item(8)->setEnabled(redo && !m_readOnly);
     item(9)->setEnabled(!m_searchWords.isEmpty());
     item(10)->setEnabled(!m_searchWords.isEmpty());
+    // The toolbar's Undo, Cut, Copy, Paste and Delete say what the menu says.
+    for (const auto &[button, index] : {std::pair{3, 0}, {4, 2}, {5, 3}, {6, 4}, {7, 5}})
+        if (UserButton *b = m_toolbar.at(static_cast<size_t>(button)))
+            b->SetEnabled(item(index)->isEnabled());
 }
 
 void frmFileInfo::PrepareMenu(int index)

@@ -127,21 +127,33 @@ TEST_F(NoteWindow, EditMenuFollowsTheFocusAndItsRules)
     QMenu *edit = window.MainMenu(1);
     auto item = [&](int index) { return window.MenuItem(QStringLiteral("mnuEdit"), index); };
 
+    // In the short text, the menu and the toolbar act on the short text, and agree.
+    shortText->SetText(QStringLiteral("short words"));
     shortText->ActiveEdit()->setFocus();
-    EXPECT_FALSE(edit->isEnabled());
-    EXPECT_FALSE(item(3)->isEnabled());
-    // The toolbar still acts on the body.
-    body->SetSelStart(0);
-    body->SetSelLength(5);
+    EXPECT_TRUE(edit->isEnabled());
+    shortText->NormalEdit()->setSelection(0, 5);
+    window.PrepareMenu(1);
+    EXPECT_TRUE(item(3)->isEnabled());
+    EXPECT_EQ(window.ToolbarButton(4)->Enabled(), item(2)->isEnabled());
     window.ToolbarButton(4)->PerformClick();  // cut
-    EXPECT_EQ(body->Text(), QStringLiteral(" world"));
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+    EXPECT_EQ(shortText->Text(), QStringLiteral(" words"));
+    EXPECT_EQ(body->Text(), QStringLiteral("hello world"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("short"));
+    item(0)->trigger();  // undo, in the short text
+    EXPECT_EQ(shortText->Text(), QStringLiteral("short words"));
+    // Nothing selected: Cut, Copy and Delete are off, in the menu and on the toolbar alike.
+    shortText->NormalEdit()->deselect();
+    window.PrepareMenu(1);
+    EXPECT_FALSE(item(2)->isEnabled());
+    EXPECT_FALSE(window.ToolbarButton(4)->Enabled());
+    EXPECT_FALSE(window.ToolbarButton(7)->Enabled());
 
     body->ActiveEdit()->setFocus();
     EXPECT_TRUE(edit->isEnabled());
     body->SetSelStart(0);
     window.PrepareMenu(1);
-    EXPECT_TRUE(item(0)->isEnabled());   // undo
+    EXPECT_FALSE(item(0)->isEnabled());  // undo: nothing typed yet
+    EXPECT_EQ(window.ToolbarButton(3)->Enabled(), item(0)->isEnabled());
     EXPECT_FALSE(item(2)->isEnabled());  // cut: nothing selected
     EXPECT_FALSE(item(3)->isEnabled());  // copy
     EXPECT_FALSE(item(5)->isEnabled());  // delete
