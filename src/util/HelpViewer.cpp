@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QUrl>
 
@@ -20,6 +23,47 @@ HelpViewer::HelpViewer()
     resize(640, 560);
 }
 
+void HelpViewer::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes it, as it closes a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+bool HelpViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The dialog it was asked from goes: the help window stays, on its own.
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        const QPoint at = pos();
+        setParent(nullptr, Qt::Window);
+        move(at);
+        show();
+    }
+    return QTextBrowser::eventFilter(watched, event);
+}
+
+void HelpViewer::fitScreen()
+{
+    // Wholly on the free area of its screen, title bar included, at any scale.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    constexpr int kFrame = 40;  // room for the window manager's title bar and border
+    const QRect area = screen->availableGeometry();
+    const QSize wanted(640, 560);
+    resize(wanted.boundedTo(QSize(area.width() - kFrame / 2, area.height() - kFrame)));
+    QRect placed(pos(), size() + QSize(kFrame / 4, kFrame));
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom())
+        placed.moveBottom(area.bottom());
+    placed.moveTopLeft(QPoint(std::max(placed.left(), area.left()), std::max(placed.top(), area.top())));
+    move(placed.topLeft());
+}
+
 HelpViewer *HelpViewer::instance()
 {
     return theViewer();
@@ -27,11 +71,22 @@ HelpViewer *HelpViewer::instance()
 
 HelpViewer *HelpViewer::showFile(const QString &path, const QString &title)
 {
-    QWidget *from = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *from = modal ? modal : QApplication::activeWindow();
     const bool fresh = !theViewer();
     if (fresh)
         theViewer() = new HelpViewer;
     HelpViewer *viewer = theViewer();
+    // Asked from a dialog: a window of that dialog's, so that it takes clicks
+    // while the dialog waits, and stands above it.
+    if (modal && modal != viewer && viewer->parentWidget() != modal) {
+        if (viewer->parentWidget())
+            viewer->parentWidget()->removeEventFilter(viewer);
+        const QPoint at = viewer->pos();
+        viewer->setParent(modal, Qt::Window);
+        viewer->move(at);
+        modal->installEventFilter(viewer);
+    }
     viewer->setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
     if (QFileInfo(path).isReadable()) {
         viewer->setSource(QUrl::fromLocalFile(path));
@@ -44,6 +99,7 @@ HelpViewer *HelpViewer::showFile(const QString &path, const QString &title)
         placed.moveCenter(from->frameGeometry().center());
         viewer->move(placed.topLeft());
     }
+    viewer->fitScreen();
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

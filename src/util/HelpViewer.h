@@ -12,6 +12,11 @@ public:
     static HelpViewer *showFile(const QString &path, const QString &title = QString());
     static HelpViewer *instance();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     HelpViewer();
+    void fitScreen();
 };

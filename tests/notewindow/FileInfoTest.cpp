@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -632,7 +633,9 @@ TEST_F(NoteWindow, F1OpensTheHelpWindowOverTheNote)
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Quillbox Help"));
-    EXPECT_LE((help->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 4);
+    // Over the note, as near its middle as the screen's free area lets it be.
+    EXPECT_TRUE(help->frameGeometry().intersects(window.frameGeometry()));
+    EXPECT_TRUE(help->screen()->availableGeometry().contains(help->geometry()));
     // A page of the active language is preferred when it is there.
     help->close();
     QApplication::processEvents();
@@ -644,6 +647,41 @@ TEST_F(NoteWindow, F1OpensTheHelpWindowOverTheNote)
     EXPECT_EQ(HelpViewer::instance()->windowTitle(), QStringLiteral("Quillbox-Hilfe"));
     HelpViewer::instance()->close();
     SetHelpLanguage(QString(), QString());
+}
+
+TEST_F(NoteWindow, HelpAskedFromADialogTakesClicksFitsTheScreenAndEscClosesIt)
+{
+    QTemporaryDir dir;
+    SetHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
+    bool looked = false;
+    whenModal([&](QWidget *dialog) {
+        ShowHelp();
+        HelpViewer *help = HelpViewer::instance();
+        ASSERT_NE(help, nullptr);
+        // A window of the dialog's own: the dialog's modality does not block it.
+        EXPECT_EQ(help->parentWidget(), dialog);
+        EXPECT_TRUE(help->isWindow());
+        EXPECT_TRUE(help->isVisible());
+        const QRect area = help->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(help->geometry())) << help->geometry().width() << "x" << help->geometry().height();
+        QTest::keyClick(help, Qt::Key_Escape);
+        EXPECT_FALSE(help->isVisible());
+        looked = true;
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    window.ChangeTitle();
+    EXPECT_TRUE(looked);
+    // Asked from a dialog that then closes, the help window stays, on its own.
+    whenModal([&](QWidget *dialog) {
+        ShowHelp();
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    window.ChangeTitle();
+    QApplication::processEvents();
+    ASSERT_NE(HelpViewer::instance(), nullptr);
+    EXPECT_TRUE(HelpViewer::instance()->isVisible());
+    EXPECT_EQ(HelpViewer::instance()->parentWidget(), nullptr);
+    HelpViewer::instance()->close();
 }
 
 TEST_F(NoteWindow, SmallThingsAsAUserExpects)
