@@ -175,7 +175,9 @@ bool frmMain::Form_Load()
 {
     m_startClock.start();
     m_titel = new frmTitel;
-    if (!m_titel->Load(this)) {
+    // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
+    const QString named = m_environment.commandLine.trimmed();
+    if (!m_titel->Load(this, named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath())) {
         UnloadAndRelease(m_titel);
         return false;
     }

@@ -99,6 +99,9 @@ public:
     Backups &NoteBackups() { return *m_backups; }
     // Switches every open window to another language of the options file, and keeps it.
     void SetLanguage(const QString &id);
+    // Another start named this notes file: offers to switch to it (the open
+    // note written first), or says why it cannot.
+    Q_INVOKABLE void AnotherStartNamed(const QString &path);
 
     // The language catalogue every window takes its texts from.
     clsInternational *InternationalizationClass() const { return m_catalogue.get(); }
@@ -186,6 +189,8 @@ private:
     QString systemReason(int error) const;
     QString backupFailure(const DbError &error) const;
     void startFollowing();
+    void stopFollowing();
+    void refreshMark();
     void placeWallScrollBar();
     void followReaders();
     // Offers the recovery copies a crash or a failed quit left for the open notes file.

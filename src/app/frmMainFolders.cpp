@@ -7,12 +7,14 @@
 #include "frmFileInfo.h"
 #include "PropertyBag.h"
 #include "Twips.h"
+#include "modCommonFunctions.h"
 #include "modWindowFunctions.h"
 
 #include <QApplication>
 #include <QDataStream>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -356,20 +358,80 @@ void frmMain::startFollowing()
     m_users.start(m_notes.DatabaseFile, m_notes.UserName);
     m_notes.Users = &m_users;
     if (!m_notes.ReadOnly) {
-        static_cast<void>(m_users.refresh(CurrentDateTime()));
+        refreshMark();
         m_usersTimer.setInterval(NotesFileUsers::kRefreshMs);
-        connect(&m_usersTimer, &QTimer::timeout, this, [this] { static_cast<void>(m_users.refresh(CurrentDateTime())); });
+        connect(&m_usersTimer, &QTimer::timeout, this, &frmMain::refreshMark, Qt::UniqueConnection);
         m_usersTimer.start();
     }
     m_restoreSeen = m_users.lastRestore().when;
     m_followedStamp = notesFileStamp();
     // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
-    m_recovery = std::make_unique<RecoveryStore>(m_dataFolder + QStringLiteral("/recovery"));
+    if (!m_recovery)
+        m_recovery = std::make_unique<RecoveryStore>(m_dataFolder + QStringLiteral("/recovery"));
     m_session->SetRecovery(m_recovery.get());
     QTimer::singleShot(0, this, &frmMain::offerRecovery);
     m_followTimer.setInterval(kFollowMs);
     connect(&m_followTimer, &QTimer::timeout, this, &frmMain::FollowNotesFile, Qt::UniqueConnection);
     m_followTimer.start();
+}
+
+void frmMain::refreshMark()
+{
+    static_cast<void>(m_users.refresh(CurrentDateTime()));
+}
+
+void frmMain::stopFollowing()
+{
+    m_followTimer.stop();
+    m_usersTimer.stop();
+    m_users.withdraw();
+    m_notes.Users = nullptr;
+}
+
+void frmMain::AnotherStartNamed(const QString &path)
+{
+    const QString named = QFileInfo(path).canonicalFilePath();
+    if (m_shutDown || m_starting || path.isEmpty() || named == m_notes.DatabaseFile)
+        return;
+    // Never silently showing another file than the one asked for: say why, or offer to switch.
+    if (named.isEmpty() || !FileExists(named)) {
+        ShowMessage(path + QStringLiteral("\r\n")
+                        + GetResourceString(100, QStringLiteral("Quillbox was started again with this notes file, "
+                                                                "but it cannot be opened: it does not exist or is no "
+                                                                "file. Quillbox goes on with %1."))
+                              .arg(m_notes.DatabaseFile),
+                    true, 100);
+        return;
+    }
+    const int answer = AskChoice(
+        GetResourceString(101, QStringLiteral("Quillbox was started again with the notes file %1. It shows %2. Switch "
+                                              "to %1? An open note is written first."))
+            .arg(named, m_notes.DatabaseFile),
+        {GetResourceString(102, QStringLiteral("&Switch")), GetResourceString(103, QStringLiteral("S&tay"))}, 0);
+    if (answer != 0)
+        return;
+    if (m_noteWindow && m_noteWindow->isVisible() && !m_noteWindow->close())
+        return;  // the note could not be written: it stays, and so does the file
+    if (Busy())
+        return;
+    const QString previous = m_notes.DatabaseFile;
+    const QString previousConnect = m_notes.ConnectString;
+    stopFollowing();
+    m_notes.CloseWorkspace();
+    m_notes.ConnectString.clear();
+    if (!m_notes.OpenDatabaseFile(named)) {
+        // It said why; the file shown before comes back.
+        m_notes.ConnectString = previousConnect;
+        static_cast<void>(m_notes.OpenDatabaseFile(previous));
+        startFollowing();
+        return;
+    }
+    m_databasePath = named;
+    m_searchStamp.clear();
+    ShowFolders(m_notes.ReadFolders());
+    if (m_findLine)
+        RunFind(m_findLine->text());
+    startFollowing();
 }
 
 void frmMain::showChangedFolders(const QList<NoteFolder> &folders)

@@ -72,16 +72,21 @@ int frmTitel::BandBlue(int band)
     return std::max(0, 128 - 2 * (band - 1));
 }
 
-bool frmTitel::Load(QWidget *mainWindow)
+bool frmTitel::Load(QWidget *mainWindow, const QString &commandLine)
 {
     const QString title = QApplication::applicationName();
     auto *instance = new SingleInstance(InstanceKey(), mainWindow);
-    if (!instance->claim()) {
+    if (!instance->claim(commandLine)) {
         delete instance;
         return false;
     }
     QPointer<QWidget> target(mainWindow);
-    connect(instance, &SingleInstance::activationRequested, mainWindow, [target] { bringForward(target); });
+    connect(instance, &SingleInstance::activationRequested, mainWindow, [target](const QString &named) {
+        bringForward(target);
+        // A start that named a notes file: the main window decides what to do with it.
+        if (target && !named.isEmpty())
+            QMetaObject::invokeMethod(target, "AnotherStartNamed", Qt::QueuedConnection, Q_ARG(QString, named));
+    });
 
     const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
     // Its own name, so that only the main window answers to the bare title.

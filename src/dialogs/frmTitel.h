@@ -16,9 +16,9 @@ public:
     explicit frmTitel(QWidget *parent = nullptr);
 
     // Claims the single instance for mainWindow and makes the title window
-    // ready. When another instance runs it is asked to come to the front and
-    // this returns false.
-    bool Load(QWidget *mainWindow);
+    // ready. When another instance runs it is asked to come to the front,
+    // handed commandLine (a notes file it names), and this returns false.
+    bool Load(QWidget *mainWindow, const QString &commandLine = QString());
     // Shows the window while something takes longer than a moment (a new
     // notes file being built); a quick start never flashes it.
     void ShowWhileWaiting();

@@ -387,6 +387,41 @@ TEST_F(SharedFile, ATerminationDuringABackupEndsItAndWritesTheNote)
               QStringList());
 }
 
+TEST_F(SharedFile, ASecondStartNamingAnotherNotesFileOffersToSwitch)
+{
+    put(2, QStringLiteral("in the first file"), QStringLiteral("one"));
+    const QString other = programDir.filePath(QStringLiteral("other.MDB"));
+    window->Notes().CreateDatabase(other);
+    window->FolderClick(0);
+    note().TxtInfoControl(1)->SetText(QStringLiteral("written before the switch"));
+    // A second start, by the same user on the same data folder, naming the other file.
+    QProcess second;
+    second.start(QStringLiteral(QUILLBOX_BINARY), {other});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    const QString first = window->Notes().DatabaseFile;
+    messages.clear();
+    choice = 0;  // Switch
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 5000)) << "the running Quillbox was never asked";
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("started again with the notes file"))) << messages[0].toStdString();
+    ASSERT_TRUE(waitFor([&] { return window->Notes().DatabaseFile != first; }, 5000));
+    EXPECT_EQ(window->Notes().DatabaseFile, QFileInfo(other).canonicalFilePath());
+    EXPECT_EQ(window->Folder_(1)->Caption(), QStringLiteral("No. 2"));
+    // The note open before was written into the first file.
+    NotesDatabase firstFile(*window, engine);
+    firstFile.ConnectString = window->Notes().ConnectString;
+    firstFile.DatabaseFile = first;
+    EXPECT_EQ(firstFile.ReadNote(1).note.Body, QStringLiteral("written before the switch"));
+    // Stay keeps the file shown; a name that is no notes file is said, not shown.
+    messages.clear();
+    choice = 1;
+    window->AnotherStartNamed(first);
+    EXPECT_EQ(window->Notes().DatabaseFile, QFileInfo(other).canonicalFilePath());
+    messages.clear();
+    window->AnotherStartNamed(programDir.filePath(QStringLiteral("missing.MDB")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("cannot be opened"))) << messages[0].toStdString();
+}
+
 TEST(ExportNames, LongTitlesFitTheFileSystemInBytesCutOnWholeCharacters)
 {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // four bytes, two UTF-16 units

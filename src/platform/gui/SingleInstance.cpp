@@ -40,8 +40,9 @@ QString SingleInstance::keyFor(const QString &applicationTitle, const QString &d
     return applicationTitle + QLatin1Char('-') + QString::number(::getuid()) + QLatin1Char('-') + QString::fromLatin1(folder);
 }
 
-bool SingleInstance::claim()
+bool SingleInstance::claim(const QString &request)
 {
+    m_request = request;
     if (m_listener >= 0)
         return true;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -61,19 +62,33 @@ bool SingleInstance::claim()
 
 void SingleInstance::acceptPeer()
 {
+    constexpr qsizetype kLongestRequest = 8192;
     for (;;) {
         const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (peer < 0)
             return;
-        // A request is one short line; a peer that says nothing within the wait is dropped.
+        // Only this user's own programs may ask: the name is visible to every local user.
+        ucred who{};
+        socklen_t size = sizeof who;
+        if (::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &who, &size) != 0 || who.uid != ::getuid()) {
+            ::close(peer);
+            continue;
+        }
+        // A request is a short line or two; a peer that says nothing within the wait is dropped.
+        QByteArray got;
         pollfd ready{peer, POLLIN, 0};
-        char buffer[16] = {};
-        ssize_t got = 0;
-        if (::poll(&ready, 1, kTimeoutMs) > 0)
-            got = ::read(peer, buffer, sizeof buffer - 1);
+        while (got.size() < kLongestRequest && ::poll(&ready, 1, kTimeoutMs) > 0) {
+            char buffer[1024];
+            const ssize_t n = ::read(peer, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, n);
+        }
         ::close(peer);
-        if (got > 0 && QByteArray(buffer, static_cast<qsizetype>(got)).startsWith(kShowRequest.trimmed()))
-            emit activationRequested();
+        if (!got.startsWith(kShowRequest))
+            continue;
+        // "show", and from a start that names something on its command line, that too.
+        emit activationRequested(QString::fromUtf8(got.mid(kShowRequest.size())).trimmed());
     }
 }
 
@@ -96,7 +111,8 @@ bool SingleInstance::askRunningInstance()
     const int fd = connectTo(m_key);
     if (fd < 0)
         return false;
-    const ssize_t written = ::write(fd, kShowRequest.constData(), static_cast<size_t>(kShowRequest.size()));
+    const QByteArray request = kShowRequest + m_request.toUtf8() + (m_request.isEmpty() ? "" : "\n");
+    const ssize_t written = ::write(fd, request.constData(), static_cast<size_t>(request.size()));
     ::close(fd);
-    return written == kShowRequest.size();
+    return written == request.size();
 }

@@ -17,8 +17,8 @@ public:
     ~SingleInstance() override;
 
     // True when this process became the instance; false when another runs
-    // (which has then been asked to show itself).
-    bool claim();
+    // (which has then been asked to show itself, and handed request).
+    bool claim(const QString &request = QString());
 
     // One instance per user and data folder: a second copy pointed at other
     // data (another XDG_DATA_HOME) is a different instance.
@@ -28,14 +28,16 @@ public:
     static int connectTo(const QString &key);
 
 signals:
-    // Another start asked this instance to come to the front.
-    void activationRequested();
+    // Another start of the same user asked this instance to come to the
+    // front, handing it request (what it was started with; may be empty).
+    void activationRequested(const QString &request);
 
 private:
     bool askRunningInstance();
     void acceptPeer();
 
     QString m_key;
+    QString m_request;
     int m_listener = -1;
     QSocketNotifier *m_notifier = nullptr;
 };
