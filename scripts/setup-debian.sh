@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
   fonts-liberation poppler-utils qt6-translations-l10n
+  libhunspell-dev hunspell-en-us hunspell-de-de
 )
 # Extra packages the caller asks for (e.g. xvfb for measuring start-up).
 packages+=("$@")

@@ -6,6 +6,7 @@
 #include "ModQUILLBOX.h"
 #include "Panel.h"
 #include "RecoveryStore.h"
+#include "Speller.h"
 #include "Twips.h"
 #include "clsInternational.h"
 #include "frmCmnDlg.h"
@@ -130,6 +131,20 @@ frmFileInfo *frmMain::LoadNoteWindow()
                                                      QStringLiteral("1"), m_settingsFile, UseRegistry())
                                        .trimmed()
                                    != QLatin1String("0"));
+        // Spelling in the language of Quillbox, where a dictionary for it is installed.
+        const QStringList folders = Speller::defaultFolders();
+        const QStringList installed = Speller::installed(folders);
+        m_noteWindow->SetSpelling(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
+                                                    QStringLiteral("1"), m_settingsFile, UseRegistry())
+                                          .trimmed()
+                                      != QLatin1String("0"),
+                                  dictionaryForLanguage(installed), installed, folders,
+                                  m_dataFolder + QStringLiteral("/spelling-words.txt"));
+        connect(m_noteWindow, &frmFileInfo::SpellingChanged, this, [this](bool on) {
+            static_cast<void>(WriteProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
+                                                 on ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
+                                                 UseRegistry()));
+        });
         connect(m_noteWindow, &frmFileInfo::WrapLinesChanged, this, [this](bool wrap) {
             static_cast<void>(WriteProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
                                                  wrap ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
@@ -137,6 +152,12 @@ frmFileInfo *frmMain::LoadNoteWindow()
         });
     }
     return m_noteWindow.data();
+}
+
+QString frmMain::dictionaryForLanguage(const QStringList &installed) const
+{
+    const int id = m_catalogue ? m_catalogue->ActiveLanguageID().toInt() : 1033;
+    return Speller::bestFor(LocaleIds::localeFor(id).name(), installed);
 }
 
 QString frmMain::FieldName(int number) const

@@ -189,6 +189,7 @@ private:
     QString systemReason(int error) const;
     QString backupFailure(const DbError &error) const;
     void startFollowing();
+    QString dictionaryForLanguage(const QStringList &installed) const;
     void stopFollowing();
     void refreshMark();
     void placeWallScrollBar();

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "ModQUILLBOX.h"
 #include "NoteExport.h"
+#include "Speller.h"
 #include "Panel.h"
 #include "TextSearch.h"
 #include "clsInternational.h"
@@ -596,6 +597,8 @@ void frmMain::SetLanguage(const QString &id)
     applyToolkitLanguage();
     retranslateCommands();
     if (m_noteWindow) {
+        // The dictionary follows the language.
+        m_noteWindow->SetDictionary(dictionaryForLanguage(Speller::installed(Speller::defaultFolders())));
         m_noteWindow->RefreshShortcutTexts();
         m_noteWindow->SetReadOnly(m_noteWindow->IsReadOnly());
     }

@@ -2,6 +2,7 @@
 
 
 #include "SystemColors.h"
+#include "NoteSpelling.h"
 #include "TextCtrl.h"
 #include "Twips.h"
 #include "UserButton.h"
@@ -163,6 +164,20 @@ void frmFileInfo::buildMenus()
     }
     for (int index : {2, 3, 4, 5})
         MenuItem(QStringLiteral("mnuFormat"), index)->setCheckable(true);
+    // Spelling: on or off, and the dictionary of this window among those installed.
+    QMenu *format = m_mainMenus.value(2);
+    QAction *check = format->addAction(QStringLiteral("Chec&k Spelling"));
+    check->setObjectName(QStringLiteral("mnuFormat"));
+    check->setProperty("index", 11);
+    check->setCheckable(true);
+    connect(check, &QAction::triggered, this, [this](bool on) {
+        SetSpellingOn(on);
+        emit SpellingChanged(on);
+    });
+    QMenu *dictionaries = format->addMenu(QStringLiteral("Dictionar&y"));
+    dictionaries->menuAction()->setObjectName(QStringLiteral("mnuFormat"));
+    dictionaries->menuAction()->setProperty("index", 12);
+    m_dictionaryMenu = dictionaries;
     RefreshShortcutTexts();
 }
 
@@ -232,6 +247,7 @@ void frmFileInfo::buildTextControls()
         m_txtInfo[static_cast<size_t>(i)] = ctl;
     }
     m_txtInfo[0]->SetMaxLength(kShortTextLength);
+    m_spelling = new NoteSpelling(m_txtInfo[1]->MultilineEdit());
     connect(m_txtInfo[0], &TextCtrl::KeyDown, this, [this](int &keyCode, int &) {
         if (keyCode == 13 || keyCode == 34 || keyCode == 40) {
             keyCode = 0;

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+class NoteSpelling;
 class QAction;
 class QMenu;
 class TextCtrl;
@@ -99,6 +100,13 @@ public:
     void ToggleWrapLines();
     void SetWrapLines(bool wrap);
     bool WrapLines() const { return m_wrapLines; }
+    // Spelling: the dictionaries installed (none: the menu says so), the one
+    // this window checks with, on or off, and the user's own word list.
+    void SetSpelling(bool on, const QString &dictionary, const QStringList &installed, const QStringList &folders,
+                     const QString &wordsFile);
+    void SetSpellingOn(bool on);
+    void SetDictionary(const QString &dictionary);
+    NoteSpelling *Spelling() const { return m_spelling; }
     // Ends Quillbox, as the wall's Quit does.
     void QuitQuillbox() { emit QuitAsked(); }
     void Help();
@@ -113,6 +121,8 @@ signals:
     void NoteChanged();
     // The user asked to end Quillbox.
     void QuitAsked();
+    // The user turned spell checking on or off.
+    void SpellingChanged(bool on);
     // The user turned the wrapping of long lines on or off.
     void WrapLinesChanged(bool wrap);
 
@@ -159,6 +169,9 @@ private:
     bool m_filling = false;
     bool m_readOnly = false;
     bool m_wrapLines = true;
+    NoteSpelling *m_spelling = nullptr;
+    QMenu *m_dictionaryMenu = nullptr;
+    QStringList m_dictionaryFolders;
     QStringList m_searchWords;
     void findMatch(bool backwards);
     QString m_lastTextFile;

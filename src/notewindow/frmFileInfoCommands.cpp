@@ -8,6 +8,7 @@
 #include "SystemColors.h"
 #include "TextCtrl.h"
 #include "UserButton.h"
+#include "NoteSpelling.h"
 #include "clsInternational.h"
 #include "frmSysInfo.h"
 #include "modCommonDialogs.h"
@@ -16,6 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QPrinter>
+#include <QActionGroup>
+#include <QLocale>
+#include <QMenu>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -463,6 +467,51 @@ void frmFileInfo::SetWrapLines(bool wrap)
         item->setCheckable(true);
         item->setChecked(wrap);
     }
+}
+
+void frmFileInfo::SetSpelling(bool on, const QString &dictionary, const QStringList &installed,
+                              const QStringList &folders, const QString &wordsFile)
+{
+    m_dictionaryFolders = folders;
+    m_spelling->setWordsFile(wordsFile);
+    m_spelling->setEntryTexts(text(105, QStringLiteral("&Add to Dictionary")), text(106, QStringLiteral("&Ignore")));
+    m_dictionaryMenu->clear();
+    QAction *check = MenuItem(QStringLiteral("mnuFormat"), 11);
+    // Without a dictionary the item says so, and nothing else changes.
+    if (installed.isEmpty()) {
+        m_dictionaryMenu->addAction(text(104, QStringLiteral("No dictionary is installed")))->setEnabled(false);
+        check->setEnabled(false);
+        check->setChecked(false);
+        m_spelling->setDictionary(QString(), folders);
+        return;
+    }
+    auto *group = new QActionGroup(m_dictionaryMenu);
+    for (const QString &name : installed) {
+        QAction *a = m_dictionaryMenu->addAction(QLocale(name).nativeLanguageName() + QStringLiteral(" (") + name
+                                                 + QLatin1Char(')'));
+        a->setCheckable(true);
+        a->setData(name);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, name] { SetDictionary(name); });
+    }
+    check->setEnabled(true);
+    SetSpellingOn(on);
+    SetDictionary(dictionary);
+}
+
+void frmFileInfo::SetSpellingOn(bool on)
+{
+    if (QAction *check = MenuItem(QStringLiteral("mnuFormat"), 11))
+        check->setChecked(on);
+    m_spelling->setEnabled(on);
+}
+
+void frmFileInfo::SetDictionary(const QString &dictionary)
+{
+    for (QAction *a : m_dictionaryMenu->actions())
+        a->setChecked(a->data().toString() == dictionary);
+    // Loaded beside the window, never before it shows.
+    m_spelling->setDictionary(dictionary, m_dictionaryFolders);
 }
 
 void frmFileInfo::ToggleWrapLines()

@@ -1,0 +1,249 @@
+#include "NoteSpelling.h"
+
+#include "Speller.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QThread>
+
+namespace {
+constexpr int kCheckAfterMs = 150;
+}
+
+NoteSpelling::NoteSpelling(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
+{
+    m_soon.setSingleShot(true);
+    m_soon.setInterval(kCheckAfterMs);
+    connect(&m_soon, &QTimer::timeout, this, &NoteSpelling::checkNow);
+    // What changes what is in view: typing, scrolling, a new size.
+    connect(edit, &QPlainTextEdit::textChanged, &m_soon, qOverload<>(&QTimer::start));
+    connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, &m_soon, qOverload<>(&QTimer::start));
+    edit->viewport()->installEventFilter(this);
+}
+
+NoteSpelling::~NoteSpelling()
+{
+    if (m_loading)
+        m_loading->wait();
+}
+
+bool NoteSpelling::isReady() const
+{
+    return m_speller && m_speller->isValid();
+}
+
+void NoteSpelling::setDictionary(const QString &name, const QStringList &folders)
+{
+    if (name == m_name && (m_speller || m_loading))
+        return;
+    m_name = name;
+    const int generation = ++m_generation;
+    m_speller.reset();
+    checkNow();
+    if (name.isEmpty())
+        return;
+    if (m_loading) {
+        m_loading->wait();
+        m_loading.reset();
+    }
+    // A dictionary takes a moment to load: beside the window, which stays usable meanwhile.
+    m_loading.reset(QThread::create([this, name, folders, generation] {
+        auto *speller = new Speller(name, folders);
+        QMetaObject::invokeMethod(this, [this, speller, generation] { loaded(speller, generation); },
+                                  Qt::QueuedConnection);
+    }));
+    m_loading->start();
+}
+
+void NoteSpelling::loaded(Speller *speller, int generation)
+{
+    std::unique_ptr<Speller> owned(speller);
+    if (m_loading) {
+        m_loading->wait();
+        m_loading.reset();
+    }
+    if (generation != m_generation)
+        return;  // another dictionary was asked for meanwhile
+    m_speller = std::move(owned);
+    for (const QString &word : readWords())
+        m_speller->addWord(word);
+    checkNow();
+    emit ready();
+}
+
+void NoteSpelling::setEnabled(bool on)
+{
+    m_enabled = on;
+    checkNow();
+}
+
+void NoteSpelling::setWordsFile(const QString &path)
+{
+    m_wordsFile = path;
+}
+
+QStringList NoteSpelling::readWords() const
+{
+    QFile file(m_wordsFile);
+    if (m_wordsFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList words;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (const QString word = QString::fromUtf8(line).trimmed(); !word.isEmpty())
+            words << word;
+    return words;
+}
+
+void NoteSpelling::checkNow()
+{
+    m_misspelt.clear();
+    if (!m_edit)
+        return;
+    QList<QTextEdit::ExtraSelection> marks;
+    if (m_enabled && isReady()) {
+        QTextCharFormat wavy;
+        wavy.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        wavy.setUnderlineColor(Qt::red);
+        // From the first block in view to the last one: nothing else is looked at.
+        const QRect view = m_edit->viewport()->rect();
+        QTextBlock block = m_edit->cursorForPosition(view.topLeft()).block();
+        const QTextBlock last = m_edit->cursorForPosition(view.bottomRight()).block();
+        for (; block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+            qsizetype start = 0;
+            for (qsizetype end = words.toNextBoundary(); end >= 0; end = words.toNextBoundary()) {
+                if (words.boundaryReasons() & QTextBoundaryFinder::EndOfItem) {
+                    // A word with its neighbouring address characters, so that "x@y.org" stays whole.
+                    qsizetype from = start, to = end;
+                    const auto joins = [](QChar c) {
+                        return c == QLatin1Char('@') || c == QLatin1Char('/') || c == QLatin1Char(':')
+                               || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_');
+                    };
+                    while (from > 0 && !text.at(from - 1).isSpace() && (joins(text.at(from - 1)) || text.at(from - 1).isLetterOrNumber()))
+                        --from;
+                    while (to < text.size() && !text.at(to).isSpace() && (joins(text.at(to)) || text.at(to).isLetterOrNumber()))
+                        ++to;
+                    QString whole = text.mid(from, to - from);
+                    while (!whole.isEmpty() && (whole.back() == QLatin1Char('.') || whole.back() == QLatin1Char('-')))
+                        whole.chop(1);
+                    const QString word = text.mid(start, end - start);
+                    // Part of a web or mail address ("www.example.org", "ann@example.org"): left alone.
+                    const bool inAddress = whole != word
+                                           && (whole.contains(QLatin1Char('@')) || whole.contains(QLatin1Char('/'))
+                                               || whole.contains(QLatin1Char(':')) || whole.contains(QLatin1Char('.')));
+                    if (!inAddress && !m_ignored.contains(word) && !m_speller->isCorrect(word)) {
+                        QTextEdit::ExtraSelection mark;
+                        mark.cursor = QTextCursor(block);
+                        mark.cursor.setPosition(block.position() + static_cast<int>(start));
+                        mark.cursor.setPosition(block.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
+                        mark.format = wavy;
+                        marks << mark;
+                        m_misspelt << qMakePair(block.position() + static_cast<int>(start), static_cast<int>(end - start));
+                    }
+                }
+                start = end;
+            }
+            if (block == last)
+                break;
+        }
+    }
+    m_edit->setExtraSelections(marks);
+}
+
+QList<QAction *> NoteSpelling::entriesAt(const QPoint &pos, QMenu *menu)
+{
+    QList<QAction *> entries;
+    if (!m_edit || !m_enabled || !isReady())
+        return entries;
+    const int at = m_edit->cursorForPosition(pos).position();
+    for (const auto &[start, length] : std::as_const(m_misspelt)) {
+        if (at < start || at > start + length)
+            continue;
+        QTextCursor cursor(m_edit->document());
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        const QString word = cursor.selectedText();
+        for (const QString &suggestion : m_speller->suggestions(word)) {
+            QAction *a = menu->addAction(suggestion);
+            a->setObjectName(QStringLiteral("SpellingSuggestion"));
+            connect(a, &QAction::triggered, this, [this, start = start, suggestion] { replaceWord(start, suggestion); });
+            entries << a;
+        }
+        QAction *add = menu->addAction(m_addText);
+        add->setObjectName(QStringLiteral("SpellingAdd"));
+        connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
+        QAction *skip = menu->addAction(m_ignoreText);
+        skip->setObjectName(QStringLiteral("SpellingIgnore"));
+        connect(skip, &QAction::triggered, this, [this, word] { ignore(word); });
+        entries << add << skip;
+        break;
+    }
+    return entries;
+}
+
+void NoteSpelling::replaceWord(int position, const QString &text)
+{
+    for (const auto &[start, length] : std::as_const(m_misspelt)) {
+        if (start != position)
+            continue;
+        QTextCursor cursor(m_edit->document());
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        cursor.beginEditBlock();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        m_edit->setTextCursor(cursor);
+        break;
+    }
+    checkNow();
+}
+
+void NoteSpelling::addToDictionary(const QString &word)
+{
+    if (m_speller)
+        m_speller->addWord(word);
+    // Kept for every note and every start.
+    if (!m_wordsFile.isEmpty()) {
+        QFile file(m_wordsFile);
+        if (file.open(QIODevice::Append))
+            file.write(word.toUtf8() + '\n');
+    }
+    checkNow();
+}
+
+void NoteSpelling::ignore(const QString &word)
+{
+    m_ignored.insert(word);
+    checkNow();
+}
+
+bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_edit && watched == m_edit->viewport()) {
+        if (event->type() == QEvent::Resize)
+            m_soon.start();
+        if (event->type() == QEvent::ContextMenu) {
+            auto *e = static_cast<QContextMenuEvent *>(event);
+            std::unique_ptr<QMenu> menu(m_edit->createStandardContextMenu(e->pos()));
+            QMenu corrections;
+            const QList<QAction *> entries = entriesAt(e->pos(), &corrections);
+            if (!entries.isEmpty()) {
+                // The corrections above the usual entries.
+                QAction *first = menu->actions().value(0);
+                menu->insertActions(first, entries);
+                menu->insertSeparator(first);
+            }
+            menu->exec(e->globalPos());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QThread;
+class Speller;
+
+// Spell checking of one text editor: misspelt words in view get a red wavy
+// line as the user types, and a right click on one offers corrections, Add to
+// Dictionary (the user's own word list) and Ignore (for this window). Only the
+// text in view is checked, shortly after it changes or scrolls, so a big note
+// costs no more than a small one. The dictionary loads beside the window's
+// thread.
+class NoteSpelling : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NoteSpelling(QPlainTextEdit *edit);
+    ~NoteSpelling() override;
+
+    // Loads the dictionary (none: no checking); ready() follows once it is in.
+    void setDictionary(const QString &name, const QStringList &folders);
+    QString dictionary() const { return m_name; }
+    bool isReady() const;
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+    // The user's own words, one a line (UTF-8); Add to Dictionary appends to it.
+    void setWordsFile(const QString &path);
+
+    // The texts of the right click's own entries, in the window's language.
+    void setEntryTexts(const QString &add, const QString &ignore)
+    {
+        m_addText = add;
+        m_ignoreText = ignore;
+    }
+
+    // The misspelt words in view, as (position, length) in the document.
+    QList<QPair<int, int>> misspelt() const { return m_misspelt; }
+    // Checks the text in view now.
+    void checkNow();
+    // The entries a right click at pos (viewport coordinates) gets above the
+    // usual ones; none off a misspelt word.
+    QList<QAction *> entriesAt(const QPoint &pos, QMenu *menu);
+    // Replaces the misspelt word at position with text, one step of Undo.
+    void replaceWord(int position, const QString &text);
+    void addToDictionary(const QString &word);
+    void ignore(const QString &word);
+
+signals:
+    void ready();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loaded(Speller *speller, int generation);
+    QStringList readWords() const;
+
+    QPointer<QPlainTextEdit> m_edit;
+    std::unique_ptr<Speller> m_speller;
+    std::unique_ptr<QThread> m_loading;
+    QString m_name;
+    int m_generation = 0;
+    bool m_enabled = true;
+    QString m_wordsFile;
+    QSet<QString> m_ignored;
+    QList<QPair<int, int>> m_misspelt;
+    QTimer m_soon;
+    QString m_addText = QStringLiteral("&Add to Dictionary");
+    QString m_ignoreText = QStringLiteral("&Ignore");
+};
