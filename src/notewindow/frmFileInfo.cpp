@@ -175,6 +175,7 @@ void frmFileInfo::buildMenus()
         emit SpellingChanged(on);
     });
     QMenu *dictionaries = format->addMenu(QStringLiteral("Dictionar&y"));
+    dictionaries->setObjectName(QStringLiteral("mnuDictionary"));
     dictionaries->menuAction()->setObjectName(QStringLiteral("mnuFormat"));
     dictionaries->menuAction()->setProperty("index", 12);
     m_dictionaryMenu = dictionaries;

@@ -7,6 +7,7 @@
 #include "frmCmnDlg.h"
 #include "Panel.h"
 #include "frmMain.h"
+#include "NoteSpelling.h"
 #include "modWindowFunctions.h"
 
 #include <QApplication>
@@ -144,6 +145,8 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     QCoreApplication::processEvents();
     // The open windows speak German at once, without being opened again.
     EXPECT_EQ(note->MainMenu(0)->title(), QStringLiteral("&Datei"));
+    // The spelling dictionary follows the language.
+    EXPECT_EQ(note->Spelling()->dictionary(), QStringLiteral("de_DE"));
     EXPECT_TRUE(note->MenuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Strg+V")));
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("lblFind"))->text(), QStringLiteral("&Suchen:"));
     EXPECT_EQ(window->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));

@@ -2,6 +2,8 @@
 #include "HelpViewer.h"
 #include "TestEnvironment.h"
 #include "WhenModal.h"
+#include "NoteSpelling.h"
+#include "Speller.h"
 #include "TextCtrl.h"
 #include "UserButton.h"
 #include "frmFileInfo.h"
@@ -21,6 +23,8 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QScreen>
+#include <QElapsedTimer>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -718,6 +722,125 @@ TEST_F(NoteWindow, SmallThingsAsAUserExpects)
     body->ActiveEdit()->setFocus();
     QTest::keyClick(body->ActiveEdit(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
+}
+
+}
+
+namespace {
+
+// Waits with events running until the dictionary is in; false past the deadline.
+bool spellingReady(NoteSpelling *spelling)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!spelling->isReady() && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    return spelling->isReady();
+}
+
+QStringList misspeltWords(NoteSpelling *spelling, QPlainTextEdit *edit)
+{
+    QStringList words;
+    for (const auto &[start, length] : spelling->misspelt())
+        words << edit->toPlainText().mid(start, length);
+    return words;
+}
+
+TEST(Spelling, WordsTheDictionariesKnowAndThoseLeftAlone)
+{
+    const QStringList installed = Speller::installed(Speller::defaultFolders());
+    ASSERT_TRUE(installed.contains(QStringLiteral("en_US"))) << "hunspell-en-us is not installed";
+    ASSERT_TRUE(installed.contains(QStringLiteral("de_DE"))) << "hunspell-de-de is not installed";
+    EXPECT_EQ(Speller::bestFor(QStringLiteral("en_GB"), {QStringLiteral("de_DE"), QStringLiteral("en_US")}),
+              QStringLiteral("en_US"));
+    EXPECT_EQ(Speller::bestFor(QStringLiteral("de_AT"), {QStringLiteral("de_DE"), QStringLiteral("en_US")}),
+              QStringLiteral("de_DE"));
+    EXPECT_EQ(Speller::bestFor(QStringLiteral("fr_FR"), {QStringLiteral("de_DE")}), QString());
+    Speller english(QStringLiteral("en_US"), Speller::defaultFolders());
+    Speller german(QStringLiteral("de_DE"), Speller::defaultFolders());
+    ASSERT_TRUE(english.isValid() && german.isValid());
+    const struct
+    {
+        const char *word;
+        const Speller &speller;
+        bool correct;
+    } cases[] = {
+        {"receive", english, true},     {"recieve", english, false}, {"Straße", german, true},
+        {"Strasse", german, false},     {"HTTPS", english, true},    {"mp3", english, true},
+        {"ann@exmaple.org", english, true}, {"B52s", english, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.speller.isCorrect(QString::fromUtf8(c.word)), c.correct) << c.word;
+    EXPECT_TRUE(english.suggestions(QStringLiteral("recieve")).contains(QStringLiteral("receive")));
+    EXPECT_TRUE(german.suggestions(QStringLiteral("Strasse")).contains(QString::fromUtf8("Straße")));
+    EXPECT_LE(english.suggestions(QStringLiteral("xqzt")).size(), 7);
+}
+
+TEST_F(NoteWindow, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
+{
+    QTemporaryDir dir;
+    const QString words = dir.filePath(QStringLiteral("spelling-words.txt"));
+    const QStringList folders = Speller::defaultFolders();
+    window.SetSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, words);
+    NoteSpelling *spelling = window.Spelling();
+    ASSERT_TRUE(spellingReady(spelling));
+    QPlainTextEdit *edit = body->MultilineEdit();
+    body->SetText(QStringLiteral("I recieve letters from Quillbx. SHOUTING www.exmaple.org and teh end"));
+    spelling->checkNow();
+    EXPECT_EQ(misspeltWords(spelling, edit),
+              (QStringList{QStringLiteral("recieve"), QStringLiteral("Quillbx"), QStringLiteral("teh")}));
+    // A right click on the word: corrections, then Add to Dictionary and Ignore.
+    const int at = static_cast<int>(edit->toPlainText().indexOf(QStringLiteral("recieve")));
+    QTextCursor onWord(edit->document());
+    onWord.setPosition(at + 2);
+    QMenu menu;
+    const QList<QAction *> entries = spelling->entriesAt(edit->cursorRect(onWord).center(), &menu);
+    QStringList texts;
+    for (QAction *a : entries)
+        texts << a->text();
+    ASSERT_TRUE(texts.contains(QStringLiteral("receive"))) << texts.join(QLatin1Char(',')).toStdString();
+    EXPECT_LE(texts.size(), 7 + 2);
+    EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{QStringLiteral("&Add to Dictionary"), QStringLiteral("&Ignore")}));
+    // Choosing it replaces the word, as one step of Undo.
+    entries.at(static_cast<int>(texts.indexOf(QStringLiteral("receive"))))->trigger();
+    EXPECT_TRUE(body->Text().startsWith(QStringLiteral("I receive letters")));
+    body->ActiveEdit()->setFocus();
+    QApplication::processEvents();
+    window.Undo();
+    EXPECT_TRUE(body->Text().startsWith(QStringLiteral("I recieve letters")));
+    // Add to Dictionary: known from now on, in the user's word list; Ignore: in this window only.
+    spelling->addToDictionary(QStringLiteral("Quillbx"));
+    spelling->ignore(QStringLiteral("teh"));
+    EXPECT_EQ(misspeltWords(spelling, edit), QStringList{QStringLiteral("recieve")});
+    EXPECT_EQ(TestEnvironment::readFile(words), QByteArray("Quillbx\n"));
+    // Another note window (another note, the next start) knows the added word, not the ignored one.
+    frmFileInfo other;
+    other.SetSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, words);
+    ASSERT_TRUE(spellingReady(other.Spelling()));
+    other.show();
+    other.TxtInfoControl(1)->SetText(QStringLiteral("Quillbx teh"));
+    other.Spelling()->checkNow();
+    EXPECT_EQ(misspeltWords(other.Spelling(), other.TxtInfoControl(1)->MultilineEdit()), QStringList{QStringLiteral("teh")});
+    // Turned off, nothing is marked.
+    window.SetSpellingOn(false);
+    EXPECT_TRUE(spelling->misspelt().isEmpty());
+    EXPECT_TRUE(edit->extraSelections().isEmpty());
+}
+
+TEST_F(NoteWindow, WithoutAnyDictionaryTheMenuSaysSo)
+{
+    window.SetSpelling(true, QString(), {}, {}, QString());
+    QAction *check = window.MenuItem(QStringLiteral("mnuFormat"), 11);
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isEnabled());
+    auto *dictionaries = window.findChild<QMenu *>(QStringLiteral("mnuDictionary"));
+    ASSERT_NE(dictionaries, nullptr);
+    ASSERT_FALSE(dictionaries->actions().isEmpty());
+    EXPECT_EQ(dictionaries->actions().first()->text(), QStringLiteral("No dictionary is installed"));
+    EXPECT_FALSE(dictionaries->actions().first()->isEnabled());
+    body->SetText(QStringLiteral("recieve"));
+    window.Spelling()->checkNow();
+    EXPECT_TRUE(window.Spelling()->misspelt().isEmpty());
 }
 
 }
