@@ -6,6 +6,8 @@
 #include "ModQUILLBOX.h"
 #include "NotesDatabase.h"
 #include "RecoveryStore.h"
+#include "NoteSpelling.h"
+#include "Speller.h"
 #include "TextCtrl.h"
 #include "frmMain.h"
 #include "modWindowFunctions.h"
@@ -326,7 +328,49 @@ void RecoveryCopyOfA10MBNote(benchmark::State &state)
     state.counters["window_ms"] = windowMs / std::max(copies, 1);
 }
 
+// A 10 MB note with spelling on: one typed character with its repaint, and
+// the check of what is in view that follows a pause (check_ms).
+void TypeIntoA10MBNoteWithSpelling(benchmark::State &state)
+{
+    frmFileInfo window;
+    const QStringList folders = Speller::defaultFolders();
+    window.SetSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, QString());
+    Note note = bigNote();
+    note.Body.replace(QStringLiteral("typed"), QStringLiteral("tyepd"));  // a misspelt word on every line
+    window.SetNote(note);
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.Spelling()->isReady() && waited.elapsed() < 10000)
+        QApplication::processEvents();
+    if (!window.Spelling()->isReady())
+        state.SkipWithError("no en_US dictionary");
+    QPlainTextEdit *body = window.TxtInfoControl(1)->MultilineEdit();
+    body->setFocus();
+    QTextCursor middle = body->textCursor();
+    middle.setPosition(body->document()->characterCount() / 2);
+    body->setTextCursor(middle);
+    body->centerCursor();
+    QApplication::processEvents();
+    double checkMs = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        QTest::keyClick(body, Qt::Key_X);
+        body->viewport()->repaint();
+        state.PauseTiming();
+        QElapsedTimer check;
+        check.start();
+        window.Spelling()->checkNow();
+        checkMs += check.nsecsElapsed() / 1e6;
+        ++keys;
+        state.ResumeTiming();
+    }
+    state.counters["check_ms"] = checkMs / std::max(keys, 1);
+    state.counters["marked"] = static_cast<double>(window.Spelling()->misspelt().size());
+}
+
 BENCHMARK(TypeIntoA10MBNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeIntoA10MBNoteWithSpelling)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeIntoA10MBNoteWithRecovery)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecoveryCopyOfA10MBNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteA10MBNote)->Unit(benchmark::kMillisecond);
