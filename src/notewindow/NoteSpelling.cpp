@@ -168,8 +168,16 @@ QList<QAction *> NoteSpelling::entriesAt(const QPoint &pos, QMenu *menu)
         if (at < start || at > start + length)
             continue;
         QTextCursor cursor(m_edit->document());
+        cursor.setPosition(start + length);
+        const QRect last = m_edit->cursorRect(cursor);
         cursor.setPosition(start);
+        const QRect first = m_edit->cursorRect(cursor);
         cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        // Only a click on the word itself: not beside it, nor below the end of the text.
+        const bool onWord = pos.y() >= first.top() && pos.y() <= last.bottom()
+                            && (first.top() != last.top() || (pos.x() >= first.left() && pos.x() <= last.right() + 1));
+        if (!onWord)
+            continue;
         const QString word = cursor.selectedText();
         for (const QString &suggestion : m_speller->suggestions(word)) {
             QAction *a = menu->addAction(suggestion);

@@ -801,6 +801,9 @@ TEST_F(NoteWindow, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
     ASSERT_TRUE(texts.contains(QStringLiteral("receive"))) << texts.join(QLatin1Char(',')).toStdString();
     EXPECT_LE(texts.size(), 7 + 2);
     EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{QStringLiteral("&Add to Dictionary"), QStringLiteral("&Ignore")}));
+    // A click below the end of the text is on no word.
+    QMenu below;
+    EXPECT_TRUE(spelling->entriesAt(QPoint(5, edit->viewport()->height() - 5), &below).isEmpty());
     // Choosing it replaces the word, as one step of Undo.
     entries.at(static_cast<int>(texts.indexOf(QStringLiteral("receive"))))->trigger();
     EXPECT_TRUE(body->Text().startsWith(QStringLiteral("I receive letters")));
