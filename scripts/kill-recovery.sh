@@ -16,6 +16,7 @@ writer=$work/notes_writer
 db=$work/notes.MDB
 folder=$work/recovery
 "$writer" "$db" create
+torn=0
 for ((k = 1; k <= kills; k++)); do
   : >"$work/out"
   "$writer" "$db" copies "$folder" >"$work/out" &
@@ -25,8 +26,11 @@ for ((k = 1; k <= kills; k++)); do
   sleep "0.$((RANDOM % 100))"
   kill -9 "$pid"
   wait "$pid" 2>/dev/null || true
+  # A temporary file left means the kill landed inside a copy's write (counted, to show the kills landed).
+  compgen -G "$folder/*.recovery.??????" >/dev/null && torn=$((torn + 1))
   "$writer" "$db" check-copies "$folder" >"$work/check" || { echo "kill $k: $(cat "$work/check")" >&2; exit 1; }
   left=$(ls -A "$folder" | grep -v '\.recovery$' | grep -v '^damaged$' || true)
   [ -z "$left" ] || { echo "kill $k: left behind: $left" >&2; exit 1; }
 done
-echo "$kills kills while copies were written: every copy whole after each ($(cat "$work/check"))"
+echo "$kills kills while copies were written: every copy whole after each ($(cat "$work/check");" \
+  "$torn kills fell inside a copy's write and left only its temporary file, which the next read cleared)"
