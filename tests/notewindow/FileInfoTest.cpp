@@ -4,6 +4,7 @@
 #include "WhenModal.h"
 #include "NoteSpelling.h"
 #include "Speller.h"
+#include "Printer.h"
 #include "TextCtrl.h"
 #include "UserButton.h"
 #include "frmFileInfo.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QTextCursor>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -844,6 +846,37 @@ TEST_F(NoteWindow, WithoutAnyDictionaryTheMenuSaysSo)
     body->SetText(QStringLiteral("recieve"));
     window.Spelling()->checkNow();
     EXPECT_TRUE(window.Spelling()->misspelt().isEmpty());
+}
+
+TEST_F(NoteWindow, PrintingIntoAPdfNamesItAfterTheTitleWithTheTitleInside)
+{
+    if (PrinterSettings::SystemHasPrinters())
+        GTEST_SKIP() << "a printer is installed: printing goes there, not into a PDF file";
+    QTemporaryDir dir;
+    Note note;
+    note.Number = 7;
+    note.Title = QStringLiteral("Trip/plans");
+    note.ShortText = QStringLiteral("first line");
+    note.Body = QStringLiteral("pack the tent");
+    window.SetNote(note);
+    QString proposed;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    whenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        proposed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        dialog->selectFile(pdf);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window.PrintNote();
+    EXPECT_EQ(proposed, QStringLiteral("Trip-plans.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    const QByteArray out = info.readAllStandardOutput();
+    const QString title = QString::fromUtf8(out).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(title.section(QLatin1Char(':'), 1).trimmed(), QStringLiteral("Trip/plans")) << out.toStdString();
 }
 
 }
