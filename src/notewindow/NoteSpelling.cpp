@@ -5,7 +5,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -101,6 +104,66 @@ QStringList NoteSpelling::readWords() const
     return words;
 }
 
+QList<QPair<int, int>> NoteSpelling::misspeltIn(const QString &text) const
+{
+    QList<QPair<int, int>> found;
+    const auto joins = [](QChar c) {
+        return c == QLatin1Char('@') || c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('.')
+               || c == QLatin1Char('-') || c == QLatin1Char('_');
+    };
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    qsizetype start = 0;
+    for (qsizetype end = words.toNextBoundary(); end >= 0; end = words.toNextBoundary()) {
+        if (words.boundaryReasons() & QTextBoundaryFinder::EndOfItem) {
+            // The word with its neighbouring address characters, so that "x@y.org" is seen whole.
+            qsizetype from = start, to = end;
+            while (from > 0 && (joins(text.at(from - 1)) || text.at(from - 1).isLetterOrNumber()))
+                --from;
+            while (to < text.size() && (joins(text.at(to)) || text.at(to).isLetterOrNumber()))
+                ++to;
+            QString whole = text.mid(from, to - from);
+            while (!whole.isEmpty() && (whole.back() == QLatin1Char('.') || whole.back() == QLatin1Char('-')))
+                whole.chop(1);
+            const QString word = text.mid(start, end - start);
+            // Part of a web or mail address ("www.example.org", "ann@example.org"): left alone.
+            const bool inAddress = whole != word
+                                   && (whole.contains(QLatin1Char('@')) || whole.contains(QLatin1Char('/'))
+                                       || whole.contains(QLatin1Char(':')) || whole.contains(QLatin1Char('.')));
+            if (!inAddress && !m_ignored.contains(word) && !m_speller->isCorrect(word))
+                found << qMakePair(static_cast<int>(start), static_cast<int>(end - start));
+        }
+        start = end;
+    }
+    return found;
+}
+
+void NoteSpelling::addLineEdit(QLineEdit *line)
+{
+    m_line = line;
+    connect(line, &QLineEdit::textChanged, &m_soon, qOverload<>(&QTimer::start));
+    line->installEventFilter(this);
+}
+
+void NoteSpelling::checkLine()
+{
+    m_lineMisspelt.clear();
+    if (!m_line)
+        return;
+    if (m_enabled && isReady())
+        m_lineMisspelt = misspeltIn(m_line->text());
+    // A one-line field takes formats only as an input method hands them over,
+    // placed from the caret.
+    QTextCharFormat wavy;
+    wavy.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    wavy.setUnderlineColor(Qt::red);
+    QList<QInputMethodEvent::Attribute> formats;
+    for (const auto &[start, length] : std::as_const(m_lineMisspelt))
+        formats << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, start - m_line->cursorPosition(), length,
+                                                wavy);
+    QInputMethodEvent event(QString(), formats);
+    QCoreApplication::sendEvent(m_line, &event);
+}
+
 void NoteSpelling::checkNow()
 {
     m_misspelt.clear();
@@ -116,46 +179,21 @@ void NoteSpelling::checkNow()
         QTextBlock block = m_edit->cursorForPosition(view.topLeft()).block();
         const QTextBlock last = m_edit->cursorForPosition(view.bottomRight()).block();
         for (; block.isValid(); block = block.next()) {
-            const QString text = block.text();
-            QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-            qsizetype start = 0;
-            for (qsizetype end = words.toNextBoundary(); end >= 0; end = words.toNextBoundary()) {
-                if (words.boundaryReasons() & QTextBoundaryFinder::EndOfItem) {
-                    // A word with its neighbouring address characters, so that "x@y.org" stays whole.
-                    qsizetype from = start, to = end;
-                    const auto joins = [](QChar c) {
-                        return c == QLatin1Char('@') || c == QLatin1Char('/') || c == QLatin1Char(':')
-                               || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_');
-                    };
-                    while (from > 0 && !text.at(from - 1).isSpace() && (joins(text.at(from - 1)) || text.at(from - 1).isLetterOrNumber()))
-                        --from;
-                    while (to < text.size() && !text.at(to).isSpace() && (joins(text.at(to)) || text.at(to).isLetterOrNumber()))
-                        ++to;
-                    QString whole = text.mid(from, to - from);
-                    while (!whole.isEmpty() && (whole.back() == QLatin1Char('.') || whole.back() == QLatin1Char('-')))
-                        whole.chop(1);
-                    const QString word = text.mid(start, end - start);
-                    // Part of a web or mail address ("www.example.org", "ann@example.org"): left alone.
-                    const bool inAddress = whole != word
-                                           && (whole.contains(QLatin1Char('@')) || whole.contains(QLatin1Char('/'))
-                                               || whole.contains(QLatin1Char(':')) || whole.contains(QLatin1Char('.')));
-                    if (!inAddress && !m_ignored.contains(word) && !m_speller->isCorrect(word)) {
-                        QTextEdit::ExtraSelection mark;
-                        mark.cursor = QTextCursor(block);
-                        mark.cursor.setPosition(block.position() + static_cast<int>(start));
-                        mark.cursor.setPosition(block.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
-                        mark.format = wavy;
-                        marks << mark;
-                        m_misspelt << qMakePair(block.position() + static_cast<int>(start), static_cast<int>(end - start));
-                    }
-                }
-                start = end;
+            for (const auto &[start, length] : misspeltIn(block.text())) {
+                QTextEdit::ExtraSelection mark;
+                mark.cursor = QTextCursor(block);
+                mark.cursor.setPosition(block.position() + start);
+                mark.cursor.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
+                mark.format = wavy;
+                marks << mark;
+                m_misspelt << qMakePair(block.position() + start, length);
             }
             if (block == last)
                 break;
         }
     }
     m_edit->setExtraSelections(marks);
+    checkLine();
 }
 
 QList<QAction *> NoteSpelling::entriesAt(const QPoint &pos, QMenu *menu)
@@ -190,6 +228,35 @@ QList<QAction *> NoteSpelling::entriesAt(const QPoint &pos, QMenu *menu)
         connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
         QAction *skip = menu->addAction(m_ignoreText);
         skip->setObjectName(QStringLiteral("SpellingIgnore"));
+        connect(skip, &QAction::triggered, this, [this, word] { ignore(word); });
+        entries << add << skip;
+        break;
+    }
+    return entries;
+}
+
+QList<QAction *> NoteSpelling::lineEntriesAt(int at, QMenu *menu)
+{
+    QList<QAction *> entries;
+    if (!m_line || !m_enabled || !isReady())
+        return entries;
+    for (const auto &[start, length] : std::as_const(m_lineMisspelt)) {
+        if (at < start || at > start + length)
+            continue;
+        const QString word = m_line->text().mid(start, length);
+        for (const QString &suggestion : m_speller->suggestions(word)) {
+            QAction *a = menu->addAction(suggestion);
+            connect(a, &QAction::triggered, this, [this, start = start, length = length, suggestion] {
+                // One step of the field's own Undo.
+                m_line->setSelection(start, length);
+                m_line->insert(suggestion);
+                checkNow();
+            });
+            entries << a;
+        }
+        QAction *add = menu->addAction(m_addText);
+        connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
+        QAction *skip = menu->addAction(m_ignoreText);
         connect(skip, &QAction::triggered, this, [this, word] { ignore(word); });
         entries << add << skip;
         break;
@@ -235,6 +302,19 @@ void NoteSpelling::ignore(const QString &word)
 
 bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_line && watched == m_line && event->type() == QEvent::ContextMenu) {
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        std::unique_ptr<QMenu> menu(m_line->createStandardContextMenu());
+        QMenu corrections;
+        const QList<QAction *> entries = lineEntriesAt(m_line->cursorPositionAt(e->pos()), &corrections);
+        if (!entries.isEmpty()) {
+            QAction *first = menu->actions().value(0);
+            menu->insertActions(first, entries);
+            menu->insertSeparator(first);
+        }
+        menu->exec(e->globalPos());
+        return true;
+    }
     if (m_edit && watched == m_edit->viewport()) {
         if (event->type() == QEvent::Resize)
             m_soon.start();

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QThread;
@@ -43,13 +44,19 @@ public:
         m_ignoreText = ignore;
     }
 
+    // A one-line field checked with the same dictionary (the short text).
+    void addLineEdit(QLineEdit *line);
     // The misspelt words in view, as (position, length) in the document.
     QList<QPair<int, int>> misspelt() const { return m_misspelt; }
+    // The misspelt words of the one-line field, as (position, length) in its text.
+    QList<QPair<int, int>> lineMisspelt() const { return m_lineMisspelt; }
     // Checks the text in view now.
     void checkNow();
     // The entries a right click at pos (viewport coordinates) gets above the
     // usual ones; none off a misspelt word.
     QList<QAction *> entriesAt(const QPoint &pos, QMenu *menu);
+    // The same for the one-line field, at a position in its text.
+    QList<QAction *> lineEntriesAt(int position, QMenu *menu);
     // Replaces the misspelt word at position with text, one step of Undo.
     void replaceWord(int position, const QString &text);
     void addToDictionary(const QString &word);
@@ -74,6 +81,10 @@ private:
     QString m_wordsFile;
     QSet<QString> m_ignored;
     QList<QPair<int, int>> m_misspelt;
+    QPointer<QLineEdit> m_line;
+    QList<QPair<int, int>> m_lineMisspelt;
+    void checkLine();
+    QList<QPair<int, int>> misspeltIn(const QString &text) const;
     QTimer m_soon;
     QString m_addText = QStringLiteral("&Add to Dictionary");
     QString m_ignoreText = QStringLiteral("&Ignore");

@@ -249,6 +249,7 @@ void frmFileInfo::buildTextControls()
     }
     m_txtInfo[0]->SetMaxLength(kShortTextLength);
     m_spelling = new NoteSpelling(m_txtInfo[1]->MultilineEdit());
+    m_spelling->addLineEdit(m_txtInfo[0]->NormalEdit());
     connect(m_txtInfo[0], &TextCtrl::KeyDown, this, [this](int &keyCode, int &) {
         if (keyCode == 13 || keyCode == 34 || keyCode == 40) {
             keyCode = 0;

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QTextCursor>
 #include <QProcess>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -830,6 +831,52 @@ TEST_F(NoteWindow, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
     window.SetSpellingOn(false);
     EXPECT_TRUE(spelling->misspelt().isEmpty());
     EXPECT_TRUE(edit->extraSelections().isEmpty());
+}
+
+TEST_F(NoteWindow, TheShortTextIsCheckedToo)
+{
+    const QStringList folders = Speller::defaultFolders();
+    window.SetSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, QString());
+    NoteSpelling *spelling = window.Spelling();
+    ASSERT_TRUE(spellingReady(spelling));
+    Note note;
+    note.Number = 7;
+    note.ShortText = QStringLiteral("call the recieving office");
+    window.SetNote(note);
+    spelling->checkNow();
+    EXPECT_EQ(spelling->lineMisspelt(), (QList<QPair<int, int>>{{9, 9}}));
+    // Marking changes nothing of the note.
+    EXPECT_FALSE(window.DataHasChanged());
+    // The wavy line is drawn: red pixels under the word, none under the others.
+    QLineEdit *line = shortText->NormalEdit();
+    const QImage image = line->grab().toImage();
+    const auto redIn = [&](int from, int to) {
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = from; x < to && x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+            }
+        return red;
+    };
+    const QFontMetrics metrics(line->font());
+    const int wordFrom = metrics.horizontalAdvance(QStringLiteral("call the "));
+    const int wordTo = metrics.horizontalAdvance(QStringLiteral("call the recieving"));
+    EXPECT_GT(redIn(wordFrom, wordTo + 4), 0);
+    EXPECT_EQ(redIn(0, wordFrom - 2), 0);
+    // A correction from the right click, as one step of the field's Undo.
+    QMenu menu;
+    const QList<QAction *> entries = spelling->lineEntriesAt(12, &menu);
+    QAction *receiving = nullptr;
+    for (QAction *a : entries)
+        if (a->text() == QStringLiteral("receiving"))
+            receiving = a;
+    ASSERT_NE(receiving, nullptr);
+    receiving->trigger();
+    EXPECT_EQ(shortText->Text(), QStringLiteral("call the receiving office"));
+    EXPECT_TRUE(spelling->lineMisspelt().isEmpty());
+    line->undo();
+    EXPECT_EQ(shortText->Text(), QStringLiteral("call the recieving office"));
 }
 
 TEST_F(NoteWindow, WithoutAnyDictionaryTheMenuSaysSo)
