@@ -28,6 +28,7 @@ NoteSpelling::NoteSpelling(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
     // What changes what is in view: typing, scrolling, a new size.
     connect(edit, &QPlainTextEdit::textChanged, &m_soon, qOverload<>(&QTimer::start));
     connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, &m_soon, qOverload<>(&QTimer::start));
+    m_viewport = edit->viewport();
     edit->viewport()->installEventFilter(this);
 }
 
@@ -140,6 +141,7 @@ QList<QPair<int, int>> NoteSpelling::misspeltIn(const QString &text) const
 void NoteSpelling::addLineEdit(QLineEdit *line)
 {
     m_line = line;
+    m_lineObject = line;
     connect(line, &QLineEdit::textChanged, &m_soon, qOverload<>(&QTimer::start));
     line->installEventFilter(this);
 }
@@ -302,7 +304,11 @@ void NoteSpelling::ignore(const QString &word)
 
 bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_line && watched == m_line && event->type() == QEvent::ContextMenu) {
+    // Only these two kinds matter, and neither comes while a widget is being
+    // destroyed: the guarded pointers are looked at only then.
+    if (event->type() != QEvent::ContextMenu && event->type() != QEvent::Resize)
+        return QObject::eventFilter(watched, event);
+    if (watched == m_lineObject && m_line && event->type() == QEvent::ContextMenu) {
         auto *e = static_cast<QContextMenuEvent *>(event);
         std::unique_ptr<QMenu> menu(m_line->createStandardContextMenu());
         QMenu corrections;
@@ -315,7 +321,7 @@ bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)
         menu->exec(e->globalPos());
         return true;
     }
-    if (m_edit && watched == m_edit->viewport()) {
+    if (watched == m_viewport && m_edit) {
         if (event->type() == QEvent::Resize)
             m_soon.start();
         if (event->type() == QEvent::ContextMenu) {

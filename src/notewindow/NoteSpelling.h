@@ -82,6 +82,9 @@ private:
     QSet<QString> m_ignored;
     QList<QPair<int, int>> m_misspelt;
     QPointer<QLineEdit> m_line;
+    // The watched widgets, compared by address only (never cast while they are destroyed).
+    const QObject *m_viewport = nullptr;
+    const QObject *m_lineObject = nullptr;
     QList<QPair<int, int>> m_lineMisspelt;
     void checkLine();
     QList<QPair<int, int>> misspeltIn(const QString &text) const;
