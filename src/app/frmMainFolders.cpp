@@ -352,24 +352,27 @@ QByteArray frmMain::notesFileStamp() const
 void frmMain::startFollowing()
 {
     m_backups->SetNotesFile(m_notes.DatabaseFile, m_dataFolder);
-    // What killed backups and restores left behind goes before anything else is done.
-    m_backups->ClearLeftovers();
-    m_notes.ClearRestoreLeftovers();
     m_users.start(m_notes.DatabaseFile, m_notes.UserName);
     m_notes.Users = &m_users;
-    if (!m_notes.ReadOnly) {
-        refreshMark();
-        m_usersTimer.setInterval(NotesFileUsers::kRefreshMs);
-        connect(&m_usersTimer, &QTimer::timeout, this, &frmMain::refreshMark, Qt::UniqueConnection);
-        m_usersTimer.start();
-    }
-    m_restoreSeen = m_users.lastRestore().when;
     m_followedStamp = notesFileStamp();
     // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
     if (!m_recovery)
         m_recovery = std::make_unique<RecoveryStore>(m_dataFolder + QStringLiteral("/recovery"));
     m_session->SetRecovery(m_recovery.get());
-    QTimer::singleShot(0, this, &frmMain::offerRecovery);
+    // The rest waits until the window is up: the start shows the wall first.
+    QTimer::singleShot(0, this, [this] {
+        // What killed backups and restores left behind goes before anything is written.
+        m_backups->ClearLeftovers();
+        m_notes.ClearRestoreLeftovers();
+        if (!m_notes.ReadOnly) {
+            refreshMark();
+            m_usersTimer.setInterval(NotesFileUsers::kRefreshMs);
+            connect(&m_usersTimer, &QTimer::timeout, this, &frmMain::refreshMark, Qt::UniqueConnection);
+            m_usersTimer.start();
+        }
+        m_restoreSeen = m_users.lastRestore().when;
+        offerRecovery();
+    });
     m_followTimer.setInterval(kFollowMs);
     connect(&m_followTimer, &QTimer::timeout, this, &frmMain::FollowNotesFile, Qt::UniqueConnection);
     m_followTimer.start();

@@ -77,7 +77,8 @@ bool NotesFileUsers::refresh(const QDateTime &now)
     if (!FileSystem::folderExists(m_folder) && FileSystem::makeDirectory(m_folder, 0700) == 0)
         static_cast<void>(FileSystem::shareLike(m_folder, m_notesFile));
     const QString mark = m_folder + QLatin1Char('/') + m_markName;
-    m_marked = FileSystem::replaceFile(mark, record(m_user, now, m_openNote, m_openSince)) == 0;
+    // A mark matters only while this program runs: no need to wait for the disk.
+    m_marked = FileSystem::replaceFile(mark, record(m_user, now, m_openNote, m_openSince), -1, false) == 0;
     if (m_marked)
         static_cast<void>(FileSystem::shareLike(mark, m_notesFile));
     return m_marked;

@@ -153,7 +153,7 @@ bool isSymLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits)
+int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits, bool durable)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat existing {};
@@ -192,7 +192,7 @@ int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits)
             left -= written;
         }
     }
-    if (error == 0 && ::fsync(fd) != 0)
+    if (error == 0 && durable && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;

@@ -51,8 +51,10 @@ int makeDirectory(const QString &path, int permissionBits);
 // the old file whole and no partial file. An existing file keeps its
 // permissions and, where the user may give it, its group. Returns 0 or the
 // errno of the failure.
-// A new file gets newFileBits when given, else what the umask allows.
-int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits = -1);
+// A new file gets newFileBits when given, else what the umask allows. Without
+// durable the data is not flushed first: for files that matter only while the
+// program runs.
+int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits = -1, bool durable = true);
 
 // Flushes a folder's entries to disk, so a rename into it survives a power cut.
 bool syncFolder(const QString &path);
