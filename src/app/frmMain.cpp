@@ -139,7 +139,7 @@ frmFileInfo *frmMain::LoadNoteWindow()
                                           .trimmed()
                                       != QLatin1String("0"),
                                   dictionaryForLanguage(installed), installed, folders,
-                                  m_dataFolder + QStringLiteral("/spelling-words.txt"));
+                                  m_dataFolder + QStringLiteral("/spelling-words.txt"), m_dictionaries);
         connect(m_noteWindow, &frmFileInfo::SpellingChanged, this, [this](bool on) {
             static_cast<void>(WriteProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
                                                  on ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,

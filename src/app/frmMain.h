@@ -6,6 +6,7 @@
 #include "NotesDatabase.h"
 #include "NotesFileUsers.h"
 #include "frmFileInfo.h"
+#include "NoteSpelling.h"
 #include "NotesHost.h"
 #include "StartupEnvironment.h"
 
@@ -253,4 +254,6 @@ private:
     bool m_closeAfterBackup = false;
     QDate m_dailyFailureShown;   // a failing daily backup is told once a day
     QString m_readersNotice;     // the line that names other users on the open note
+    // Spelling dictionaries, loaded once for every note window of this run.
+    NoteSpelling::Dictionaries m_dictionaries = std::make_shared<QHash<QString, std::shared_ptr<Speller>>>();
 };

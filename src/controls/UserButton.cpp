@@ -494,6 +494,9 @@ void UserButton::SetControlID(const QString &id)
 
 void UserButton::SetEnabled(bool enabled)
 {
+    // Asked on every keystroke of the note window: a state it has already costs no repaint.
+    if (enabled == isEnabled())
+        return;
     setEnabled(enabled);
     announce(QStringLiteral("Enabled"));
     paintHandling();

@@ -28,6 +28,8 @@ struct Note
 
     // The texts and the look, what a user edits; who and when are left out.
     bool sameContent(const Note &other) const;
+    // The look alone: font, style and colours.
+    bool sameLook(const Note &other) const;
 };
 
 // One folder of the wall: what the notes file holds for it.

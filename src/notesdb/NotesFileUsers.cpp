@@ -91,20 +91,33 @@ void NotesFileUsers::withdraw()
     m_marked = false;
 }
 
-QStringList NotesFileUsers::others(const QDateTime &now) const
+QList<NotesFileUsers::OtherReader> NotesFileUsers::freshMarks(const QDateTime &now, QList<int> *notes) const
 {
-    QStringList users;
+    QList<OtherReader> marks;
     if (m_folder.isEmpty())
-        return users;
+        return marks;
     const QDir folder(m_folder);
     for (const QString &name : folder.entryList({QLatin1Char('*') + kMarkSuffix}, QDir::Files)) {
         if (name == m_markName)
             continue;
-        QString user;
+        OtherReader r;
         QDateTime when;
-        if (readRecord(folder.filePath(name), &user, &when) && isFresh(when, now) && !users.contains(user))
-            users << user;
+        int note = 0;
+        if (readRecord(folder.filePath(name), &r.user, &when, &note, &r.since) && isFresh(when, now)) {
+            marks.append(r);
+            if (notes)
+                notes->append(note);
+        }
     }
+    return marks;
+}
+
+QStringList NotesFileUsers::others(const QDateTime &now) const
+{
+    QStringList users;
+    for (const OtherReader &r : freshMarks(now, nullptr))
+        if (!users.contains(r.user))
+            users << r.user;
     return users;
 }
 
@@ -136,18 +149,11 @@ void NotesFileUsers::setOpenNote(int number, const QDateTime &now)
 
 QList<NotesFileUsers::OtherReader> NotesFileUsers::othersOnNote(int number, const QDateTime &now) const
 {
+    QList<int> notes;
+    const QList<OtherReader> marks = freshMarks(now, &notes);
     QList<OtherReader> readers;
-    if (m_folder.isEmpty() || number <= 0)
-        return readers;
-    const QDir folder(m_folder);
-    for (const QString &name : folder.entryList({QLatin1Char('*') + kMarkSuffix}, QDir::Files)) {
-        if (name == m_markName)
-            continue;
-        OtherReader r;
-        QDateTime when;
-        int note = 0;
-        if (readRecord(folder.filePath(name), &r.user, &when, &note, &r.since) && note == number && isFresh(when, now))
-            readers.append(r);
-    }
+    for (qsizetype i = 0; number > 0 && i < marks.size(); ++i)
+        if (notes.at(i) == number)
+            readers.append(marks.at(i));
     return readers;
 }

@@ -57,6 +57,9 @@ public:
     static bool isFresh(const QDateTime &mark, const QDateTime &now);
 
 private:
+    // The fresh marks of other programs, with the note each shows.
+    QList<OtherReader> freshMarks(const QDateTime &now, QList<int> *notes) const;
+
     QString m_notesFile;
     QString m_folder;
     QString m_user;

@@ -34,8 +34,7 @@ NoteSpelling::NoteSpelling(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
 
 NoteSpelling::~NoteSpelling()
 {
-    if (m_loading)
-        m_loading->wait();
+    keepLoaded();
 }
 
 bool NoteSpelling::isReady() const
@@ -43,41 +42,58 @@ bool NoteSpelling::isReady() const
     return m_speller && m_speller->isValid();
 }
 
-void NoteSpelling::setDictionary(const QString &name, const QStringList &folders)
+void NoteSpelling::setDictionary(const QString &name, const QStringList &folders, const Dictionaries &dictionaries)
 {
+    if (dictionaries)
+        m_dictionaries = dictionaries;
     if (name == m_name && (m_speller || m_loading))
         return;
     m_name = name;
     const int generation = ++m_generation;
     m_speller.reset();
+    // Loaded once already (another note window): no second load.
+    if (m_dictionaries && m_dictionaries->contains(name)) {
+        m_speller = m_dictionaries->value(name);
+        checkNow();
+        emit ready();
+        return;
+    }
     checkNow();
     if (name.isEmpty())
         return;
-    if (m_loading) {
-        m_loading->wait();
-        m_loading.reset();
-    }
+    keepLoaded();
     // A dictionary takes a moment to load: beside the window, which stays usable meanwhile.
-    m_loading.reset(QThread::create([this, name, folders, generation] {
-        auto *speller = new Speller(name, folders);
-        QMetaObject::invokeMethod(this, [this, speller, generation] { loaded(speller, generation); },
-                                  Qt::QueuedConnection);
+    m_loaded = std::make_shared<std::shared_ptr<Speller>>();
+    m_loading.reset(QThread::create([this, name, folders, generation, slot = m_loaded] {
+        *slot = std::make_shared<Speller>(name, folders);
+        QMetaObject::invokeMethod(this, [this, generation] { loaded(generation); }, Qt::QueuedConnection);
     }));
     m_loading->start();
 }
 
-void NoteSpelling::loaded(Speller *speller, int generation)
+void NoteSpelling::keepLoaded()
 {
-    std::unique_ptr<Speller> owned(speller);
+    // Whatever the thread loaded is kept for the next note window, even when this one is gone.
     if (m_loading) {
         m_loading->wait();
         m_loading.reset();
     }
-    if (generation != m_generation)
-        return;  // another dictionary was asked for meanwhile
-    m_speller = std::move(owned);
+    if (!m_loaded || !*m_loaded)
+        return;
+    std::shared_ptr<Speller> speller = std::exchange(*m_loaded, nullptr);
     for (const QString &word : readWords())
-        m_speller->addWord(word);
+        speller->addWord(word);
+    if (m_dictionaries && !m_dictionaries->contains(speller->name()))
+        m_dictionaries->insert(speller->name(), speller);
+    if (speller->name() == m_name)
+        m_speller = speller;
+}
+
+void NoteSpelling::loaded(int generation)
+{
+    keepLoaded();
+    if (generation != m_generation || !m_speller)
+        return;  // another dictionary was asked for meanwhile
     checkNow();
     emit ready();
 }
@@ -198,11 +214,29 @@ void NoteSpelling::checkNow()
     checkLine();
 }
 
-QList<QAction *> NoteSpelling::entriesAt(const QPoint &pos, QMenu *menu)
+QList<QAction *> NoteSpelling::entriesFor(const QString &word, QMenu *menu,
+                                         const std::function<void(const QString &)> &replace)
 {
     QList<QAction *> entries;
+    for (const QString &suggestion : m_speller->suggestions(word)) {
+        QAction *a = menu->addAction(suggestion);
+        a->setObjectName(QStringLiteral("SpellingSuggestion"));
+        connect(a, &QAction::triggered, this, [replace, suggestion] { replace(suggestion); });
+        entries << a;
+    }
+    QAction *add = menu->addAction(m_addText);
+    add->setObjectName(QStringLiteral("SpellingAdd"));
+    connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
+    QAction *skip = menu->addAction(m_ignoreText);
+    skip->setObjectName(QStringLiteral("SpellingIgnore"));
+    connect(skip, &QAction::triggered, this, [this, word] { ignore(word); });
+    return entries << add << skip;
+}
+
+QList<QAction *> NoteSpelling::entriesAt(const QPoint &pos, QMenu *menu)
+{
     if (!m_edit || !m_enabled || !isReady())
-        return entries;
+        return {};
     const int at = m_edit->cursorForPosition(pos).position();
     for (const auto &[start, length] : std::as_const(m_misspelt)) {
         if (at < start || at > start + length)
@@ -218,52 +252,28 @@ QList<QAction *> NoteSpelling::entriesAt(const QPoint &pos, QMenu *menu)
                             && (first.top() != last.top() || (pos.x() >= first.left() && pos.x() <= last.right() + 1));
         if (!onWord)
             continue;
-        const QString word = cursor.selectedText();
-        for (const QString &suggestion : m_speller->suggestions(word)) {
-            QAction *a = menu->addAction(suggestion);
-            a->setObjectName(QStringLiteral("SpellingSuggestion"));
-            connect(a, &QAction::triggered, this, [this, start = start, suggestion] { replaceWord(start, suggestion); });
-            entries << a;
-        }
-        QAction *add = menu->addAction(m_addText);
-        add->setObjectName(QStringLiteral("SpellingAdd"));
-        connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
-        QAction *skip = menu->addAction(m_ignoreText);
-        skip->setObjectName(QStringLiteral("SpellingIgnore"));
-        connect(skip, &QAction::triggered, this, [this, word] { ignore(word); });
-        entries << add << skip;
-        break;
+        return entriesFor(cursor.selectedText(), menu,
+                          [this, start = start](const QString &text) { replaceWord(start, text); });
     }
-    return entries;
+    return {};
 }
 
 QList<QAction *> NoteSpelling::lineEntriesAt(int at, QMenu *menu)
 {
-    QList<QAction *> entries;
     if (!m_line || !m_enabled || !isReady())
-        return entries;
+        return {};
     for (const auto &[start, length] : std::as_const(m_lineMisspelt)) {
         if (at < start || at > start + length)
             continue;
-        const QString word = m_line->text().mid(start, length);
-        for (const QString &suggestion : m_speller->suggestions(word)) {
-            QAction *a = menu->addAction(suggestion);
-            connect(a, &QAction::triggered, this, [this, start = start, length = length, suggestion] {
-                // One step of the field's own Undo.
-                m_line->setSelection(start, length);
-                m_line->insert(suggestion);
-                checkNow();
-            });
-            entries << a;
-        }
-        QAction *add = menu->addAction(m_addText);
-        connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
-        QAction *skip = menu->addAction(m_ignoreText);
-        connect(skip, &QAction::triggered, this, [this, word] { ignore(word); });
-        entries << add << skip;
-        break;
+        return entriesFor(m_line->text().mid(start, length), menu,
+                          [this, start = start, length = length](const QString &text) {
+                              // One step of the field's own Undo.
+                              m_line->setSelection(start, length);
+                              m_line->insert(text);
+                              checkNow();
+                          });
     }
-    return entries;
+    return {};
 }
 
 void NoteSpelling::replaceWord(int position, const QString &text)
@@ -302,6 +312,21 @@ void NoteSpelling::ignore(const QString &word)
     checkNow();
 }
 
+void NoteSpelling::showMenu(QMenu *standard, const QPoint &at,
+                            const std::function<QList<QAction *>(QMenu *)> &entries)
+{
+    std::unique_ptr<QMenu> menu(standard);
+    QMenu corrections;
+    const QList<QAction *> found = entries(&corrections);
+    if (!found.isEmpty()) {
+        // The corrections above the usual entries.
+        QAction *first = menu->actions().value(0);
+        menu->insertActions(first, found);
+        menu->insertSeparator(first);
+    }
+    menu->exec(at);
+}
+
 bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)
 {
     // Only these two kinds matter, and neither comes while a widget is being
@@ -310,15 +335,8 @@ bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     if (watched == m_lineObject && m_line && event->type() == QEvent::ContextMenu) {
         auto *e = static_cast<QContextMenuEvent *>(event);
-        std::unique_ptr<QMenu> menu(m_line->createStandardContextMenu());
-        QMenu corrections;
-        const QList<QAction *> entries = lineEntriesAt(m_line->cursorPositionAt(e->pos()), &corrections);
-        if (!entries.isEmpty()) {
-            QAction *first = menu->actions().value(0);
-            menu->insertActions(first, entries);
-            menu->insertSeparator(first);
-        }
-        menu->exec(e->globalPos());
+        showMenu(m_line->createStandardContextMenu(), e->globalPos(),
+                 [&](QMenu *corrections) { return lineEntriesAt(m_line->cursorPositionAt(e->pos()), corrections); });
         return true;
     }
     if (watched == m_viewport && m_edit) {
@@ -326,16 +344,8 @@ bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)
             m_soon.start();
         if (event->type() == QEvent::ContextMenu) {
             auto *e = static_cast<QContextMenuEvent *>(event);
-            std::unique_ptr<QMenu> menu(m_edit->createStandardContextMenu(e->pos()));
-            QMenu corrections;
-            const QList<QAction *> entries = entriesAt(e->pos(), &corrections);
-            if (!entries.isEmpty()) {
-                // The corrections above the usual entries.
-                QAction *first = menu->actions().value(0);
-                menu->insertActions(first, entries);
-                menu->insertSeparator(first);
-            }
-            menu->exec(e->globalPos());
+            showMenu(m_edit->createStandardContextMenu(e->pos()), e->globalPos(),
+                     [&](QMenu *corrections) { return entriesAt(e->pos(), corrections); });
             return true;
         }
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -28,8 +30,11 @@ public:
     explicit NoteSpelling(QPlainTextEdit *edit);
     ~NoteSpelling() override;
 
-    // Loads the dictionary (none: no checking); ready() follows once it is in.
-    void setDictionary(const QString &name, const QStringList &folders);
+    // Dictionaries loaded once and shared by every note window, by name.
+    using Dictionaries = std::shared_ptr<QHash<QString, std::shared_ptr<Speller>>>;
+    // Takes the dictionary from dictionaries, or loads it beside the window and
+    // keeps it there (none: no checking); ready() follows once it is in.
+    void setDictionary(const QString &name, const QStringList &folders, const Dictionaries &dictionaries = {});
     QString dictionary() const { return m_name; }
     bool isReady() const;
     void setEnabled(bool on);
@@ -69,12 +74,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void loaded(Speller *speller, int generation);
+    void loaded(int generation);
+    void keepLoaded();
+    // Corrections of word, Add to Dictionary and Ignore; replace puts a correction in.
+    QList<QAction *> entriesFor(const QString &word, QMenu *menu, const std::function<void(const QString &)> &replace);
+    // Shows standard (taken over) with the entries found above its own.
+    void showMenu(QMenu *standard, const QPoint &at, const std::function<QList<QAction *>(QMenu *)> &entries);
     QStringList readWords() const;
 
     QPointer<QPlainTextEdit> m_edit;
-    std::unique_ptr<Speller> m_speller;
+    std::shared_ptr<Speller> m_speller;
+    Dictionaries m_dictionaries;
     std::unique_ptr<QThread> m_loading;
+    std::shared_ptr<std::shared_ptr<Speller>> m_loaded;  // filled by the loading thread
     QString m_name;
     int m_generation = 0;
     bool m_enabled = true;

@@ -321,26 +321,19 @@ void frmFileInfo::SetNote(const Note &note)
     m_title = note.Title;
     showCaption();
     // Every field comes from this note: nothing of the note shown before stays.
-    QFont font = m_txtInfo[0]->Font();
-    font.setFamilies({note.FontName});
-    font.setPointSizeF(note.FontSize > 0 ? note.FontSize : 8.25);
-    font.setWeight(note.Bold ? QFont::Bold : QFont::Normal);
-    font.setItalic(note.Italic);
-    font.setUnderline(note.Underline);
-    font.setStrikeOut(note.Strikethru);
+    // The look first: a font set after a long text would lay it all out twice.
+    Note look = note;
+    if (look.FontSize <= 0)
+        look.FontSize = 8.25;
+    applyLook(look);
     const QString texts[2] = {note.ShortText, note.Body};
     for (int i = 0; i < 2; ++i) {
         TextCtrl *ctl = m_txtInfo.at(static_cast<size_t>(i));
-        // The look first: a font set after a long text would lay it all out twice.
-        ctl->SetFont(font);
-        ctl->SetBackColor(note.BackColor);
-        ctl->SetForeColor(note.ForeColor);
         ctl->SetText(texts[i]);
         ctl->SetDataChanged(false);
     }
     statusBar()->clearMessage();
     statusBar()->hide();
-    layoutFields();
     m_lookUndo.clear();
     m_lookRedo.clear();
     m_changed = false;
@@ -360,21 +353,12 @@ Note frmFileInfo::CurrentNote() const
 
 Note frmFileInfo::lookAndTexts(bool crLf) const
 {
-    Note note;
+    Note note = currentLook();
     note.Number = m_number;
     note.Title = m_title;
     // A tab never enters the short text, nor so the folder's tool-tip.
     note.ShortText = m_txtInfo[0]->Text().replace(QLatin1Char('\t'), QLatin1Char(' '));
-    const TextCtrl *body = m_txtInfo[1];
-    note.Body = crLf ? body->Text() : body->PlainText();
-    note.FontName = body->FontName();
-    note.FontSize = body->FontSize();
-    note.Bold = body->FontBold();
-    note.Italic = body->FontItalic();
-    note.Underline = body->FontUnderline();
-    note.Strikethru = body->FontStrikethru();
-    note.BackColor = body->BackColor();
-    note.ForeColor = body->ForeColor();
+    note.Body = crLf ? m_txtInfo[1]->Text() : m_txtInfo[1]->PlainText();
     return note;
 }
 

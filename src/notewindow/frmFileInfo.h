@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Note.h"
+#include "NoteSpelling.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <array>
 #include <functional>
 
-class NoteSpelling;
 class QAction;
 class QMenu;
 class TextCtrl;
@@ -103,7 +103,7 @@ public:
     // Spelling: the dictionaries installed (none: the menu says so), the one
     // this window checks with, on or off, and the user's own word list.
     void SetSpelling(bool on, const QString &dictionary, const QStringList &installed, const QStringList &folders,
-                     const QString &wordsFile);
+                     const QString &wordsFile, const NoteSpelling::Dictionaries &dictionaries = {});
     void SetSpellingOn(bool on);
     void SetDictionary(const QString &dictionary);
     NoteSpelling *Spelling() const { return m_spelling; }
@@ -172,6 +172,7 @@ private:
     NoteSpelling *m_spelling = nullptr;
     QMenu *m_dictionaryMenu = nullptr;
     QStringList m_dictionaryFolders;
+    NoteSpelling::Dictionaries m_dictionaries;
     QStringList m_searchWords;
     void findMatch(bool backwards);
     QString m_lastTextFile;

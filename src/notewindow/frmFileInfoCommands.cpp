@@ -248,12 +248,7 @@ void frmFileInfo::changeLook(const std::function<void()> &change)
     const Note before = currentLook();
     change();
     const Note after = currentLook();
-    const auto same = [](const Note &a, const Note &b) {
-        return a.FontName == b.FontName && qFuzzyCompare(a.FontSize, b.FontSize) && a.Bold == b.Bold
-               && a.Italic == b.Italic && a.Underline == b.Underline && a.Strikethru == b.Strikethru
-               && a.BackColor == b.BackColor && a.ForeColor == b.ForeColor;
-    };
-    if (same(before, after))
+    if (before.sameLook(after))
         return;
     m_lookUndo.append({before, after, bodyUndoSteps()});
     m_lookRedo.clear();
@@ -470,9 +465,11 @@ void frmFileInfo::SetWrapLines(bool wrap)
 }
 
 void frmFileInfo::SetSpelling(bool on, const QString &dictionary, const QStringList &installed,
-                              const QStringList &folders, const QString &wordsFile)
+                              const QStringList &folders, const QString &wordsFile,
+                              const NoteSpelling::Dictionaries &dictionaries)
 {
     m_dictionaryFolders = folders;
+    m_dictionaries = dictionaries;
     m_spelling->setWordsFile(wordsFile);
     m_spelling->setEntryTexts(text(105, QStringLiteral("&Add to Dictionary")), text(106, QStringLiteral("&Ignore")));
     m_dictionaryMenu->clear();
@@ -511,7 +508,7 @@ void frmFileInfo::SetDictionary(const QString &dictionary)
     for (QAction *a : m_dictionaryMenu->actions())
         a->setChecked(a->data().toString() == dictionary);
     // Loaded beside the window, never before it shows.
-    m_spelling->setDictionary(dictionary, m_dictionaryFolders);
+    m_spelling->setDictionary(dictionary, m_dictionaryFolders, m_dictionaries);
 }
 
 void frmFileInfo::ToggleWrapLines()
