@@ -15,56 +15,56 @@ constexpr int kFolders = 88;
 constexpr int kWidth = 45;
 constexpr int kHeight = 151;
 
-void BM_FolderWall(benchmark::State &state)
+void bmFolderWall(benchmark::State &state)
 {
     std::vector<std::unique_ptr<PictureBox>> folders;
     for (int i = 0; i < kFolders; ++i) {
         folders.push_back(std::make_unique<PictureBox>());
         folders.back()->resize(kWidth, kHeight);
-        folders.back()->SetBackColor(0x404040);
+        folders.back()->setBackColor(0x404040);
     }
-    clsGraphicHelper *helper = GetGraphicHelper();
+    clsGraphicHelper *helper = getGraphicHelper();
     clsDrawGradient gradient;
-    gradient.SetColor1(0x404040);
-    gradient.SetColor2(0x8000000F);
-    gradient.SetAngle(90);
+    gradient.setColor1(0x404040);
+    gradient.setColor2(0x8000000F);
+    gradient.setAngle(90);
     for (auto _ : state) {
         for (auto &folder : folders) {
-            gradient.Draw(*folder);
+            gradient.draw(*folder);
             qint64 fill = 0;
-            helper->DrawRectangleGraphicBorder(*folder, 7, 0, 0, kWidth, kHeight, true, false, 3, 10, fill);
+            helper->drawRectangleGraphicBorder(*folder, 7, 0, 0, kWidth, kHeight, true, false, 3, 10, fill);
         }
     }
-    ReleaseGraphicHelper();
+    releaseGraphicHelper();
     // Seconds per folder: total time over iterations x folders.
     state.counters["per_folder"] =
         benchmark::Counter(kFolders, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_OneGradient(benchmark::State &state)
+void bmOneGradient(benchmark::State &state)
 {
     PictureBox folder;
     folder.resize(kWidth, kHeight);
     clsDrawGradient gradient;
-    gradient.SetAngle(90);
+    gradient.setAngle(90);
     for (auto _ : state)
-        benchmark::DoNotOptimize(gradient.Draw(folder));
+        benchmark::DoNotOptimize(gradient.draw(folder));
 }
 
-void BM_OneGraphicBorder(benchmark::State &state)
+void bmOneGraphicBorder(benchmark::State &state)
 {
     PictureBox folder;
     folder.resize(kWidth, kHeight);
     clsGraphicHelper helper;
     for (auto _ : state) {
         qint64 fill = 0;
-        helper.DrawRectangleGraphicBorder(folder, 7, 0, 0, kWidth, kHeight, true, false, 3, 10, fill);
+        helper.drawRectangleGraphicBorder(folder, 7, 0, 0, kWidth, kHeight, true, false, 3, 10, fill);
     }
 }
 
-BENCHMARK(BM_FolderWall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneGradient)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OneGraphicBorder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmFolderWall)->Unit(benchmark::kMillisecond);
+BENCHMARK(bmOneGradient)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmOneGraphicBorder)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char **argv)

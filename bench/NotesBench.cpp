@@ -40,7 +40,7 @@ QString notesFile()
         TestNotesHost host;
         DBEngine engine;
     NotesDatabase notes(host, engine);
-        notes.CreateDatabase(path);
+        notes.createDatabase(path);
     }
     return path;
 }
@@ -50,7 +50,7 @@ QByteArray utf8(const QString &s)
     return s.toUtf8();
 }
 
-void BM_CreateDatabase_Engine(benchmark::State &state)
+void bmCreateDatabaseEngine(benchmark::State &state)
 {
     TestNotesHost host;
     DBEngine engine;
@@ -59,11 +59,11 @@ void BM_CreateDatabase_Engine(benchmark::State &state)
         state.PauseTiming();
         const QString path = freshPath("create.MDB");
         state.ResumeTiming();
-        notes.CreateDatabase(path);
+        notes.createDatabase(path);
     }
 }
 
-void BM_CreateDatabase_Sqlite(benchmark::State &state)
+void bmCreateDatabaseSqlite(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,13 +88,13 @@ void BM_CreateDatabase_Sqlite(benchmark::State &state)
                                " FontForeColor) VALUES(?, ?, ?, ?, ?, 0, -2147483643, -2147483640)",
                            -1, &insert, nullptr);
         for (int p = 1; p <= 88; ++p) {
-            const QByteArray id = utf8(CreateGUIDString());
+            const QByteArray id = utf8(createGuidString());
             const QByteArray title = utf8(QStringLiteral("No. %1").arg(p));
             sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(insert, 2, p);
-            sqlite3_bind_int(insert, 3, TodayNumber());
+            sqlite3_bind_int(insert, 3, todayNumber());
             sqlite3_bind_text(insert, 4, title.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 5, NotesDatabase::InitialBackColor(p));
+            sqlite3_bind_int(insert, 5, NotesDatabase::initialBackColor(p));
             sqlite3_step(insert);
             sqlite3_reset(insert);
         }
@@ -107,20 +107,20 @@ void BM_CreateDatabase_Sqlite(benchmark::State &state)
     }
 }
 
-void BM_ReadFolders_Engine(benchmark::State &state)
+void bmReadFoldersEngine(benchmark::State &state)
 {
     const QString path = notesFile();
     for (auto _ : state) {
         TestNotesHost host;
         DBEngine engine;
     NotesDatabase notes(host, engine);
-        notes.DatabaseFile = path;
-        notes.ConnectString = host.PasswordQuery(0);
-        benchmark::DoNotOptimize(notes.ReadFolders().size());
+        notes.databaseFile = path;
+        notes.connectString = host.passwordQuery(0);
+        benchmark::DoNotOptimize(notes.readFolders().size());
     }
 }
 
-void BM_ReadFolders_Sqlite(benchmark::State &state)
+void bmReadFoldersSqlite(benchmark::State &state)
 {
     const QByteArray path = utf8(notesFile());
     for (auto _ : state) {
@@ -138,19 +138,19 @@ void BM_ReadFolders_Sqlite(benchmark::State &state)
     }
 }
 
-void BM_ReadNote_Engine(benchmark::State &state)
+void bmReadNoteEngine(benchmark::State &state)
 {
     TestNotesHost host;
     DBEngine engine;
     NotesDatabase notes(host, engine);
-    notes.DatabaseFile = notesFile();
-    notes.ConnectString = host.PasswordQuery(0);
+    notes.databaseFile = notesFile();
+    notes.connectString = host.passwordQuery(0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(notes.ReadNote(42).note.Title);
+        benchmark::DoNotOptimize(notes.readNote(42).note.title);
     }
 }
 
-void BM_ReadNote_Sqlite(benchmark::State &state)
+void bmReadNoteSqlite(benchmark::State &state)
 {
     const QByteArray path = utf8(notesFile());
     for (auto _ : state) {
@@ -170,26 +170,26 @@ void BM_ReadNote_Sqlite(benchmark::State &state)
     }
 }
 
-void BM_WriteNote_Engine(benchmark::State &state)
+void bmWriteNoteEngine(benchmark::State &state)
 {
     TestNotesHost host;
     DBEngine engine;
     NotesDatabase notes(host, engine);
-    notes.DatabaseFile = notesFile();
-    notes.ConnectString = host.PasswordQuery(0);
-    notes.UserName = QStringLiteral("bench");
-    Note base = notes.ReadNote(43).note;
+    notes.databaseFile = notesFile();
+    notes.connectString = host.passwordQuery(0);
+    notes.userName = QStringLiteral("bench");
+    Note base = notes.readNote(43).note;
     // Every write changes the note, so SQLite really writes a page each time.
     int generation = 0;
     for (auto _ : state) {
         Note mine = base;
-        mine.Body = QString(2000, QLatin1Char('b')) + QString::number(++generation);
-        base = notes.WriteNote(mine, base).note;
-        benchmark::DoNotOptimize(base.Body);
+        mine.body = QString(2000, QLatin1Char('b')) + QString::number(++generation);
+        base = notes.writeNote(mine, base).note;
+        benchmark::DoNotOptimize(base.body);
     }
 }
 
-void BM_WriteNote_Sqlite(benchmark::State &state)
+void bmWriteNoteSqlite(benchmark::State &state)
 {
     const QByteArray path = utf8(notesFile());
     int generation = 0;
@@ -219,14 +219,14 @@ void BM_WriteNote_Sqlite(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CreateDatabase_Engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CreateDatabase_Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFolders_Engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadFolders_Sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadNote_Engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadNote_Sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WriteNote_Engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WriteNote_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmCreateDatabaseEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(bmCreateDatabaseSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(bmReadFoldersEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmReadFoldersSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmReadNoteEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmReadNoteSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmWriteNoteEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmWriteNoteSqlite)->Unit(benchmark::kMicrosecond);
 
 
 
@@ -236,7 +236,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillbox"));
-    SetMessageHook([](const QString &text, int) {
+    setMessageHook([](const QString &text, int) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return 6;
     });

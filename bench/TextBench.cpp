@@ -53,16 +53,16 @@ QStringList hundredThousandLines()
     return lines;
 }
 
-void TextLoadFile10MB(benchmark::State &state)
+void textLoadFile10Mb(benchmark::State &state)
 {
     const QString path = tenMegabyteFile();
     TextCtrl ctl;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ctl.LoadFile(path));
+        benchmark::DoNotOptimize(ctl.loadFile(path));
 }
 
 // Importing a 50 MB file; the counters give the peak resident memory against the file's size.
-void TextLoadFile50MB(benchmark::State &state)
+void textLoadFile50Mb(benchmark::State &state)
 {
     const QString path = workDir->filePath(QStringLiteral("fifty.txt"));
     if (!QFile::exists(path)) {
@@ -76,14 +76,14 @@ void TextLoadFile50MB(benchmark::State &state)
     const double size = static_cast<double>(QFileInfo(path).size());
     for (auto _ : state) {
         TextCtrl ctl;
-        benchmark::DoNotOptimize(ctl.LoadFile(path));
+        benchmark::DoNotOptimize(ctl.loadFile(path));
     }
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_per_file_size"] = usage.ru_maxrss * 1024.0 / size;
 }
 
-void TextSetText10MB(benchmark::State &state)
+void textSetText10Mb(benchmark::State &state)
 {
     QPlainTextEdit editor;
     QString inside = tenMegabytes();
@@ -92,19 +92,19 @@ void TextSetText10MB(benchmark::State &state)
         editor.setPlainText(inside);
 }
 
-void TextSort100k(benchmark::State &state)
+void textSort100k(benchmark::State &state)
 {
     const QString text = hundredThousandLines().join(QStringLiteral("\r\n"));
     TextCtrl ctl;
     for (auto _ : state) {
         state.PauseTiming();
-        ctl.SetText(text);
+        ctl.setText(text);
         state.ResumeTiming();
-        ctl.SortText();
+        ctl.sortText();
     }
 }
 
-void TextStdSort100k(benchmark::State &state)
+void textStdSort100k(benchmark::State &state)
 {
     const QStringList source = hundredThousandLines();
     QPlainTextEdit editor;
@@ -115,11 +115,11 @@ void TextStdSort100k(benchmark::State &state)
     }
 }
 
-BENCHMARK(TextLoadFile10MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextSetText10MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextLoadFile50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(TextSort100k)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextStdSort100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(textLoadFile10Mb)->Unit(benchmark::kMillisecond);
+BENCHMARK(textSetText10Mb)->Unit(benchmark::kMillisecond);
+BENCHMARK(textLoadFile50Mb)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(textSort100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(textStdSort100k)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char **argv)

@@ -34,8 +34,8 @@ StartupEnvironment environment()
 // A main window on a notes file, with the password that opens it.
 void openOn(frmMain &window, const QString &file)
 {
-    window.Notes().DatabaseFile = file;
-    window.Notes().ConnectString = QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';');
+    window.notes().databaseFile = file;
+    window.notes().connectString = QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';');
 }
 
 QString notesFile()
@@ -43,7 +43,7 @@ QString notesFile()
     const QString path = workDir->filePath(QStringLiteral("wall.MDB"));
     if (!QFile::exists(path)) {
         frmMain maker(*engine, environment());
-        maker.Notes().CreateDatabase(path);
+        maker.notes().createDatabase(path);
     }
     return path;
 }
@@ -54,48 +54,48 @@ void perFolder(benchmark::State &state)
         benchmark::Counter(88, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void WallReadAndPaint88(benchmark::State &state)
+void wallReadAndPaint88(benchmark::State &state)
 {
     const QString file = notesFile();
     for (auto _ : state) {
         frmMain window(*engine, environment());
         window.resize(1280, 1000);
-        window.Notes().DatabaseFile = file;
-        window.ShowFolders(window.Notes().ReadFolders());
+        window.notes().databaseFile = file;
+        window.showFolders(window.notes().readFolders());
         // The first paint of the whole wall.
-        benchmark::DoNotOptimize(window.Wall()->widget()->grab());
+        benchmark::DoNotOptimize(window.wall()->widget()->grab());
     }
     perFolder(state);
 }
 
-void WallRelayout88(benchmark::State &state)
+void wallRelayout88(benchmark::State &state)
 {
     frmMain window(*engine, environment());
-    window.Notes().DatabaseFile = notesFile();
-    window.ShowFolders(window.Notes().ReadFolders());
+    window.notes().databaseFile = notesFile();
+    window.showFolders(window.notes().readFolders());
     window.show();
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
         window.resize(wide ? 1280 : 632, 454);
         QApplication::processEvents();
-        window.LayoutFolders();
+        window.layoutFolders();
     }
     perFolder(state);
 }
 
 // A click on a folder until its note window is shown and painted; the
 // window is closed again each time, so every click builds it anew.
-void FolderClickToNoteWindow(benchmark::State &state)
+void folderClickToNoteWindow(benchmark::State &state)
 {
     frmMain window(*engine, environment());
     openOn(window, notesFile());
-    window.ShowFolders(window.Notes().ReadFolders());
+    window.showFolders(window.notes().readFolders());
     window.show();
     int folder = 0;
     for (auto _ : state) {
-        window.FolderClick(folder++ % 88);
-        frmFileInfo *note = window.FileInfoWindow();
+        window.folderClick(folder++ % 88);
+        frmFileInfo *note = window.fileInfoWindow();
         benchmark::DoNotOptimize(note->grab());
         state.PauseTiming();
         note->close();
@@ -110,79 +110,79 @@ QString bigNotesFile()
     const QString path = workDir->filePath(QStringLiteral("big.MDB"));
     if (!QFile::exists(path)) {
         frmMain maker(*engine, environment());
-        maker.Notes().CreateDatabase(path);
+        maker.notes().createDatabase(path);
         openOn(maker, path);
         QString body;
         for (int i = 0; body.size() < 100 * 1024; ++i)
             body += QStringLiteral("line %1 of a long note with caf\u00e9 and other words\r\n").arg(i);
         for (int n = 1; n <= 88; ++n) {
-            const Note base = maker.Notes().ReadNote(n).note;
+            const Note base = maker.notes().readNote(n).note;
             Note note = base;
-            note.Body = body + (n == 77 ? QStringLiteral("needle") : QString());
-            static_cast<void>(maker.Notes().WriteNote(note, base));
+            note.body = body + (n == 77 ? QStringLiteral("needle") : QString());
+            static_cast<void>(maker.notes().writeNote(note, base));
         }
     }
     return path;
 }
 
 // Typing into the search line once the notes have been read for the first search.
-void FindAcross88BigNotes(benchmark::State &state)
+void findAcross88BigNotes(benchmark::State &state)
 {
     frmMain window(*engine, environment());
     openOn(window, bigNotesFile());
-    window.ShowFolders(window.Notes().ReadFolders());
+    window.showFolders(window.notes().readFolders());
     window.show();
-    window.OpenFind();
-    window.RunFind(QStringLiteral("first"));
+    window.openFind();
+    window.runFind(QStringLiteral("first"));
     const QString searches[] = {QStringLiteral("needle"), QStringLiteral("CAFE words"), QStringLiteral("zebra")};
     int i = 0;
     for (auto _ : state) {
-        window.RunFind(searches[i++ % 3]);
-        benchmark::DoNotOptimize(window.FindMatches().size());
+        window.runFind(searches[i++ % 3]);
+        benchmark::DoNotOptimize(window.findMatches().size());
     }
 }
 
 // The first key typed into the search line right after it opened, on a notes
 // file another user has just changed: the notes are read and folded anew.
-void FindFirstKeyFrom88BigNotes(benchmark::State &state)
+void findFirstKeyFrom88BigNotes(benchmark::State &state)
 {
     frmMain window(*engine, environment());
     openOn(window, bigNotesFile());
-    window.ShowFolders(window.Notes().ReadFolders());
+    window.showFolders(window.notes().readFolders());
     window.show();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window.CloseFind();
-        const Note base = window.Notes().ReadNote(2).note;
+        window.closeFind();
+        const Note base = window.notes().readNote(2).note;
         Note changed = base;
-        changed.ShortText = QStringLiteral("round %1").arg(++round);
-        if (window.Notes().WriteNote(changed, base).status != NoteWrite::Written)
+        changed.shortText = QStringLiteral("round %1").arg(++round);
+        if (window.notes().writeNote(changed, base).status != NoteWrite::Written)
             state.SkipWithError("the change was not written");
         state.ResumeTiming();
-        window.OpenFind();
-        window.RunFind(QStringLiteral("needle"));
-        if (window.FindMatches().size() != 1)
+        window.openFind();
+        window.runFind(QStringLiteral("needle"));
+        if (window.findMatches().size() != 1)
             state.SkipWithError("needle not found once");
     }
 }
 
 // A backup of the 9 MB notes file; the counter gives the longest stretch
 // without a chance for the wall to paint.
-void BackupOf88BigNotes(benchmark::State &state)
+void backupOf88BigNotes(benchmark::State &state)
 {
     frmMain window(*engine, environment());
     openOn(window, bigNotesFile());
     QTemporaryDir folder;
-    Backups backups(window.Notes());
-    backups.SetNotesFile(window.Notes().DatabaseFile, folder.path());
-    backups.Keep = 1000;
+    Backups backups(window.notes());
+    backups.setNotesFile(window.notes().databaseFile, folder.path());
+    backups.keep = 1000;
     double longest = 0;
     for (auto _ : state) {
         QElapsedTimer step;
         step.start();
         QString made;
-        const bool ok = backups.BackUpNow(
+        const bool ok = backups.backUpNow(
             [&] {
                 longest = std::max(longest, step.nsecsElapsed() / 1e6);
                 step.restart();
@@ -204,23 +204,23 @@ void BackupOf88BigNotes(benchmark::State &state)
 Note bigNote()
 {
     Note n;
-    n.Number = 1;
-    n.Title = QStringLiteral("Big");
+    n.number = 1;
+    n.title = QStringLiteral("Big");
     QString body;
     body.reserve(10 * 1024 * 1024 + 100);
     for (int i = 0; body.size() < 10 * 1024 * 1024; ++i)
         body += QStringLiteral("line %1 of a big note, typed into and written back\r\n").arg(i);
-    n.Body = body;
+    n.body = body;
     return n;
 }
 
 // One typed character in the middle of a 10 MB note, until it is painted.
-void TypeIntoA10MBNote(benchmark::State &state)
+void typeIntoA10MbNote(benchmark::State &state)
 {
     frmFileInfo window;
-    window.SetNote(bigNote());
+    window.setNote(bigNote());
     window.show();
-    QPlainTextEdit *body = window.TxtInfoControl(1)->MultilineEdit();
+    QPlainTextEdit *body = window.txtInfoControl(1)->multilineEdit();
     body->setFocus();
     QTextCursor middle = body->textCursor();
     middle.setPosition(body->document()->characterCount() / 2);
@@ -233,40 +233,40 @@ void TypeIntoA10MBNote(benchmark::State &state)
 }
 
 // Showing a 10 MB note in the window.
-void OpenA10MBNote(benchmark::State &state)
+void openA10MbNote(benchmark::State &state)
 {
     const Note note = bigNote();
     frmFileInfo window;
     for (auto _ : state) {
-        window.SetNote(note);
-        benchmark::DoNotOptimize(window.DataHasChanged());
+        window.setNote(note);
+        benchmark::DoNotOptimize(window.dataHasChanged());
     }
 }
 
 // Taking a 10 MB note out of the window as a note value, as every write does.
-void TakeA10MBNoteOut(benchmark::State &state)
+void takeA10MbNoteOut(benchmark::State &state)
 {
     frmFileInfo window;
-    window.SetNote(bigNote());
+    window.setNote(bigNote());
     for (auto _ : state)
-        benchmark::DoNotOptimize(window.CurrentNote().Body.size());
+        benchmark::DoNotOptimize(window.currentNote().body.size());
 }
 
 // Storing a changed 10 MB note: taken out of the window and written against its base.
-void WriteA10MBNote(benchmark::State &state)
+void writeA10MbNote(benchmark::State &state)
 {
     frmMain window(*engine, environment());
     openOn(window, notesFile());
-    window.Notes().UserName = QStringLiteral("bench");
+    window.notes().userName = QStringLiteral("bench");
     frmFileInfo note;
     Note big = bigNote();
-    big.Number = 50;
-    Note base = window.Notes().ReadNote(50).note;
-    note.SetNote(big);
+    big.number = 50;
+    Note base = window.notes().readNote(50).note;
+    note.setNote(big);
     int generation = 0;
     for (auto _ : state) {
-        note.TxtInfoControl(0)->SetText(QString::number(++generation));
-        const NoteWrite w = window.Notes().WriteNote(note.CurrentNote(), base);
+        note.txtInfoControl(0)->setText(QString::number(++generation));
+        const NoteWrite w = window.notes().writeNote(note.currentNote(), base);
         if (w.status != NoteWrite::Written)
             state.SkipWithError("not written");
         base = w.note;
@@ -281,21 +281,21 @@ struct BigNoteSession
     BigNoteSession()
     {
         openOn(window, notesFile());
-        const Note base = window.Notes().ReadNote(60).note;
+        const Note base = window.notes().readNote(60).note;
         Note big = bigNote();
-        big.Number = 60;
-        static_cast<void>(window.Notes().WriteNote(big, base));
-        window.Session()->SetRecovery(&store);
-        window.Session()->Open(60);
-        window.FileInfoWindow()->show();
+        big.number = 60;
+        static_cast<void>(window.notes().writeNote(big, base));
+        window.session()->setRecovery(&store);
+        window.session()->open(60);
+        window.fileInfoWindow()->show();
     }
 };
 
 // One typed character in the middle of a 10 MB note with recovery copies on.
-void TypeIntoA10MBNoteWithRecovery(benchmark::State &state)
+void typeIntoA10MbNoteWithRecovery(benchmark::State &state)
 {
     BigNoteSession session;
-    QPlainTextEdit *body = session.window.FileInfoWindow()->TxtInfoControl(1)->MultilineEdit();
+    QPlainTextEdit *body = session.window.fileInfoWindow()->txtInfoControl(1)->multilineEdit();
     body->setFocus();
     QTextCursor middle = body->textCursor();
     middle.setPosition(body->document()->characterCount() / 2);
@@ -309,18 +309,18 @@ void TypeIntoA10MBNoteWithRecovery(benchmark::State &state)
 
 // The recovery copy of a changed 10 MB note: what the window's thread spends
 // taking it out (window_ms), and the whole time until it is on disk.
-void RecoveryCopyOfA10MBNote(benchmark::State &state)
+void recoveryCopyOfA10MbNote(benchmark::State &state)
 {
     BigNoteSession session;
-    TextCtrl *shortText = session.window.FileInfoWindow()->TxtInfoControl(0);
+    TextCtrl *shortText = session.window.fileInfoWindow()->txtInfoControl(0);
     double windowMs = 0;
     int copies = 0;
     for (auto _ : state) {
-        shortText->SetText(QStringLiteral("change %1").arg(copies));
-        session.window.FileInfoWindow()->SetDataHasChanged(true);
+        shortText->setText(QStringLiteral("change %1").arg(copies));
+        session.window.fileInfoWindow()->setDataHasChanged(true);
         QElapsedTimer onWindow;
         onWindow.start();
-        session.window.Session()->CopyForRecovery();
+        session.window.session()->copyForRecovery();
         windowMs += onWindow.nsecsElapsed() / 1e6;
         ++copies;
         session.store.flush();
@@ -330,22 +330,22 @@ void RecoveryCopyOfA10MBNote(benchmark::State &state)
 
 // A 10 MB note with spelling on: one typed character with its repaint, and
 // the check of what is in view that follows a pause (check_ms).
-void TypeIntoA10MBNoteWithSpelling(benchmark::State &state)
+void typeIntoA10MbNoteWithSpelling(benchmark::State &state)
 {
     frmFileInfo window;
     const QStringList folders = Speller::defaultFolders();
-    window.SetSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, QString());
+    window.setSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, QString());
     Note note = bigNote();
-    note.Body.replace(QStringLiteral("typed"), QStringLiteral("tyepd"));  // a misspelt word on every line
-    window.SetNote(note);
+    note.body.replace(QStringLiteral("typed"), QStringLiteral("tyepd"));  // a misspelt word on every line
+    window.setNote(note);
     window.show();
     QElapsedTimer waited;
     waited.start();
-    while (!window.Spelling()->isReady() && waited.elapsed() < 10000)
+    while (!window.spelling()->isReady() && waited.elapsed() < 10000)
         QApplication::processEvents();
-    if (!window.Spelling()->isReady())
+    if (!window.spelling()->isReady())
         state.SkipWithError("no en_US dictionary");
-    QPlainTextEdit *body = window.TxtInfoControl(1)->MultilineEdit();
+    QPlainTextEdit *body = window.txtInfoControl(1)->multilineEdit();
     body->setFocus();
     QTextCursor middle = body->textCursor();
     middle.setPosition(body->document()->characterCount() / 2);
@@ -360,28 +360,28 @@ void TypeIntoA10MBNoteWithSpelling(benchmark::State &state)
         state.PauseTiming();
         QElapsedTimer check;
         check.start();
-        window.Spelling()->checkNow();
+        window.spelling()->checkNow();
         checkMs += check.nsecsElapsed() / 1e6;
         ++keys;
         state.ResumeTiming();
     }
     state.counters["check_ms"] = checkMs / std::max(keys, 1);
-    state.counters["marked"] = static_cast<double>(window.Spelling()->misspelt().size());
+    state.counters["marked"] = static_cast<double>(window.spelling()->misspelt().size());
 }
 
-BENCHMARK(TypeIntoA10MBNote)->Unit(benchmark::kMillisecond);
-BENCHMARK(TypeIntoA10MBNoteWithSpelling)->Unit(benchmark::kMillisecond);
-BENCHMARK(TypeIntoA10MBNoteWithRecovery)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecoveryCopyOfA10MBNote)->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteA10MBNote)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenA10MBNote)->Unit(benchmark::kMillisecond);
-BENCHMARK(TakeA10MBNoteOut)->Unit(benchmark::kMillisecond);
-BENCHMARK(WallReadAndPaint88)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindAcross88BigNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindFirstKeyFrom88BigNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BackupOf88BigNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(FolderClickToNoteWindow)->Unit(benchmark::kMillisecond);
-BENCHMARK(WallRelayout88)->Unit(benchmark::kMicrosecond);
+BENCHMARK(typeIntoA10MbNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(typeIntoA10MbNoteWithSpelling)->Unit(benchmark::kMillisecond);
+BENCHMARK(typeIntoA10MbNoteWithRecovery)->Unit(benchmark::kMillisecond);
+BENCHMARK(recoveryCopyOfA10MbNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeA10MbNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(openA10MbNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(takeA10MbNoteOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(wallReadAndPaint88)->Unit(benchmark::kMillisecond);
+BENCHMARK(findAcross88BigNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(findFirstKeyFrom88BigNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(backupOf88BigNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(folderClickToNoteWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(wallRelayout88)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char **argv)
@@ -389,7 +389,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
-    SetMessageHook([](const QString &text, int) {
+    setMessageHook([](const QString &text, int) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return 6;
     });

@@ -30,10 +30,10 @@ int main(int argc, char *argv[])
     DBEngine engine;
     frmMain mainWindow(engine);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow,
-                     &frmMain::RequestTermination);
+                     &frmMain::requestTermination);
     QObject::connect(&mainWindow, &frmMain::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    if (!mainWindow.Form_Load())
+    if (!mainWindow.formLoad())
         return 0;
-    mainWindow.ShowStartupWindow();
+    mainWindow.showStartupWindow();
     return app.exec();
 }

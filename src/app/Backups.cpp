@@ -36,7 +36,7 @@ void removeCopy(const QString &path)
 }
 }
 
-void Backups::SetNotesFile(const QString &notesFile, const QString &dataFolder)
+void Backups::setNotesFile(const QString &notesFile, const QString &dataFolder)
 {
     const QFileInfo file(notesFile);
     const QString beside = file.absolutePath() + QStringLiteral("/backups");
@@ -50,7 +50,7 @@ void Backups::SetNotesFile(const QString &notesFile, const QString &dataFolder)
                + QString::fromLatin1(hash);
 }
 
-QDateTime Backups::TimeOf(const QString &fileName)
+QDateTime Backups::timeOf(const QString &fileName)
 {
     const QString name = QFileInfo(fileName).fileName();
     if (!name.startsWith(kPrefix) || !name.endsWith(kSuffix) || name.size() != kPrefix.size() + kStamp.size() + kSuffix.size())
@@ -65,17 +65,17 @@ QStringList Backups::files() const
     const QStringList found = QDir(m_folder).entryList({kPrefix + QLatin1Char('*') + kSuffix},
                                                        QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::Reversed);
     for (const QString &name : found)
-        if (TimeOf(name).isValid())
+        if (timeOf(name).isValid())
             names << QDir(m_folder).filePath(name);
     return names;
 }
 
 bool Backups::isBackup(const QString &path) const
 {
-    return m_notes.IsCopyOfThisFile(m_notes.InspectCopy(path));
+    return m_notes.isCopyOfThisFile(m_notes.inspectCopy(path));
 }
 
-QList<Backups::Entry> Backups::List(int *unreadable) const
+QList<Backups::Entry> Backups::list(int *unreadable) const
 {
     QList<Entry> entries;
     if (unreadable)
@@ -86,20 +86,20 @@ QList<Backups::Entry> Backups::List(int *unreadable) const
         return entries;
     }
     for (const QString &path : files()) {
-        const CopyFacts facts = m_notes.InspectCopy(path);
-        if (m_notes.IsCopyOfThisFile(facts))
-            entries.append({path, TimeOf(path), QFileInfo(path).size(), facts.notesWithText});
+        const CopyFacts facts = m_notes.inspectCopy(path);
+        if (m_notes.isCopyOfThisFile(facts))
+            entries.append({path, timeOf(path), QFileInfo(path).size(), facts.notesWithText});
     }
     return entries;
 }
 
-bool Backups::Due(const QDateTime &now) const
+bool Backups::due(const QDateTime &now) const
 {
-    if (Keep <= 0)
+    if (keep <= 0)
         return false;
     // Only a sound backup made on this very day counts: not a damaged file, nor one dated ahead.
     for (const QString &path : files()) {
-        const QDate made = TimeOf(path).date();
+        const QDate made = timeOf(path).date();
         if (made == now.date() && isBackup(path))
             return false;
         if (made < now.date())
@@ -108,7 +108,7 @@ bool Backups::Due(const QDateTime &now) const
     return true;
 }
 
-int Backups::ClearLeftovers()
+int Backups::clearLeftovers()
 {
     int removed = 0;
     const QDir folder(m_folder);
@@ -130,15 +130,15 @@ int Backups::ClearLeftovers()
     return removed;
 }
 
-bool Backups::BackUpNow(const std::function<bool()> &between, DbError *error, QString *made)
+bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QString *made)
 {
     if (!FileSystem::folderExists(m_folder)) {
         QDir().mkpath(QFileInfo(m_folder).absolutePath());
         // Those who may write the notes file may also find its backups.
         if (FileSystem::makeDirectory(m_folder, 0700) == 0)
-            static_cast<void>(FileSystem::shareLike(m_folder, m_notes.DatabaseFile));
+            static_cast<void>(FileSystem::shareLike(m_folder, m_notes.databaseFile));
     }
-    QDateTime when = CurrentDateTime();
+    QDateTime when = currentDateTime();
     QString target;
     // Two backups within one second get the next second's name.
     do {
@@ -156,9 +156,9 @@ bool Backups::BackUpNow(const std::function<bool()> &between, DbError *error, QS
         e.systemError = QFileInfo(m_folder).isWritable() ? EIO : EACCES;
         return DbError::report(error, e);
     }
-    bool ok = m_notes.BackupTo(part, between, error);
+    bool ok = m_notes.backupTo(part, between, error);
     if (ok) {
-        static_cast<void>(FileSystem::shareLike(part, m_notes.DatabaseFile));
+        static_cast<void>(FileSystem::shareLike(part, m_notes.databaseFile));
         if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
             DbError e = DbError::make(DbErr::DiskError);
             e.systemError = errno;
@@ -179,14 +179,14 @@ bool Backups::BackUpNow(const std::function<bool()> &between, DbError *error, QS
 
 void Backups::rotate()
 {
-    if (Keep <= 0)
+    if (keep <= 0)
         return;
     // Only sound backups of this file count; older ones beyond the number kept go.
     int sound = 0;
     for (const QString &path : files()) {
         if (!isBackup(path))
             continue;
-        if (++sound > Keep)
+        if (++sound > keep)
             removeCopy(path);
     }
 }

@@ -33,24 +33,24 @@ public:
     explicit Backups(NotesDatabase &notes) : m_notes(notes) {}
 
     // Chooses the folder for the open notes file (its real path).
-    void SetNotesFile(const QString &notesFile, const QString &dataFolder);
-    QString Folder() const { return m_folder; }
+    void setNotesFile(const QString &notesFile, const QString &dataFolder);
+    QString folder() const { return m_folder; }
     // How many to keep; 0 turns backups off.
-    int Keep = kDefaultKeep;
+    int keep = kDefaultKeep;
 
     // The backups of the open notes file, newest first. A folder that cannot
     // be read gives its errno in *unreadable.
-    QList<Entry> List(int *unreadable = nullptr) const;
+    QList<Entry> list(int *unreadable = nullptr) const;
     // Makes a backup now; between runs between the steps of the copy and ends
     // it by returning false. The new backup must pass SQLite's integrity check
     // before an older one goes.
-    bool BackUpNow(const std::function<bool()> &between, DbError *error, QString *made = nullptr);
+    bool backUpNow(const std::function<bool()> &between, DbError *error, QString *made = nullptr);
     // True when backups are on and no backup was made on now's day.
-    bool Due(const QDateTime &now) const;
+    bool due(const QDateTime &now) const;
     // Removes half-written copies whose writer is gone; the number removed.
-    int ClearLeftovers();
+    int clearLeftovers();
 
-    static QDateTime TimeOf(const QString &fileName);
+    static QDateTime timeOf(const QString &fileName);
 
 private:
     QStringList files() const;  // backup files by name, newest first

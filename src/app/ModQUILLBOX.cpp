@@ -17,25 +17,25 @@ constexpr std::array<const char *, 30> kFieldNames = {
     "LockedSince", "Status", "Created", "LastModified", "LastModifiedBy", "RenewedSubmission",
     "Appointment"};
 
-QString &optionsFile()
+QString &optionsFilePath()
 {
     static QString path;
     return path;
 }
 }
 
-QString GetFieldName(int number)
+QString getFieldName(int number)
 {
     if (number < 1 || number > static_cast<int>(kFieldNames.size()))
         return {};
     return QString::fromLatin1(kFieldNames[static_cast<size_t>(number - 1)]);
 }
 
-QString GetDatabasePassword()
+QString getDatabasePassword()
 {
     // Administrators may set their own; the derived one keeps older files opening.
-    const QString configured = ReadProfileString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"),
-                                                 QString(), optionsFile(), false);
+    const QString configured = readProfileString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"),
+                                                 QString(), optionsFilePath(), false);
     if (!configured.isEmpty())
         return configured;
     QString password = QCoreApplication::applicationName().toLower();
@@ -43,7 +43,7 @@ QString GetDatabasePassword()
     return password;
 }
 
-QString AppVersionText()
+QString appVersionText()
 {
     return QStringLiteral("%1.%2.%3")
         .arg(QuillboxVersion::Major)
@@ -51,28 +51,28 @@ QString AppVersionText()
         .arg(QuillboxVersion::Revision);
 }
 
-QString OptionsFile()
+QString optionsFile()
 {
-    return optionsFile();
+    return optionsFilePath();
 }
 
-void SetOptionsFile(const QString &path)
+void setOptionsFile(const QString &path)
 {
-    optionsFile() = path;
+    optionsFilePath() = path;
 }
 
-QString MakeDatabaseID(const QDateTime &when, double random)
+QString makeDatabaseId(const QDateTime &when, double random)
 {
     const int letter = 65 + static_cast<int>(25 * std::clamp(random, 0.0, 0.999999));
     return when.toString(QStringLiteral("yyyyMMddHHmmss")) + QChar(letter);
 }
 
-QList<QPair<QString, QString>> DatabasePropertyValues()
+QList<QPair<QString, QString>> databasePropertyValues()
 {
     return {
         {QStringLiteral("AppName"), QCoreApplication::applicationName()},
-        {QStringLiteral("AppVersion"), AppVersionText()},
-        {QStringLiteral("DatabaseID"), MakeDatabaseID(CurrentDateTime(), QRandomGenerator::global()->generateDouble())},
-        {QStringLiteral("GUID"), CreateGUIDString()},
+        {QStringLiteral("AppVersion"), appVersionText()},
+        {QStringLiteral("DatabaseID"), makeDatabaseId(currentDateTime(), QRandomGenerator::global()->generateDouble())},
+        {QStringLiteral("GUID"), createGuidString()},
     };
 }

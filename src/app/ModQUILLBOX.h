@@ -8,22 +8,22 @@
 // Identity of the application and the field catalogue of the notes table.
 
 // Name of note field 1..30; empty for any other number.
-QString GetFieldName(int number);
+QString getFieldName(int number);
 
 // The database password: "DatabasePassword" of section "Options" in the options
 // file when set there, else the application title in lower case, reversed.
-QString GetDatabasePassword();
+QString getDatabasePassword();
 
 // The properties a new notes database is stamped with, in their order:
 // "AppName", "AppVersion", "DatabaseID" and "GUID" with their texts.
-QList<QPair<QString, QString>> DatabasePropertyValues();
+QList<QPair<QString, QString>> databasePropertyValues();
 
 // "yyyymmddhhmmss" of the time followed by one letter A to Y.
-QString MakeDatabaseID(const QDateTime &when, double random);
+QString makeDatabaseId(const QDateTime &when, double random);
 
 // "major.minor.revision" of the running build.
-QString AppVersionText();
+QString appVersionText();
 
 // The options file that start-up settled on; read by GetDatabasePassword.
-QString OptionsFile();
-void SetOptionsFile(const QString &path);
+QString optionsFile();
+void setOptionsFile(const QString &path);

@@ -6,9 +6,9 @@
 
 namespace NoteExport {
 
-bool HasText(const Note &note)
+bool hasText(const Note &note)
 {
-    return !note.ShortText.trimmed().isEmpty() || !note.Body.trimmed().isEmpty();
+    return !note.shortText.trimmed().isEmpty() || !note.body.trimmed().isEmpty();
 }
 
 namespace {
@@ -32,20 +32,20 @@ QString cutToBytes(const QString &s, int bytes)
 }
 }
 
-QString FileName(const Note &note)
+QString fileName(const Note &note)
 {
-    QString title = note.Title.trimmed();
+    QString title = note.title.trimmed();
     for (QChar &c : title)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
             c = QLatin1Char('_');
-    const QString number = QStringLiteral("%1").arg(note.Number, 2, 10, QLatin1Char('0'));
+    const QString number = QStringLiteral("%1").arg(note.number, 2, 10, QLatin1Char('0'));
     const QString stem = title.isEmpty() ? number : cutToBytes(number + QLatin1Char(' ') + title, kNameBytes).trimmed();
     return stem + QStringLiteral(".txt");
 }
 
-QByteArray Content(const Note &note)
+QByteArray content(const Note &note)
 {
-    QString text = note.ShortText + QLatin1Char('\n') + note.Body;
+    QString text = note.shortText + QLatin1Char('\n') + note.body;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!text.endsWith(QLatin1Char('\n')))
@@ -53,7 +53,7 @@ QByteArray Content(const Note &note)
     return text.toUtf8();
 }
 
-QString FreeName(const QString &folder, const QString &name)
+QString freeName(const QString &folder, const QString &name)
 {
     const QDir dir(folder);
     if (!QFileInfo::exists(dir.filePath(name)))

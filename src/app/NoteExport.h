@@ -9,13 +9,13 @@
 namespace NoteExport {
 
 // True when the note has any text to write.
-bool HasText(const Note &note);
+bool hasText(const Note &note);
 // "NN Title.txt": the folder's number, then the title with the characters a
 // file name cannot hold replaced; an empty title gives "NN.txt".
-QString FileName(const Note &note);
+QString fileName(const Note &note);
 // UTF-8, the short text as the first line, then the body; LF line ends and one final newline.
-QByteArray Content(const Note &note);
+QByteArray content(const Note &note);
 // name itself when folder has no such file, else "name (2).txt", "name (3).txt", ...
-QString FreeName(const QString &folder, const QString &name);
+QString freeName(const QString &folder, const QString &name);
 
 }

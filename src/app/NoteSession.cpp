@@ -24,12 +24,12 @@ NoteSession::NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent)
 {
     m_copyAfter.setSingleShot(true);
     m_copyAfter.setInterval(kCopyAfterMs);
-    connect(&m_copyAfter, &QTimer::timeout, this, &NoteSession::CopyForRecovery);
+    connect(&m_copyAfter, &QTimer::timeout, this, &NoteSession::copyForRecovery);
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
         // Not while a backup holds the file: the mark waits for the next round.
-        if (m_number > 0 && m_window && !m_notes.Busy)
-            static_cast<void>(m_notes.MarkInUse(m_number, true));
+        if (m_number > 0 && m_window && !m_notes.busy)
+            static_cast<void>(m_notes.markInUse(m_number, true));
     });
 }
 
@@ -42,90 +42,90 @@ namespace {
 // The look cannot be kept twice: this user's changed look wins.
 void takeChangedLook(Note &out, const Note &mine, const Note &base)
 {
-    if (mine.FontName != base.FontName)
-        out.FontName = mine.FontName;
-    if (!qFuzzyCompare(mine.FontSize, base.FontSize))
-        out.FontSize = mine.FontSize;
-    if (mine.Bold != base.Bold)
-        out.Bold = mine.Bold;
-    if (mine.Italic != base.Italic)
-        out.Italic = mine.Italic;
-    if (mine.Underline != base.Underline)
-        out.Underline = mine.Underline;
-    if (mine.Strikethru != base.Strikethru)
-        out.Strikethru = mine.Strikethru;
-    if (mine.BackColor != base.BackColor)
-        out.BackColor = mine.BackColor;
-    if (mine.ForeColor != base.ForeColor)
-        out.ForeColor = mine.ForeColor;
+    if (mine.fontName != base.fontName)
+        out.fontName = mine.fontName;
+    if (!qFuzzyCompare(mine.fontSize, base.fontSize))
+        out.fontSize = mine.fontSize;
+    if (mine.bold != base.bold)
+        out.bold = mine.bold;
+    if (mine.italic != base.italic)
+        out.italic = mine.italic;
+    if (mine.underline != base.underline)
+        out.underline = mine.underline;
+    if (mine.strikethru != base.strikethru)
+        out.strikethru = mine.strikethru;
+    if (mine.backColor != base.backColor)
+        out.backColor = mine.backColor;
+    if (mine.foreColor != base.foreColor)
+        out.foreColor = mine.foreColor;
 }
 
-bool bothChanged(const QString &stored, const QString &mine, const QString &base)
+bool changedOnBothSides(const QString &stored, const QString &mine, const QString &base)
 {
     return mine != base && stored != base && mine != stored;
 }
 }
 
-Note NoteSession::UseMineNote(const Note &storedNote, const Note &mineNote, const Note &baseNote)
+Note NoteSession::useMineNote(const Note &storedNote, const Note &mineNote, const Note &baseNote)
 {
     // Compared as the notes file keeps them, so blanks the file drops count as no change.
-    const Note stored = NotesDatabase::Normalised(storedNote);
-    const Note mine = NotesDatabase::Normalised(mineNote);
-    const Note base = NotesDatabase::Normalised(baseNote);
+    const Note stored = NotesDatabase::normalised(storedNote);
+    const Note mine = NotesDatabase::normalised(mineNote);
+    const Note base = NotesDatabase::normalised(baseNote);
     Note out = storedNote;
-    if (mine.Title != base.Title)
-        out.Title = mine.Title;
-    if (mine.ShortText != base.ShortText)
-        out.ShortText = mine.ShortText;
-    if (mine.Body != base.Body)
-        out.Body = mine.Body;
+    if (mine.title != base.title)
+        out.title = mine.title;
+    if (mine.shortText != base.shortText)
+        out.shortText = mine.shortText;
+    if (mine.body != base.body)
+        out.body = mine.body;
     takeChangedLook(out, mine, base);
     return out;
 }
 
-QStringList NoteSession::BothChanged(const Note &storedNote, const Note &mineNote, const Note &baseNote,
+QStringList NoteSession::bothChanged(const Note &storedNote, const Note &mineNote, const Note &baseNote,
                                      const FieldLabels &labels)
 {
-    const Note stored = NotesDatabase::Normalised(storedNote);
-    const Note mine = NotesDatabase::Normalised(mineNote);
-    const Note base = NotesDatabase::Normalised(baseNote);
+    const Note stored = NotesDatabase::normalised(storedNote);
+    const Note mine = NotesDatabase::normalised(mineNote);
+    const Note base = NotesDatabase::normalised(baseNote);
     QStringList both;
-    if (bothChanged(stored.Title, mine.Title, base.Title))
+    if (changedOnBothSides(stored.title, mine.title, base.title))
         both << labels.title;
-    if (bothChanged(stored.ShortText, mine.ShortText, base.ShortText))
+    if (changedOnBothSides(stored.shortText, mine.shortText, base.shortText))
         both << labels.shortText;
-    if (bothChanged(stored.Body, mine.Body, base.Body))
+    if (changedOnBothSides(stored.body, mine.body, base.body))
         both << labels.body;
     return both;
 }
 
-Note NoteSession::KeepBothNotes(const Note &storedNote, const Note &mineNote, const Note &baseNote,
+Note NoteSession::keepBothNotes(const Note &storedNote, const Note &mineNote, const Note &baseNote,
                                 const QString &header, const FieldLabels &labels)
 {
-    const Note stored = NotesDatabase::Normalised(storedNote);
-    const Note mine = NotesDatabase::Normalised(mineNote);
-    const Note base = NotesDatabase::Normalised(baseNote);
-    Note both = UseMineNote(storedNote, mineNote, baseNote);
+    const Note stored = NotesDatabase::normalised(storedNote);
+    const Note mine = NotesDatabase::normalised(mineNote);
+    const Note base = NotesDatabase::normalised(baseNote);
+    Note both = useMineNote(storedNote, mineNote, baseNote);
     // Where both changed a text, theirs stays in its field and mine goes below.
     QStringList added;
-    if (bothChanged(stored.Title, mine.Title, base.Title)) {
-        both.Title = stored.Title;
-        added << labels.title + QStringLiteral(": ") + mine.Title;
+    if (changedOnBothSides(stored.title, mine.title, base.title)) {
+        both.title = stored.title;
+        added << labels.title + QStringLiteral(": ") + mine.title;
     }
-    if (bothChanged(stored.ShortText, mine.ShortText, base.ShortText)) {
-        both.ShortText = stored.ShortText;
-        added << labels.shortText + QStringLiteral(": ") + mine.ShortText;
+    if (changedOnBothSides(stored.shortText, mine.shortText, base.shortText)) {
+        both.shortText = stored.shortText;
+        added << labels.shortText + QStringLiteral(": ") + mine.shortText;
     }
-    if (bothChanged(stored.Body, mine.Body, base.Body)) {
-        both.Body = stored.Body;
-        if (!mine.Body.isEmpty())
-            added << mine.Body;
+    if (changedOnBothSides(stored.body, mine.body, base.body)) {
+        both.body = stored.body;
+        if (!mine.body.isEmpty())
+            added << mine.body;
     }
     if (added.isEmpty())
         return both;
     const QString block = QStringLiteral("\u2014\u2014 ") + header + QStringLiteral(" \u2014\u2014") + kCrLf
                           + added.join(kCrLf);
-    both.Body = both.Body.isEmpty() ? block : both.Body + kCrLf + kCrLf + block;
+    both.body = both.body.isEmpty() ? block : both.body + kCrLf + kCrLf + block;
     return both;
 }
 
@@ -139,21 +139,21 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
     // Nobody is left to ask at the session's end: keeping both loses nothing.
     if (m_hooks.terminating && m_hooks.terminating())
         return KeepBoth;
-    const QDate date = QDate::fromString(QString::number(stored.LastModified), QStringLiteral("yyyyMMdd"));
+    const QDate date = QDate::fromString(QString::number(stored.lastModified), QStringLiteral("yyyyMMdd"));
     // The moment of the write where the record holds it, else its day.
-    const QString when = stored.WrittenAt.isValid() ? stamp(stored.WrittenAt.toLocalTime())
+    const QString when = stored.writtenAt.isValid() ? stamp(stored.writtenAt.toLocalTime())
                          : date.isValid()           ? QLocale().toString(date, QLocale::ShortFormat)
                                                     : QStringLiteral("?");
-    const QString who = stored.LastModifiedBy.isEmpty() ? QStringLiteral("?") : stored.LastModifiedBy;
+    const QString who = stored.lastModifiedBy.isEmpty() ? QStringLiteral("?") : stored.lastModifiedBy;
     QString question =
-        stored.Title + kCrLf
+        stored.title + kCrLf
         + text(34, QStringLiteral("%1 changed this note on %2 while you were editing it. Keep both texts (yours is "
                                   "added below theirs), use yours only, or go back to the note?"))
               .arg(who, when);
-    const QStringList both = BothChanged(stored, mine, base, labels());
+    const QStringList both = bothChanged(stored, mine, base, labels());
     if (!both.isEmpty())
         question += kCrLf + text(86, QStringLiteral("You both changed: %1")).arg(both.join(QStringLiteral(", ")));
-    const int answer = AskChoice(question,
+    const int answer = askChoice(question,
                                  {text(35, QStringLiteral("&Keep both")), text(36, QStringLiteral("&Use mine")),
                                   text(37, QStringLiteral("&Back to the note"))},
                                  KeepBoth);
@@ -162,7 +162,7 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
 
 // ------------------------------------------------------------ recovery copies
 
-void NoteSession::SetRecovery(RecoveryStore *store)
+void NoteSession::setRecovery(RecoveryStore *store)
 {
     if (m_recovery)
         disconnect(m_recovery, nullptr, this, nullptr);
@@ -173,42 +173,42 @@ void NoteSession::SetRecovery(RecoveryStore *store)
 
 void NoteSession::noteChanged()
 {
-    if (!m_recovery || m_notes.ReadOnly || m_number <= 0)
+    if (!m_recovery || m_notes.readOnly || m_number <= 0)
         return;
     // Soon after the typing pauses, and at least every so often while it goes on.
     if (!m_copySince.isValid())
         m_copySince.start();
     if (m_copySince.elapsed() >= kCopyAtLeastMs)
-        CopyForRecovery();
+        copyForRecovery();
     else
         m_copyAfter.start();
 }
 
-void NoteSession::CopyForRecovery()
+void NoteSession::copyForRecovery()
 {
     m_copyAfter.stop();
     m_copySince.invalidate();
-    if (!m_recovery || !m_window || m_number <= 0 || !m_window->DataHasChanged() || m_notes.ReadOnly)
+    if (!m_recovery || !m_window || m_number <= 0 || !m_window->dataHasChanged() || m_notes.readOnly)
         return;
     if (m_identity.isEmpty())
-        m_identity = m_notes.FileIdentity();
+        m_identity = m_notes.fileIdentity();
     // The body goes as the editor holds it; the thread does the rest.
-    m_recovery->submit(RecoveryCopy::of(m_notes.DatabaseFile, m_identity, m_window->NoteForRecovery(), m_base,
-                                        CurrentDateTime()),
+    m_recovery->submit(RecoveryCopy::of(m_notes.databaseFile, m_identity, m_window->noteForRecovery(), m_base,
+                                        currentDateTime()),
                        m_base);
 }
 
 void NoteSession::copyWritten(const QString &notesFile, int number, int error)
 {
-    if (!m_window || notesFile != m_notes.DatabaseFile || number != m_number)
+    if (!m_window || notesFile != m_notes.databaseFile || number != m_number)
         return;
     if (error != 0) {
         const auto tr = [this](int n, const QString &english) { return text(n, english); };
-        m_copyNotice = text(90, QStringLiteral("Changes not yet safe: %1")).arg(SystemErrorText(error, tr));
-        m_window->ShowNotice(m_copyNotice);
+        m_copyNotice = text(90, QStringLiteral("Changes not yet safe: %1")).arg(systemErrorText(error, tr));
+        m_window->showNotice(m_copyNotice);
     } else if (!m_copyNotice.isEmpty()) {
         m_copyNotice.clear();
-        m_window->ShowNotice(QString());
+        m_window->showNotice(QString());
     }
 }
 
@@ -217,30 +217,30 @@ void NoteSession::discardCopy()
     m_copyAfter.stop();
     m_copySince.invalidate();
     if (m_recovery && m_number > 0)
-        m_recovery->discard(m_notes.DatabaseFile, m_number);
+        m_recovery->discard(m_notes.databaseFile, m_number);
     if (!m_copyNotice.isEmpty() && m_window) {
         m_copyNotice.clear();
-        m_window->ShowNotice(QString());
+        m_window->showNotice(QString());
     }
 }
 
-bool NoteSession::OpenRecovered(const QList<RecoveryCopy> &copies)
+bool NoteSession::openRecovered(const QList<RecoveryCopy> &copies)
 {
     m_recovered = copies;
-    return OpenNextRecovered();
+    return openNextRecovered();
 }
 
-bool NoteSession::OpenNextRecovered()
+bool NoteSession::openNextRecovered()
 {
     if (m_recovered.isEmpty())
         return false;
     const RecoveryCopy copy = m_recovered.takeFirst();
-    if (!Open(copy.mine.Number))
+    if (!open(copy.mine.number))
         return false;
     // The stored note is the base where it is still what the copy was edited from.
     m_base = copy.baseAgainst(m_base);
-    m_window->SetNote(copy.recovered());
-    m_window->SetDataHasChanged(true);
+    m_window->setNote(copy.recovered());
+    m_window->setDataHasChanged(true);
     return true;
 }
 
@@ -249,17 +249,17 @@ NoteSession::Store NoteSession::storeShown()
     m_failure.clear();
     if (m_hooks.beforeWrite && !(m_hooks.terminating && m_hooks.terminating()))
         m_hooks.beforeWrite();
-    Note mine = m_window->CurrentNote();
+    Note mine = m_window->currentNote();
     Note base = m_base;
     // A third user may change it again while this one answers: ask again then.
     for (;;) {
-        const NoteWrite w = m_notes.WriteNote(mine, base);
+        const NoteWrite w = m_notes.writeNote(mine, base);
         if (w.status == NoteWrite::Written) {
             m_base = w.note;
-            m_window->SetDataHasChanged(false);
+            m_window->setDataHasChanged(false);
             // In the notes file now: its recovery copy goes.
             discardCopy();
-            emit NoteWritten(w.note);
+            emit noteWritten(w.note);
             return Store::Stored;
         }
         if (w.status == NoteWrite::Failed) {
@@ -270,12 +270,12 @@ NoteSession::Store NoteSession::storeShown()
         case BackToNote:
             return Store::Back;
         case UseMine:
-            mine = UseMineNote(w.note, mine, base);
+            mine = useMineNote(w.note, mine, base);
             break;
         case KeepBoth: {
             const QString header = text(38, QStringLiteral("Added by %1 on %2"))
-                                       .arg(m_notes.UserName, stamp(CurrentDateTime()));
-            mine = KeepBothNotes(w.note, mine, base, header, labels());
+                                       .arg(m_notes.userName, stamp(currentDateTime()));
+            mine = keepBothNotes(w.note, mine, base, header, labels());
             break;
         }
         }
@@ -285,14 +285,14 @@ NoteSession::Store NoteSession::storeShown()
 
 bool NoteSession::storeChanges()
 {
-    if (!m_window->DataHasChanged() || m_notes.ReadOnly)
+    if (!m_window->dataHasChanged() || m_notes.readOnly)
         return true;
     switch (storeShown()) {
     case Store::Stored:
         return true;
     case Store::Failed:
         // A note is never lost silently: when it cannot be written, the window stays on it.
-        reportFailure(m_window->Title());
+        reportFailure(m_window->title());
         return false;
     case Store::Back:
         break;
@@ -307,7 +307,7 @@ QString NoteSession::reasonFor(const DbError &e) const
     if (e.number == DbErr::UnrecognisedFormat)
         return text(47, QStringLiteral("the notes file is damaged"));
     if (e.systemError != 0)
-        return SystemErrorText(e.systemError, [this](int n, const QString &english) { return text(n, english); });
+        return systemErrorText(e.systemError, [this](int n, const QString &english) { return text(n, english); });
     return e.description;
 }
 
@@ -321,29 +321,29 @@ void NoteSession::reportFailure(const QString &title)
     if (m_hooks.terminating && m_hooks.terminating())
         qWarning("%s", qPrintable(message));
     else
-        ShowMessage(message, true);
+        showMessage(message, true);
 }
 
 void NoteSession::release()
 {
     if (m_number > 0)
-        static_cast<void>(m_notes.MarkInUse(m_number, false));
+        static_cast<void>(m_notes.markInUse(m_number, false));
     m_refresh.stop();
 }
 
-bool NoteSession::Open(int number)
+bool NoteSession::open(int number)
 {
     m_window = m_hooks.window ? m_hooks.window() : nullptr;
     if (!m_window)
         return false;
-    connect(m_window, &frmFileInfo::NoteChanged, this, &NoteSession::noteChanged, Qt::UniqueConnection);
+    connect(m_window, &frmFileInfo::noteChanged, this, &NoteSession::noteChanged, Qt::UniqueConnection);
     // The note shown, with changes: keep them rather than reload the stored text.
-    if (number == m_number && m_window->DataHasChanged())
+    if (number == m_number && m_window->dataHasChanged())
         return true;
     // The new note first: while it cannot be read, the note shown stays as it is.
-    const NoteRead read = m_notes.ReadNote(number);
+    const NoteRead read = m_notes.readNote(number);
     if (!read.ok) {
-        ShowMessage(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
+        showMessage(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
                         .arg(reasonFor(read.error)),
                     true);
         return false;
@@ -357,18 +357,18 @@ bool NoteSession::Open(int number)
     m_copySince.invalidate();
     m_number = number;
     m_base = read.note;
-    m_window->SetNote(read.note);
-    m_window->SetReadOnly(m_notes.ReadOnly);
-    const InUseMark other = m_notes.MarkInUse(number, true);
+    m_window->setNote(read.note);
+    m_window->setReadOnly(m_notes.readOnly);
+    const InUseMark other = m_notes.markInUse(number, true);
     if (other.isSet())
-        m_window->ShowNotice(text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
-                                 .arg(other.By, stamp(other.Since)));
-    if (!m_notes.ReadOnly)
+        m_window->showNotice(text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
+                                 .arg(other.by, stamp(other.since)));
+    if (!m_notes.readOnly)
         m_refresh.start();
     return true;
 }
 
-bool NoteSession::Close()
+bool NoteSession::close()
 {
     if (!m_window)
         return true;
@@ -380,7 +380,7 @@ bool NoteSession::Close()
     m_base = Note();
     // The next recovered note opens once this window has gone.
     if (!m_recovered.isEmpty())
-        QTimer::singleShot(0, this, [this] { emit RecoveredNoteWaiting(); });
+        QTimer::singleShot(0, this, [this] { emit recoveredNoteWaiting(); });
     return true;
 }
 
@@ -392,16 +392,16 @@ QString NoteSession::rescue(const Note &note, int *error)
     if (!m_recovery)
         return {};
     if (m_identity.isEmpty())
-        m_identity = m_notes.FileIdentity();
+        m_identity = m_notes.fileIdentity();
     const bool terminating = m_hooks.terminating && m_hooks.terminating();
-    return m_recovery->writeNow(RecoveryCopy::of(m_notes.DatabaseFile, m_identity, note, m_base, CurrentDateTime()),
+    return m_recovery->writeNow(RecoveryCopy::of(m_notes.databaseFile, m_identity, note, m_base, currentDateTime()),
                                 error, terminating);
 }
 
-NoteSession::Outcome NoteSession::ShutDown()
+NoteSession::Outcome NoteSession::shutDown()
 {
     m_rescueFile.clear();
-    if (!m_window || !m_window->DataHasChanged() || m_notes.ReadOnly) {
+    if (!m_window || !m_window->dataHasChanged() || m_notes.readOnly) {
         release();
         return Outcome::Stored;
     }
@@ -416,16 +416,16 @@ NoteSession::Outcome NoteSession::ShutDown()
     }
     // Nothing is lost: what the notes file would not take becomes a recovery copy.
     int error = 0;
-    m_rescueFile = rescue(m_window->NoteForRecovery(), &error);
+    m_rescueFile = rescue(m_window->noteForRecovery(), &error);
     if (m_rescueFile.isEmpty()) {
         const auto tr = [this](int n, const QString &english) { return text(n, english); };
         // Each reason once: a full disk refused the note and the rescue file alike.
-        const QString rescueReason = SystemErrorText(error, tr);
+        const QString rescueReason = systemErrorText(error, tr);
         if (!m_failure.contains(rescueReason))
             m_failure += QStringLiteral("; ") + rescueReason;
         return Outcome::StayOpen;
     }
-    m_window->SetDataHasChanged(false);
+    m_window->setDataHasChanged(false);
     release();
     return Outcome::Rescued;
 }

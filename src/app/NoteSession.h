@@ -53,32 +53,32 @@ public:
 
     // A folder click: reads the note first, and only when it was read stores
     // the note shown and shows the new one. False when the shown note stays.
-    bool Open(int number);
+    bool open(int number);
     // The note window closing: stores a changed note and lets go of its mark.
     // False keeps the window open.
-    bool Close();
+    bool close();
     // Shut-down: stores a changed note, or rescues it into a text file (in the
     // temporary folder too when terminating).
-    Outcome ShutDown();
+    Outcome shutDown();
 
     // Where recovery copies of changed notes go; none keeps no copies.
-    void SetRecovery(RecoveryStore *store);
+    void setRecovery(RecoveryStore *store);
     // Opens a recovered note: its text as unsaved changes against the base it
     // was edited from, so closing it goes through the usual compare. Copies
     // after the first open in turn as each one's window closes.
-    bool OpenRecovered(const QList<RecoveryCopy> &copies);
+    bool openRecovered(const QList<RecoveryCopy> &copies);
     // Opens the next recovered note that waits; false when none does (or it could not be read).
-    bool OpenNextRecovered();
+    bool openNextRecovered();
     // A recovered note waits for the note window.
-    bool RecoveredWaiting() const { return !m_recovered.isEmpty(); }
+    bool recoveredWaiting() const { return !m_recovered.isEmpty(); }
     // Writes the window's note as a recovery copy soon, beside the window.
-    void CopyForRecovery();
+    void copyForRecovery();
 
-    int Number() const { return m_number; }
-    const Note &Base() const { return m_base; }
-    QString RescueFile() const { return m_rescueFile; }
+    int number() const { return m_number; }
+    const Note &base() const { return m_base; }
+    QString rescueFile() const { return m_rescueFile; }
     // Why the last store failed, in the user's words.
-    QString FailureReason() const { return m_failure; }
+    QString failureReason() const { return m_failure; }
 
     // The answers to a note another user changed meanwhile.
     enum Choice { KeepBoth = 0, UseMine = 1, BackToNote = 2 };
@@ -91,20 +91,20 @@ public:
     };
     // Use mine: the stored note with the fields this user changed from base;
     // the other user's changes to any other field stay.
-    static Note UseMineNote(const Note &stored, const Note &mine, const Note &base);
+    static Note useMineNote(const Note &stored, const Note &mine, const Note &base);
     // Keep both: a field only this user changed takes this user's text; where
     // both changed a text, the stored one stays and this user's is added below
     // the body after header, so nothing typed is dropped.
-    static Note KeepBothNotes(const Note &stored, const Note &mine, const Note &base, const QString &header,
+    static Note keepBothNotes(const Note &stored, const Note &mine, const Note &base, const QString &header,
                               const FieldLabels &labels);
     // The labels of the texts both users changed.
-    static QStringList BothChanged(const Note &stored, const Note &mine, const Note &base, const FieldLabels &labels);
+    static QStringList bothChanged(const Note &stored, const Note &mine, const Note &base, const FieldLabels &labels);
 
 signals:
     // A note as it now stands in the notes file, for its folder.
-    void NoteWritten(const Note &note);
+    void noteWritten(const Note &note);
     // The note window closed and a recovered note waits to be opened.
-    void RecoveredNoteWaiting();
+    void recoveredNoteWaiting();
 
 private:
     enum class Store { Stored, Failed, Back };

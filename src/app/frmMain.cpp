@@ -31,7 +31,7 @@ constexpr int kFrameWaitMs = 2000;
 
 bool optionIsOn(const QString &value)
 {
-    return Val(value) != 0.0;
+    return val(value) != 0.0;
 }
 
 QString withSlash(const QString &folder)
@@ -46,17 +46,17 @@ frmMain::frmMain(DBEngine &engine, StartupEnvironment environment, QWidget *pare
     setObjectName(QStringLiteral("frmMain"));
     buildWall();
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
-    m_notes.UserName = LoginName();
+    m_notes.userName = loginName();
     m_backups = std::make_unique<Backups>(m_notes);
     m_session = std::make_unique<NoteSession>(
-        m_notes, NoteSession::Hooks{[this] { return LoadNoteWindow(); },
-                                    [this](int n, const QString &english) { return GetResourceString(n, english); },
+        m_notes, NoteSession::Hooks{[this] { return loadNoteWindow(); },
+                                    [this](int n, const QString &english) { return getResourceString(n, english); },
                                     [this] { return m_terminationRequested; }, [this] { return m_dataFolder; },
                                     [this] { dailyBackup(); }});
-    connect(m_session.get(), &NoteSession::RecoveredNoteWaiting, this, &frmMain::openNextRecovered);
-    connect(m_session.get(), &NoteSession::NoteWritten, this, [this](const Note &note) {
+    connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &frmMain::openNextRecovered);
+    connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
         for (Panel *folder : std::as_const(m_folders))
-            if (folder->property("Tag").toString() == QString::number(note.Number))
+            if (folder->property("Tag").toString() == QString::number(note.number))
                 showFolder(folder, NoteFolder::fromNote(note));
     });
     // F1 opens help from every window and dialog of Quillbox.
@@ -71,84 +71,84 @@ frmMain::~frmMain()
         m_searchFolding->wait();
 }
 
-QString frmMain::GetResourceString(int number, const QString &english) const
+QString frmMain::getResourceString(int number, const QString &english) const
 {
-    return m_catalogue ? m_catalogue->GetResourceString(number, english) : english;
+    return m_catalogue ? m_catalogue->getResourceString(number, english) : english;
 }
 
-frmCmnDlg *frmMain::CommonDialog()
+frmCmnDlg *frmMain::commonDialog()
 {
     if (!m_cmnDlg) {
         m_cmnDlg = new frmCmnDlg(this);
-        m_cmnDlg->SetPasswordSource([] { return GetDatabasePassword(); });
-        m_cmnDlg->Form_Load(m_catalogue.get());
-        frmCmnDlg::SetShared(m_cmnDlg);
+        m_cmnDlg->setPasswordSource([] { return getDatabasePassword(); });
+        m_cmnDlg->formLoad(m_catalogue.get());
+        frmCmnDlg::setShared(m_cmnDlg);
     }
     return m_cmnDlg;
 }
 
-QString frmMain::PasswordQuery(int attempts)
+QString frmMain::passwordQuery(int attempts)
 {
     // Round 0 asks nobody: the dialog is built only when it is shown.
     if (attempts == 0) {
-        const QString password = GetDatabasePassword();
+        const QString password = getDatabasePassword();
         return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
     }
     if (m_terminationRequested)
         return QString();
-    return CommonDialog()->PasswordQuery(attempts);
+    return commonDialog()->passwordQuery(attempts);
 }
 
-void frmMain::ShowMessage(const QString &text, bool isError, int /*resource*/)
+void frmMain::showMessage(const QString &text, bool isError, int /*resource*/)
 {
     // Nobody is left to read it once the session is ending.
     if (!m_terminationRequested)
-        ::ShowMessage(text, isError);
+        ::showMessage(text, isError);
 }
 
-frmFileInfo *frmMain::LoadNoteWindow()
+frmFileInfo *frmMain::loadNoteWindow()
 {
     if (!m_noteWindow) {
         // Modeless and owned by this window; a closed note window is unloaded and made anew next time.
         m_noteWindow = new frmFileInfo(this);
         m_noteWindow->setAttribute(Qt::WA_DeleteOnClose);
-        m_noteWindow->SetCatalogue(m_catalogue.get());
-        m_noteWindow->SetFolders(m_programFolder, m_dataFolder);
+        m_noteWindow->setCatalogue(m_catalogue.get());
+        m_noteWindow->setFolders(m_programFolder, m_dataFolder);
         m_noteWindow->setWindowIcon(windowIcon());
-        m_noteWindow->SetCloseRequest([this] {
-            if (m_session && !m_session->Close())
+        m_noteWindow->setCloseRequest([this] {
+            if (m_session && !m_session->close())
                 return false;
             // The next note window opens at the size this one had.
             m_noteWindowSize = m_noteWindow->size();
             return true;
         });
         if (m_catalogue)
-            m_catalogue->ImportEntries(m_noteWindow);
-        m_noteWindow->RefreshShortcutTexts();
-        connect(m_noteWindow, &frmFileInfo::QuitAsked, this, &frmMain::quitAsked, Qt::QueuedConnection);
+            m_catalogue->importEntries(m_noteWindow);
+        m_noteWindow->refreshShortcutTexts();
+        connect(m_noteWindow, &frmFileInfo::quitAsked, this, &frmMain::quitAsked, Qt::QueuedConnection);
         // Long lines wrap unless the user turned it off; the choice is kept for the next start.
-        m_noteWindow->SetWrapLines(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
-                                                     QStringLiteral("1"), m_settingsFile, UseRegistry())
+        m_noteWindow->setWrapLines(readProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
+                                                     QStringLiteral("1"), m_settingsFile, useRegistry())
                                        .trimmed()
                                    != QLatin1String("0"));
         // Spelling in the language of Quillbox, where a dictionary for it is installed.
         const QStringList folders = Speller::defaultFolders();
         const QStringList installed = Speller::installed(folders);
-        m_noteWindow->SetSpelling(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
-                                                    QStringLiteral("1"), m_settingsFile, UseRegistry())
+        m_noteWindow->setSpelling(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
+                                                    QStringLiteral("1"), m_settingsFile, useRegistry())
                                           .trimmed()
                                       != QLatin1String("0"),
                                   dictionaryForLanguage(installed), installed, folders,
                                   m_dataFolder + QStringLiteral("/spelling-words.txt"), m_dictionaries);
-        connect(m_noteWindow, &frmFileInfo::SpellingChanged, this, [this](bool on) {
-            static_cast<void>(WriteProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
+        connect(m_noteWindow, &frmFileInfo::spellingChanged, this, [this](bool on) {
+            static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
                                                  on ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
-                                                 UseRegistry()));
+                                                 useRegistry()));
         });
-        connect(m_noteWindow, &frmFileInfo::WrapLinesChanged, this, [this](bool wrap) {
-            static_cast<void>(WriteProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
+        connect(m_noteWindow, &frmFileInfo::wrapLinesChanged, this, [this](bool wrap) {
+            static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
                                                  wrap ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
-                                                 UseRegistry()));
+                                                 useRegistry()));
         });
     }
     return m_noteWindow.data();
@@ -156,26 +156,26 @@ frmFileInfo *frmMain::LoadNoteWindow()
 
 QString frmMain::dictionaryForLanguage(const QStringList &installed) const
 {
-    const int id = m_catalogue ? m_catalogue->ActiveLanguageID().toInt() : 1033;
+    const int id = m_catalogue ? m_catalogue->activeLanguageId().toInt() : 1033;
     return Speller::bestFor(LocaleIds::localeFor(id).name(), installed);
 }
 
-QString frmMain::FieldName(int number) const
+QString frmMain::fieldName(int number) const
 {
-    return GetFieldName(number);
+    return getFieldName(number);
 }
 
-QString frmMain::DatabasePassword() const
+QString frmMain::databasePassword() const
 {
-    return GetDatabasePassword();
+    return getDatabasePassword();
 }
 
-QList<QPair<QString, QString>> frmMain::DatabaseProperties()
+QList<QPair<QString, QString>> frmMain::databaseProperties()
 {
-    return DatabasePropertyValues();
+    return databasePropertyValues();
 }
 
-void frmMain::StillWorking()
+void frmMain::stillWorking()
 {
     // The title window and the busy pointer cover a wait, not a quick start.
     constexpr int kMomentMs = 300;
@@ -186,26 +186,26 @@ void frmMain::StillWorking()
             return;
         m_titelShown = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_titel->ShowWhileWaiting();
+        m_titel->showWhileWaiting();
         return;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-bool frmMain::Form_Load()
+bool frmMain::formLoad()
 {
     m_startClock.start();
     m_titel = new frmTitel;
     // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
     const QString named = m_environment.commandLine.trimmed();
-    if (!m_titel->Load(this, named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath())) {
-        UnloadAndRelease(m_titel);
+    if (!m_titel->load(this, named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath())) {
+        unloadAndRelease(m_titel);
         return false;
     }
     m_starting = true;
-    InitApplication();
+    initApplication();
     m_starting = false;
-    UnloadAndRelease(m_titel);
+    unloadAndRelease(m_titel);
     if (m_titelShown) {
         m_titelShown = false;
         QApplication::restoreOverrideCursor();
@@ -236,7 +236,7 @@ void frmMain::closeModals()
     }
 }
 
-void frmMain::RequestTermination()
+void frmMain::requestTermination()
 {
     m_terminationRequested = true;
     closeModals();
@@ -257,26 +257,26 @@ void frmMain::finishTermination()
     close();
 }
 
-void frmMain::InitApplication()
+void frmMain::initApplication()
 {
     setWindowTitle(QApplication::applicationName());
 
     const QFileInfo program(m_environment.programFile);
     m_programFolder = withSlash(program.absolutePath());
     m_baseName = program.completeBaseName();
-    SetHelpFile(m_programFolder + m_baseName + QStringLiteral(".html"));
+    setHelpFile(m_programFolder + m_baseName + QStringLiteral(".html"));
     const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
-    SetOptionsFile(optionsFile);
+    setOptionsFile(optionsFile);
 
     const QString options = QStringLiteral("Options");
-    SetUseRegistry(optionIsOn(ReadProfileString(options, QStringLiteral("UseRegistry"), QString(), optionsFile, false)));
+    setUseRegistry(optionIsOn(readProfileString(options, QStringLiteral("UseRegistry"), QString(), optionsFile, false)));
     const bool networkMode =
-        optionIsOn(ReadProfileString(options, QStringLiteral("NetworkMode"), QString(), optionsFile, false));
+        optionIsOn(readProfileString(options, QStringLiteral("NetworkMode"), QString(), optionsFile, false));
 
-    m_dataFolder = withSlash(GetUserDataFolder()) + m_baseName;
+    m_dataFolder = withSlash(getUserDataFolder()) + m_baseName;
     // Private to the user: other local users may neither read the notes nor hold their lock.
-    if (!FolderExists(m_dataFolder)) {
-        CreateFolderPath(QFileInfo(m_dataFolder).path());
+    if (!folderExists(m_dataFolder)) {
+        createFolderPath(QFileInfo(m_dataFolder).path());
         FileSystem::makeDirectory(m_dataFolder, 0700);
     }
     const QString userSettingsFile = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI");
@@ -285,24 +285,24 @@ void frmMain::InitApplication()
 
     m_catalogue = std::make_unique<clsInternational>(optionsFile, m_settingsFile == optionsFile ? QString()
                                                                                                 : userSettingsFile);
-    m_catalogue->SetDataSource(optionsFile);
-    m_catalogue->ImportEntries(this);
+    m_catalogue->setDataSource(optionsFile);
+    m_catalogue->importEntries(this);
     applyToolkitLanguage();
     retranslateCommands();
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
-    if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !FileExists(commandLine)) {
+    if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
         // A folder, a pipe or a device: say so rather than open the usual notes silently.
-        ShowMessage(commandLine + QStringLiteral("\r\n")
-                        + GetResourceString(31, QStringLiteral("is not a file but a folder, a pipe or a device; the "
+        showMessage(commandLine + QStringLiteral("\r\n")
+                        + getResourceString(31, QStringLiteral("is not a file but a folder, a pipe or a device; the "
                                                                "usual notes file is opened instead.")),
                     true, 31);
-    } else if (!commandLine.isEmpty() && FileExists(commandLine)) {
-        if (IsWriteProtected(commandLine)) {
+    } else if (!commandLine.isEmpty() && fileExists(commandLine)) {
+        if (isWriteProtected(commandLine)) {
             // No drive letters here: the message names the file's folder.
-            ShowMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
-                            + GetResourceString(7, QStringLiteral("is write-protected!")),
+            showMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
+                            + getResourceString(7, QStringLiteral("is write-protected!")),
                         true, 7);
         } else {
             m_databasePath = commandLine;
@@ -311,12 +311,12 @@ void frmMain::InitApplication()
     if (m_databasePath.isEmpty())
         m_databasePath = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
 
-    ApplyStoredPlacement();
+    applyStoredPlacement();
     loadBackupSettings();
 
-    m_notes.NotesTable = QStringLiteral("Notes") + QString::number(1);
-    if (m_notes.OpenDatabaseFile(m_databasePath)) {
-        ShowFolders(m_notes.ReadFolders());
+    m_notes.notesTable = QStringLiteral("Notes") + QString::number(1);
+    if (m_notes.openDatabaseFile(m_databasePath)) {
+        showFolders(m_notes.readFolders());
         startFollowing();
     }
 }
@@ -328,41 +328,41 @@ void frmMain::applyToolkitLanguage()
         QCoreApplication::removeTranslator(m_qtTranslator.get());
     else
         m_qtTranslator = std::make_unique<QTranslator>();
-    const QLocale locale = LocaleIds::localeFor(m_catalogue->ActiveLanguageID().toInt());
+    const QLocale locale = LocaleIds::localeFor(m_catalogue->activeLanguageId().toInt());
     if (locale.language() != QLocale::English && locale.language() != QLocale::C
         && m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(m_qtTranslator.get());
-    SetHelpLanguage(m_catalogue->ActiveLanguageID(), GetResourceString(49, QStringLiteral("Quillbox Help")));
+    setHelpLanguage(m_catalogue->activeLanguageId(), getResourceString(49, QStringLiteral("Quillbox Help")));
 }
 
-void frmMain::CenterAtDesignedSize()
+void frmMain::centerAtDesignedSize()
 {
     setWindowState(Qt::WindowNoState);
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
-    CenterForm(this);
+    centerForm(this);
 }
 
-void frmMain::ApplyStoredPlacement()
+void frmMain::applyStoredPlacement()
 {
-    const QString stored = ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
-                                             QString(), m_settingsFile, UseRegistry());
+    const QString stored = readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
+                                             QString(), m_settingsFile, useRegistry());
     m_startMaximised = false;
     m_placedOuter = QRect();
     if (stored.isEmpty()) {
-        CenterAtDesignedSize();
+        centerAtDesignedSize();
     } else if (stored == QLatin1String("2")) {
-        CenterAtDesignedSize();
+        centerAtDesignedSize();
         m_startMaximised = true;
-    } else if (!SetWindowCoordinates(this, stored)) {
-        CenterAtDesignedSize();
+    } else if (!setWindowCoordinates(this, stored)) {
+        centerAtDesignedSize();
     } else {
         // A stored placement is the outer rectangle, frame included: placed again once the frame is known.
         m_placedOuter = frameGeometry();
     }
 }
 
-void frmMain::ShowStartupWindow()
+void frmMain::showStartupWindow()
 {
     if (m_startMaximised)
         showMaximized();
@@ -392,7 +392,7 @@ void frmMain::placeOuterOnceFramed()
         return;
     const QRect placed = std::exchange(m_placedOuter, QRect());
     if (frameGeometry() != placed)
-        SetOuterGeometry(this, placed);
+        setOuterGeometry(this, placed);
 }
 
 void frmMain::moveEvent(QMoveEvent *event)
@@ -418,7 +418,7 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     if (!m_shutDown) {
         m_shutDown = true;
-        if (!Form_QueryUnload()) {
+        if (!formQueryUnload()) {
             // A note that could be stored nowhere keeps Quillbox open with it.
             m_shutDown = false;
             event->ignore();
@@ -431,41 +431,41 @@ void frmMain::closeEvent(QCloseEvent *event)
         emit terminationDone();
 }
 
-bool frmMain::Form_QueryUnload()
+bool frmMain::formQueryUnload()
 {
     setCursor(Qt::WaitCursor);
-    const NoteSession::Outcome outcome = m_session ? m_session->ShutDown() : NoteSession::Outcome::Stored;
+    const NoteSession::Outcome outcome = m_session ? m_session->shutDown() : NoteSession::Outcome::Stored;
     if (outcome == NoteSession::Outcome::StayOpen) {
         unsetCursor();
-        if (m_session->FailureReason().isEmpty())
+        if (m_session->failureReason().isEmpty())
             return false;  // the user went back to the note
         const QString text =
-            GetResourceString(41, QStringLiteral("The note could not be saved: %1. Quillbox stays open with it: save "
+            getResourceString(41, QStringLiteral("The note could not be saved: %1. Quillbox stays open with it: save "
                                                  "its text elsewhere with File, Save As, or free some space and close "
                                                  "Quillbox again."))
-                .arg(m_session->FailureReason());
-        ::ShowMessage(text, true);
+                .arg(m_session->failureReason());
+        ::showMessage(text, true);
         showNoteWindow();
         return false;
     }
     if (outcome == NoteSession::Outcome::Rescued) {
-        const QString text = GetResourceString(26, QStringLiteral("The note could not be written to the notes "
+        const QString text = getResourceString(26, QStringLiteral("The note could not be written to the notes "
                                                                   "file; it was kept in the file"))
-                             + QLatin1Char(' ') + m_session->RescueFile();
+                             + QLatin1Char(' ') + m_session->rescueFile();
         if (m_terminationRequested)
             qWarning("%s", qPrintable(text));
         else
-            ::ShowMessage(text, true);
+            ::showMessage(text, true);
     }
     m_followTimer.stop();
     m_usersTimer.stop();
     m_users.withdraw();
-    m_notes.CloseWorkspace();
-    SaveWindowCoordinates(this, m_settingsFile, UseRegistry());
-    UnloadAndRelease(m_cmnDlg);
+    m_notes.closeWorkspace();
+    saveWindowCoordinates(this, m_settingsFile, useRegistry());
+    unloadAndRelease(m_cmnDlg);
     if (m_noteWindow) {
         // The note is stored or kept: the window lets go without asking again.
-        m_noteWindow->SetCloseRequest({});
+        m_noteWindow->setCloseRequest({});
         m_noteWindow->close();
         m_noteWindow->deleteLater();
     }

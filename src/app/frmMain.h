@@ -51,93 +51,93 @@ public:
     // The start-up sequence. False when another instance already runs, or
     // when a termination request arrived meanwhile: this process should then
     // end without showing anything.
-    bool Form_Load();
+    bool formLoad();
 
     // A termination signal: closes the ordinary way, saving what there is to
     // save; during start-up it ends a message or dialog and start-up itself.
-    void RequestTermination();
+    void requestTermination();
 
     // Shows the window as placed by start-up (maximised when stored so).
-    void ShowStartupWindow();
+    void showStartupWindow();
 
-    QString SettingsFile() const { return m_settingsFile; }
-    QString ProgramFolder() const { return m_programFolder; }
-    QString BaseName() const { return m_baseName; }
-    QString DataFolder() const { return m_dataFolder; }
+    QString settingsFile() const { return m_settingsFile; }
+    QString programFolder() const { return m_programFolder; }
+    QString baseName() const { return m_baseName; }
+    QString dataFolder() const { return m_dataFolder; }
     // The database start-up chose: the command line's, or the default one.
-    QString DatabasePath() const { return m_databasePath; }
+    QString databasePath() const { return m_databasePath; }
 
     // True while a note is written or the database is created.
-    bool Busy() const { return m_notes.Busy; }
-    NotesDatabase &Notes() { return m_notes; }
+    bool busy() const { return m_notes.busy; }
+    NotesDatabase &notes() { return m_notes; }
 
     // Moves notes between the notes file and the note window; null before start-up.
-    NoteSession *Session() const { return m_session.get(); }
+    NoteSession *session() const { return m_session.get(); }
 
     // The wall of folders: element 0 is designed, ReadFolders makes the others.
-    Panel *Folder_(int index) const { return index >= 0 && index < m_folders.size() ? m_folders.at(index) : nullptr; }
-    QScrollArea *Wall() const { return m_wall; }
+    Panel *folder(int index) const { return index >= 0 && index < m_folders.size() ? m_folders.at(index) : nullptr; }
+    QScrollArea *wall() const { return m_wall; }
     // Designed values of the first folder, which every new folder copies.
-    static PropertyBag DesignedFolder();
+    static PropertyBag designedFolder();
     // Lays the folders out in rows across the wall's visible width.
-    void LayoutFolders();
+    void layoutFolders();
     // Opens the folder's note; while a write runs it waits, without blocking, until it is done.
-    void FolderClick(int index);
+    void folderClick(int index);
 
     // The wall's context menu: find, export, backups, language, help.
-    QMenu *BuildWallMenu();
-    void ShowWallMenu(const QPoint &globalPos);
+    QMenu *buildWallMenu();
+    void showWallMenu(const QPoint &globalPos);
     // Find: a search line above the wall; folders without every word dim.
-    void OpenFind();
-    void CloseFind();
-    void RunFind(const QString &line);
-    QList<int> FindMatches() const;  // folder indexes of the matches
-    void OpenCurrentMatch();
+    void openFind();
+    void closeFind();
+    void runFind(const QString &line);
+    QList<int> findMatches() const;  // folder indexes of the matches
+    void openCurrentMatch();
     // One UTF-8 text file a note with text in folder; the number written, -1 on failure.
-    int ExportAllNotes(const QString &folder);
+    int exportAllNotes(const QString &folder);
     // Replaces the notes file with a backup, keeping the current one first.
-    bool RestoreBackup(const QString &backup);
-    Backups &NoteBackups() { return *m_backups; }
+    bool restoreBackup(const QString &backup);
+    Backups &noteBackups() { return *m_backups; }
     // Switches every open window to another language of the options file, and keeps it.
-    void SetLanguage(const QString &id);
+    void setLanguage(const QString &id);
     // Another start named this notes file: offers to switch to it (the open
     // note written first), or says why it cannot.
-    Q_INVOKABLE void AnotherStartNamed(const QString &path);
+    Q_INVOKABLE void anotherStartNamed(const QString &path);
 
     // The language catalogue every window takes its texts from.
-    clsInternational *InternationalizationClass() const { return m_catalogue.get(); }
-    RecoveryStore *Recovery() const { return m_recovery.get(); }
+    clsInternational *internationalizationClass() const { return m_catalogue.get(); }
+    RecoveryStore *recovery() const { return m_recovery.get(); }
     // The query dialog, loaded hidden on first use.
-    frmCmnDlg *CommonDialog();
+    frmCmnDlg *commonDialog();
 
-    int FolderCount() const { return static_cast<int>(m_folders.size()); }
-    int ActiveFolder() const { return m_activeFolder; }
+    int folderCount() const { return static_cast<int>(m_folders.size()); }
+    int activeFolder() const { return m_activeFolder; }
     // Shows the folders read from the notes file, making as many as needed.
-    void ShowFolders(const QList<NoteFolder> &folders);
+    void showFolders(const QList<NoteFolder> &folders);
     // Looks whether the notes file changed since it was last read (another
     // user's write, a restore) and shows what changed; a look at the file's
     // identity and change counter, no read of the notes when nothing changed.
-    void FollowNotesFile();
+    void followNotesFile();
     // How often the wall looks at the notes file.
     static constexpr int kFollowMs = 2000;
     // True while a backup or restore copies the notes file.
-    bool BackupRunning() const { return m_backupRunning; }
+    bool backupRunning() const { return m_backupRunning; }
     // Who has the notes file open, this program's own mark included.
-    NotesFileUsers &FileUsers() { return m_users; }
+    NotesFileUsers &fileUsers() { return m_users; }
     // The note window while it is loaded, else null.
-    frmFileInfo *FileInfoWindow() const { return m_noteWindow.data(); }
+    frmFileInfo *fileInfoWindow() const { return m_noteWindow.data(); }
     // Loads the note window hidden when there is none.
-    frmFileInfo *LoadNoteWindow();
+    frmFileInfo *loadNoteWindow();
 
     // NotesHost
     // Text of the active language for a message number.
-    QString GetResourceString(int number, const QString &english) const override;
-    void ShowMessage(const QString &text, bool isError, int resource) override;
-    QString PasswordQuery(int attempts) override;
-    QString FieldName(int number) const override;
-    QString DatabasePassword() const override;
-    QList<QPair<QString, QString>> DatabaseProperties() override;
-    void StillWorking() override;
+    QString getResourceString(int number, const QString &english) const override;
+    void showMessage(const QString &text, bool isError, int resource) override;
+    QString passwordQuery(int attempts) override;
+    QString fieldName(int number) const override;
+    QString databasePassword() const override;
+    QList<QPair<QString, QString>> databaseProperties() override;
+    void stillWorking() override;
 
 signals:
     // The window has closed the ordinary way at a termination request: the program may end.
@@ -152,13 +152,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void InitApplication();
+    void initApplication();
     void placeOuterOnceFramed();
     void applyToolkitLanguage();
-    void ApplyStoredPlacement();
-    void CenterAtDesignedSize();
+    void applyStoredPlacement();
+    void centerAtDesignedSize();
     // False when a changed note could be stored nowhere: Quillbox then stays open with it.
-    bool Form_QueryUnload();
+    bool formQueryUnload();
     // Ends a termination once every dialog has closed and its loop returned.
     void finishTermination();
     void closeModals();
@@ -167,7 +167,7 @@ private:
     Panel *makeFolder(int index);
     void folderKey(int index, int &keyCode, int shift);
     void showNoteWindow();
-    void LoadFolder(int index);
+    void loadFolder(int index);
     void buildCommands(QWidget *findBar);
     void retranslateCommands();
     void ensureFindLine();
@@ -180,13 +180,13 @@ private:
     const QStringList &searchTexts();
     void markCurrentMatch();
     bool findKey(QKeyEvent *key);
-    void ExportAllNotesAsked();
+    void exportAllNotesAsked();
     void loadBackupSettings();
     bool backUp(QString *made, QString *reason);
     void dailyBackup();
-    void BackUpNowAsked();
+    void backUpNowAsked();
     QString chooseBackup();
-    void RestoreAsked();
+    void restoreAsked();
     QString systemReason(int error) const;
     QString backupFailure(const DbError &error) const;
     void startFollowing();

@@ -46,7 +46,7 @@ constexpr int kProgressAfterMs = 400;
 
 QString frmMain::systemReason(int error) const
 {
-    return SystemErrorText(error, [this](int k, const QString &english) { return GetResourceString(k, english); });
+    return systemErrorText(error, [this](int k, const QString &english) { return getResourceString(k, english); });
 }
 
 void frmMain::buildCommands(QWidget *findBar)
@@ -55,10 +55,10 @@ void frmMain::buildCommands(QWidget *findBar)
     m_findBar = findBar;
     findBar->hide();
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &frmMain::OpenFind);
+    connect(find, &QShortcut::activated, this, &frmMain::openFind);
     // The menu from the keyboard, beside the Menu key that brings a context menu event.
     auto *menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-    connect(menu, &QShortcut::activated, this, [this] { ShowWallMenu(menuPlace()); });
+    connect(menu, &QShortcut::activated, this, [this] { showWallMenu(menuPlace()); });
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &frmMain::quitAsked);
 }
@@ -80,7 +80,7 @@ void frmMain::ensureFindLine()
     bar->addWidget(m_findLabel);
     bar->addWidget(m_findLine, 1);
     bar->addWidget(m_findCount);
-    connect(m_findLine, &QLineEdit::textChanged, this, [this](const QString &line) { RunFind(line); });
+    connect(m_findLine, &QLineEdit::textChanged, this, [this](const QString &line) { runFind(line); });
     m_findLine->installEventFilter(this);
     retranslateCommands();
 }
@@ -89,8 +89,8 @@ void frmMain::retranslateCommands()
 {
     if (!m_findLine)
         return;
-    m_findLabel->setText(GetResourceString(82, QStringLiteral("&Find:")));
-    RunFind(m_findLine->text());
+    m_findLabel->setText(getResourceString(82, QStringLiteral("&Find:")));
+    runFind(m_findLine->text());
 }
 
 QPoint frmMain::menuPlace() const
@@ -103,36 +103,36 @@ QPoint frmMain::menuPlace() const
 
 void frmMain::contextMenuEvent(QContextMenuEvent *event)
 {
-    ShowWallMenu(event->globalPos());
+    showWallMenu(event->globalPos());
 }
 
-QMenu *frmMain::BuildWallMenu()
+QMenu *frmMain::buildWallMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuWall"));
     auto add = [&](int resource, const char *english, QKeySequence key, void (frmMain::*command)()) {
-        QAction *a = menu->addAction(GetResourceString(resource, QString::fromUtf8(english)));
+        QAction *a = menu->addAction(getResourceString(resource, QString::fromUtf8(english)));
         a->setShortcut(key);
         // Run once the menu has closed and its own event handling has returned:
         // a long command (a backup) must never run under a handler of the menu.
         connect(a, &QAction::triggered, this, command, Qt::QueuedConnection);
         return a;
     };
-    add(58, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &frmMain::OpenFind);
+    add(58, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &frmMain::openFind);
     menu->addSeparator();
-    add(59, "&Export All Notes...", {}, &frmMain::ExportAllNotesAsked);
-    add(60, "&Back Up Now", {}, &frmMain::BackUpNowAsked)->setEnabled(!m_notes.ReadOnly);
-    add(61, "&Restore from a Backup...", {}, &frmMain::RestoreAsked)->setEnabled(!m_notes.ReadOnly);
+    add(59, "&Export All Notes...", {}, &frmMain::exportAllNotesAsked);
+    add(60, "&Back Up Now", {}, &frmMain::backUpNowAsked)->setEnabled(!m_notes.readOnly);
+    add(61, "&Restore from a Backup...", {}, &frmMain::restoreAsked)->setEnabled(!m_notes.readOnly);
     menu->addSeparator();
-    QMenu *languages = menu->addMenu(GetResourceString(62, QStringLiteral("&Language")));
+    QMenu *languages = menu->addMenu(getResourceString(62, QStringLiteral("&Language")));
     languages->setObjectName(QStringLiteral("mnuLanguage"));
     if (m_catalogue) {
-        for (const QString &id : m_catalogue->LanguageIDs()) {
-            QAction *a = languages->addAction(m_catalogue->LanguageName(id));
+        for (const QString &id : m_catalogue->languageIDs()) {
+            QAction *a = languages->addAction(m_catalogue->languageName(id));
             a->setCheckable(true);
-            a->setChecked(id == m_catalogue->ActiveLanguageID());
+            a->setChecked(id == m_catalogue->activeLanguageId());
             a->setData(id);
-            connect(a, &QAction::triggered, this, [this, id] { SetLanguage(id); }, Qt::QueuedConnection);
+            connect(a, &QAction::triggered, this, [this, id] { setLanguage(id); }, Qt::QueuedConnection);
         }
     }
     menu->addSeparator();
@@ -143,9 +143,9 @@ QMenu *frmMain::BuildWallMenu()
     return menu;
 }
 
-void frmMain::ShowWallMenu(const QPoint &globalPos)
+void frmMain::showWallMenu(const QPoint &globalPos)
 {
-    QMenu *menu = BuildWallMenu();
+    QMenu *menu = buildWallMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
 }
@@ -158,37 +158,37 @@ void frmMain::quitAsked()
 
 void frmMain::helpAsked()
 {
-    ShowHelp();
+    showHelp();
 }
 
 void frmMain::systemInformationAsked()
 {
     frmSysInfo info(this);
-    info.FirstCreateYear = 1995;
-    info.Form_Load(m_programFolder, m_dataFolder, m_catalogue.get());
+    info.firstCreateYear = 1995;
+    info.formLoad(m_programFolder, m_dataFolder, m_catalogue.get());
     info.exec();
 }
 
 // ------------------------------------------------------------ find
 
-void frmMain::OpenFind()
+void frmMain::openFind()
 {
     ensureFindLine();
     prepareSearchTexts();
     m_findBar->show();
     m_findLine->setFocus();
     m_findLine->selectAll();
-    RunFind(m_findLine->text());
+    runFind(m_findLine->text());
 }
 
-void frmMain::CloseFind()
+void frmMain::closeFind()
 {
     if (!m_findLine)
         return;
     m_findBar->hide();
     m_findLine->clear();
-    RunFind(QString());
-    if (Panel *f = Folder_(m_activeFolder))
+    runFind(QString());
+    if (Panel *f = folder(m_activeFolder))
         f->setFocus();
 }
 
@@ -202,12 +202,12 @@ void frmMain::prepareSearchTexts()
     const QByteArray stamp = notesFileStamp();
     if (stamp == m_searchStamp && !m_searchNumbers.isEmpty())
         return;
-    QList<Note> notes = m_notes.ReadAllNotes();
+    QList<Note> notes = m_notes.readAllNotes();
     m_searchStamp = stamp;
     m_searchNumbers.clear();
     m_searchTexts.clear();
     for (const Note &n : std::as_const(notes))
-        m_searchNumbers.append(n.Number);
+        m_searchNumbers.append(n.number);
     // Folding the texts is the long part: it runs beside the window while the user types.
     m_searchFolding.reset(QThread::create([this, notes = std::move(notes)] {
         QStringList folded(notes.size());
@@ -215,7 +215,7 @@ void frmMain::prepareSearchTexts()
         const auto foldRange = [&](qsizetype from, qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
                 const Note &n = notes.at(i);
-                out[i] = TextSearch::foldWord(n.Title + QLatin1Char('\n') + n.ShortText + QLatin1Char('\n') + n.Body);
+                out[i] = TextSearch::foldWord(n.title + QLatin1Char('\n') + n.shortText + QLatin1Char('\n') + n.body);
             }
         };
         // Two halves side by side: a first key typed at once waits for half the time.
@@ -238,7 +238,7 @@ const QStringList &frmMain::searchTexts()
     return m_searchTexts;
 }
 
-void frmMain::RunFind(const QString &line)
+void frmMain::runFind(const QString &line)
 {
     m_findWords = TextSearch::words(line);
     m_findMatches.clear();
@@ -268,7 +268,7 @@ void frmMain::RunFind(const QString &line)
     m_findCurrent = m_findMatches.isEmpty() ? -1 : 0;
     markCurrentMatch();
     if (m_findCount)
-        m_findCount->setText(searching ? GetResourceString(65, QStringLiteral("Matching notes: %1")).arg(m_findMatches.size())
+        m_findCount->setText(searching ? getResourceString(65, QStringLiteral("Matching notes: %1")).arg(m_findMatches.size())
                                        : QString());
 }
 
@@ -276,26 +276,26 @@ void frmMain::markCurrentMatch()
 {
     const int current = m_findCurrent >= 0 ? m_findMatches.value(m_findCurrent, -1) : -1;
     for (int n = 0; n < m_folders.size(); ++n)
-        m_folders.at(n)->SetMarked(n == current);
-    if (Panel *f = Folder_(current))
+        m_folders.at(n)->setMarked(n == current);
+    if (Panel *f = folder(current))
         m_wall->ensureWidgetVisible(f, 0, 0);
 }
 
-QList<int> frmMain::FindMatches() const
+QList<int> frmMain::findMatches() const
 {
     return m_findMatches;
 }
 
-void frmMain::OpenCurrentMatch()
+void frmMain::openCurrentMatch()
 {
     const int index = m_findMatches.value(m_findCurrent, -1);
     if (index < 0)
         return;
     const QStringList words = m_findWords;
-    FolderClick(index);
-    if (m_noteWindow && m_session && m_session->Number() == Folder_(index)->property("Tag").toInt()) {
-        m_noteWindow->SetSearchWords(words);
-        m_noteWindow->FindNext();
+    folderClick(index);
+    if (m_noteWindow && m_session && m_session->number() == folder(index)->property("Tag").toInt()) {
+        m_noteWindow->setSearchWords(words);
+        m_noteWindow->findNext();
     }
 }
 
@@ -303,7 +303,7 @@ bool frmMain::findKey(QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_Escape:
-        CloseFind();
+        closeFind();
         return true;
     case Qt::Key_Down:
     case Qt::Key_Up:
@@ -315,7 +315,7 @@ bool frmMain::findKey(QKeyEvent *key)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        OpenCurrentMatch();
+        openCurrentMatch();
         return true;
     default:
         return false;
@@ -324,48 +324,48 @@ bool frmMain::findKey(QKeyEvent *key)
 
 // ------------------------------------------------------------ export
 
-void frmMain::ExportAllNotesAsked()
+void frmMain::exportAllNotesAsked()
 {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, GetResourceString(66, QStringLiteral("Export all notes to")), QDir::homePath(),
+        this, getResourceString(66, QStringLiteral("Export all notes to")), QDir::homePath(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (!folder.isEmpty())
-        ExportAllNotes(folder);
+        exportAllNotes(folder);
 }
 
-int frmMain::ExportAllNotes(const QString &folder)
+int frmMain::exportAllNotes(const QString &folder)
 {
     DbError error;
-    const QList<Note> all = m_notes.ReadAllNotes(&error);
+    const QList<Note> all = m_notes.readAllNotes(&error);
     if (all.isEmpty()) {
-        ShowMessage(m_notes.DatabaseFile + QStringLiteral("\r\n")
-                        + GetResourceString(8, QStringLiteral("could not be read!")) + QLatin1Char(' ') + error.description,
+        showMessage(m_notes.databaseFile + QStringLiteral("\r\n")
+                        + getResourceString(8, QStringLiteral("could not be read!")) + QLatin1Char(' ') + error.description,
                     true, 8);
         return -1;
     }
     QList<Note> notes;
     for (const Note &n : all)
-        if (NoteExport::HasText(n))
+        if (NoteExport::hasText(n))
             notes.append(n);
     // One question for the whole export when files are there already.
     bool keepBoth = false;
     const bool clash = std::any_of(notes.cbegin(), notes.cend(), [&](const Note &n) {
-        return QFileInfo::exists(QDir(folder).filePath(NoteExport::FileName(n)));
+        return QFileInfo::exists(QDir(folder).filePath(NoteExport::fileName(n)));
     });
     if (clash) {
-        const int answer = AskChoice(
+        const int answer = askChoice(
             folder + QStringLiteral("\r\n")
-                + GetResourceString(67, QStringLiteral("Some of these files exist already. Replace them, or keep both "
+                + getResourceString(67, QStringLiteral("Some of these files exist already. Replace them, or keep both "
                                                        "(the new ones numbered)?")),
-            {GetResourceString(68, QStringLiteral("&Replace")), GetResourceString(69, QStringLiteral("Keep &both")),
-             GetResourceString(70, QStringLiteral("&Cancel"))},
+            {getResourceString(68, QStringLiteral("&Replace")), getResourceString(69, QStringLiteral("Keep &both")),
+             getResourceString(70, QStringLiteral("&Cancel"))},
             1);
         if (answer == 2)
             return 0;
         keepBoth = answer == 1;
     }
-    QProgressDialog progress(GetResourceString(72, QStringLiteral("Exporting the notes...")),
-                             GetResourceString(70, QStringLiteral("&Cancel")), 0, static_cast<int>(notes.size()), this);
+    QProgressDialog progress(getResourceString(72, QStringLiteral("Exporting the notes...")),
+                             getResourceString(70, QStringLiteral("&Cancel")), 0, static_cast<int>(notes.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressAfterMs);
     int written = 0;
@@ -373,26 +373,26 @@ int frmMain::ExportAllNotes(const QString &folder)
     for (const Note &n : notes) {
         if (progress.wasCanceled())
             break;
-        QString name = NoteExport::FileName(n);
+        QString name = NoteExport::fileName(n);
         if (keepBoth)
-            name = NoteExport::FreeName(folder, name);
+            name = NoteExport::freeName(folder, name);
         const QString path = QDir(folder).filePath(name);
         // One file that fails stops none of the others; the summary names each one and why.
-        if (const int failed = FileSystem::replaceFile(path, NoteExport::Content(n)); failed != 0)
+        if (const int failed = FileSystem::replaceFile(path, NoteExport::content(n)); failed != 0)
             failures << name + QStringLiteral(": ") + systemReason(failed);
         else
             ++written;
         progress.setValue(written + static_cast<int>(failures.size()));
     }
     progress.reset();
-    QString summary = (written == 1 ? GetResourceString(96, QStringLiteral("%1 file was written to %2."))
-                                    : GetResourceString(71, QStringLiteral("%1 files were written to %2.")))
+    QString summary = (written == 1 ? getResourceString(96, QStringLiteral("%1 file was written to %2."))
+                                    : getResourceString(71, QStringLiteral("%1 files were written to %2.")))
                           .arg(written)
                           .arg(folder);
     if (!failures.isEmpty())
-        summary += QStringLiteral("\r\n\r\n") + GetResourceString(88, QStringLiteral("These could not be written:"))
+        summary += QStringLiteral("\r\n\r\n") + getResourceString(88, QStringLiteral("These could not be written:"))
                    + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n"));
-    ShowMessage(summary, !failures.isEmpty(), 73);
+    showMessage(summary, !failures.isEmpty(), 73);
     return written;
 }
 
@@ -400,18 +400,18 @@ int frmMain::ExportAllNotes(const QString &folder)
 
 void frmMain::loadBackupSettings()
 {
-    const QString keep = ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString(),
-                                           OptionsFile(), false)
+    const QString keep = readProfileString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString(),
+                                           optionsFile(), false)
                              .trimmed();
     bool number = false;
     const int value = keep.toInt(&number);
-    m_backups->Keep = Backups::kDefaultKeep;
+    m_backups->keep = Backups::kDefaultKeep;
     if (number && value >= 0)
-        m_backups->Keep = value;
+        m_backups->keep = value;
     else if (!keep.isEmpty())
         qWarning("Backups=%s in the options file is no number of backups to keep; %d are kept.", qPrintable(keep),
                  Backups::kDefaultKeep);
-    m_backups->SetNotesFile(m_notes.DatabaseFile.isEmpty() ? m_databasePath : m_notes.DatabaseFile, m_dataFolder);
+    m_backups->setNotesFile(m_notes.databaseFile.isEmpty() ? m_databasePath : m_notes.databaseFile, m_dataFolder);
 }
 
 QString frmMain::backupFailure(const DbError &error) const
@@ -424,16 +424,16 @@ bool frmMain::backUp(QString *made, QString *reason)
     DbError error;
     // The wall keeps painting while the copy runs; clicks wait for its end. Quitting
     // (a termination, the window closed) ends the copy, and the note is written after it.
-    const bool busy = std::exchange(m_notes.Busy, true);
+    const bool busy = std::exchange(m_notes.busy, true);
     m_backupRunning = true;
-    const bool ok = m_backups->BackUpNow(
+    const bool ok = m_backups->backUpNow(
         [this] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return !m_terminationRequested && !m_closeAfterBackup;
         },
         &error, made);
     m_backupRunning = false;
-    m_notes.Busy = busy;
+    m_notes.busy = busy;
     if (!ok && reason)
         *reason = backupFailure(error);
     if (m_closeAfterBackup) {
@@ -445,48 +445,48 @@ bool frmMain::backUp(QString *made, QString *reason)
 
 void frmMain::dailyBackup()
 {
-    if (m_notes.ReadOnly || m_backups->Folder().isEmpty() || !m_backups->Due(CurrentDateTime()))
+    if (m_notes.readOnly || m_backups->folder().isEmpty() || !m_backups->due(currentDateTime()))
         return;
     QString made, reason;
     if (backUp(&made, &reason))
         return;
-    const QString text = GetResourceString(89, QStringLiteral("The daily backup of the notes could not be made: %1"))
+    const QString text = getResourceString(89, QStringLiteral("The daily backup of the notes could not be made: %1"))
                              .arg(reason);
     qWarning("%s", qPrintable(text));
     // Said once a day, not before every write.
-    const QDate today = CurrentDateTime().date();
+    const QDate today = currentDateTime().date();
     if (m_dailyFailureShown != today && !m_terminationRequested && !m_closeAfterBackup) {
         m_dailyFailureShown = today;
-        ShowMessage(text, true, 89);
+        showMessage(text, true, 89);
     }
 }
 
-void frmMain::BackUpNowAsked()
+void frmMain::backUpNowAsked()
 {
     QString made, reason;
     if (backUp(&made, &reason))
-        ShowMessage(GetResourceString(73, QStringLiteral("The backup was made: %1")).arg(made), false, 75);
+        showMessage(getResourceString(73, QStringLiteral("The backup was made: %1")).arg(made), false, 75);
     else if (!m_terminationRequested)
-        ShowMessage(GetResourceString(74, QStringLiteral("The backup could not be made: %1")).arg(reason), true, 76);
+        showMessage(getResourceString(74, QStringLiteral("The backup could not be made: %1")).arg(reason), true, 76);
 }
 
 QString frmMain::chooseBackup()
 {
     int unreadable = 0;
-    const QList<Backups::Entry> entries = m_backups->List(&unreadable);
+    const QList<Backups::Entry> entries = m_backups->list(&unreadable);
     if (unreadable != 0) {
-        ShowMessage(GetResourceString(85, QStringLiteral("The backups in %1 could not be read: %2"))
-                        .arg(m_backups->Folder(), systemReason(unreadable)),
+        showMessage(getResourceString(85, QStringLiteral("The backups in %1 could not be read: %2"))
+                        .arg(m_backups->folder(), systemReason(unreadable)),
                     true, 85);
         return {};
     }
     if (entries.isEmpty()) {
-        ShowMessage(GetResourceString(80, QStringLiteral("There are no backups yet.")), false, 82);
+        showMessage(getResourceString(80, QStringLiteral("There are no backups yet.")), false, 82);
         return {};
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("frmRestore"));
-    dialog.setWindowTitle(GetResourceString(75, QStringLiteral("Restore from a backup")));
+    dialog.setWindowTitle(getResourceString(75, QStringLiteral("Restore from a backup")));
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("lstBackups"));
     for (const Backups::Entry &e : entries) {
@@ -494,8 +494,8 @@ QString frmMain::chooseBackup()
         auto *item = new QListWidgetItem(
             QLocale().toString(e.made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                 + QLocale().toString(e.made.time(), QStringLiteral("HH:mm:ss")) + QStringLiteral(" \u2014 ")
-                + (e.notesWithText == 1 ? GetResourceString(97, QStringLiteral("%1 note with text, %2 KB"))
-                                        : GetResourceString(76, QStringLiteral("%1 notes with text, %2 KB")))
+                + (e.notesWithText == 1 ? getResourceString(97, QStringLiteral("%1 note with text, %2 KB"))
+                                        : getResourceString(76, QStringLiteral("%1 notes with text, %2 KB")))
                       .arg(e.notesWithText)
                       .arg((e.size + 1023) / 1024),
             list);
@@ -507,7 +507,7 @@ QString frmMain::chooseBackup()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *what = new QLabel(GetResourceString(99, QStringLiteral("Restore replaces the whole notes file with the backup "
+    auto *what = new QLabel(getResourceString(99, QStringLiteral("Restore replaces the whole notes file with the backup "
                                                                  "you choose. An open note is written first, and the "
                                                                  "notes file as it is now is backed up first.")),
                             &dialog);
@@ -521,31 +521,31 @@ QString frmMain::chooseBackup()
     return list->currentItem()->data(Qt::UserRole).toString();
 }
 
-void frmMain::RestoreAsked()
+void frmMain::restoreAsked()
 {
     const QString chosen = chooseBackup();
     if (!chosen.isEmpty())
-        RestoreBackup(chosen);
+        restoreBackup(chosen);
 }
 
-bool frmMain::RestoreBackup(const QString &backup)
+bool frmMain::restoreBackup(const QString &backup)
 {
     const auto refused = [this](const QStringList &holders) {
-        ShowMessage(holders.isEmpty()
-                        ? GetResourceString(79, QStringLiteral("Another user has the notes file open; it is not restored."))
-                        : GetResourceString(84, QStringLiteral("%1 has the notes file open; it is not restored."))
+        showMessage(holders.isEmpty()
+                        ? getResourceString(79, QStringLiteral("Another user has the notes file open; it is not restored."))
+                        : getResourceString(84, QStringLiteral("%1 has the notes file open; it is not restored."))
                               .arg(holders.join(QStringLiteral(", "))),
                     true, 81);
         return false;
     };
     // Only a backup of this very file, and only while nobody else has the file open.
-    if (!m_notes.IsCopyOfThisFile(m_notes.InspectCopy(backup))) {
-        ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
-                        .arg(backup + QLatin1Char(' ') + GetResourceString(19, QStringLiteral("is not a notes file or is damaged!"))),
+    if (!m_notes.isCopyOfThisFile(m_notes.inspectCopy(backup))) {
+        showMessage(getResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
+                        .arg(backup + QLatin1Char(' ') + getResourceString(19, QStringLiteral("is not a notes file or is damaged!"))),
                     true, 80);
         return false;
     }
-    if (const QStringList others = m_users.others(CurrentDateTime()); !others.isEmpty())
+    if (const QStringList others = m_users.others(currentDateTime()); !others.isEmpty())
         return refused(others);
     // The open note goes first: written and let go, or the restore stops.
     if (m_noteWindow) {
@@ -556,16 +556,16 @@ bool frmMain::RestoreBackup(const QString &backup)
     QString kept, reason;
     if (!backUp(&kept, &reason)) {
         if (!m_terminationRequested)
-            ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason),
+            showMessage(getResourceString(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason),
                         true, 80);
         return false;
     }
     DbError error;
     QStringList holders;
-    if (!m_notes.RestoreFrom(backup, &error, &holders)) {
+    if (!m_notes.restoreFrom(backup, &error, &holders)) {
         if (error.number == DbErr::FileInUse)
             return refused(holders);
-        ShowMessage(GetResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
+        showMessage(getResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
                         .arg(backupFailure(error)),
                     true, 80);
         return false;
@@ -574,10 +574,10 @@ bool frmMain::RestoreBackup(const QString &backup)
     m_restoreSeen = m_users.lastRestore().when;
     m_followedStamp = notesFileStamp();
     m_searchStamp.clear();
-    ShowFolders(m_notes.ReadFolders());
+    showFolders(m_notes.readFolders());
     if (m_findLine)
-        RunFind(m_findLine->text());
-    ShowMessage(GetResourceString(77, QStringLiteral("The notes file was restored from %1. The notes as they were are "
+        runFind(m_findLine->text());
+    showMessage(getResourceString(77, QStringLiteral("The notes file was restored from %1. The notes as they were are "
                                                      "kept in %2."))
                     .arg(backup, kept),
                 false, 79);
@@ -586,22 +586,22 @@ bool frmMain::RestoreBackup(const QString &backup)
 
 // ------------------------------------------------------------ language
 
-void frmMain::SetLanguage(const QString &id)
+void frmMain::setLanguage(const QString &id)
 {
-    if (!m_catalogue || id == m_catalogue->ActiveLanguageID())
+    if (!m_catalogue || id == m_catalogue->activeLanguageId())
         return;
     // Every open window takes the new texts at once, and the choice is kept.
-    m_catalogue->SetSaveLanguageSelection(true);
-    m_catalogue->SetActiveLanguageID(id);
-    m_catalogue->SaveActiveLanguage();
+    m_catalogue->setSaveLanguageSelection(true);
+    m_catalogue->setActiveLanguageId(id);
+    m_catalogue->saveActiveLanguage();
     applyToolkitLanguage();
     retranslateCommands();
     if (m_noteWindow) {
         // The dictionary follows the language.
-        m_noteWindow->SetDictionary(dictionaryForLanguage(Speller::installed(Speller::defaultFolders())));
-        m_noteWindow->RefreshShortcutTexts();
-        m_noteWindow->SetReadOnly(m_noteWindow->IsReadOnly());
+        m_noteWindow->setDictionary(dictionaryForLanguage(Speller::installed(Speller::defaultFolders())));
+        m_noteWindow->refreshShortcutTexts();
+        m_noteWindow->setReadOnly(m_noteWindow->isReadOnly());
     }
     if (HelpViewer::instance() && HelpViewer::instance()->isVisible())
-        ShowHelp();
+        showHelp();
 }

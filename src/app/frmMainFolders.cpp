@@ -43,21 +43,21 @@ constexpr int kShiftCtrl = 2;
 
 }
 
-PropertyBag frmMain::DesignedFolder()
+PropertyBag frmMain::designedFolder()
 {
     PropertyBag bag;
-    bag.WriteProperty(QStringLiteral("GradientColor2"), qint64(0x80000010));
-    bag.WriteProperty(QStringLiteral("BevelIntensity"), 10);
-    bag.WriteProperty(QStringLiteral("CaptionAreaBackColor"), qint64(0xC0FFFF));
+    bag.writeProperty(QStringLiteral("GradientColor2"), qint64(0x80000010));
+    bag.writeProperty(QStringLiteral("BevelIntensity"), 10);
+    bag.writeProperty(QStringLiteral("CaptionAreaBackColor"), qint64(0xC0FFFF));
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
     font.setWeight(QFont::Normal);
-    bag.WriteProperty(QStringLiteral("Font"), font);
-    bag.WriteProperty(QStringLiteral("ForeColor"), qint64(0x80000011));
-    bag.WriteProperty(QStringLiteral("ControlStyle"), 1);
+    bag.writeProperty(QStringLiteral("Font"), font);
+    bag.writeProperty(QStringLiteral("ForeColor"), qint64(0x80000011));
+    bag.writeProperty(QStringLiteral("ControlStyle"), 1);
     // A user's title is shown as typed, and a long one ends with "…".
-    bag.WriteProperty(QStringLiteral("UseMnemonic"), false);
-    bag.WriteProperty(QStringLiteral("WordEllipsis"), true);
+    bag.writeProperty(QStringLiteral("UseMnemonic"), false);
+    bag.writeProperty(QStringLiteral("WordEllipsis"), true);
     return bag;
 }
 
@@ -112,62 +112,62 @@ Panel *frmMain::makeFolder(int index)
     folder->setObjectName(QStringLiteral("Folder"));
     folder->setProperty("index", index);
     if (!m_folderDesign)  // one design for all 88
-        m_folderDesign = std::make_unique<PropertyBag>(DesignedFolder());
-    folder->ReadProperties(*m_folderDesign);
+        m_folderDesign = std::make_unique<PropertyBag>(designedFolder());
+    folder->readProperties(*m_folderDesign);
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
-    connect(folder, &Panel::Click, this, [this, index] { FolderClick(index); });
-    connect(folder, &Panel::KeyDown, this, [this, index](int &keyCode, int &shift) { folderKey(index, keyCode, shift); });
+    connect(folder, &Panel::click, this, [this, index] { folderClick(index); });
+    connect(folder, &Panel::keyDown, this, [this, index](int &keyCode, int &shift) { folderKey(index, keyCode, shift); });
     return folder;
 }
 
-void frmMain::LoadFolder(int index)
+void frmMain::loadFolder(int index)
 {
     while (m_folders.size() <= index) {
         Panel *folder = makeFolder(static_cast<int>(m_folders.size()));
         folder->hide();
         m_folders.append(folder);
     }
-    LayoutFolders();
+    layoutFolders();
 }
 
 void frmMain::showFolder(Panel *f, const NoteFolder &values)
 {
-    f->SetCaption(values.Title);
-    f->setToolTip(values.ToolTip);
-    f->setAccessibleDescription(values.ToolTip);
-    f->setProperty("Tag", QString::number(values.Number));
+    f->setCaption(values.title);
+    f->setToolTip(values.toolTip);
+    f->setAccessibleDescription(values.toolTip);
+    f->setProperty("Tag", QString::number(values.number));
 }
 
-void frmMain::ShowFolders(const QList<NoteFolder> &folders)
+void frmMain::showFolders(const QList<NoteFolder> &folders)
 {
     const int count = static_cast<int>(std::min<qsizetype>(folders.size(), NotesDatabase::kMaxFolders));
     if (count > 1)
-        LoadFolder(count - 1);
+        loadFolder(count - 1);
     for (int n = 0; n < count; ++n) {
-        Panel *f = Folder_(n);
+        Panel *f = folder(n);
         const NoteFolder &values = folders.at(n);
         // The caption area of a note folder: a small serif face in the folder's upper part.
-        QFont font = f->Font();
+        QFont font = f->controlFont();
         font.setFamilies({QStringLiteral("MS Serif")});
         font.setPointSizeF(7);
-        f->SetFont(font);
+        f->setControlFont(font);
         const int width = Twips::fromPixels(f->geometry()).width();
-        f->SetCaptionAreaLeft(kCaptionAreaInset);
-        f->SetCaptionAreaTop(kCaptionAreaInset);
-        f->SetCaptionAreaWidth(width - kCaptionAreaInset);
-        f->SetCaptionAreaHeight(kCaptionAreaBottom - kCaptionAreaInset);
-        f->SetCaptionAreaVisible(true);
-        f->SetCaptionAreaActivated(true);
-        if (values.BackColor >= 0)
-            f->SetBackColor(values.BackColor);
-        if (values.ForeColor >= 0)
-            f->SetForeColor(values.ForeColor);
+        f->setCaptionAreaLeft(kCaptionAreaInset);
+        f->setCaptionAreaTop(kCaptionAreaInset);
+        f->setCaptionAreaWidth(width - kCaptionAreaInset);
+        f->setCaptionAreaHeight(kCaptionAreaBottom - kCaptionAreaInset);
+        f->setCaptionAreaVisible(true);
+        f->setCaptionAreaActivated(true);
+        if (values.backColor >= 0)
+            f->setBackColor(values.backColor);
+        if (values.foreColor >= 0)
+            f->setForeColor(values.foreColor);
         showFolder(f, values);
         f->setVisible(true);
     }
 }
 
-void frmMain::LayoutFolders()
+void frmMain::layoutFolders()
 {
     if (m_folders.isEmpty())
         return;
@@ -196,13 +196,13 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && m_wall && watched == m_wall->viewport())
         placeWallScrollBar();
     if (watched == m_wall->viewport() && event->type() == QEvent::Resize)
-        LayoutFolders();
+        layoutFolders();
     if (watched == m_findLine && event->type() == QEvent::KeyPress && findKey(static_cast<QKeyEvent *>(event)))
         return true;
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
-            ShowHelp();
+            showHelp();
             return true;
         }
     }
@@ -212,7 +212,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 void frmMain::folderKey(int index, int &keyCode, int shift)
 {
     // Arrow, Home, End and page keys walk the wall; Space opens like Enter does.
-    const Panel *f = Folder_(index);
+    const Panel *f = folder(index);
     if (!f)
         return;
     const int perRow = std::max(1, m_wall->viewport()->width() / std::max(1, f->width()));
@@ -242,35 +242,35 @@ void frmMain::folderKey(int index, int &keyCode, int shift)
     }
     case kKeySpace:
         keyCode = 0;
-        FolderClick(index);
+        folderClick(index);
         return;
     default: return;
     }
     keyCode = 0;
-    if (Panel *next = Folder_(target); next && !next->isHidden()) {
+    if (Panel *next = folder(target); next && !next->isHidden()) {
         next->setFocus(Qt::TabFocusReason);
         m_wall->ensureWidgetVisible(next, 0, 0);
     }
 }
 
-void frmMain::FolderClick(int index)
+void frmMain::folderClick(int index)
 {
-    Panel *folder = Folder_(index);
+    Panel *folder = this->folder(index);
     if (!folder)
         return;
     // A write or a creation is under way (its message may be showing): come back when it is done.
-    if (Busy()) {
+    if (busy()) {
         const bool waiting = m_pendingClick >= 0;
         m_pendingClick = index;
         if (!waiting) {
             auto retry = std::make_shared<std::function<void()>>();
             *retry = [this, retry] {
-                if (Busy()) {
+                if (busy()) {
                     QTimer::singleShot(kBusyRetryMs, this, *retry);
                     return;
                 }
                 const int pending = std::exchange(m_pendingClick, -1);
-                FolderClick(pending);
+                folderClick(pending);
             };
             QTimer::singleShot(kBusyRetryMs, this, *retry);
         }
@@ -282,9 +282,9 @@ void frmMain::FolderClick(int index)
         return;
     // The new note is read first; when it cannot be, or the note shown cannot
     // be stored, the window stays on the note it shows (and has said why).
-    if (m_session->Open(number))
+    if (m_session->open(number))
         m_activeFolder = index;
-    if (m_noteWindow && m_session->Number() > 0)
+    if (m_noteWindow && m_session->number() > 0)
         showNoteWindow();
 }
 
@@ -296,7 +296,7 @@ void frmMain::showNoteWindow()
         // A new note window opens over the wall, beside the folder that was clicked, at the last one's size.
         if (m_noteWindowSize.isValid())
             m_noteWindow->resize(m_noteWindowSize);
-        const Panel *folder = Folder_(m_activeFolder);
+        const Panel *folder = this->folder(m_activeFolder);
         const QPoint anchor = folder && folder->isVisible() ? folder->mapToGlobal(QPoint(folder->width(), 0))
                                                             : frameGeometry().topLeft();
         // Wholly on the screen's free area, the window manager's frame included
@@ -329,7 +329,7 @@ QByteArray frmMain::notesFileStamp() const
 {
     // Checked between operations only, when no connection of ours has the file
     // open: closing this descriptor cannot drop a lock SQLite holds on it.
-    const QByteArray name = QFile::encodeName(m_notes.DatabaseFile);
+    const QByteArray name = QFile::encodeName(m_notes.databaseFile);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
         return {};
@@ -351,20 +351,20 @@ QByteArray frmMain::notesFileStamp() const
 
 void frmMain::startFollowing()
 {
-    m_backups->SetNotesFile(m_notes.DatabaseFile, m_dataFolder);
-    m_users.start(m_notes.DatabaseFile, m_notes.UserName);
-    m_notes.Users = &m_users;
+    m_backups->setNotesFile(m_notes.databaseFile, m_dataFolder);
+    m_users.start(m_notes.databaseFile, m_notes.userName);
+    m_notes.users = &m_users;
     m_followedStamp = notesFileStamp();
     // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
     if (!m_recovery)
         m_recovery = std::make_unique<RecoveryStore>(m_dataFolder + QStringLiteral("/recovery"));
-    m_session->SetRecovery(m_recovery.get());
+    m_session->setRecovery(m_recovery.get());
     // The rest waits until the window is up: the start shows the wall first.
     QTimer::singleShot(0, this, [this] {
         // What killed backups and restores left behind goes before anything is written.
-        m_backups->ClearLeftovers();
-        m_notes.ClearRestoreLeftovers();
-        if (!m_notes.ReadOnly) {
+        m_backups->clearLeftovers();
+        m_notes.clearRestoreLeftovers();
+        if (!m_notes.readOnly) {
             refreshMark();
             m_usersTimer.setInterval(NotesFileUsers::kRefreshMs);
             connect(&m_usersTimer, &QTimer::timeout, this, &frmMain::refreshMark, Qt::UniqueConnection);
@@ -374,13 +374,13 @@ void frmMain::startFollowing()
         offerRecovery();
     });
     m_followTimer.setInterval(kFollowMs);
-    connect(&m_followTimer, &QTimer::timeout, this, &frmMain::FollowNotesFile, Qt::UniqueConnection);
+    connect(&m_followTimer, &QTimer::timeout, this, &frmMain::followNotesFile, Qt::UniqueConnection);
     m_followTimer.start();
 }
 
 void frmMain::refreshMark()
 {
-    static_cast<void>(m_users.refresh(CurrentDateTime()));
+    static_cast<void>(m_users.refresh(currentDateTime()));
 }
 
 void frmMain::stopFollowing()
@@ -388,52 +388,52 @@ void frmMain::stopFollowing()
     m_followTimer.stop();
     m_usersTimer.stop();
     m_users.withdraw();
-    m_notes.Users = nullptr;
+    m_notes.users = nullptr;
 }
 
-void frmMain::AnotherStartNamed(const QString &path)
+void frmMain::anotherStartNamed(const QString &path)
 {
     const QString named = QFileInfo(path).canonicalFilePath();
-    if (m_shutDown || m_starting || path.isEmpty() || named == m_notes.DatabaseFile)
+    if (m_shutDown || m_starting || path.isEmpty() || named == m_notes.databaseFile)
         return;
     // Never silently showing another file than the one asked for: say why, or offer to switch.
-    if (named.isEmpty() || !FileExists(named)) {
-        ShowMessage(path + QStringLiteral("\r\n")
-                        + GetResourceString(100, QStringLiteral("Quillbox was started again with this notes file, "
+    if (named.isEmpty() || !fileExists(named)) {
+        showMessage(path + QStringLiteral("\r\n")
+                        + getResourceString(100, QStringLiteral("Quillbox was started again with this notes file, "
                                                                 "but it cannot be opened: it does not exist or is no "
                                                                 "file. Quillbox goes on with %1."))
-                              .arg(m_notes.DatabaseFile),
+                              .arg(m_notes.databaseFile),
                     true, 100);
         return;
     }
-    const int answer = AskChoice(
-        GetResourceString(101, QStringLiteral("Quillbox was started again with the notes file %1. It shows %2. Switch "
+    const int answer = askChoice(
+        getResourceString(101, QStringLiteral("Quillbox was started again with the notes file %1. It shows %2. Switch "
                                               "to %1? An open note is written first."))
-            .arg(named, m_notes.DatabaseFile),
-        {GetResourceString(102, QStringLiteral("&Switch")), GetResourceString(103, QStringLiteral("S&tay"))}, 0);
+            .arg(named, m_notes.databaseFile),
+        {getResourceString(102, QStringLiteral("&Switch")), getResourceString(103, QStringLiteral("S&tay"))}, 0);
     if (answer != 0)
         return;
     if (m_noteWindow && m_noteWindow->isVisible() && !m_noteWindow->close())
         return;  // the note could not be written: it stays, and so does the file
-    if (Busy())
+    if (busy())
         return;
-    const QString previous = m_notes.DatabaseFile;
-    const QString previousConnect = m_notes.ConnectString;
+    const QString previous = m_notes.databaseFile;
+    const QString previousConnect = m_notes.connectString;
     stopFollowing();
-    m_notes.CloseWorkspace();
-    m_notes.ConnectString.clear();
-    if (!m_notes.OpenDatabaseFile(named)) {
+    m_notes.closeWorkspace();
+    m_notes.connectString.clear();
+    if (!m_notes.openDatabaseFile(named)) {
         // It said why; the file shown before comes back.
-        m_notes.ConnectString = previousConnect;
-        static_cast<void>(m_notes.OpenDatabaseFile(previous));
+        m_notes.connectString = previousConnect;
+        static_cast<void>(m_notes.openDatabaseFile(previous));
         startFollowing();
         return;
     }
     m_databasePath = named;
     m_searchStamp.clear();
-    ShowFolders(m_notes.ReadFolders());
+    showFolders(m_notes.readFolders());
     if (m_findLine)
-        RunFind(m_findLine->text());
+        runFind(m_findLine->text());
     startFollowing();
 }
 
@@ -442,28 +442,28 @@ void frmMain::showChangedFolders(const QList<NoteFolder> &folders)
     // Only what differs is set: the other folders are not even repainted.
     for (const NoteFolder &values : folders) {
         for (Panel *f : std::as_const(m_folders)) {
-            if (f->property("Tag").toString() != QString::number(values.Number))
+            if (f->property("Tag").toString() != QString::number(values.number))
                 continue;
-            if (f->Caption() != values.Title || f->toolTip() != values.ToolTip)
+            if (f->caption() != values.title || f->toolTip() != values.toolTip)
                 showFolder(f, values);
-            if (values.BackColor >= 0 && f->BackColor() != values.BackColor)
-                f->SetBackColor(values.BackColor);
-            if (values.ForeColor >= 0 && f->ForeColor() != values.ForeColor)
-                f->SetForeColor(values.ForeColor);
+            if (values.backColor >= 0 && f->backColor() != values.backColor)
+                f->setBackColor(values.backColor);
+            if (values.foreColor >= 0 && f->foreColor() != values.foreColor)
+                f->setForeColor(values.foreColor);
             break;
         }
     }
 }
 
-void frmMain::FollowNotesFile()
+void frmMain::followNotesFile()
 {
-    if (m_shutDown || m_starting || m_backupRunning || m_notes.Busy || m_notes.DatabaseFile.isEmpty())
+    if (m_shutDown || m_starting || m_backupRunning || m_notes.busy || m_notes.databaseFile.isEmpty())
         return;
     followReaders();
     const QByteArray stamp = notesFileStamp();
     if (stamp.isEmpty() || stamp == m_followedStamp)
         return;
-    const QList<NoteFolder> folders = m_notes.ReadFolders();
+    const QList<NoteFolder> folders = m_notes.readFolders();
     if (folders.isEmpty())
         return;  // another user is writing just now: the next look reads it
     const bool replaced = stamp.left(16) != m_followedStamp.left(16);
@@ -471,7 +471,7 @@ void frmMain::FollowNotesFile()
     showChangedFolders(folders);
     m_searchStamp.clear();
     if (m_findLine && m_findBar->isVisible())
-        RunFind(m_findLine->text());
+        runFind(m_findLine->text());
     if (!replaced)
         return;
     // Replaced whole: a restore by someone else is told once.
@@ -480,7 +480,7 @@ void frmMain::FollowNotesFile()
         m_restoreSeen = restore.when;
         {
             m_followTimer.stop();
-            ShowMessage(GetResourceString(83, QStringLiteral("The notes file was restored from a backup by %1 at %2. "
+            showMessage(getResourceString(83, QStringLiteral("The notes file was restored from a backup by %1 at %2. "
                                                              "The wall shows the notes as they are now; an open note "
                                                              "keeps your changes."))
                             .arg(restore.by, QLocale().toString(restore.when.toLocalTime(), QLocale::ShortFormat)),
@@ -494,19 +494,19 @@ void frmMain::FollowNotesFile()
 
 void frmMain::offerRecovery()
 {
-    if (!m_recovery || !m_session || m_notes.ReadOnly || m_shutDown)
+    if (!m_recovery || !m_session || m_notes.readOnly || m_shutDown)
         return;
     QStringList damaged;
-    const QList<RecoveryCopy> copies = m_recovery->copiesFor(m_notes.DatabaseFile, &damaged);
+    const QList<RecoveryCopy> copies = m_recovery->copiesFor(m_notes.databaseFile, &damaged);
     if (!damaged.isEmpty())
-        ShowMessage(GetResourceString(91, QStringLiteral("These recovery copies could not be read; they were moved "
+        showMessage(getResourceString(91, QStringLiteral("These recovery copies could not be read; they were moved "
                                                          "aside, nothing was deleted:"))
                         + QStringLiteral("\r\n") + damaged.join(QStringLiteral("\r\n")),
                     true, 91);
     QList<RecoveryCopy> offered;
     for (const RecoveryCopy &copy : copies) {
         // A copy whose text the notes file holds already has nothing left to give.
-        const NoteRead stored = m_notes.ReadNote(copy.mine.Number);
+        const NoteRead stored = m_notes.readNote(copy.mine.number);
         if (stored.ok && copy.sameAs(stored.note))
             m_recovery->remove(copy);
         else
@@ -516,36 +516,36 @@ void frmMain::offerRecovery()
         return;
     QString list;
     for (const RecoveryCopy &c : std::as_const(offered))
-        list += QStringLiteral("\r\n") + (c.mine.Title.isEmpty() ? QStringLiteral("No. %1").arg(c.mine.Number) : c.mine.Title)
+        list += QStringLiteral("\r\n") + (c.mine.title.isEmpty() ? QStringLiteral("No. %1").arg(c.mine.number) : c.mine.title)
                 + QStringLiteral(" \u2014 ") + QLocale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
                 + QStringLiteral(", ") + QLocale().formattedDataSize(c.size);
-    const int answer = AskChoice(
-        GetResourceString(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. Restore "
+    const int answer = askChoice(
+        getResourceString(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. Restore "
                                              "them (each opens with the recovered text, written when you close it), or "
                                              "discard them?"))
             + list,
-        {GetResourceString(93, QStringLiteral("&Restore")), GetResourceString(94, QStringLiteral("&Discard"))}, 0);
+        {getResourceString(93, QStringLiteral("&Restore")), getResourceString(94, QStringLiteral("&Discard"))}, 0);
     if (answer == 1) {
         // Nothing is deleted without a second word; kept, they are offered again next time.
-        if (AskChoice(GetResourceString(95, QStringLiteral("Discard the recovered text of these notes for good?")),
-                      {GetResourceString(94, QStringLiteral("&Discard")), GetResourceString(70, QStringLiteral("&Cancel"))},
+        if (askChoice(getResourceString(95, QStringLiteral("Discard the recovered text of these notes for good?")),
+                      {getResourceString(94, QStringLiteral("&Discard")), getResourceString(70, QStringLiteral("&Cancel"))},
                       1)
             == 0)
             for (const RecoveryCopy &c : std::as_const(offered))
                 m_recovery->remove(c);
         return;
     }
-    m_session->OpenRecovered(offered);
+    m_session->openRecovered(offered);
     openNextRecovered();
 }
 
 void frmMain::openNextRecovered()
 {
     // OpenRecovered opened the first already; later ones open as each window closes.
-    if (m_session->Number() == 0 && !m_session->OpenNextRecovered())
+    if (m_session->number() == 0 && !m_session->openNextRecovered())
         return;
     for (int n = 0; n < m_folders.size(); ++n)
-        if (m_folders.at(n)->property("Tag").toString().toInt() == m_session->Number())
+        if (m_folders.at(n)->property("Tag").toString().toInt() == m_session->number())
             m_activeFolder = n;
     showNoteWindow();
 }
@@ -564,20 +564,20 @@ void frmMain::followReaders()
 {
     // This program's mark says which note it shows; another user who opens the
     // same note shows up in the line under it, as this user does in theirs.
-    const int open = m_session && m_noteWindow && m_noteWindow->isVisible() ? m_session->Number() : 0;
-    if (!m_notes.ReadOnly)
-        m_users.setOpenNote(open, CurrentDateTime());
+    const int open = m_session && m_noteWindow && m_noteWindow->isVisible() ? m_session->number() : 0;
+    if (!m_notes.readOnly)
+        m_users.setOpenNote(open, currentDateTime());
     if (open <= 0 || !m_noteWindow)
         return;
     QStringList told;
-    for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, CurrentDateTime()))
-        told << GetResourceString(33, QStringLiteral("This note is also open in the window of %1, since %2."))
+    for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, currentDateTime()))
+        told << getResourceString(33, QStringLiteral("This note is also open in the window of %1, since %2."))
                     .arg(r.user, QLocale().toString(r.since.toLocalTime(), QLocale::ShortFormat));
     const QString notice = told.join(QLatin1Char(' '));
     if (notice != m_readersNotice) {
         // Only this line is ours: a notice of another kind (a copy that failed) stays.
         if (!notice.isEmpty() || m_noteWindow->statusBar()->currentMessage() == m_readersNotice)
-            m_noteWindow->ShowNotice(notice);
+            m_noteWindow->showNotice(notice);
         m_readersNotice = notice;
     }
 }

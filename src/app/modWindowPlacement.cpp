@@ -36,7 +36,7 @@ bool onAnyScreen(const QRect &outer)
 }
 }
 
-QString CoordinatesText(const QWidget *window)
+QString coordinatesText(const QWidget *window)
 {
     const Qt::WindowStates state = window->windowState();
     if (state & Qt::WindowMinimized)
@@ -51,7 +51,7 @@ QString CoordinatesText(const QWidget *window)
         .arg(outer.height());
 }
 
-QRect ParseCoordinates(const QString &value, const QSize &currentTwips)
+QRect parseCoordinates(const QString &value, const QSize &currentTwips)
 {
     float left = 0, top = 0, width = 0, height = 0;
     bool widthSet = false, heightSet = false;
@@ -88,22 +88,22 @@ QRect ParseCoordinates(const QString &value, const QSize &currentTwips)
                  Twips::roundHalfEven(height));
 }
 
-void SaveWindowCoordinates(const QWidget *window, const QString &settingsFile, bool useRegistry)
+void saveWindowCoordinates(const QWidget *window, const QString &settingsFile, bool useRegistry)
 {
-    WriteProfileString(kSection, kKey, CoordinatesText(window), settingsFile, useRegistry);
+    writeProfileString(kSection, kKey, coordinatesText(window), settingsFile, useRegistry);
 }
 
-void SetOuterGeometry(QWidget *window, const QRect &outer)
+void setOuterGeometry(QWidget *window, const QRect &outer)
 {
     const QSize frameExtra = window->frameGeometry().size() - window->geometry().size();
     window->resize(outer.size() - frameExtra);
     window->move(outer.topLeft());
 }
 
-bool SetWindowCoordinates(QWidget *window, const QString &value)
+bool setWindowCoordinates(QWidget *window, const QString &value)
 {
     const QSize current = Twips::fromPixels(window->frameGeometry()).size();
-    const QRect stored = ParseCoordinates(value, current);
+    const QRect stored = parseCoordinates(value, current);
     if (stored.isNull())
         return false;
     QRect outer = Twips::toPixels(stored);
@@ -114,6 +114,6 @@ bool SetWindowCoordinates(QWidget *window, const QString &value)
             outer.moveCenter(area.center());
         }
     }
-    SetOuterGeometry(window, outer);
+    setOuterGeometry(window, outer);
     return true;
 }

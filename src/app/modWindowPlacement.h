@@ -10,20 +10,20 @@ class QWidget;
 // "LEFT=..|TOP=..|WIDTH=..|HEIGHT=.." (outer rectangle in twips).
 
 // The value for the window as it stands now.
-QString CoordinatesText(const QWidget *window);
+QString coordinatesText(const QWidget *window);
 
 // Reads a "LEFT=..|TOP=.." value against the window's current outer size
 // (twips). Malformed items are skipped; negative left or top become 0. A value
 // that is not finite or lies beyond any screen (more than about 70 000
 // pixels) makes the whole placement count as absent: a null rectangle.
-QRect ParseCoordinates(const QString &value, const QSize &currentTwips);
+QRect parseCoordinates(const QString &value, const QSize &currentTwips);
 
-void SaveWindowCoordinates(const QWidget *window, const QString &settingsFile, bool useRegistry);
+void saveWindowCoordinates(const QWidget *window, const QString &settingsFile, bool useRegistry);
 
 // Moves the window to the stored outer rectangle. A rectangle that lies off
 // every screen (a monitor that is gone) is brought back onto the primary one.
 // False, and the window left alone, when the value counts as absent.
-bool SetWindowCoordinates(QWidget *window, const QString &value);
+bool setWindowCoordinates(QWidget *window, const QString &value);
 
 // Places the window by its outer rectangle in pixels.
-void SetOuterGeometry(QWidget *window, const QRect &outer);
+void setOuterGeometry(QWidget *window, const QRect &outer);

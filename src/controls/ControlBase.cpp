@@ -10,10 +10,10 @@ ControlBase::ControlBase(QWidget *parent) : QWidget(parent) {}
 
 void ControlBase::applyPointer()
 {
-    ApplyMousePointer(this, m_mousePointer, m_mouseIcon);
+    applyMousePointer(this, m_mousePointer, m_mouseIcon);
 }
 
-void ControlBase::SetMouseIcon(const QPixmap &icon)
+void ControlBase::setMouseIcon(const QPixmap &icon)
 {
     m_mouseIcon = icon;
     if (m_mousePointer == 99)
@@ -21,7 +21,7 @@ void ControlBase::SetMouseIcon(const QPixmap &icon)
     announce(QStringLiteral("MouseIcon"));
 }
 
-void ControlBase::SetMousePointer(int pointer)
+void ControlBase::setMousePointer(int pointer)
 {
     m_mousePointer = static_cast<qint16>(pointer);
     applyPointer();
@@ -35,7 +35,7 @@ void ControlBase::loadPointer(int pointer, const QPixmap &icon)
     applyPointer();
 }
 
-void ControlBase::SetOLEDropMode(int mode)
+void ControlBase::setOleDropMode(int mode)
 {
     loadDropMode(mode);
     announce(QStringLiteral("OLEDropMode"));
@@ -48,31 +48,31 @@ void ControlBase::loadDropMode(int mode)
         setAcceptDrops(m_oleDropMode == 1);
 }
 
-void ControlBase::OLEDrag()
+void ControlBase::oleDrag()
 {
     auto *mime = new QMimeData;
     int allowed = 3;
-    emit OLEStartDrag(mime, allowed);
+    emit oleStartDrag(mime, allowed);
     fillDragData(mime);
     int format = 1;
-    emit OLESetData(mime, format);
-    int effect = RunDrag(dragSource(), mime, allowed);
-    emit OLECompleteDrag(effect);
+    emit oleSetData(mime, format);
+    int effect = runDrag(dragSource(), mime, allowed);
+    emit oleCompleteDrag(effect);
 }
 
 void ControlBase::dragEnterEvent(QDragEnterEvent *event)
 {
-    DragParameters d = DragParametersOf(event);
+    DragParameters d = dragParametersOf(event);
     int state = 0;
-    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    emit oleDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
     d.effect == 0 ? event->ignore() : event->acceptProposedAction();
 }
 
 void ControlBase::dragMoveEvent(QDragMoveEvent *event)
 {
-    DragParameters d = DragParametersOf(event);
+    DragParameters d = dragParametersOf(event);
     int state = 2;
-    emit OLEDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    emit oleDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
     d.effect == 0 ? event->ignore() : event->acceptProposedAction();
 }
 
@@ -80,13 +80,13 @@ void ControlBase::dragLeaveEvent(QDragLeaveEvent *)
 {
     int effect = 0, button = 0, shift = 0, state = 1;
     float x = 0, y = 0;
-    emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
+    emit oleDragOver(nullptr, effect, button, shift, x, y, state);
 }
 
 void ControlBase::dropEvent(QDropEvent *event)
 {
-    DragParameters d = DragParametersOf(event);
-    emit OLEDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
+    DragParameters d = dragParametersOf(event);
+    emit oleDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
     if (d.effect != 0)
         event->acceptProposedAction();
 }

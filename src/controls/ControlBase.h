@@ -18,39 +18,39 @@ class ControlBase : public QWidget
 public:
     explicit ControlBase(QWidget *parent = nullptr);
 
-    QPixmap MouseIcon() const { return m_mouseIcon; }
-    void SetMouseIcon(const QPixmap &icon);
+    QPixmap mouseIcon() const { return m_mouseIcon; }
+    void setMouseIcon(const QPixmap &icon);
     // 0 default, 1 arrow, 2 cross, 3 I-beam, 11 hourglass, 99 the MouseIcon.
-    int MousePointer() const { return m_mousePointer; }
-    void SetMousePointer(int pointer);
+    int mousePointer() const { return m_mousePointer; }
+    void setMousePointer(int pointer);
     // 1 accepts drops (OLEDragOver and OLEDragDrop tell the host), 0 none.
-    int OLEDropMode() const { return m_oleDropMode; }
-    void SetOLEDropMode(int mode);
+    int oleDropMode() const { return m_oleDropMode; }
+    void setOleDropMode(int mode);
     // Starts a drag of what the host puts into the data.
-    void OLEDrag();
+    void oleDrag();
     // The access keys the caption set: Alt and each key (ESC for Escape) call accessKeyPressed.
-    QString AccessKeys() const { return m_accessKeys; }
+    QString accessKeys() const { return m_accessKeys; }
 
 signals:
-    void Click();
-    void DblClick();
-    void KeyDown(int &KeyCode, int &Shift);
-    void KeyPress(int &KeyAscii);
-    void KeyUp(int &KeyCode, int &Shift);
-    void MouseDown(int &Button, int &Shift, float &x, float &y);
-    void MouseMove(int &Button, int &Shift, float &x, float &y);
-    void MouseUp(int &Button, int &Shift, float &x, float &y);
-    void OLEStartDrag(QMimeData *Data, int &AllowedEffects);
-    void OLESetData(QMimeData *Data, int &DataFormat);
-    void OLEGiveFeedback(int &Effect, bool &DefaultCursors);
-    void OLEDragOver(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y, int &State);
-    void OLEDragDrop(const QMimeData *Data, int &Effect, int &Button, int &Shift, float &x, float &y);
-    void OLECompleteDrag(int &Effect);
+    void click();
+    void dblClick();
+    void keyDown(int &keyCode, int &shift);
+    void keyPress(int &keyAscii);
+    void keyUp(int &keyCode, int &shift);
+    void mouseDown(int &button, int &shift, float &x, float &y);
+    void mouseMove(int &button, int &shift, float &x, float &y);
+    void mouseUp(int &button, int &shift, float &x, float &y);
+    void oleStartDrag(QMimeData *data, int &allowedEffects);
+    void oleSetData(QMimeData *data, int &dataFormat);
+    void oleGiveFeedback(int &effect, bool &defaultCursors);
+    void oleDragOver(const QMimeData *data, int &effect, int &button, int &shift, float &x, float &y, int &state);
+    void oleDragDrop(const QMimeData *data, int &effect, int &button, int &shift, float &x, float &y);
+    void oleCompleteDrag(int &effect);
     // A saved property changed, under its bag key.
-    void PropertyChanged(const QString &key);
+    void propertyChanged(const QString &key);
 
 protected:
-    void announce(const QString &key) { emit PropertyChanged(key); }
+    void announce(const QString &key) { emit propertyChanged(key); }
     // Loads without announcing: a design read from a bag is no change.
     void loadPointer(int pointer, const QPixmap &icon);
     void loadDropMode(int mode);

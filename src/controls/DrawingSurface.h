@@ -23,7 +23,7 @@ public:
     DrawingSurface &operator=(const DrawingSurface &) = delete;
 
     // The size in pixels and the device pixels per pixel the bitmap follows.
-    void SetSize(QSize pixels, int scale = 1);
+    void setSize(QSize pixels, int scale = 1);
     int pixelWidth() const { return wantedSize().width(); }
     int pixelHeight() const { return wantedSize().height(); }
 
@@ -31,40 +31,40 @@ public:
     const DeviceContext &hDC() const { sync(); return *m_dc; }
 
     // Colour value; system colours are resolved when drawn.
-    qint64 BackColor() const { return m_backColor; }
-    void SetBackColor(qint64 colour);
-    int ScaleMode() const { return m_scaleMode; }
-    void SetScaleMode(int mode) { m_scaleMode = mode == ScalePixels ? ScalePixels : ScaleTwips; }
+    qint64 backColor() const { return m_backColor; }
+    void setBackColor(qint64 colour);
+    int scaleMode() const { return m_scaleMode; }
+    void setScaleMode(int mode) { m_scaleMode = mode == ScalePixels ? ScalePixels : ScaleTwips; }
     // Inner size in the scale mode's units.
-    double ScaleWidth() const;
-    double ScaleHeight() const;
+    double scaleWidth() const;
+    double scaleHeight() const;
     // Outer size in twips.
-    int Width() const;
-    int Height() const;
+    int width() const;
+    int height() const;
     // Converts between twips (1) and pixels (3) horizontally or vertically.
-    static double ScaleX(double value, int fromMode, int toMode);
-    static double ScaleY(double value, int fromMode, int toMode);
+    static double scaleX(double value, int fromMode, int toMode);
+    static double scaleY(double value, int fromMode, int toMode);
 
     // A line from (x1, y1) towards (x2, y2), the end point left out; with box,
     // the outline of that rectangle, both corners included. In scale units.
-    void Line(double x1, double y1, double x2, double y2, qint64 colour, bool box = false);
+    void line(double x1, double y1, double x2, double y2, qint64 colour, bool box = false);
     // Colour of the pixel at (x, y) in scale units; CLR_INVALID outside.
-    Gdi::COLORREF Point(double x, double y) const;
+    Gdi::COLORREF point(double x, double y) const;
     // Clears to the background colour.
-    void Cls();
+    void cls();
 
-    const StdPicture &Picture() const { return m_picture; }
+    const StdPicture &picture() const { return m_picture; }
     // Sets the picture and shows it at the top left over the background.
-    void SetPicture(const StdPicture &picture);
+    void setPicture(const StdPicture &picture);
     // What the surface holds now, as a bitmap and as an image at its device pixel ratio.
-    HBITMAP Image() const { sync(); return m_bitmap; }
+    HBITMAP image() const { sync(); return m_bitmap; }
     QImage toImage() const { sync(); return m_bitmap->toImage(); }
 
     // Lets the bitmap go; the next drawing starts on a cleared one.
-    void Release();
+    void release();
 
     // Called after drawing, so that a window showing the surface can repaint.
-    virtual void Changed() {}
+    virtual void changed() {}
 
 protected:
     // A window showing the surface follows its own size and ratio instead.

@@ -27,22 +27,22 @@ constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
 }
 
 Panel::Panel(QWidget *parent)
-    : ControlBase(parent), m_gradient(std::make_unique<clsDrawGradient>()), m_helper(GetGraphicHelper())
+    : ControlBase(parent), m_gradient(std::make_unique<clsDrawGradient>()), m_helper(getGraphicHelper())
 {
     m_initialising = true;
     m_font = parent ? parent->font() : QApplication::font();
-    ApplyDesignedValues(*this, Properties());
+    applyDesignedValues(*this, properties());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     resize(Twips::toPixelsX(kInitialWidth), Twips::toPixelsY(kInitialHeight));
-    DetectContainerScale();
+    detectContainerScale();
     m_initialising = false;
     fullRedraw();
 }
 
 Panel::~Panel()
 {
-    ReleaseGraphicHelper();
+    releaseGraphicHelper();
 }
 
 // ------------------------------------------------------------ redraw scheduling
@@ -65,7 +65,7 @@ void Panel::flushRedraw()
         drawPanel(kind == Pending::Full, m_pressed && kind == Pending::Full, m_hasFocusLook || m_marked);
 }
 
-QImage Panel::Image()
+QImage Panel::image()
 {
     flushRedraw();
     return m_shown;
@@ -81,20 +81,20 @@ void Panel::paintEvent(QPaintEvent *)
     // it keeps no copy of its own (a wall of folders would hold one each).
     if (m_style == 0 || m_style == 2) {
         m_shown = QImage();
-        m_background.Release();
+        m_background.release();
     }
 }
 
 // ------------------------------------------------------------ property setters
 
-void Panel::SetAlignment(int value)
+void Panel::setAlignment(int value)
 {
     m_alignment = value;
     announce(QStringLiteral("Alignment"));
     lightRedraw();
 }
 
-void Panel::SetAlignmentCushion(int value)
+void Panel::setAlignmentCushion(int value)
 {
     if (value < 0)
         return;
@@ -103,7 +103,7 @@ void Panel::SetAlignmentCushion(int value)
     lightRedraw();
 }
 
-void Panel::SetAppearance(int value)
+void Panel::setAppearance(int value)
 {
     if (value < 0 || value > 7)
         return;
@@ -112,7 +112,7 @@ void Panel::SetAppearance(int value)
     lightRedraw();
 }
 
-void Panel::SetAutoSize(int value)
+void Panel::setAutoSize(int value)
 {
     if (value < 0 || value > 2)
         return;
@@ -122,16 +122,16 @@ void Panel::SetAutoSize(int value)
     resizeEvent(&again);
 }
 
-void Panel::SetBackColor(qint64 colour)
+void Panel::setBackColor(qint64 colour)
 {
     m_backColor = colour;
-    m_background.SetBackColor(colour);
+    m_background.setBackColor(colour);
     announce(QStringLiteral("BackColor"));
     if (m_style == 0 || m_style == 2 || m_style == 3)
         lightRedraw();
 }
 
-void Panel::SetBevelIntensity(int value)
+void Panel::setBevelIntensity(int value)
 {
     if (value < 0)
         return;
@@ -141,7 +141,7 @@ void Panel::SetBevelIntensity(int value)
         lightRedraw();
 }
 
-void Panel::SetBevelWidth(int value)
+void Panel::setBevelWidth(int value)
 {
     if (value < 0)
         return;
@@ -151,38 +151,38 @@ void Panel::SetBevelWidth(int value)
         lightRedraw();
 }
 
-void Panel::SetBorderColor(qint64 colour)
+void Panel::setBorderColor(qint64 colour)
 {
     // In colourise mode the container decides.
     if (m_colouriseMode != 0)
         return;
     m_borderColor = colour;
-    ComputeBorderShades();
+    computeBorderShades();
     announce(QStringLiteral("BorderColor"));
     if (m_useClassicBorders)
         lightRedraw();
 }
 
-void Panel::SetCaption(const QString &caption)
+void Panel::setCaption(const QString &caption)
 {
     m_caption = caption;
-    setAccessibleName(CaptionReading(caption, !m_useMnemonic));
+    setAccessibleName(captionReading(caption, !m_useMnemonic));
     // The access key goes with the caption, not with its drawing.
-    setAccessKeys(CaptionAccessKey(caption, !m_useMnemonic));
+    setAccessKeys(captionAccessKey(caption, !m_useMnemonic));
     announce(QStringLiteral("Caption"));
     lightRedraw();
 }
 
-void Panel::SetUseMnemonic(bool use)
+void Panel::setUseMnemonic(bool use)
 {
     m_useMnemonic = use;
-    setAccessibleName(CaptionReading(m_caption, !m_useMnemonic));
-    setAccessKeys(CaptionAccessKey(m_caption, !m_useMnemonic));
+    setAccessibleName(captionReading(m_caption, !m_useMnemonic));
+    setAccessKeys(captionAccessKey(m_caption, !m_useMnemonic));
     announce(QStringLiteral("UseMnemonic"));
     lightRedraw();
 }
 
-void Panel::SetMarked(bool marked)
+void Panel::setMarked(bool marked)
 {
     if (marked == m_marked)
         return;
@@ -190,27 +190,27 @@ void Panel::SetMarked(bool marked)
     lightRedraw();
 }
 
-void Panel::SetWordEllipsis(bool on)
+void Panel::setWordEllipsis(bool on)
 {
     m_wordEllipsis = on;
     announce(QStringLiteral("WordEllipsis"));
     lightRedraw();
 }
 
-void Panel::SetCaptionAreaBackColor(qint64 colour)
+void Panel::setCaptionAreaBackColor(qint64 colour)
 {
     m_captionAreaBackColor = colour;
     announce(QStringLiteral("CaptionAreaBackColor"));
     lightRedraw();
 }
 
-void Panel::SetCaptionAreaVisible(bool on)
+void Panel::setCaptionAreaVisible(bool on)
 {
     m_captionAreaVisible = on;
     lightRedraw();
 }
 
-void Panel::SetCaptionStyle(int value)
+void Panel::setCaptionStyle(int value)
 {
     if (value < 0 || value > 5)
         return;
@@ -219,7 +219,7 @@ void Panel::SetCaptionStyle(int value)
     lightRedraw();
 }
 
-void Panel::SetColouriseMode(int value)
+void Panel::setColouriseMode(int value)
 {
     if (value < 0 || value > 1)
         return;
@@ -228,18 +228,18 @@ void Panel::SetColouriseMode(int value)
     if (m_style == 1) {
         fullRedraw();
     } else {
-        ComputeBorderShades();
+        computeBorderShades();
         lightRedraw();
     }
 }
 
-void Panel::SetControlID(const QString &id)
+void Panel::setControlId(const QString &id)
 {
     m_controlId = id;
     announce(QStringLiteral("ControlID"));
 }
 
-void Panel::SetControlStyle(int value)
+void Panel::setControlStyle(int value)
 {
     if (value < 0 || value > 2)
         return;
@@ -250,7 +250,7 @@ void Panel::SetControlStyle(int value)
     fullRedraw();
 }
 
-void Panel::SetEnabled(bool enabled)
+void Panel::enable(bool enabled)
 {
     setEnabled(enabled);
     announce(QStringLiteral("Enabled"));
@@ -258,35 +258,35 @@ void Panel::SetEnabled(bool enabled)
         fullRedraw();
 }
 
-void Panel::SetFont(const QFont &font)
+void Panel::setControlFont(const QFont &font)
 {
     m_font = font;
     announce(QStringLiteral("Font"));
     lightRedraw();
 }
 
-void Panel::SetFontBold(bool on)
+void Panel::setFontBold(bool on)
 {
     m_font.setBold(on);
     announce(QStringLiteral("FontBold"));
     lightRedraw();
 }
 
-void Panel::SetFontItalic(bool on)
+void Panel::setFontItalic(bool on)
 {
     m_font.setItalic(on);
     announce(QStringLiteral("FontItalic"));
     lightRedraw();
 }
 
-void Panel::SetFontName(const QString &name)
+void Panel::setFontName(const QString &name)
 {
     m_font.setFamilies({name});
     announce(QStringLiteral("FontName"));
     lightRedraw();
 }
 
-void Panel::SetFontSize(float points)
+void Panel::setFontSize(float points)
 {
     if (points <= 0)
         return;
@@ -295,28 +295,28 @@ void Panel::SetFontSize(float points)
     lightRedraw();
 }
 
-void Panel::SetFontStrikethru(bool on)
+void Panel::setFontStrikethru(bool on)
 {
     m_font.setStrikeOut(on);
     announce(QStringLiteral("FontStrikethrough"));
     lightRedraw();
 }
 
-void Panel::SetFontUnderline(bool on)
+void Panel::setFontUnderline(bool on)
 {
     m_font.setUnderline(on);
     announce(QStringLiteral("FontUnderline"));
     lightRedraw();
 }
 
-void Panel::SetForeColor(qint64 colour)
+void Panel::setForeColor(qint64 colour)
 {
     m_foreColor = colour;
     announce(QStringLiteral("ForeColor"));
     lightRedraw();
 }
 
-void Panel::SetGradientAngle(double degrees)
+void Panel::setGradientAngle(double degrees)
 {
     m_gradientAngle = degrees;
     announce(QStringLiteral("GradientAngle"));
@@ -324,7 +324,7 @@ void Panel::SetGradientAngle(double degrees)
         fullRedraw();
 }
 
-void Panel::SetGradientBlendMode(int value)
+void Panel::setGradientBlendMode(int value)
 {
     if (value < 0 || value > 1)
         return;
@@ -333,7 +333,7 @@ void Panel::SetGradientBlendMode(int value)
     fullRedraw();
 }
 
-void Panel::SetGradientColor1(qint64 colour)
+void Panel::setGradientColor1(qint64 colour)
 {
     if (m_colouriseMode != 0)
         return;
@@ -343,7 +343,7 @@ void Panel::SetGradientColor1(qint64 colour)
         fullRedraw();
 }
 
-void Panel::SetGradientColor2(qint64 colour)
+void Panel::setGradientColor2(qint64 colour)
 {
     if (m_colouriseMode != 0)
         return;
@@ -353,7 +353,7 @@ void Panel::SetGradientColor2(qint64 colour)
         fullRedraw();
 }
 
-void Panel::SetGradientRepetitions(double value)
+void Panel::setGradientRepetitions(double value)
 {
     if (!(value >= 1 && value <= 45))
         return;
@@ -362,7 +362,7 @@ void Panel::SetGradientRepetitions(double value)
     fullRedraw();
 }
 
-void Panel::SetGradientType(int value)
+void Panel::setGradientType(int value)
 {
     if (value < 0 || value > 2)
         return;
@@ -371,7 +371,7 @@ void Panel::SetGradientType(int value)
     fullRedraw();
 }
 
-void Panel::SetPicture(const StdPicture &picture)
+void Panel::setPicture(const StdPicture &picture)
 {
     m_picture = picture;
     announce(QStringLiteral("Picture"));
@@ -379,13 +379,13 @@ void Panel::SetPicture(const StdPicture &picture)
         lightRedraw();
 }
 
-void Panel::SetRightToLeft(bool on)
+void Panel::setRightToLeft(bool on)
 {
     m_rightToLeft = on;
     announce(QStringLiteral("RightToLeft"));
 }
 
-void Panel::SetStyle(int value)
+void Panel::setStyleNumber(int value)
 {
     if (value < 0 || value > 3)
         return;
@@ -394,7 +394,7 @@ void Panel::SetStyle(int value)
     fullRedraw();
 }
 
-void Panel::SetUseClassicBorders(bool on)
+void Panel::setUseClassicBorders(bool on)
 {
     m_useClassicBorders = on;
     announce(QStringLiteral("UseClassicBorders"));
@@ -403,13 +403,13 @@ void Panel::SetUseClassicBorders(bool on)
 
 // ------------------------------------------------------------ drawing
 
-void Panel::RedrawPanel(bool bPressed, bool bFocus)
+void Panel::redrawPanel(bool bPressed, bool bFocus)
 {
     drawPanel(true, bPressed, bFocus);
     update();
 }
 
-void Panel::RepaintPanel(bool bFocus)
+void Panel::repaintPanel(bool bFocus)
 {
     drawPanel(false, false, bFocus);
     update();
@@ -420,113 +420,113 @@ void Panel::RepaintPanel(bool bFocus)
 void Panel::drawPanel(bool full, bool bPressed, bool bFocus)
 {
     m_pending = Pending::None;
-    ClearBuffer();
+    clearBuffer();
     if (full) {
-        ComputeBorderShades();
+        computeBorderShades();
         if (m_style == 1)
-            BuildGradientBackground();
+            buildGradientBackground();
     }
-    PaintGradientBackground();
-    DrawPanelPicture();
-    DrawPanelBorder(bPressed);
-    DrawCaption(bPressed);
+    paintGradientBackground();
+    drawPanelPicture();
+    drawPanelBorder(bPressed);
+    drawCaption(bPressed);
     if (bFocus)
-        DrawFocusFrame();
-    ApplyTransparency();
-    CopyBufferToControl();
+        drawFocusFrame();
+    applyTransparency();
+    copyBufferToControl();
 }
 
-void Panel::ClearBuffer()
+void Panel::clearBuffer()
 {
     // The buffer is made when the panel is first drawn, at the device pixels of its screen.
-    m_background.SetSize(size(), Gdi::ScaleForRatio(devicePixelRatioF()));
+    m_background.setSize(size(), Gdi::scaleForRatio(devicePixelRatioF()));
     // One erase: dropping the background picture erases as well.
-    if (!m_background.Picture().isNull())
-        m_background.SetPicture(StdPicture());
-    if (m_background.BackColor() != m_backColor)
-        m_background.SetBackColor(m_backColor);
+    if (!m_background.picture().isNull())
+        m_background.setPicture(StdPicture());
+    if (m_background.backColor() != m_backColor)
+        m_background.setBackColor(m_backColor);
     else
-        m_background.Cls();
-    UpdateClientRect();
+        m_background.cls();
+    updateClientRect();
 }
 
-void Panel::ComputeBorderShades()
+void Panel::computeBorderShades()
 {
     if (m_colouriseMode == 1)
-        ColouriseFromContainer();
-    m_dark = m_helper->DarkenColor(m_borderColor, 0);
-    m_darkest = m_helper->DarkenColor(m_borderColor, 2);
-    m_light = m_helper->LightenColor(m_borderColor, 0);
-    m_lightest = m_helper->LightenColor(m_borderColor, 2);
+        colouriseFromContainer();
+    m_dark = m_helper->darkenColor(m_borderColor, 0);
+    m_darkest = m_helper->darkenColor(m_borderColor, 2);
+    m_light = m_helper->lightenColor(m_borderColor, 0);
+    m_lightest = m_helper->lightenColor(m_borderColor, 2);
 }
 
-void Panel::ColouriseFromContainer()
+void Panel::colouriseFromContainer()
 {
     if (m_colouriseMode != 1)
         return;
     QWidget *container = parentWidget();
     Gdi::COLORREF fore = 0, back = 0;
     if (auto *surface = qobject_cast<PictureBox *>(container)) {
-        fore = m_helper->GetColorValueByDC(surface->hDC(), 1);
-        back = m_helper->GetColorValueByDC(surface->hDC(), 0);
+        fore = m_helper->getColorValueByDc(surface->hDC(), 1);
+        back = m_helper->getColorValueByDc(surface->hDC(), 0);
     } else if (container) {
-        fore = m_helper->GetColorValue(container, 1);
-        back = m_helper->GetColorValue(container, 0);
+        fore = m_helper->getColorValue(container, 1);
+        back = m_helper->getColorValue(container, 0);
     } else {
         return;
     }
-    m_background.hDC().SetTextColor(fore);
-    m_gradientColor1 = m_helper->DarkenColor(back, 0);
-    m_gradientColor2 = m_helper->LightenColor(back, 0);
+    m_background.hDC().setTextColor(fore);
+    m_gradientColor1 = m_helper->darkenColor(back, 0);
+    m_gradientColor2 = m_helper->lightenColor(back, 0);
     m_borderColor = back;
     m_backColor = back;
-    m_background.SetBackColor(back);
+    m_background.setBackColor(back);
 }
 
-void Panel::BuildGradientBackground()
+void Panel::buildGradientBackground()
 {
     if (m_style != 1) {
-        m_background.SetPicture(StdPicture());
+        m_background.setPicture(StdPicture());
         return;
     }
-    ColouriseFromContainer();
-    m_gradient->SetColor1(m_gradientColor1);
-    m_gradient->SetColor2(m_gradientColor2);
-    m_gradient->SetAngle(m_gradientAngle);
-    m_gradient->SetBlendMode(m_gradientBlendMode);
-    m_gradient->SetRepetitions(m_gradientRepetitions);
-    m_gradient->SetGradientType(m_gradientType);
-    static_cast<void>(m_gradient->Draw(m_background, 0, 0, 0, 0));
+    colouriseFromContainer();
+    m_gradient->setColor1(m_gradientColor1);
+    m_gradient->setColor2(m_gradientColor2);
+    m_gradient->setAngle(m_gradientAngle);
+    m_gradient->setBlendMode(m_gradientBlendMode);
+    m_gradient->setRepetitions(m_gradientRepetitions);
+    m_gradient->setGradientType(m_gradientType);
+    static_cast<void>(m_gradient->draw(m_background, 0, 0, 0, 0));
     // Rendered once per full redraw; light redraws paint this picture.
-    m_cachedGradient = StdPicture::FromBitmap(m_background.toImage());
-    m_background.SetPicture(m_cachedGradient);
+    m_cachedGradient = StdPicture::fromBitmap(m_background.toImage());
+    m_background.setPicture(m_cachedGradient);
 }
 
-void Panel::PaintGradientBackground()
+void Panel::paintGradientBackground()
 {
     if (m_style != 1 || m_cachedGradient.isNull())
         return;
-    const int w = Twips::roundHalfEven(m_background.ScaleWidth() / Twips::perPixelX());
-    const int h = Twips::roundHalfEven(m_background.ScaleHeight() / Twips::perPixelX());
-    m_helper->PaintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
+    const int w = Twips::roundHalfEven(m_background.scaleWidth() / Twips::perPixelX());
+    const int h = Twips::roundHalfEven(m_background.scaleHeight() / Twips::perPixelX());
+    m_helper->paintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
 }
 
-void Panel::DrawPanelPicture()
+void Panel::drawPanelPicture()
 {
     if (m_style != 2 || m_picture.isNull())
         return;
     if (m_autoSize == 1)
-        m_helper->PaintStretchedStdPic(m_background.hDC(), 0, 0, width(), height(), m_picture, 0, 0,
+        m_helper->paintStretchedStdPic(m_background.hDC(), 0, 0, width(), height(), m_picture, 0, 0,
                                        m_picture.width(), m_picture.height(), m_backColor);
     else
-        m_helper->PaintTransparentStdPic(m_background.hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
+        m_helper->paintTransparentStdPic(m_background.hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
                                          0, 0, m_backColor);
 }
 
-void Panel::DrawPanelBorder(bool bPressed)
+void Panel::drawPanelBorder(bool bPressed)
 {
     if (m_useClassicBorders) {
-        m_helper->DrawRectangleClassicBorder(m_background, m_appearance, 0, 0, m_clientRight, m_clientBottom,
+        m_helper->drawRectangleClassicBorder(m_background, m_appearance, 0, 0, m_clientRight, m_clientBottom,
                                              isEnabled(), false, m_light, m_lightest, m_dark, m_darkest);
         return;
     }
@@ -536,34 +536,34 @@ void Panel::DrawPanelBorder(bool bPressed)
     if (m_controlStyle == 1 && bPressed)
         appearance = kPressedAppearance[m_appearance];
     qint64 noFill = 0;
-    m_helper->DrawRectangleGraphicBorder(m_background, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
+    m_helper->drawRectangleGraphicBorder(m_background, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
                                          false, m_bevelWidth, m_bevelIntensity, noFill);
 }
 
-void Panel::DrawFocusFrame()
+void Panel::drawFocusFrame()
 {
     // A white ring around a black one: on any colour, dark or light, one of them stands out.
-    const int t = m_helper->GetBorderThickness(m_appearance, m_bevelWidth) + 1;
+    const int t = m_helper->getBorderThickness(m_appearance, m_bevelWidth) + 1;
     DeviceContext &dc = m_background.hDC();
     auto ring = [&dc](int left, int top, int right, int bottom, Gdi::COLORREF colour) {
         const Gdi::Brush brush{colour, false};
-        dc.FillRect({left, top, right, top + 1}, brush);
-        dc.FillRect({left, bottom - 1, right, bottom}, brush);
-        dc.FillRect({left, top, left + 1, bottom}, brush);
-        dc.FillRect({right - 1, top, right, bottom}, brush);
+        dc.fillRect({left, top, right, top + 1}, brush);
+        dc.fillRect({left, bottom - 1, right, bottom}, brush);
+        dc.fillRect({left, top, left + 1, bottom}, brush);
+        dc.fillRect({right - 1, top, right, bottom}, brush);
     };
     ring(t, t, m_clientRight - t, m_clientBottom - t, 0xFFFFFF);
     ring(t + 1, t + 1, m_clientRight - t - 1, m_clientBottom - t - 1, 0x000000);
 }
 
-void Panel::FillCaptionArea(double x, double y, double w, double h)
+void Panel::fillCaptionArea(double x, double y, double w, double h)
 {
     qint64 fill = m_captionAreaBackColor;
     const int left = Twips::roundHalfEven(x / Twips::perPixelX());
     const int top = Twips::roundHalfEven(y / Twips::perPixelY());
     const int right = left + Twips::roundHalfEven(w / Twips::perPixelX());
     const int bottom = top + Twips::roundHalfEven(h / Twips::perPixelY());
-    m_helper->DrawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
+    m_helper->drawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
 }
 
 void Panel::accessKeyPressed()
@@ -572,15 +572,15 @@ void Panel::accessKeyPressed()
     if (focusPolicy() != Qt::NoFocus)
         setFocus(Qt::ShortcutFocusReason);
     if (m_controlStyle == 1 && isEnabled())
-        emit Click();
+        emit click();
 }
 
-void Panel::DrawCaption(bool bPressed)
+void Panel::drawCaption(bool bPressed)
 {
     CaptionRequest request;
     request.caption = m_caption;
     request.font = &m_font;  // an upwards caption's font change stays in the panel's font
-    request.ink = SystemColors::TranslateColor(m_foreColor);
+    request.ink = SystemColors::translateColor(m_foreColor);
     request.pressed = bPressed;
     request.areaActivated = m_captionAreaActivated;
     request.literal = !m_useMnemonic;
@@ -589,11 +589,11 @@ void Panel::DrawCaption(bool bPressed)
     request.areaTop = m_captionAreaTop;
     request.areaWidth = m_captionAreaWidth;
     request.areaHeight = m_captionAreaHeight;
-    request.drawArea = [this](double x, double y, double w, double h) { FillCaptionArea(x, y, w, h); };
-    DrawControlCaption(m_background, request, m_captionLayout);
+    request.drawArea = [this](double x, double y, double w, double h) { fillCaptionArea(x, y, w, h); };
+    drawControlCaption(m_background, request, m_captionLayout);
 }
 
-void Panel::ApplyTransparency()
+void Panel::applyTransparency()
 {
     if (m_style != 3) {
         clearMask();
@@ -603,7 +603,7 @@ void Panel::ApplyTransparency()
     QImage image = m_background.toImage();
     if (image.devicePixelRatio() > 1)  // the window's mask is in its own pixels
         image = image.scaled(size());
-    const Gdi::COLORREF mask = SystemColors::TranslateColor(m_backColor);
+    const Gdi::COLORREF mask = SystemColors::translateColor(m_backColor);
     const QColor maskColour(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
     QRegion shown(QBitmap::fromImage(image.createMaskFromColor(maskColour.rgb(), Qt::MaskOutColor)));
     for (QObject *child : children())
@@ -612,18 +612,18 @@ void Panel::ApplyTransparency()
     setMask(shown);
 }
 
-void Panel::CopyBufferToControl()
+void Panel::copyBufferToControl()
 {
     m_shown = m_background.toImage();
 }
 
-void Panel::UpdateClientRect()
+void Panel::updateClientRect()
 {
-    m_clientRight = Twips::roundHalfEven(m_background.ScaleWidth() / Twips::perPixelX());
-    m_clientBottom = Twips::roundHalfEven(m_background.ScaleHeight() / Twips::perPixelX());
+    m_clientRight = Twips::roundHalfEven(m_background.scaleWidth() / Twips::perPixelX());
+    m_clientBottom = Twips::roundHalfEven(m_background.scaleHeight() / Twips::perPixelX());
 }
 
-void Panel::DetectContainerScale()
+void Panel::detectContainerScale()
 {
     // Containers here are plain widgets without a scale of their own: coordinates are twips.
     m_containerScale = false;
@@ -635,7 +635,7 @@ void Panel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_resizing) {
-        UpdateClientRect();
+        updateClientRect();
         return;
     }
     if (m_style == 2 && m_autoSize == 2 && !m_picture.isNull()) {
@@ -643,17 +643,17 @@ void Panel::resizeEvent(QResizeEvent *event)
         resize(m_picture.width(), m_picture.height());
         m_resizing = false;
     }
-    m_background.SetSize(size(), Gdi::ScaleForRatio(devicePixelRatioF()));
-    UpdateClientRect();
+    m_background.setSize(size(), Gdi::scaleForRatio(devicePixelRatioF()));
+    updateClientRect();
     if (!m_initialising)
         fullRedraw();
-    emit Resize();
+    emit resized();
 }
 
 void Panel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    ComputeBorderShades();
+    computeBorderShades();
     if (m_style == 1)
         fullRedraw();
     else
@@ -665,7 +665,7 @@ void Panel::focusInEvent(QFocusEvent *event)
     QWidget::focusInEvent(event);
     if (m_controlStyle == 1) {
         m_hasFocusLook = true;
-        RepaintPanel(true);
+        repaintPanel(true);
     }
 }
 
@@ -674,7 +674,7 @@ void Panel::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
     if (m_controlStyle == 1) {
         m_hasFocusLook = false;
-        RepaintPanel(m_marked);
+        repaintPanel(m_marked);
     }
 }
 
@@ -690,7 +690,7 @@ void Panel::changeEvent(QEvent *event)
 
 // ------------------------------------------------------------ drag and drop
 
-int Panel::GetControlsCount() const
+int Panel::getControlsCount() const
 {
     int count = 0;
     for (QObject *child : children())

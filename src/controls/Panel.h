@@ -35,114 +35,114 @@ public:
     ~Panel() override;
 
     // ---- properties (the setters ignore values outside their range)
-    int Alignment() const { return m_alignment; }
-    void SetAlignment(int value);
-    int AlignmentCushion() const { return m_alignmentCushion; }
-    void SetAlignmentCushion(int value);
-    int Appearance() const { return m_appearance; }
-    void SetAppearance(int value);
-    int AutoSize() const { return m_autoSize; }
-    void SetAutoSize(int value);
-    qint64 BackColor() const { return m_backColor; }
-    void SetBackColor(qint64 colour);
-    int BevelIntensity() const { return m_bevelIntensity; }
-    void SetBevelIntensity(int value);
-    int BevelWidth() const { return m_bevelWidth; }
-    void SetBevelWidth(int value);
-    qint64 BorderColor() const { return m_borderColor; }
-    void SetBorderColor(qint64 colour);
-    QString Caption() const { return m_caption; }
-    void SetCaption(const QString &caption);
+    int alignment() const { return m_alignment; }
+    void setAlignment(int value);
+    int alignmentCushion() const { return m_alignmentCushion; }
+    void setAlignmentCushion(int value);
+    int appearance() const { return m_appearance; }
+    void setAppearance(int value);
+    int autoSize() const { return m_autoSize; }
+    void setAutoSize(int value);
+    qint64 backColor() const { return m_backColor; }
+    void setBackColor(qint64 colour);
+    int bevelIntensity() const { return m_bevelIntensity; }
+    void setBevelIntensity(int value);
+    int bevelWidth() const { return m_bevelWidth; }
+    void setBevelWidth(int value);
+    qint64 borderColor() const { return m_borderColor; }
+    void setBorderColor(qint64 colour);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
     // Off: the caption is shown as typed, an "&" is a character and sets no access key.
-    bool UseMnemonic() const { return m_useMnemonic; }
-    void SetUseMnemonic(bool use);
+    bool useMnemonic() const { return m_useMnemonic; }
+    void setUseMnemonic(bool use);
     // On: a caption too long for its area ends with "…" after its last whole word.
-    bool WordEllipsis() const { return m_wordEllipsis; }
+    bool wordEllipsis() const { return m_wordEllipsis; }
     // Shows the focus frame without the focus: the current one of a search's matches.
-    bool Marked() const { return m_marked; }
-    void SetMarked(bool marked);
-    void SetWordEllipsis(bool on);
-    qint64 CaptionAreaBackColor() const { return m_captionAreaBackColor; }
-    void SetCaptionAreaBackColor(qint64 colour);
-    float CaptionAreaLeft() const { return m_captionAreaLeft; }
-    void SetCaptionAreaLeft(float twips) { m_captionAreaLeft = twips; }
-    float CaptionAreaTop() const { return m_captionAreaTop; }
-    void SetCaptionAreaTop(float twips) { m_captionAreaTop = twips; }
-    float CaptionAreaWidth() const { return m_captionAreaWidth; }
-    void SetCaptionAreaWidth(float twips) { m_captionAreaWidth = twips; }
-    float CaptionAreaHeight() const { return m_captionAreaHeight; }
-    void SetCaptionAreaHeight(float twips) { m_captionAreaHeight = twips; }
-    bool CaptionAreaActivated() const { return m_captionAreaActivated; }
-    void SetCaptionAreaActivated(bool on) { m_captionAreaActivated = on; }
-    bool CaptionAreaVisible() const { return m_captionAreaVisible; }
-    void SetCaptionAreaVisible(bool on);
-    int CaptionStyle() const { return m_captionStyle; }
-    void SetCaptionStyle(int value);
-    int ColouriseMode() const { return m_colouriseMode; }
-    void SetColouriseMode(int value);
-    QString ControlID() const { return m_controlId; }
-    void SetControlID(const QString &id);
-    int ControlStyle() const { return m_controlStyle; }
-    void SetControlStyle(int value);
-    bool Enabled() const { return isEnabled(); }
-    void SetEnabled(bool enabled);
-    QFont Font() const { return m_font; }
-    void SetFont(const QFont &font);
-    bool FontBold() const { return m_font.bold(); }
-    void SetFontBold(bool on);
-    bool FontItalic() const { return m_font.italic(); }
-    void SetFontItalic(bool on);
-    QString FontName() const { return m_font.family(); }
-    void SetFontName(const QString &name);
-    float FontSize() const { return static_cast<float>(m_font.pointSizeF()); }
-    void SetFontSize(float points);
-    bool FontStrikethru() const { return m_font.strikeOut(); }
-    void SetFontStrikethru(bool on);
-    bool FontUnderline() const { return m_font.underline(); }
-    void SetFontUnderline(bool on);
-    qint64 ForeColor() const { return m_foreColor; }
-    void SetForeColor(qint64 colour);
-    double GradientAngle() const { return m_gradientAngle; }
-    void SetGradientAngle(double degrees);
-    int GradientBlendMode() const { return m_gradientBlendMode; }
-    void SetGradientBlendMode(int value);
-    qint64 GradientColor1() const { return m_gradientColor1; }
-    void SetGradientColor1(qint64 colour);
-    qint64 GradientColor2() const { return m_gradientColor2; }
-    void SetGradientColor2(qint64 colour);
-    double GradientRepetitions() const { return m_gradientRepetitions; }
-    void SetGradientRepetitions(double value);
-    int GradientType() const { return m_gradientType; }
-    void SetGradientType(int value);
-    const StdPicture &Picture() const { return m_picture; }
-    void SetPicture(const StdPicture &picture);
-    bool RightToLeft() const { return m_rightToLeft; }
-    void SetRightToLeft(bool on);
-    int Style() const { return m_style; }
-    void SetStyle(int value);
-    bool UseClassicBorders() const { return m_useClassicBorders; }
-    void SetUseClassicBorders(bool on);
+    bool marked() const { return m_marked; }
+    void setMarked(bool marked);
+    void setWordEllipsis(bool on);
+    qint64 captionAreaBackColor() const { return m_captionAreaBackColor; }
+    void setCaptionAreaBackColor(qint64 colour);
+    float captionAreaLeft() const { return m_captionAreaLeft; }
+    void setCaptionAreaLeft(float twips) { m_captionAreaLeft = twips; }
+    float captionAreaTop() const { return m_captionAreaTop; }
+    void setCaptionAreaTop(float twips) { m_captionAreaTop = twips; }
+    float captionAreaWidth() const { return m_captionAreaWidth; }
+    void setCaptionAreaWidth(float twips) { m_captionAreaWidth = twips; }
+    float captionAreaHeight() const { return m_captionAreaHeight; }
+    void setCaptionAreaHeight(float twips) { m_captionAreaHeight = twips; }
+    bool captionAreaActivated() const { return m_captionAreaActivated; }
+    void setCaptionAreaActivated(bool on) { m_captionAreaActivated = on; }
+    bool captionAreaVisible() const { return m_captionAreaVisible; }
+    void setCaptionAreaVisible(bool on);
+    int captionStyle() const { return m_captionStyle; }
+    void setCaptionStyle(int value);
+    int colouriseMode() const { return m_colouriseMode; }
+    void setColouriseMode(int value);
+    QString controlId() const { return m_controlId; }
+    void setControlId(const QString &id);
+    int controlStyle() const { return m_controlStyle; }
+    void setControlStyle(int value);
+    bool enabled() const { return isEnabled(); }
+    void enable(bool enabled);
+    QFont controlFont() const { return m_font; }
+    void setControlFont(const QFont &font);
+    bool fontBold() const { return m_font.bold(); }
+    void setFontBold(bool on);
+    bool fontItalic() const { return m_font.italic(); }
+    void setFontItalic(bool on);
+    QString fontName() const { return m_font.family(); }
+    void setFontName(const QString &name);
+    float fontSize() const { return static_cast<float>(m_font.pointSizeF()); }
+    void setFontSize(float points);
+    bool fontStrikethru() const { return m_font.strikeOut(); }
+    void setFontStrikethru(bool on);
+    bool fontUnderline() const { return m_font.underline(); }
+    void setFontUnderline(bool on);
+    qint64 foreColor() const { return m_foreColor; }
+    void setForeColor(qint64 colour);
+    double gradientAngle() const { return m_gradientAngle; }
+    void setGradientAngle(double degrees);
+    int gradientBlendMode() const { return m_gradientBlendMode; }
+    void setGradientBlendMode(int value);
+    qint64 gradientColor1() const { return m_gradientColor1; }
+    void setGradientColor1(qint64 colour);
+    qint64 gradientColor2() const { return m_gradientColor2; }
+    void setGradientColor2(qint64 colour);
+    double gradientRepetitions() const { return m_gradientRepetitions; }
+    void setGradientRepetitions(double value);
+    int gradientType() const { return m_gradientType; }
+    void setGradientType(int value);
+    const StdPicture &picture() const { return m_picture; }
+    void setPicture(const StdPicture &picture);
+    bool rightToLeft() const { return m_rightToLeft; }
+    void setRightToLeft(bool on);
+    int styleNumber() const { return m_style; }
+    void setStyleNumber(int value);
+    bool useClassicBorders() const { return m_useClassicBorders; }
+    void setUseClassicBorders(bool on);
     // The buffer the panel is drawn into, standing in for its device context.
     DrawingSurface &hDC() { return m_background; }
 
     // ---- methods
-    void Refresh() { RedrawPanel(false, false); }
-    int GetControlsCount() const;
+    void refresh() { redrawPanel(false, false); }
+    int getControlsCount() const;
 
     // The two redraws; both end by showing the buffer.
-    void RedrawPanel(bool bPressed, bool bFocus);
-    void RepaintPanel(bool bFocus);
+    void redrawPanel(bool bPressed, bool bFocus);
+    void repaintPanel(bool bFocus);
     // What the panel shows now (drawn first when a redraw is pending).
-    QImage Image();
+    QImage image();
 
     // ---- design
-    void ReadProperties(const PropertyBag &bag);
+    void readProperties(const PropertyBag &bag);
     // Every saved property: key, designed default, getter and setter.
-    static const PropertyTable<Panel> &Properties();
-    void WriteProperties(PropertyBag &bag) const;
+    static const PropertyTable<Panel> &properties();
+    void writeProperties(PropertyBag &bag) const;
 
 signals:
-    void Resize();
+    void resized();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -167,20 +167,20 @@ private:
     void flushRedraw();
 
     void drawPanel(bool full, bool bPressed, bool bFocus);
-    void ClearBuffer();
-    void ComputeBorderShades();
-    void ColouriseFromContainer();
-    void BuildGradientBackground();
-    void PaintGradientBackground();
-    void DrawPanelPicture();
-    void DrawPanelBorder(bool bPressed);
-    void DrawFocusFrame();
-    void DrawCaption(bool bPressed);
-    void FillCaptionArea(double x, double y, double w, double h);
-    void ApplyTransparency();
-    void CopyBufferToControl();
-    void UpdateClientRect();
-    void DetectContainerScale();
+    void clearBuffer();
+    void computeBorderShades();
+    void colouriseFromContainer();
+    void buildGradientBackground();
+    void paintGradientBackground();
+    void drawPanelPicture();
+    void drawPanelBorder(bool bPressed);
+    void drawFocusFrame();
+    void drawCaption(bool bPressed);
+    void fillCaptionArea(double x, double y, double w, double h);
+    void applyTransparency();
+    void copyBufferToControl();
+    void updateClientRect();
+    void detectContainerScale();
     void mouseEvent(QMouseEvent *event, int kind);
     void accessKeyPressed() override;
 

@@ -20,51 +20,51 @@
 #include <QShortcut>
 #include <cmath>
 
-const PropertyTable<Panel> &Panel::Properties()
+const PropertyTable<Panel> &Panel::properties()
 {
     using P = Panel;
     static const PropertyTable<Panel> table = [] {
-        auto ownColour = [](const Panel &p) { return p.ColouriseMode() != 1; };
+        auto ownColour = [](const Panel &p) { return p.colouriseMode() != 1; };
         PropertyTable<Panel> t = {
-            SavedProperty<int, P>("Alignment", 7, &P::Alignment, &P::SetAlignment),
-            SavedProperty<int, P>("AlignmentCushion", 3, &P::AlignmentCushion, &P::SetAlignmentCushion),
-            SavedProperty<int, P>("Appearance", 2, &P::Appearance, &P::SetAppearance),
-            SavedProperty<int, P>("AutoSize", 0, &P::AutoSize, &P::SetAutoSize),
-            SavedProperty<qint64, P>("BackColor", qint64(0x8000000F), &P::BackColor, &P::SetBackColor),
-            SavedProperty<int, P>("BevelIntensity", 20, &P::BevelIntensity, &P::SetBevelIntensity),
-            SavedProperty<int, P>("BevelWidth", 3, &P::BevelWidth, &P::SetBevelWidth),
-            SavedProperty<qint64, P>("BorderColor", qint64(0x8000000F), &P::BorderColor, &P::SetBorderColor),
-            SavedProperty<QString, P>("Caption", QString(), &P::Caption, &P::SetCaption),
-            SavedProperty<bool, P>("UseMnemonic", true, &P::UseMnemonic, &P::SetUseMnemonic),
-            SavedProperty<bool, P>("WordEllipsis", false, &P::WordEllipsis, &P::SetWordEllipsis),
-            SavedProperty<qint64, P>("CaptionAreaBackColor", qint64(0x80000005), &P::CaptionAreaBackColor,
-                                &P::SetCaptionAreaBackColor),
-            SavedProperty<int, P>("CaptionStyle", 0, &P::CaptionStyle, &P::SetCaptionStyle),
-            SavedProperty<QString, P>("ControlID", QString(), &P::ControlID, &P::SetControlID),
-            SavedProperty<int, P>("ControlStyle", 0, &P::ControlStyle, &P::SetControlStyle),
-            SavedProperty<bool, P>("Enabled", true, &P::Enabled, &P::SetEnabled),
+            savedProperty<int, P>("Alignment", 7, &P::alignment, &P::setAlignment),
+            savedProperty<int, P>("AlignmentCushion", 3, &P::alignmentCushion, &P::setAlignmentCushion),
+            savedProperty<int, P>("Appearance", 2, &P::appearance, &P::setAppearance),
+            savedProperty<int, P>("AutoSize", 0, &P::autoSize, &P::setAutoSize),
+            savedProperty<qint64, P>("BackColor", qint64(0x8000000F), &P::backColor, &P::setBackColor),
+            savedProperty<int, P>("BevelIntensity", 20, &P::bevelIntensity, &P::setBevelIntensity),
+            savedProperty<int, P>("BevelWidth", 3, &P::bevelWidth, &P::setBevelWidth),
+            savedProperty<qint64, P>("BorderColor", qint64(0x8000000F), &P::borderColor, &P::setBorderColor),
+            savedProperty<QString, P>("Caption", QString(), &P::caption, &P::setCaption),
+            savedProperty<bool, P>("UseMnemonic", true, &P::useMnemonic, &P::setUseMnemonic),
+            savedProperty<bool, P>("WordEllipsis", false, &P::wordEllipsis, &P::setWordEllipsis),
+            savedProperty<qint64, P>("CaptionAreaBackColor", qint64(0x80000005), &P::captionAreaBackColor,
+                                &P::setCaptionAreaBackColor),
+            savedProperty<int, P>("CaptionStyle", 0, &P::captionStyle, &P::setCaptionStyle),
+            savedProperty<QString, P>("ControlID", QString(), &P::controlId, &P::setControlId),
+            savedProperty<int, P>("ControlStyle", 0, &P::controlStyle, &P::setControlStyle),
+            savedProperty<bool, P>("Enabled", true, &P::enabled, &P::enable),
             {"Font", [](const Panel &p) { return QVariant(p.parentWidget() ? p.parentWidget()->font() : QApplication::font()); },
-             [](const Panel &p) { return QVariant(p.Font()); },
-             [](Panel &p, const QVariant &v) { p.SetFont(v.value<QFont>()); }},
-            SavedProperty<qint64, P>("ForeColor", qint64(0x80000012), &P::ForeColor, &P::SetForeColor),
-            SavedProperty<double, P>("GradientAngle", 0.0, &P::GradientAngle, &P::SetGradientAngle),
-            SavedProperty<int, P>("GradientBlendMode", 0, &P::GradientBlendMode, &P::SetGradientBlendMode),
-            SavedProperty<qint64, P>("GradientColor1", qint64(0x8000000F), &P::GradientColor1, &P::SetGradientColor1),
-            SavedProperty<qint64, P>("GradientColor2", qint64(0x8000000F), &P::GradientColor2, &P::SetGradientColor2),
-            SavedProperty<double, P>("GradientRepetitions", 1.0, &P::GradientRepetitions, &P::SetGradientRepetitions),
-            SavedProperty<int, P>("GradientType", 0, &P::GradientType, &P::SetGradientType),
-            SavedProperty<QPixmap, P>("MouseIcon", QPixmap(), &P::MouseIcon, &P::SetMouseIcon),
-            SavedProperty<int, P>("MousePointer", 0, &P::MousePointer, &P::SetMousePointer),
-            SavedProperty<int, P>("OLEDropMode", 0, &P::OLEDropMode, &P::SetOLEDropMode),
-            {"Picture", Designed<Panel>(QVariant()), [](const Panel &p) {
-                 return p.Picture().isNull() ? QVariant() : QVariant::fromValue(p.Picture());
+             [](const Panel &p) { return QVariant(p.controlFont()); },
+             [](Panel &p, const QVariant &v) { p.setControlFont(v.value<QFont>()); }},
+            savedProperty<qint64, P>("ForeColor", qint64(0x80000012), &P::foreColor, &P::setForeColor),
+            savedProperty<double, P>("GradientAngle", 0.0, &P::gradientAngle, &P::setGradientAngle),
+            savedProperty<int, P>("GradientBlendMode", 0, &P::gradientBlendMode, &P::setGradientBlendMode),
+            savedProperty<qint64, P>("GradientColor1", qint64(0x8000000F), &P::gradientColor1, &P::setGradientColor1),
+            savedProperty<qint64, P>("GradientColor2", qint64(0x8000000F), &P::gradientColor2, &P::setGradientColor2),
+            savedProperty<double, P>("GradientRepetitions", 1.0, &P::gradientRepetitions, &P::setGradientRepetitions),
+            savedProperty<int, P>("GradientType", 0, &P::gradientType, &P::setGradientType),
+            savedProperty<QPixmap, P>("MouseIcon", QPixmap(), &P::mouseIcon, &P::setMouseIcon),
+            savedProperty<int, P>("MousePointer", 0, &P::mousePointer, &P::setMousePointer),
+            savedProperty<int, P>("OLEDropMode", 0, &P::oleDropMode, &P::setOleDropMode),
+            {"Picture", designed<Panel>(QVariant()), [](const Panel &p) {
+                 return p.picture().isNull() ? QVariant() : QVariant::fromValue(p.picture());
              },
-             [](Panel &p, const QVariant &v) { p.SetPicture(v.value<StdPicture>()); }},
-            SavedProperty<bool, P>("RightToLeft", false, &P::RightToLeft, &P::SetRightToLeft),
-            SavedProperty<int, P>("Style", 0, &P::Style, &P::SetStyle),
-            SavedProperty<bool, P>("UseClassicBorders", false, &P::UseClassicBorders, &P::SetUseClassicBorders),
+             [](Panel &p, const QVariant &v) { p.setPicture(v.value<StdPicture>()); }},
+            savedProperty<bool, P>("RightToLeft", false, &P::rightToLeft, &P::setRightToLeft),
+            savedProperty<int, P>("Style", 0, &P::styleNumber, &P::setStyleNumber),
+            savedProperty<bool, P>("UseClassicBorders", false, &P::useClassicBorders, &P::setUseClassicBorders),
             // Last: a colourised panel takes its colours from the host, and refuses its own.
-            SavedProperty<int, P>("ColouriseMode", 0, &P::ColouriseMode, &P::SetColouriseMode),
+            savedProperty<int, P>("ColouriseMode", 0, &P::colouriseMode, &P::setColouriseMode),
         };
         for (PropertyEntry<Panel> &e : t)
             for (const char *colour : {"BackColor", "BorderColor", "GradientColor1", "GradientColor2"})
@@ -75,14 +75,14 @@ const PropertyTable<Panel> &Panel::Properties()
     return table;
 }
 
-void Panel::ReadProperties(const PropertyBag &bag)
+void Panel::readProperties(const PropertyBag &bag)
 {
-    ReadPropertyTable(*this, Properties(), bag);
-    DetectContainerScale();
+    readPropertyTable(*this, properties(), bag);
+    detectContainerScale();
     fullRedraw();
 }
 
-void Panel::WriteProperties(PropertyBag &bag) const
+void Panel::writeProperties(PropertyBag &bag) const
 {
-    WritePropertyTable(*this, Properties(), bag);
+    writePropertyTable(*this, properties(), bag);
 }

@@ -24,49 +24,49 @@ constexpr int kKeyEnter = 13;
 
 void Panel::keyPressEvent(QKeyEvent *event)
 {
-    int keyCode = KeyCodeOf(event->key());
-    int shift = ShiftOf(event->modifiers());
+    int keyCode = keyCodeOf(event->key());
+    int shift = shiftOf(event->modifiers());
     if (m_controlStyle == 1 && keyCode == kKeyEnter) {
         // Enter presses the button: its look and a click, but no KeyDown.
         m_pressed = true;
-        RedrawPanel(true, true);
-        emit Click();
+        redrawPanel(true, true);
+        emit click();
         return;
     }
-    emit KeyDown(keyCode, shift);
+    emit keyDown(keyCode, shift);
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).unicode() >= 32) {
         int keyAscii = text.at(0).unicode();
-        emit KeyPress(keyAscii);
+        emit keyPress(keyAscii);
     }
-    if (keyCode == 0 && KeyCodeOf(event->key()) != 0)
+    if (keyCode == 0 && keyCodeOf(event->key()) != 0)
         return;
     event->ignore();
 }
 
 void Panel::keyReleaseEvent(QKeyEvent *event)
 {
-    int keyCode = KeyCodeOf(event->key());
-    int shift = ShiftOf(event->modifiers());
+    int keyCode = keyCodeOf(event->key());
+    int shift = shiftOf(event->modifiers());
     if (m_controlStyle == 1 && keyCode == kKeyEnter) {
         m_pressed = false;
-        RedrawPanel(false, true);
+        redrawPanel(false, true);
     }
-    emit KeyUp(keyCode, shift);
+    emit keyUp(keyCode, shift);
 }
 
 void Panel::mouseEvent(QMouseEvent *event, int kind)
 {
     float x = static_cast<float>(event->position().x() * Twips::perPixelX());
     float y = static_cast<float>(event->position().y() * Twips::perPixelY());
-    int shift = ShiftOf(event->modifiers());
-    int button = ButtonsOf(kind == 1 ? event->buttons() : event->button());
+    int shift = shiftOf(event->modifiers());
+    int button = buttonsOf(kind == 1 ? event->buttons() : event->button());
     if (kind == 0)
-        emit MouseDown(button, shift, x, y);
+        emit mouseDown(button, shift, x, y);
     else if (kind == 1)
-        emit MouseMove(button, shift, x, y);
+        emit mouseMove(button, shift, x, y);
     else
-        emit MouseUp(button, shift, x, y);
+        emit mouseUp(button, shift, x, y);
 }
 
 void Panel::mousePressEvent(QMouseEvent *event)
@@ -76,7 +76,7 @@ void Panel::mousePressEvent(QMouseEvent *event)
         m_hasFocusLook = true;
         if (focusPolicy() != Qt::NoFocus)
             setFocus(Qt::MouseFocusReason);
-        RedrawPanel(true, true);
+        redrawPanel(true, true);
     }
     mouseEvent(event, 0);
 }
@@ -91,14 +91,14 @@ void Panel::mouseReleaseEvent(QMouseEvent *event)
     const bool wasPressed = m_pressed;
     if (m_controlStyle == 1 && event->button() == Qt::LeftButton) {
         m_pressed = false;
-        RedrawPanel(false, true);
+        redrawPanel(false, true);
     }
     mouseEvent(event, 2);
     const bool afterDoubleClick = std::exchange(m_afterDoubleClick, false);
     // A click is a press and a release on the panel.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
         && (wasPressed || m_controlStyle != 1) && !afterDoubleClick)
-        emit Click();
+        emit click();
 }
 
 void Panel::mouseDoubleClickEvent(QMouseEvent *event)
@@ -106,5 +106,5 @@ void Panel::mouseDoubleClickEvent(QMouseEvent *event)
     // The second click of a double-click is no second press: a folder opens once.
     event->accept();
     m_afterDoubleClick = true;
-    emit DblClick();
+    emit dblClick();
 }

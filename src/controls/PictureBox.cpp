@@ -5,23 +5,23 @@
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    Cls();
+    cls();
 }
 
 int PictureBox::wantedScale() const
 {
     // Drawn at the screen's device pixels, so text and pictures stay sharp when scaled.
-    return Gdi::ScaleForRatio(devicePixelRatioF());
+    return Gdi::scaleForRatio(devicePixelRatioF());
 }
 
-void PictureBox::FitToPicture()
+void PictureBox::fitToPicture()
 {
-    if (!Picture().isNull())
-        resize(Picture().width(), Picture().height());
+    if (!picture().isNull())
+        resize(picture().width(), picture().height());
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, Image()->image());
+    painter.drawImage(0, 0, image()->image());
 }

@@ -13,8 +13,8 @@ public:
     explicit PictureBox(QWidget *parent = nullptr);
 
     // Sizes the box to its picture.
-    void FitToPicture();
-    void Changed() override { update(); }
+    void fitToPicture();
+    void changed() override { update(); }
 
 protected:
     QSize wantedSize() const override { return size(); }

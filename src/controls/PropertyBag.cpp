@@ -11,13 +11,13 @@ qsizetype PropertyBag::find(const QString &key) const
     return -1;
 }
 
-QVariant PropertyBag::ReadProperty(const QString &key, const QVariant &defaultValue) const
+QVariant PropertyBag::readProperty(const QString &key, const QVariant &defaultValue) const
 {
     const qsizetype i = find(key);
     return i >= 0 ? m_values.at(i).second : defaultValue;
 }
 
-void PropertyBag::WriteProperty(const QString &key, const QVariant &value, const QVariant &defaultValue)
+void PropertyBag::writeProperty(const QString &key, const QVariant &value, const QVariant &defaultValue)
 {
     const qsizetype i = find(key);
     if (defaultValue.isValid() && value == defaultValue) {
@@ -31,12 +31,12 @@ void PropertyBag::WriteProperty(const QString &key, const QVariant &value, const
         m_values.append({key, value});
 }
 
-bool PropertyBag::Contains(const QString &key) const
+bool PropertyBag::contains(const QString &key) const
 {
     return find(key) >= 0;
 }
 
-QStringList PropertyBag::Keys() const
+QStringList PropertyBag::keys() const
 {
     QStringList keys;
     for (const auto &entry : m_values)

@@ -11,15 +11,15 @@ class PropertyBag
 {
 public:
     // The stored value, or defaultValue when the key was never written.
-    QVariant ReadProperty(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    QVariant readProperty(const QString &key, const QVariant &defaultValue = QVariant()) const;
     // Stores the value; a value equal to defaultValue is not written (and an
     // earlier one is dropped), so a design holds only what differs.
-    void WriteProperty(const QString &key, const QVariant &value, const QVariant &defaultValue = QVariant());
+    void writeProperty(const QString &key, const QVariant &value, const QVariant &defaultValue = QVariant());
 
-    bool Contains(const QString &key) const;
-    QStringList Keys() const;
-    int Count() const { return static_cast<int>(m_values.size()); }
-    void Clear() { m_values.clear(); }
+    bool contains(const QString &key) const;
+    QStringList keys() const;
+    int count() const { return static_cast<int>(m_values.size()); }
+    void clear() { m_values.clear(); }
 
 private:
     qsizetype find(const QString &key) const;

@@ -33,48 +33,48 @@ using PropertyTable = QList<PropertyEntry<Control>>;
 // Sets a value through the setter unless the control has it already: a setter
 // may measure or redraw, and 88 folders read the same design.
 template <class Control>
-void SetIfChanged(Control &control, const PropertyEntry<Control> &e, const QVariant &value)
+void setIfChanged(Control &control, const PropertyEntry<Control> &e, const QVariant &value)
 {
     if (e.get(control) != value)
         e.set(control, value);
 }
 
 template <class Control>
-void ApplyDesignedValues(Control &control, const PropertyTable<Control> &table)
+void applyDesignedValues(Control &control, const PropertyTable<Control> &table)
 {
     const QSignalBlocker quiet(&control);
     for (const auto &e : table)
-        SetIfChanged(control, e, e.designed(control));
+        setIfChanged(control, e, e.designed(control));
 }
 
 template <class Control>
-void ReadPropertyTable(Control &control, const PropertyTable<Control> &table, const PropertyBag &bag)
+void readPropertyTable(Control &control, const PropertyTable<Control> &table, const PropertyBag &bag)
 {
     const QSignalBlocker quiet(&control);
     for (const auto &e : table)
-        SetIfChanged(control, e, bag.ReadProperty(QString::fromLatin1(e.key), e.designed(control)));
+        setIfChanged(control, e, bag.readProperty(QString::fromLatin1(e.key), e.designed(control)));
 }
 
 template <class Control>
-void WritePropertyTable(const Control &control, const PropertyTable<Control> &table, PropertyBag &bag)
+void writePropertyTable(const Control &control, const PropertyTable<Control> &table, PropertyBag &bag)
 {
     for (const auto &e : table)
         if (!e.saved || e.saved(control))
-            bag.WriteProperty(QString::fromLatin1(e.key), e.get(control), e.always ? QVariant() : e.designed(control));
+            bag.writeProperty(QString::fromLatin1(e.key), e.get(control), e.always ? QVariant() : e.designed(control));
 }
 
 // A fixed default.
 template <class Control>
-std::function<QVariant(const Control &)> Designed(const QVariant &value)
+std::function<QVariant(const Control &)> designed(const QVariant &value)
 {
     return [value](const Control &) { return value; };
 }
 
 // An entry from a getter and a setter of the control, the value of type T.
 template <class T, class Control, class Getter, class Setter>
-PropertyEntry<Control> SavedProperty(const char *key, const QVariant &designed, Getter getter, Setter setter)
+PropertyEntry<Control> savedProperty(const char *key, const QVariant &designedValue, Getter getter, Setter setter)
 {
-    return {key, Designed<Control>(designed),
+    return {key, designed<Control>(designedValue),
             [getter](const Control &c) { return QVariant::fromValue((c.*getter)()); },
             [setter](Control &c, const QVariant &v) { (c.*setter)(v.value<T>()); }};
 }

@@ -44,7 +44,7 @@ constexpr int kErrInvalidClass = 711;
 
 QColor colourOf(qint64 value)
 {
-    const Gdi::COLORREF rgb = SystemColors::TranslateColor(value);
+    const Gdi::COLORREF rgb = SystemColors::translateColor(value);
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
@@ -143,21 +143,21 @@ TextCtrl::TextCtrl(QWidget *parent) : ControlBase(parent)
     });
     setFocusProxy(m_txtMultiline);
     setFocusPolicy(Qt::StrongFocus);
-    ApplyDesignedValues(*this, Properties());
+    applyDesignedValues(*this, properties());
     applyColours();
     applyFrame();
     applyScrollPolicy();
-    ArrangeControls();
+    arrangeControls();
 }
 
 TextCtrl::~TextCtrl()
 {
     // Ended while printing: the printer gets its settings back and the document ends.
     if (m_printer)
-        RestorePrinterSettings();
+        restorePrinterSettings();
 }
 
-QWidget *TextCtrl::ActiveEdit() const
+QWidget *TextCtrl::activeEdit() const
 {
     return m_activeIsMulti ? static_cast<QWidget *>(m_txtMultiline) : static_cast<QWidget *>(m_txtNormal);
 }
@@ -169,12 +169,12 @@ QString TextCtrl::internalText() const
     return m_activeIsMulti ? m_txtMultiline->toPlainText() : m_txtNormal->text();
 }
 
-QString TextCtrl::Text() const
+QString TextCtrl::text() const
 {
     return toExternalText(internalText());
 }
 
-void TextCtrl::SetText(const QString &text)
+void TextCtrl::setText(const QString &text)
 {
     if (m_activeIsMulti) {
         QString internal = toInternalText(text);
@@ -188,12 +188,12 @@ void TextCtrl::SetText(const QString &text)
     announce(QStringLiteral("Text"));
 }
 
-QString TextCtrl::Caption() const
+QString TextCtrl::caption() const
 {
     return m_lblCaption->text();
 }
 
-void TextCtrl::SetCaption(const QString &caption)
+void TextCtrl::setCaption(const QString &caption)
 {
     // Takes effect on the next resize, as before.
     m_lblCaption->setText(caption);
@@ -201,38 +201,38 @@ void TextCtrl::SetCaption(const QString &caption)
     announce(QStringLiteral("Caption"));
 }
 
-void TextCtrl::SetCaptionAbove(bool above)
+void TextCtrl::setCaptionAbove(bool above)
 {
     m_captionAbove = above;
     announce(QStringLiteral("CaptionAbove"));
-    ArrangeControls();
-    UpdateScrollBars();
+    arrangeControls();
+    updateScrollBars();
 }
 
-void TextCtrl::SetCaptionWidth(float twips)
+void TextCtrl::setCaptionWidth(float twips)
 {
     m_captionWidth = twips;
     announce(QStringLiteral("CaptionWidth"));
 }
 
-void TextCtrl::SetCaptionBackColor(qint64 colour)
+void TextCtrl::setCaptionBackColor(qint64 colour)
 {
     m_captionBackColor = colour;
     applyColours();
 }
 
-void TextCtrl::SetCaptionForeColor(qint64 colour)
+void TextCtrl::setCaptionForeColor(qint64 colour)
 {
     m_captionForeColor = colour;
     applyColours();
 }
 
-void TextCtrl::SetWordWrap(bool wrap)
+void TextCtrl::setWordWrap(bool wrap)
 {
     m_wordWrap = wrap;
     applyWrapAndDirection();
     announce(QStringLiteral("WordWrap"));
-    UpdateScrollBars();
+    updateScrollBars();
 }
 
 void TextCtrl::applyWrapAndDirection()
@@ -243,15 +243,15 @@ void TextCtrl::applyWrapAndDirection()
     m_txtNormal->setLayoutDirection(direction);
 }
 
-void TextCtrl::SetScrollBars(int bars)
+void TextCtrl::setScrollBars(int bars)
 {
     // A single-line field has no scroll bars to offer.
     m_scrollBars = m_activeIsMulti ? bars : 0;
     announce(QStringLiteral("Scrollbars"));
-    UpdateScrollBars();
+    updateScrollBars();
 }
 
-void TextCtrl::SetAllowedValues(const QString &allowed)
+void TextCtrl::setAllowedValues(const QString &allowed)
 {
     m_allowedValues = allowed;
     m_disallowedChars.clear();
@@ -267,13 +267,13 @@ void TextCtrl::SetAllowedValues(const QString &allowed)
     }
 }
 
-void TextCtrl::SetControlID(const QString &id)
+void TextCtrl::setControlId(const QString &id)
 {
     m_controlId = id;
     announce(QStringLiteral("ControlID"));
 }
 
-void TextCtrl::SetAlignment(int alignment)
+void TextCtrl::setAlignment(int alignment)
 {
     m_alignment = static_cast<qint16>(alignment);
     m_txtNormal->setAlignment(alignmentOf(m_alignment));
@@ -283,14 +283,14 @@ void TextCtrl::SetAlignment(int alignment)
     announce(QStringLiteral("Alignment"));
 }
 
-void TextCtrl::SetAppearance(int appearance)
+void TextCtrl::setAppearance(int appearance)
 {
     m_appearance = static_cast<qint16>(appearance);
     applyFrame();
     announce(QStringLiteral("Appearance"));
 }
 
-void TextCtrl::SetBorderStyle(int style)
+void TextCtrl::setBorderStyle(int style)
 {
     m_borderStyle = static_cast<qint16>(style);
     applyFrame();
@@ -305,14 +305,14 @@ void TextCtrl::applyFrame()
     m_txtMultiline->setFrameShadow(m_appearance == 0 ? QFrame::Plain : QFrame::Sunken);
 }
 
-void TextCtrl::SetBackColor(qint64 colour)
+void TextCtrl::setBackColor(qint64 colour)
 {
     m_backColor = colour;
     applyColours();
     announce(QStringLiteral("BackColor"));
 }
 
-void TextCtrl::SetForeColor(qint64 colour)
+void TextCtrl::setForeColor(qint64 colour)
 {
     m_foreColor = colour;
     applyColours();
@@ -333,18 +333,18 @@ void TextCtrl::applyColours()
     m_lblCaption->setPalette(label);
 }
 
-void TextCtrl::SetCausesValidation(bool causes)
+void TextCtrl::setCausesValidation(bool causes)
 {
     m_causesValidation = causes;
     announce(QStringLiteral("CausesValidation"));
 }
 
-bool TextCtrl::Locked() const
+bool TextCtrl::locked() const
 {
     return m_activeIsMulti ? m_txtMultiline->isReadOnly() : m_txtNormal->isReadOnly();
 }
 
-void TextCtrl::SetLocked(bool locked)
+void TextCtrl::setLocked(bool locked)
 {
     if (m_activeIsMulti)
         m_txtMultiline->setReadOnly(locked);
@@ -353,7 +353,7 @@ void TextCtrl::SetLocked(bool locked)
     announce(QStringLiteral("Locked"));
 }
 
-void TextCtrl::SetMaxLength(int length)
+void TextCtrl::setMaxLength(int length)
 {
     m_maxLength = std::max(0, length);
     // The single-line field enforces it itself; the multi-line one in the change filter.
@@ -361,14 +361,14 @@ void TextCtrl::SetMaxLength(int length)
     announce(QStringLiteral("MaxLength"));
 }
 
-QFont TextCtrl::Font() const
+QFont TextCtrl::controlFont() const
 {
-    return ActiveEdit()->font();
+    return activeEdit()->font();
 }
 
-void TextCtrl::SetFont(const QFont &font)
+void TextCtrl::setControlFont(const QFont &font)
 {
-    ActiveEdit()->setFont(font);
+    activeEdit()->setFont(font);
     m_lblCaption->setFont(font);
     m_lblCaption->adjustSize();
     announce(QStringLiteral("Font"));
@@ -385,52 +385,52 @@ void changeFont(QWidget *a, QWidget *b, const std::function<void(QFont &)> &chan
 }
 }
 
-void TextCtrl::SetFontBold(bool on)
+void TextCtrl::setFontBold(bool on)
 {
-    changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setBold(on); });
+    changeFont(activeEdit(), m_lblCaption, [on](QFont &f) { f.setBold(on); });
     announce(QStringLiteral("Font"));
 }
 
-void TextCtrl::SetFontItalic(bool on)
+void TextCtrl::setFontItalic(bool on)
 {
-    changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setItalic(on); });
+    changeFont(activeEdit(), m_lblCaption, [on](QFont &f) { f.setItalic(on); });
     announce(QStringLiteral("Font"));
 }
 
-void TextCtrl::SetFontStrikethru(bool on)
+void TextCtrl::setFontStrikethru(bool on)
 {
-    changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setStrikeOut(on); });
+    changeFont(activeEdit(), m_lblCaption, [on](QFont &f) { f.setStrikeOut(on); });
     announce(QStringLiteral("Font"));
 }
 
-void TextCtrl::SetFontUnderline(bool on)
+void TextCtrl::setFontUnderline(bool on)
 {
-    changeFont(ActiveEdit(), m_lblCaption, [on](QFont &f) { f.setUnderline(on); });
+    changeFont(activeEdit(), m_lblCaption, [on](QFont &f) { f.setUnderline(on); });
     announce(QStringLiteral("Font"));
 }
 
-void TextCtrl::SetFontName(const QString &name)
+void TextCtrl::setFontName(const QString &name)
 {
-    changeFont(ActiveEdit(), m_lblCaption, [&name](QFont &f) { f.setFamilies({name}); });
+    changeFont(activeEdit(), m_lblCaption, [&name](QFont &f) { f.setFamilies({name}); });
     announce(QStringLiteral("Font"));
 }
 
-void TextCtrl::SetFontSize(float points)
+void TextCtrl::setFontSize(float points)
 {
     if (points <= 0)
         return;
-    changeFont(ActiveEdit(), m_lblCaption, [points](QFont &f) { f.setPointSizeF(points); });
+    changeFont(activeEdit(), m_lblCaption, [points](QFont &f) { f.setPointSizeF(points); });
     announce(QStringLiteral("Font"));
 }
 
-int TextCtrl::SelStart() const
+int TextCtrl::selStart() const
 {
     if (!m_activeIsMulti)
         return m_txtNormal->hasSelectedText() ? m_txtNormal->selectionStart() : m_txtNormal->cursorPosition();
     return toExternal(m_txtMultiline->textCursor().selectionStart());
 }
 
-int TextCtrl::SelLength() const
+int TextCtrl::selLength() const
 {
     if (!m_activeIsMulti)
         return static_cast<int>(m_txtNormal->selectedText().size());
@@ -452,26 +452,26 @@ void TextCtrl::setInternalSelection(int start, int end)
     }
 }
 
-void TextCtrl::SetSelStart(int start)
+void TextCtrl::setSelStart(int start)
 {
     const int s = toInternal(start);
     setInternalSelection(s, s);
 }
 
-void TextCtrl::SetSelLength(int length)
+void TextCtrl::setSelLength(int length)
 {
-    const int s = toInternal(SelStart());
-    setInternalSelection(s, toInternal(SelStart() + std::max(0, length)));
+    const int s = toInternal(selStart());
+    setInternalSelection(s, toInternal(selStart() + std::max(0, length)));
 }
 
-QString TextCtrl::SelText() const
+QString TextCtrl::selText() const
 {
     if (!m_activeIsMulti)
         return m_txtNormal->selectedText();
     return toExternalText(m_txtMultiline->textCursor().selection().toPlainText());
 }
 
-void TextCtrl::SetSelText(const QString &text)
+void TextCtrl::setSelText(const QString &text)
 {
     if (m_activeIsMulti)
         m_txtMultiline->textCursor().insertText(toInternalText(text));
@@ -479,7 +479,7 @@ void TextCtrl::SetSelText(const QString &text)
         m_txtNormal->insert(text);
 }
 
-void TextCtrl::SetPasswordChar(const QString &character)
+void TextCtrl::setPasswordChar(const QString &character)
 {
     m_passwordChar = character.left(1);
     m_txtNormal->setEchoMode(m_passwordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
@@ -488,28 +488,28 @@ void TextCtrl::SetPasswordChar(const QString &character)
 void TextCtrl::fillDragData(QMimeData *dragged)
 {
     if (!dragged->hasText())
-        dragged->setText(SelText().isEmpty() ? Text() : SelText());
+        dragged->setText(selText().isEmpty() ? text() : selText());
 }
 
-void TextCtrl::SetRightToLeft(bool on)
+void TextCtrl::setRightToLeft(bool on)
 {
     m_rightToLeft = on;
     applyWrapAndDirection();
     announce(QStringLiteral("RightToLeft"));
 }
 
-void TextCtrl::SetEnabled(bool enabled)
+void TextCtrl::enable(bool enabled)
 {
     setEnabled(enabled);
     announce(QStringLiteral("Enabled"));
 }
 
-bool TextCtrl::DataChanged() const
+bool TextCtrl::dataChanged() const
 {
     return m_activeIsMulti ? m_txtMultiline->document()->isModified() : m_txtNormal->isModified();
 }
 
-void TextCtrl::SetDataChanged(bool changed)
+void TextCtrl::setDataChanged(bool changed)
 {
     if (m_activeIsMulti)
         m_txtMultiline->document()->setModified(changed);
@@ -517,39 +517,39 @@ void TextCtrl::SetDataChanged(bool changed)
         m_txtNormal->setModified(changed);
 }
 
-void TextCtrl::SetMultiLine(bool multi)
+void TextCtrl::setMultiLine(bool multi)
 {
     if (multi == m_activeIsMulti)
         return;
-    QWidget *old = ActiveEdit();
+    QWidget *old = activeEdit();
     const bool wasEnabled = old->isEnabled();
     const QFont font = old->font();
-    const bool locked = Locked();
-    const bool changed = DataChanged();
-    const QString text = Text();
-    const int selStart = SelStart();
+    const bool wasLocked = locked();
+    const bool changed = dataChanged();
+    const QString oldText = text();
+    const int oldSelStart = selStart();
     m_activeIsMulti = multi;
-    ArrangeControls();
+    arrangeControls();
     // Copied in this order: enabled, colours, font, locked, password, marker, length, text, selection.
-    QWidget *now = ActiveEdit();
+    QWidget *now = activeEdit();
     now->setEnabled(wasEnabled);
     applyColours();
     now->setFont(font);
     if (multi)
-        m_txtMultiline->setReadOnly(locked);
+        m_txtMultiline->setReadOnly(wasLocked);
     else
-        m_txtNormal->setReadOnly(locked);
-    SetPasswordChar(m_passwordChar);
+        m_txtNormal->setReadOnly(wasLocked);
+    setPasswordChar(m_passwordChar);
     m_txtNormal->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
     {
         const QSignalBlocker quiet(now);
         if (multi)
-            m_txtMultiline->setPlainText(toInternalText(text));
+            m_txtMultiline->setPlainText(toInternalText(oldText));
         else
-            m_txtNormal->setText(text);
+            m_txtNormal->setText(oldText);
     }
-    SetDataChanged(changed);
-    SetSelStart(selStart);
+    setDataChanged(changed);
+    setSelStart(oldSelStart);
     setFocusProxy(now);
     now->show();
     old->hide();
@@ -561,7 +561,7 @@ void TextCtrl::SetMultiLine(bool multi)
         m_txtMultiline->clear();
         m_txtMultiline->document()->setModified(false);
     }
-    UpdateScrollBars();
+    updateScrollBars();
 }
 
 // ------------------------------------------------------------ layout
@@ -569,11 +569,11 @@ void TextCtrl::SetMultiLine(bool multi)
 void TextCtrl::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    ArrangeControls();
-    UpdateScrollBars();
+    arrangeControls();
+    updateScrollBars();
 }
 
-void TextCtrl::ArrangeControls()
+void TextCtrl::arrangeControls()
 {
     const QString caption = m_lblCaption->text().trimmed();
     const bool labelled = !caption.isEmpty();
@@ -601,7 +601,7 @@ void TextCtrl::ArrangeControls()
             m_lblCaption->move(0, Twips::toPixelsY(45));
     }
     m_lblCaption->setVisible(labelled);
-    ActiveEdit()->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), std::max(0, Twips::toPixelsX(editWidth)),
+    activeEdit()->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), std::max(0, Twips::toPixelsX(editWidth)),
                               std::max(0, Twips::toPixelsY(editHeight)));
 }
 
@@ -613,7 +613,7 @@ void TextCtrl::applyScrollPolicy()
     m_txtMultiline->setVerticalScrollBarPolicy((m_scrollBars & 2) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-void TextCtrl::UpdateScrollBars()
+void TextCtrl::updateScrollBars()
 {
     if (!m_activeIsMulti)
         return;
@@ -624,7 +624,7 @@ void TextCtrl::UpdateScrollBars()
 
 // ------------------------------------------------------------ run-time controls
 
-QWidget *TextCtrl::AddControl(const QString &progId, const QString &name, QWidget *objContainer)
+QWidget *TextCtrl::addControl(const QString &progId, const QString &name, QWidget *objContainer)
 {
     m_lastErrorNumber = 0;
     m_lastErrorDescription.clear();
@@ -639,13 +639,13 @@ QWidget *TextCtrl::AddControl(const QString &progId, const QString &name, QWidge
     if (name == QLatin1String("ctlDynamicalCommandButton")) {
         m_ctlDynamicalCommandButton = qobject_cast<QPushButton *>(control);
         if (m_ctlDynamicalCommandButton)
-            connect(m_ctlDynamicalCommandButton, &QPushButton::clicked, this, &TextCtrl::ButtonClick);
+            connect(m_ctlDynamicalCommandButton, &QPushButton::clicked, this, &TextCtrl::buttonClick);
     }
     control->show();
     return control;
 }
 
-QWidget *TextCtrl::AddStandardControl(int eType, QWidget *objContainer)
+QWidget *TextCtrl::addStandardControl(int eType, QWidget *objContainer)
 {
     if (eType < 1 || eType > static_cast<int>(std::size(kStandardClasses)))
         return nullptr;
@@ -656,7 +656,7 @@ QWidget *TextCtrl::AddStandardControl(int eType, QWidget *objContainer)
         m_commandButtonAdded = true;
     }
     const QString className = QString::fromLatin1(kStandardClasses[eType - 1]);
-    return AddControl(kProgIdPrefix + className, QStringLiteral("ctlDynamical") + className, objContainer);
+    return addControl(kProgIdPrefix + className, QStringLiteral("ctlDynamical") + className, objContainer);
 }
 
 // ------------------------------------------------------------ design

@@ -37,169 +37,169 @@ public:
     ~TextCtrl() override;
 
     // ---- properties
-    QString Text() const;
+    QString text() const;
     // The text as the editor holds it, with LF line ends: no conversion, for a quick copy.
-    QString PlainText() const { return internalText(); }
-    void SetText(const QString &text);
-    QString Value() const { return Text(); }
-    void SetValue(const QString &text) { SetText(text); }
-    QString Caption() const;
-    void SetCaption(const QString &caption);
-    bool CaptionAbove() const { return m_captionAbove; }
-    void SetCaptionAbove(bool above);
-    float CaptionWidth() const { return m_captionWidth; }
-    void SetCaptionWidth(float twips);
-    qint64 CaptionBackColor() const { return m_captionBackColor; }
-    void SetCaptionBackColor(qint64 colour);
-    qint64 CaptionForeColor() const { return m_captionForeColor; }
-    void SetCaptionForeColor(qint64 colour);
-    bool WordWrap() const { return m_wordWrap; }
-    void SetWordWrap(bool wrap);
-    int ScrollBars() const { return m_scrollBars; }
-    void SetScrollBars(int bars);
-    QString AllowedValues() const { return m_allowedValues; }
-    void SetAllowedValues(const QString &allowed);
-    QString DisallowedChars() const { return m_disallowedChars; }
-    QString ControlID() const { return m_controlId; }
-    void SetControlID(const QString &id);
-    int Alignment() const { return m_alignment; }
-    void SetAlignment(int alignment);
-    int Appearance() const { return m_appearance; }
-    void SetAppearance(int appearance);
-    int BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(int style);
-    qint64 BackColor() const { return m_backColor; }
-    void SetBackColor(qint64 colour);
-    qint64 ForeColor() const { return m_foreColor; }
-    void SetForeColor(qint64 colour);
-    bool CausesValidation() const { return m_causesValidation; }
-    void SetCausesValidation(bool causes);
-    bool Locked() const;
-    void SetLocked(bool locked);
-    int MaxLength() const { return m_maxLength; }
-    void SetMaxLength(int length);
-    QFont Font() const;
-    void SetFont(const QFont &font);
-    bool FontBold() const { return Font().bold(); }
-    void SetFontBold(bool on);
-    bool FontItalic() const { return Font().italic(); }
-    void SetFontItalic(bool on);
-    bool FontStrikethru() const { return Font().strikeOut(); }
-    void SetFontStrikethru(bool on);
-    bool FontUnderline() const { return Font().underline(); }
-    void SetFontUnderline(bool on);
-    QString FontName() const { return Font().family(); }
-    void SetFontName(const QString &name);
-    float FontSize() const { return static_cast<float>(Font().pointSizeF()); }
-    void SetFontSize(float points);
+    QString plainText() const { return internalText(); }
+    void setText(const QString &text);
+    QString value() const { return text(); }
+    void setValue(const QString &text) { setText(text); }
+    QString caption() const;
+    void setCaption(const QString &caption);
+    bool captionAbove() const { return m_captionAbove; }
+    void setCaptionAbove(bool above);
+    float captionWidth() const { return m_captionWidth; }
+    void setCaptionWidth(float twips);
+    qint64 captionBackColor() const { return m_captionBackColor; }
+    void setCaptionBackColor(qint64 colour);
+    qint64 captionForeColor() const { return m_captionForeColor; }
+    void setCaptionForeColor(qint64 colour);
+    bool wordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool wrap);
+    int scrollBars() const { return m_scrollBars; }
+    void setScrollBars(int bars);
+    QString allowedValues() const { return m_allowedValues; }
+    void setAllowedValues(const QString &allowed);
+    QString disallowedChars() const { return m_disallowedChars; }
+    QString controlId() const { return m_controlId; }
+    void setControlId(const QString &id);
+    int alignment() const { return m_alignment; }
+    void setAlignment(int alignment);
+    int appearance() const { return m_appearance; }
+    void setAppearance(int appearance);
+    int borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(int style);
+    qint64 backColor() const { return m_backColor; }
+    void setBackColor(qint64 colour);
+    qint64 foreColor() const { return m_foreColor; }
+    void setForeColor(qint64 colour);
+    bool causesValidation() const { return m_causesValidation; }
+    void setCausesValidation(bool causes);
+    bool locked() const;
+    void setLocked(bool locked);
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int length);
+    QFont controlFont() const;
+    void setControlFont(const QFont &font);
+    bool fontBold() const { return controlFont().bold(); }
+    void setFontBold(bool on);
+    bool fontItalic() const { return controlFont().italic(); }
+    void setFontItalic(bool on);
+    bool fontStrikethru() const { return controlFont().strikeOut(); }
+    void setFontStrikethru(bool on);
+    bool fontUnderline() const { return controlFont().underline(); }
+    void setFontUnderline(bool on);
+    QString fontName() const { return controlFont().family(); }
+    void setFontName(const QString &name);
+    float fontSize() const { return static_cast<float>(controlFont().pointSizeF()); }
+    void setFontSize(float points);
     // Positions and lengths count a line break as two characters, as Text does.
-    int SelStart() const;
-    void SetSelStart(int start);
-    int SelLength() const;
-    void SetSelLength(int length);
-    QString SelText() const;
-    void SetSelText(const QString &text);
-    QString PasswordChar() const { return m_passwordChar; }
-    void SetPasswordChar(const QString &character);
-    bool RightToLeft() const { return m_rightToLeft; }
-    void SetRightToLeft(bool on);
-    bool Enabled() const { return isEnabled(); }
-    void SetEnabled(bool enabled);
-    bool HideSelection() const { return true; }
+    int selStart() const;
+    void setSelStart(int start);
+    int selLength() const;
+    void setSelLength(int length);
+    QString selText() const;
+    void setSelText(const QString &text);
+    QString passwordChar() const { return m_passwordChar; }
+    void setPasswordChar(const QString &character);
+    bool rightToLeft() const { return m_rightToLeft; }
+    void setRightToLeft(bool on);
+    bool enabled() const { return isEnabled(); }
+    void enable(bool enabled);
+    bool hideSelection() const { return true; }
     // The edit field in use, standing in for its window handle.
-    QWidget *hWnd() const { return ActiveEdit(); }
-    bool DataChanged() const;
-    void SetDataChanged(bool changed);
-    bool MultiLine() const { return m_activeIsMulti; }
-    void SetMultiLine(bool multi);
+    QWidget *hWnd() const { return activeEdit(); }
+    bool dataChanged() const;
+    void setDataChanged(bool changed);
+    bool multiLine() const { return m_activeIsMulti; }
+    void setMultiLine(bool multi);
 
     // ---- methods of the control
     // A control of the class named by ProgId ("Qt." + class name) added to
     // this control (or to objContainer); null and LastError set on failure.
-    QWidget *AddControl(const QString &progId, const QString &name, QWidget *objContainer = nullptr);
-    QWidget *AddStandardControl(int eType, QWidget *objContainer = nullptr);
-    int GetControlsCount() const;
+    QWidget *addControl(const QString &progId, const QString &name, QWidget *objContainer = nullptr);
+    QWidget *addStandardControl(int eType, QWidget *objContainer = nullptr);
+    int getControlsCount() const;
     // The error of the last failed AddControl: number and description.
-    int LastErrorNumber() const { return m_lastErrorNumber; }
-    QString LastErrorDescription() const { return m_lastErrorDescription; }
+    int lastErrorNumber() const { return m_lastErrorNumber; }
+    QString lastErrorDescription() const { return m_lastErrorDescription; }
 
     // ---- text operations
-    [[nodiscard]] bool LoadFile(const QString &sFilename);
+    [[nodiscard]] bool loadFile(const QString &sFilename);
     // 0, or the negated error number (-76 path not found, -70 permission denied, -61 disk full, -75 other).
-    [[nodiscard]] int SaveTextFile(const QString &Filename, const QString &text = QString());
+    [[nodiscard]] int saveTextFile(const QString &filename, const QString &text = QString());
     // The system's errno behind the last LoadFile or SaveTextFile that failed, so a
     // message can name the real reason (read-only file system, disk full, ...).
-    int LastSystemError() const { return m_lastSystemError; }
-    bool Undo();
-    void CutTextIntoClipboard();
-    void CopyTextIntoClipboard();
-    void PasteTextFromClipboard();
-    void ClearText();
-    void SelectAllText();
-    void SortText();
-    void OptimizeText();
-    int SearchText(const QString &SearchExpression, int StartPosition);
-    int RowsCount() const;
-    int GetActualRow() const;
-    int GetActualColumn() const;
+    int lastSystemError() const { return m_lastSystemError; }
+    bool undo();
+    void cutTextIntoClipboard();
+    void copyTextIntoClipboard();
+    void pasteTextFromClipboard();
+    void clearText();
+    void selectAllText();
+    void sortText();
+    void optimizeText();
+    int searchText(const QString &searchExpression, int startPosition);
+    int rowsCount() const;
+    int getActualRow() const;
+    int getActualColumn() const;
 
     // Sorts ascending by exact character codes; empty lines are not expected here.
-    static void SortLines(QStringList &lines);
+    static void sortLines(QStringList &lines);
 
     // ---- printing
     // What printing saved of the printer, and the margins it printed with.
     struct PrintSettingsRecord
     {
-        int SettingA = 0;  // the orientation
-        int ScaleMode = 1;
-        float MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
-        QString FontName;
-        double FontSize = 0;
-        bool FontItalic = false, FontUnderline = false, FontStrikethru = false, FontBold = false;
-        int FontCharset = 0;
-        int FontWeight = 0;
-        int ColorMode = 2;
-        quint32 ForeColor = 0;
-        int SettingB = 0;  // the duplex mode
-        bool PrintPageNumber = false;
+        int settingA = 0;  // the orientation
+        int scaleMode = 1;
+        float marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+        QString fontName;
+        double fontSize = 0;
+        bool fontItalic = false, fontUnderline = false, fontStrikethru = false, fontBold = false;
+        int fontCharset = 0;
+        int fontWeight = 0;
+        int colorMode = 2;
+        quint32 foreColor = 0;
+        int settingB = 0;  // the duplex mode
+        bool printPageNumber = false;
     };
     // Prints the whole text between the margins (converted in place to twips
-    // when eValueUnit is 1440 or 567), Header in the first line of every page,
+    // when eValueUnit is 1440 or 567), header in the first line of every page,
     // page labels from the second page on when asked. False for an empty text,
     // which leaves the printer untouched. The first form prints on the
     // printer the last setup chose (PrinterSettings::Saved).
-    bool PrintText(float &MarginLeft, float &MarginTop, float &MarginRight, float &MarginBottom, int eValueUnit,
-                   const QString &Header, bool PrintPageNumber = false);
-    bool PrintText(Printer &printer, float &MarginLeft, float &MarginTop, float &MarginRight, float &MarginBottom,
-                   int eValueUnit, const QString &Header, bool PrintPageNumber = false);
-    bool IsPrinting() const { return m_printer != nullptr; }
-    const PrintSettingsRecord &PrintSettings() const { return m_printSettings; }
-    float PrinterOffsetX() const { return m_printerOffsetX; }
-    float PrinterOffsetY() const { return m_printerOffsetY; }
+    bool printText(float &marginLeft, float &marginTop, float &marginRight, float &marginBottom, int eValueUnit,
+                   const QString &header, bool printPageNumber = false);
+    bool printText(Printer &printer, float &marginLeft, float &marginTop, float &marginRight, float &marginBottom,
+                   int eValueUnit, const QString &header, bool printPageNumber = false);
+    bool isPrinting() const { return m_printer != nullptr; }
+    const PrintSettingsRecord &printSettings() const { return m_printSettings; }
+    float printerOffsetX() const { return m_printerOffsetX; }
+    float printerOffsetY() const { return m_printerOffsetY; }
 
     // ---- layout and design
-    void ArrangeControls();
-    void UpdateScrollBars();
-    void ReadProperties(const PropertyBag &bag);
+    void arrangeControls();
+    void updateScrollBars();
+    void readProperties(const PropertyBag &bag);
     // Every saved property: key, designed default, getter and setter.
-    static const PropertyTable<TextCtrl> &Properties();
-    void WriteProperties(PropertyBag &bag) const;
+    static const PropertyTable<TextCtrl> &properties();
+    void writeProperties(PropertyBag &bag) const;
 
     // The constituent parts, for the host's focus handling and for tests.
-    QWidget *ActiveEdit() const;
-    QLabel *CaptionLabel() const { return m_lblCaption; }
-    QPlainTextEdit *MultilineEdit() const { return m_txtMultiline; }
-    QLineEdit *NormalEdit() const { return m_txtNormal; }
+    QWidget *activeEdit() const;
+    QLabel *captionLabel() const { return m_lblCaption; }
+    QPlainTextEdit *multilineEdit() const { return m_txtMultiline; }
+    QLineEdit *normalEdit() const { return m_txtNormal; }
 
 signals:
-    void Change();
-    void ButtonClick();
-    void GetDataMember(QString &DataMember, QObject *&Data);
+    void change();
+    void buttonClick();
+    void getDataMember(QString &dataMember, QObject *&data);
 
 protected:
     // A drag carries the selection (or the whole text) from the edit field.
     void fillDragData(QMimeData *dragged) override;
-    QWidget *dragSource() override { return ActiveEdit(); }
+    QWidget *dragSource() override { return activeEdit(); }
     bool takesDropsItself() const override { return false; }
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -229,11 +229,11 @@ private:
     int toInternal(int externalPosition) const;
     void setInternalSelection(int start, int end);
     void replaceSelectionOrAll(bool whole, const QString &externalText);
-    void SavePrinterSettings(Printer &printer);
-    void MeasurePrinterOffsets(Printer &printer);
-    void SetPrintOrigin(Printer &printer, float marginLeft, float marginTop);
-    void ApplyPrintFont(Printer &printer, const QFont &font, quint32 colour);
-    void RestorePrinterSettings();
+    void savePrinterSettings(Printer &printer);
+    void measurePrinterOffsets(Printer &printer);
+    void setPrintOrigin(Printer &printer, float marginLeft, float marginTop);
+    void applyPrintFont(Printer &printer, const QFont &font, quint32 colour);
+    void restorePrinterSettings();
 
     QPlainTextEdit *m_txtMultiline = nullptr;
     bool m_lineSeparators = false;  // the editor may hold line separators

@@ -35,36 +35,36 @@
 #include <functional>
 #include <map>
 
-const PropertyTable<TextCtrl> &TextCtrl::Properties()
+const PropertyTable<TextCtrl> &TextCtrl::properties()
 {
     using T = TextCtrl;
     static const PropertyTable<TextCtrl> table = [] {
         PropertyTable<TextCtrl> t = {
-            SavedProperty<bool, T>("CaptionAbove", false, &T::CaptionAbove, &T::SetCaptionAbove),
-            SavedProperty<bool, T>("WordWrap", false, &T::WordWrap, &T::SetWordWrap),
-            SavedProperty<int, T>("Scrollbars", 3, &T::ScrollBars, &T::SetScrollBars),
-            SavedProperty<QString, T>("Text", QString(), &T::Text, &T::SetText),
-            SavedProperty<QString, T>("ControlID", QString(), &T::ControlID, &T::SetControlID),
-            SavedProperty<QString, T>("Caption", QString(), &T::Caption, &T::SetCaption),
-            SavedProperty<float, T>("CaptionWidth", 0.0f, &T::CaptionWidth, &T::SetCaptionWidth),
-            SavedProperty<bool, T>("CausesValidation", true, &T::CausesValidation, &T::SetCausesValidation),
+            savedProperty<bool, T>("CaptionAbove", false, &T::captionAbove, &T::setCaptionAbove),
+            savedProperty<bool, T>("WordWrap", false, &T::wordWrap, &T::setWordWrap),
+            savedProperty<int, T>("Scrollbars", 3, &T::scrollBars, &T::setScrollBars),
+            savedProperty<QString, T>("Text", QString(), &T::text, &T::setText),
+            savedProperty<QString, T>("ControlID", QString(), &T::controlId, &T::setControlId),
+            savedProperty<QString, T>("Caption", QString(), &T::caption, &T::setCaption),
+            savedProperty<float, T>("CaptionWidth", 0.0f, &T::captionWidth, &T::setCaptionWidth),
+            savedProperty<bool, T>("CausesValidation", true, &T::causesValidation, &T::setCausesValidation),
             // Always on here; written for the designs that read it.
-            {"HideSelection", Designed<TextCtrl>(true), [](const TextCtrl &c) { return QVariant(c.HideSelection()); },
+            {"HideSelection", designed<TextCtrl>(true), [](const TextCtrl &c) { return QVariant(c.hideSelection()); },
              [](TextCtrl &, const QVariant &) {}},
-            SavedProperty<int, T>("Alignment", 0, &T::Alignment, &T::SetAlignment),
-            SavedProperty<int, T>("Appearance", 1, &T::Appearance, &T::SetAppearance),
-            SavedProperty<qint64, T>("BackColor", qint64(0x80000005), &T::BackColor, &T::SetBackColor),
-            SavedProperty<int, T>("BorderStyle", 1, &T::BorderStyle, &T::SetBorderStyle),
+            savedProperty<int, T>("Alignment", 0, &T::alignment, &T::setAlignment),
+            savedProperty<int, T>("Appearance", 1, &T::appearance, &T::setAppearance),
+            savedProperty<qint64, T>("BackColor", qint64(0x80000005), &T::backColor, &T::setBackColor),
+            savedProperty<int, T>("BorderStyle", 1, &T::borderStyle, &T::setBorderStyle),
             {"Font",
              [](const TextCtrl &c) { return QVariant(c.parentWidget() ? c.parentWidget()->font() : QApplication::font()); },
-             [](const TextCtrl &c) { return QVariant(c.Font()); },
-             [](TextCtrl &c, const QVariant &v) { c.SetFont(v.value<QFont>()); }},
-            SavedProperty<qint64, T>("ForeColor", qint64(0x80000008), &T::ForeColor, &T::SetForeColor),
-            SavedProperty<bool, T>("Locked", false, &T::Locked, &T::SetLocked),
-            SavedProperty<int, T>("MaxLength", 0, &T::MaxLength, &T::SetMaxLength),
-            SavedProperty<QPixmap, T>("MouseIcon", QPixmap(), &T::MouseIcon, &T::SetMouseIcon),
-            SavedProperty<int, T>("MousePointer", 0, &T::MousePointer, &T::SetMousePointer),
-            SavedProperty<bool, T>("RightToLeft", false, &T::RightToLeft, &T::SetRightToLeft),
+             [](const TextCtrl &c) { return QVariant(c.controlFont()); },
+             [](TextCtrl &c, const QVariant &v) { c.setControlFont(v.value<QFont>()); }},
+            savedProperty<qint64, T>("ForeColor", qint64(0x80000008), &T::foreColor, &T::setForeColor),
+            savedProperty<bool, T>("Locked", false, &T::locked, &T::setLocked),
+            savedProperty<int, T>("MaxLength", 0, &T::maxLength, &T::setMaxLength),
+            savedProperty<QPixmap, T>("MouseIcon", QPixmap(), &T::mouseIcon, &T::setMouseIcon),
+            savedProperty<int, T>("MousePointer", 0, &T::mousePointer, &T::setMousePointer),
+            savedProperty<bool, T>("RightToLeft", false, &T::rightToLeft, &T::setRightToLeft),
         };
         // Every key is written, but ControlID when empty and RightToLeft when off.
         for (PropertyEntry<TextCtrl> &e : t)
@@ -74,24 +74,24 @@ const PropertyTable<TextCtrl> &TextCtrl::Properties()
     return table;
 }
 
-void TextCtrl::ReadProperties(const PropertyBag &bag)
+void TextCtrl::readProperties(const PropertyBag &bag)
 {
     if (!m_activeIsMulti)
-        SetMultiLine(true);
-    ReadPropertyTable(*this, Properties(), bag);
+        setMultiLine(true);
+    readPropertyTable(*this, properties(), bag);
     applyWrapAndDirection();
     applyColours();
     applyFrame();
-    ArrangeControls();
-    UpdateScrollBars();
+    arrangeControls();
+    updateScrollBars();
 }
 
-void TextCtrl::WriteProperties(PropertyBag &bag) const
+void TextCtrl::writeProperties(PropertyBag &bag) const
 {
-    WritePropertyTable(*this, Properties(), bag);
+    writePropertyTable(*this, properties(), bag);
 }
 
-int TextCtrl::GetControlsCount() const
+int TextCtrl::getControlsCount() const
 {
     int count = 0;
     for (QObject *child : children()) {

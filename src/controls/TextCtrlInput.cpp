@@ -73,7 +73,7 @@ void TextCtrl::onTextChanged()
         m_inChangeFilter = true;
         // The filters take out what they refuse as part of the edit that brought it,
         // so Undo still works and the rest of the text stays where it was.
-        const bool marker = DataChanged();
+        const bool marker = dataChanged();
         if (m_activeIsMulti) {
             QTextDocument *document = m_txtMultiline->document();
             const QString text = document->toPlainText();
@@ -112,25 +112,25 @@ void TextCtrl::onTextChanged()
                 }
             }
         }
-        SetDataChanged(marker);
+        setDataChanged(marker);
         m_inChangeFilter = false;
     }
-    UpdateScrollBars();
-    emit Change();
+    updateScrollBars();
+    emit change();
 }
 
 bool TextCtrl::filterKeyPress(QKeyEvent *event)
 {
-    int keyCode = KeyCodeOf(event->key());
-    int shift = ShiftOf(event->modifiers());
-    emit KeyDown(keyCode, shift);
-    if (keyCode == 0 && KeyCodeOf(event->key()) != 0)
+    int keyCode = keyCodeOf(event->key());
+    int shift = shiftOf(event->modifiers());
+    emit keyDown(keyCode, shift);
+    if (keyCode == 0 && keyCodeOf(event->key()) != 0)
         return true;  // the host took the key
     const int typed = typedCharacter(event);
     if (typed == 0)
         return false;
     int keyAscii = typed;
-    emit KeyPress(keyAscii);
+    emit keyPress(keyAscii);
     if (keyAscii == 0)
         return true;
     // Only characters are filtered; backspace, tab and escape edit.
@@ -144,7 +144,7 @@ bool TextCtrl::filterKeyPress(QKeyEvent *event)
             return true;
     }
     if (keyAscii != typed && keyAscii >= 32) {
-        SetSelText(QString(QChar(keyAscii)));
+        setSelText(QString(QChar(keyAscii)));
         return true;
     }
     return false;
@@ -180,27 +180,27 @@ bool TextCtrl::forwardMouse(QWidget *part, QMouseEvent *event)
     const QPointF at = part->mapTo(this, event->position().toPoint());
     float x = static_cast<float>(at.x() * Twips::perPixelX());
     float y = static_cast<float>(at.y() * Twips::perPixelY());
-    int shift = ShiftOf(event->modifiers());
+    int shift = shiftOf(event->modifiers());
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        int button = ButtonsOf(event->button());
-        emit MouseDown(button, shift, x, y);
+        int button = buttonsOf(event->button());
+        emit mouseDown(button, shift, x, y);
         break;
     }
     case QEvent::MouseMove: {
-        int button = ButtonsOf(event->buttons());
-        emit MouseMove(button, shift, x, y);
+        int button = buttonsOf(event->buttons());
+        emit mouseMove(button, shift, x, y);
         break;
     }
     case QEvent::MouseButtonRelease: {
-        int button = ButtonsOf(event->button());
-        emit MouseUp(button, shift, x, y);
+        int button = buttonsOf(event->button());
+        emit mouseUp(button, shift, x, y);
         if (part->rect().contains(event->position().toPoint()))
-            emit Click();
+            emit click();
         break;
     }
     case QEvent::MouseButtonDblClick:
-        emit DblClick();
+        emit dblClick();
         break;
     default:
         break;
@@ -211,29 +211,29 @@ bool TextCtrl::forwardMouse(QWidget *part, QMouseEvent *event)
 bool TextCtrl::forwardDrag(QWidget *part, QEvent *event)
 {
     // Drops are the host's business only in manual mode.
-    if (OLEDropMode() != 1)
+    if (oleDropMode() != 1)
         return false;
     if (event->type() == QEvent::DragLeave) {
         int effect = 0, button = 0, shift = 0, state = 1;
         float x = 0, y = 0;
-        emit OLEDragOver(nullptr, effect, button, shift, x, y, state);
+        emit oleDragOver(nullptr, effect, button, shift, x, y, state);
         return true;
     }
     auto *drop = static_cast<QDropEvent *>(event);
     const QPointF at = part->mapTo(this, drop->position().toPoint());
     float x = static_cast<float>(at.x() * Twips::perPixelX());
     float y = static_cast<float>(at.y() * Twips::perPixelY());
-    int button = ButtonsOf(drop->buttons());
-    int shift = ShiftOf(drop->modifiers());
+    int button = buttonsOf(drop->buttons());
+    int shift = shiftOf(drop->modifiers());
     int effect = drop->proposedAction() == Qt::MoveAction ? 2 : 1;
     if (event->type() == QEvent::Drop) {
-        emit OLEDragDrop(drop->mimeData(), effect, button, shift, x, y);
+        emit oleDragDrop(drop->mimeData(), effect, button, shift, x, y);
         drop->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
         drop->setAccepted(effect != 0);
         return true;
     }
     int state = event->type() == QEvent::DragEnter ? 0 : 2;
-    emit OLEDragOver(drop->mimeData(), effect, button, shift, x, y, state);
+    emit oleDragOver(drop->mimeData(), effect, button, shift, x, y, state);
     if (effect == 0) {
         drop->ignore();
     } else {
@@ -249,15 +249,15 @@ bool TextCtrl::eventFilter(QObject *watched, QEvent *event)
     const bool isEdit = watched == m_txtMultiline || watched == m_txtNormal;
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (isEdit && watched == ActiveEdit())
+        if (isEdit && watched == activeEdit())
             return filterKeyPress(static_cast<QKeyEvent *>(event));
         break;
     case QEvent::KeyRelease:
-        if (isEdit && watched == ActiveEdit()) {
+        if (isEdit && watched == activeEdit()) {
             auto *key = static_cast<QKeyEvent *>(event);
-            int keyCode = KeyCodeOf(key->key());
-            int shift = ShiftOf(key->modifiers());
-            emit KeyUp(keyCode, shift);
+            int keyCode = keyCodeOf(key->key());
+            int shift = shiftOf(key->modifiers());
+            emit keyUp(keyCode, shift);
         }
         break;
     case QEvent::MouseButtonPress:

@@ -116,27 +116,27 @@ int TextCtrl::toInternal(int externalPosition) const
     return 0;
 }
 
-int TextCtrl::RowsCount() const
+int TextCtrl::rowsCount() const
 {
     // Lines are not wrapped: each line break starts a row.
-    if (!MultiLine())
+    if (!multiLine())
         return 1;
-    return lineBreaksBefore(MultilineEdit()->document()->characterCount() - 1) + 1;
+    return lineBreaksBefore(multilineEdit()->document()->characterCount() - 1) + 1;
 }
 
-int TextCtrl::GetActualRow() const
+int TextCtrl::getActualRow() const
 {
-    if (!MultiLine())
+    if (!multiLine())
         return 1;
-    return lineBreaksBefore(MultilineEdit()->textCursor().selectionStart()) + 1;
+    return lineBreaksBefore(multilineEdit()->textCursor().selectionStart()) + 1;
 }
 
-int TextCtrl::GetActualColumn() const
+int TextCtrl::getActualColumn() const
 {
     int lineStart = 0;
-    if (MultiLine()) {
-        const int position = MultilineEdit()->textCursor().position();
-        const QTextBlock block = MultilineEdit()->document()->findBlock(position);
+    if (multiLine()) {
+        const int position = multilineEdit()->textCursor().position();
+        const QTextBlock block = multilineEdit()->document()->findBlock(position);
         int start = block.position();
         if (block.userState() > 0) {
             const qsizetype separator = block.text().left(position - block.position()).lastIndexOf(kLineSeparator);
@@ -145,5 +145,5 @@ int TextCtrl::GetActualColumn() const
         }
         lineStart = toExternal(start);
     }
-    return SelStart() + SelLength() - lineStart + 1;
+    return selStart() + selLength() - lineStart + 1;
 }

@@ -48,7 +48,7 @@ int saveError(int error)
 }
 }
 
-bool TextCtrl::LoadFile(const QString &sFilename)
+bool TextCtrl::loadFile(const QString &sFilename)
 {
     BusyPointer busy;
     m_lastSystemError = 0;
@@ -74,7 +74,7 @@ bool TextCtrl::LoadFile(const QString &sFilename)
         m_lastSystemError = EILSEQ;
         return false;
     }
-    if (!MultiLine()) {
+    if (!multiLine()) {
         QString text, piece;
         while (reader.next(piece))
             text += piece;
@@ -82,12 +82,12 @@ bool TextCtrl::LoadFile(const QString &sFilename)
             m_lastSystemError = EIO;
             return false;
         }
-        SelectAllText();
-        SetSelText(text);
-        SetSelStart(0);
+        selectAllText();
+        setSelText(text);
+        setSelStart(0);
         return true;
     }
-    QPlainTextEdit *edit = MultilineEdit();
+    QPlainTextEdit *edit = multilineEdit();
     QTextCursor cursor(edit->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -116,86 +116,86 @@ bool TextCtrl::LoadFile(const QString &sFilename)
         m_lastSystemError = EIO;
         return false;
     }
-    SetSelStart(0);
+    setSelStart(0);
     return true;
 }
 
-int TextCtrl::SaveTextFile(const QString &Filename, const QString &text)
+int TextCtrl::saveTextFile(const QString &filename, const QString &text)
 {
-    const QString content = text.isEmpty() ? Text() : text;
+    const QString content = text.isEmpty() ? this->text() : text;
     // Replaced atomically: a failed save leaves the old file whole and no partial file.
-    const int error = FileSystem::replaceFile(Filename, TextCodec::encodeLocalText(content + kCrLf));
+    const int error = FileSystem::replaceFile(filename, TextCodec::encodeLocalText(content + kCrLf));
     m_lastSystemError = error;
     return error == 0 ? 0 : saveError(error);
 }
 
-bool TextCtrl::Undo()
+bool TextCtrl::undo()
 {
-    if (MultiLine()) {
-        if (!MultilineEdit()->document()->isUndoAvailable())
+    if (multiLine()) {
+        if (!multilineEdit()->document()->isUndoAvailable())
             return false;
-        MultilineEdit()->undo();
+        multilineEdit()->undo();
         return true;
     }
-    if (!NormalEdit()->isUndoAvailable())
+    if (!normalEdit()->isUndoAvailable())
         return false;
-    NormalEdit()->undo();
+    normalEdit()->undo();
     return true;
 }
 
-void TextCtrl::CutTextIntoClipboard()
+void TextCtrl::cutTextIntoClipboard()
 {
-    ActiveEdit()->setFocus();
-    if (MultiLine())
-        MultilineEdit()->cut();
+    activeEdit()->setFocus();
+    if (multiLine())
+        multilineEdit()->cut();
     else
-        NormalEdit()->cut();
+        normalEdit()->cut();
 }
 
-void TextCtrl::PasteTextFromClipboard()
+void TextCtrl::pasteTextFromClipboard()
 {
-    ActiveEdit()->setFocus();
-    if (MultiLine())
-        MultilineEdit()->paste();
+    activeEdit()->setFocus();
+    if (multiLine())
+        multilineEdit()->paste();
     else
-        NormalEdit()->paste();
+        normalEdit()->paste();
 }
 
-void TextCtrl::ClearText()
+void TextCtrl::clearText()
 {
-    ActiveEdit()->setFocus();
+    activeEdit()->setFocus();
     // The selection, or without one the character after the caret.
-    if (MultiLine()) {
-        QTextCursor c = MultilineEdit()->textCursor();
+    if (multiLine()) {
+        QTextCursor c = multilineEdit()->textCursor();
         c.deleteChar();
-        MultilineEdit()->setTextCursor(c);
+        multilineEdit()->setTextCursor(c);
     } else {
-        NormalEdit()->del();
+        normalEdit()->del();
     }
 }
 
-void TextCtrl::CopyTextIntoClipboard()
+void TextCtrl::copyTextIntoClipboard()
 {
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->clear();
-    ActiveEdit()->setFocus();
-    const QString selected = SelText();
+    activeEdit()->setFocus();
+    const QString selected = selText();
     // The clipboard of this desktop speaks LF.
-    QString text = selected.isEmpty() ? Text() : selected;
+    QString text = selected.isEmpty() ? this->text() : selected;
     text.replace(kCrLf, QStringLiteral("\n"));
     clipboard->setText(text);
 }
 
-void TextCtrl::SelectAllText()
+void TextCtrl::selectAllText()
 {
-    ActiveEdit()->setFocus();
-    if (MultiLine())
-        MultilineEdit()->selectAll();
+    activeEdit()->setFocus();
+    if (multiLine())
+        multilineEdit()->selectAll();
     else
-        NormalEdit()->selectAll();
+        normalEdit()->selectAll();
 }
 
-void TextCtrl::SortLines(QStringList &lines)
+void TextCtrl::sortLines(QStringList &lines)
 {
     // Exact code-unit order: capitals before small letters, accented letters after "z".
     std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
@@ -206,19 +206,19 @@ void TextCtrl::SortLines(QStringList &lines)
 void TextCtrl::replaceSelectionOrAll(bool whole, const QString &externalText)
 {
     if (whole)
-        SetText(externalText);
+        setText(externalText);
     else
-        SetSelText(externalText);
+        setSelText(externalText);
 }
 
-void TextCtrl::SortText()
+void TextCtrl::sortText()
 {
-    if (!MultiLine())
+    if (!multiLine())
         return;
-    QString source = SelText();
+    QString source = selText();
     const bool whole = source.isEmpty();
     if (whole)
-        source = Text();
+        source = text();
     if (source.isEmpty())
         return;
     BusyPointer busy;
@@ -228,11 +228,11 @@ void TextCtrl::SortText()
     lines.reserve(parts.size());
     for (const QString &line : parts)
         lines.append(line);
-    SortLines(lines);
+    sortLines(lines);
     replaceSelectionOrAll(whole, lines.join(kCrLf));
 }
 
-void TextCtrl::OptimizeText()
+void TextCtrl::optimizeText()
 {
     auto chopBlanks = [](QString &t) {
         qsizetype end = t.size();
@@ -240,7 +240,7 @@ void TextCtrl::OptimizeText()
             --end;
         t.truncate(end);
     };
-    QString text = Text();
+    QString text = this->text();
     chopBlanks(text);
     while (!text.isEmpty()) {
         const QChar last = text.back();
@@ -249,19 +249,19 @@ void TextCtrl::OptimizeText()
         text.chop(1);
         chopBlanks(text);
     }
-    SetText(text);
+    setText(text);
 }
 
-int TextCtrl::SearchText(const QString &SearchExpression, int StartPosition)
+int TextCtrl::searchText(const QString &searchExpression, int startPosition)
 {
-    int start = StartPosition > 0 ? StartPosition : SelStart() + 1;
-    QString haystack = SelText();
+    int start = startPosition > 0 ? startPosition : selStart() + 1;
+    QString haystack = selText();
     if (!haystack.isEmpty())
         start = 1;  // inside the selection, from its beginning
     else
-        haystack = Text();
-    if (SearchExpression.isEmpty() || start > haystack.size())
+        haystack = text();
+    if (searchExpression.isEmpty() || start > haystack.size())
         return 0;
-    const qsizetype found = haystack.indexOf(SearchExpression, start - 1, Qt::CaseInsensitive);
+    const qsizetype found = haystack.indexOf(searchExpression, start - 1, Qt::CaseInsensitive);
     return found >= 0 ? static_cast<int>(found) + 1 : 0;
 }

@@ -11,140 +11,140 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QChar kFormFeed(12);
 }
 
-void TextCtrl::MeasurePrinterOffsets(Printer &printer)
+void TextCtrl::measurePrinterOffsets(Printer &printer)
 {
-    const int mode = printer.ScaleMode();
+    const int mode = printer.scaleMode();
     if (mode != Printer::ScaleTwips)
-        printer.SetScaleMode(Printer::ScaleTwips);
+        printer.setScaleMode(Printer::ScaleTwips);
     // The printable area's real corner: a setup with uneven margins must not move the text.
-    m_printerOffsetX = static_cast<float>(printer.PageOffsetX());
-    m_printerOffsetY = static_cast<float>(printer.PageOffsetY());
+    m_printerOffsetX = static_cast<float>(printer.pageOffsetX());
+    m_printerOffsetY = static_cast<float>(printer.pageOffsetY());
     if (mode != Printer::ScaleTwips)
-        printer.SetScaleMode(mode);
+        printer.setScaleMode(mode);
 }
 
-void TextCtrl::SavePrinterSettings(Printer &printer)
+void TextCtrl::savePrinterSettings(Printer &printer)
 {
     PrintSettingsRecord &s = m_printSettings;
-    s.MarginLeft = s.MarginTop = s.MarginRight = s.MarginBottom = 0;
-    MeasurePrinterOffsets(printer);
-    s.SettingA = printer.Orientation();
-    s.ScaleMode = printer.ScaleMode();
-    printer.SetScaleMode(Printer::ScaleTwips);
-    s.FontName = printer.FontName();
-    s.FontSize = printer.FontSize();
-    s.FontItalic = printer.FontItalic();
-    s.FontUnderline = printer.FontUnderline();
-    s.FontStrikethru = printer.FontStrikethru();
-    s.FontBold = printer.FontBold();
-    s.FontCharset = printer.FontCharset();
-    s.FontWeight = printer.FontWeight();
-    s.ColorMode = printer.ColorMode();
-    s.ForeColor = printer.ForeColor();
-    s.SettingB = printer.Duplex();
+    s.marginLeft = s.marginTop = s.marginRight = s.marginBottom = 0;
+    measurePrinterOffsets(printer);
+    s.settingA = printer.orientation();
+    s.scaleMode = printer.scaleMode();
+    printer.setScaleMode(Printer::ScaleTwips);
+    s.fontName = printer.fontName();
+    s.fontSize = printer.fontSize();
+    s.fontItalic = printer.fontItalic();
+    s.fontUnderline = printer.fontUnderline();
+    s.fontStrikethru = printer.fontStrikethru();
+    s.fontBold = printer.fontBold();
+    s.fontCharset = printer.fontCharset();
+    s.fontWeight = printer.fontWeight();
+    s.colorMode = printer.colorMode();
+    s.foreColor = printer.foreColor();
+    s.settingB = printer.duplex();
     m_printer = &printer;
 }
 
-void TextCtrl::RestorePrinterSettings()
+void TextCtrl::restorePrinterSettings()
 {
     Printer *printer = m_printer;
     if (!printer)
         return;
     const PrintSettingsRecord &s = m_printSettings;
-    printer->SetFontCharset(s.FontCharset);
-    printer->SetFontWeight(s.FontWeight);
-    printer->SetFontName(s.FontName);
-    printer->SetFontSize(s.FontSize);
-    printer->SetFontItalic(s.FontItalic);
-    printer->SetFontUnderline(s.FontUnderline);
-    printer->SetFontStrikethru(s.FontStrikethru);
-    printer->SetFontBold(s.FontBold);
-    printer->SetColorMode(s.ColorMode);
-    printer->SetForeColor(s.ForeColor);
-    printer->SetDuplex(s.SettingB);
-    printer->SetScaleMode(s.ScaleMode);
-    printer->SetOrientation(s.SettingA);
-    printer->EndDoc();
-    printer->SetOrientation(s.SettingA);
+    printer->setFontCharset(s.fontCharset);
+    printer->setFontWeight(s.fontWeight);
+    printer->setFontName(s.fontName);
+    printer->setFontSize(s.fontSize);
+    printer->setFontItalic(s.fontItalic);
+    printer->setFontUnderline(s.fontUnderline);
+    printer->setFontStrikethru(s.fontStrikethru);
+    printer->setFontBold(s.fontBold);
+    printer->setColorMode(s.colorMode);
+    printer->setForeColor(s.foreColor);
+    printer->setDuplex(s.settingB);
+    printer->setScaleMode(s.scaleMode);
+    printer->setOrientation(s.settingA);
+    printer->endDoc();
+    printer->setOrientation(s.settingA);
     m_printer = nullptr;
 }
 
-void TextCtrl::SetPrintOrigin(Printer &printer, float marginLeft, float marginTop)
+void TextCtrl::setPrintOrigin(Printer &printer, float marginLeft, float marginTop)
 {
     // (0, 0) lies at the margin corner of the paper.
-    printer.SetScaleLeft(-(marginLeft - m_printerOffsetX));
-    printer.SetScaleTop(-(marginTop - m_printerOffsetY));
+    printer.setScaleLeft(-(marginLeft - m_printerOffsetX));
+    printer.setScaleTop(-(marginTop - m_printerOffsetY));
 }
 
-void TextCtrl::ApplyPrintFont(Printer &printer, const QFont &font, quint32 colour)
+void TextCtrl::applyPrintFont(Printer &printer, const QFont &font, quint32 colour)
 {
-    printer.SetFontName(font.family());
-    printer.SetFontSize(font.pointSizeF());
-    printer.SetFontItalic(font.italic());
-    printer.SetFontUnderline(font.underline());
-    printer.SetFontStrikethru(font.strikeOut());
-    printer.SetFontBold(font.bold());
-    printer.SetFontCharset(0);
-    printer.SetFontWeight(font.weight());
-    printer.SetColorMode(2);
-    if (printer.ColorMode() == 2)
-        printer.SetForeColor(colour);
-    printer.Print(QString());
-    printer.SetCurrentX(0);
+    printer.setFontName(font.family());
+    printer.setFontSize(font.pointSizeF());
+    printer.setFontItalic(font.italic());
+    printer.setFontUnderline(font.underline());
+    printer.setFontStrikethru(font.strikeOut());
+    printer.setFontBold(font.bold());
+    printer.setFontCharset(0);
+    printer.setFontWeight(font.weight());
+    printer.setColorMode(2);
+    if (printer.colorMode() == 2)
+        printer.setForeColor(colour);
+    printer.print(QString());
+    printer.setCurrentX(0);
 }
 
-bool TextCtrl::PrintText(float &MarginLeft, float &MarginTop, float &MarginRight, float &MarginBottom, int eValueUnit,
-                         const QString &Header, bool PrintPageNumber)
+bool TextCtrl::printText(float &marginLeft, float &marginTop, float &marginRight, float &marginBottom, int eValueUnit,
+                         const QString &header, bool printPageNumber)
 {
-    if (Text().isEmpty())
+    if (text().isEmpty())
         return false;
-    Printer printer(PrinterSettings::Saved());
-    return PrintText(printer, MarginLeft, MarginTop, MarginRight, MarginBottom, eValueUnit, Header, PrintPageNumber);
+    Printer printer(PrinterSettings::saved());
+    return printText(printer, marginLeft, marginTop, marginRight, marginBottom, eValueUnit, header, printPageNumber);
 }
 
-bool TextCtrl::PrintText(Printer &printer, float &MarginLeft, float &MarginTop, float &MarginRight, float &MarginBottom,
-                         int eValueUnit, const QString &Header, bool PrintPageNumber)
+bool TextCtrl::printText(Printer &printer, float &marginLeft, float &marginTop, float &marginRight, float &marginBottom,
+                         int eValueUnit, const QString &header, bool printPageNumber)
 {
-    QString text = Text();
+    QString text = this->text();
     if (text.isEmpty())
         return false;
     const QString lineEnd = text.contains(kCrLf) ? kCrLf : QStringLiteral("\r");
     text += lineEnd;
-    SavePrinterSettings(printer);
+    savePrinterSettings(printer);
     if (eValueUnit == 1440 || eValueUnit == 567) {
-        MarginLeft = static_cast<float>(double(MarginLeft) * eValueUnit);
-        MarginTop = static_cast<float>(double(MarginTop) * eValueUnit);
-        MarginRight = static_cast<float>(double(MarginRight) * eValueUnit);
-        MarginBottom = static_cast<float>(double(MarginBottom) * eValueUnit);
+        marginLeft = static_cast<float>(double(marginLeft) * eValueUnit);
+        marginTop = static_cast<float>(double(marginTop) * eValueUnit);
+        marginRight = static_cast<float>(double(marginRight) * eValueUnit);
+        marginBottom = static_cast<float>(double(marginBottom) * eValueUnit);
     }
-    m_printSettings.MarginLeft = MarginLeft;
-    m_printSettings.MarginTop = MarginTop;
-    m_printSettings.MarginRight = MarginRight;
-    m_printSettings.MarginBottom = MarginBottom;
-    m_printSettings.PrintPageNumber = PrintPageNumber;
+    m_printSettings.marginLeft = marginLeft;
+    m_printSettings.marginTop = marginTop;
+    m_printSettings.marginRight = marginRight;
+    m_printSettings.marginBottom = marginBottom;
+    m_printSettings.printPageNumber = printPageNumber;
 
-    const QFont font = Font();
-    const Gdi::COLORREF colour = SystemColors::TranslateColor(ForeColor());
+    const QFont font = controlFont();
+    const Gdi::COLORREF colour = SystemColors::translateColor(foreColor());
 
     // Every page: the origin at the margin corner, the text's font, and the
     // note's header in the first line, which the layout leaves empty.
     auto startPage = [&] {
-        SetPrintOrigin(printer, MarginLeft, MarginTop);
-        ApplyPrintFont(printer, font, colour);
-        if (!Header.isEmpty()) {
-            printer.SetCurrentX(0);
-            printer.SetCurrentY(0);
-            printer.Print(Header);
+        setPrintOrigin(printer, marginLeft, marginTop);
+        applyPrintFont(printer, font, colour);
+        if (!header.isEmpty()) {
+            printer.setCurrentX(0);
+            printer.setCurrentY(0);
+            printer.print(header);
         }
     };
     startPage();
     int page = 1;
-    const double lineHeight = printer.TextHeight(QStringLiteral("0"));
+    const double lineHeight = printer.textHeight(QStringLiteral("0"));
     double y = lineHeight;
-    printer.SetCurrentY(y);
+    printer.setCurrentY(y);
     // The margins count from the paper's edges, whatever margins the printer setup keeps.
-    const double usableWidth = printer.Width() - MarginLeft - MarginRight;
-    const float limit = static_cast<float>(printer.Height() - MarginTop - MarginBottom);
+    const double usableWidth = printer.width() - marginLeft - marginRight;
+    const float limit = static_cast<float>(printer.height() - marginTop - marginBottom);
 
     qsizetype position = 0;
     for (;;) {
@@ -155,26 +155,26 @@ bool TextCtrl::PrintText(Printer &printer, float &MarginLeft, float &MarginTop, 
         const bool pageBreak = line.size() == 1 && line.at(0) == kFormFeed;
         if (!pageBreak)
             line.replace(kFormFeed, QLatin1Char(' '));
-        if (printer.CurrentY() > limit || pageBreak) {
-            printer.NewPage();
+        if (printer.currentY() > limit || pageBreak) {
+            printer.newPage();
             startPage();
-            printer.SetCurrentY(lineHeight);
-            if (PrintPageNumber) {
+            printer.setCurrentY(lineHeight);
+            if (printPageNumber) {
                 ++page;
                 const QString label = QStringLiteral("- %1 -").arg(page);
-                printer.SetCurrentX(usableWidth - printer.TextWidth(label));
-                printer.Print(label);
-                const double labelHeight = printer.TextHeight(label);
-                printer.Line(0, labelHeight, usableWidth, labelHeight, printer.ForeColor());
-                printer.Print(QString());
+                printer.setCurrentX(usableWidth - printer.textWidth(label));
+                printer.print(label);
+                const double labelHeight = printer.textHeight(label);
+                printer.line(0, labelHeight, usableWidth, labelHeight, printer.foreColor());
+                printer.print(QString());
             }
         }
-        printer.SetCurrentX(0);
+        printer.setCurrentX(0);
         if (!pageBreak)
-            printer.Print(line);
+            printer.print(line);
         position = next + lineEnd.size();
     }
-    printer.NewPage();
-    RestorePrinterSettings();
+    printer.newPage();
+    restorePrinterSettings();
     return true;
 }

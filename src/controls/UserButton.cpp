@@ -63,7 +63,7 @@ UserButton::UserButton(QWidget *parent) : ControlBase(parent)
     m_font = parent ? parent->font() : QApplication::font();
     applyFontToSurface();
     m_loading = true;
-    ApplyDesignedValues(*this, Properties());
+    applyDesignedValues(*this, properties());
     m_loading = false;
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -80,7 +80,7 @@ bool UserButton::plainLook() const
     return m_backgroundStyle == 0 && m_backColor == kButtonFace;
 }
 
-qint64 UserButton::BlendColors(qint64 c1, qint64 c2)
+qint64 UserButton::blendColors(qint64 c1, qint64 c2)
 {
     // Channels of the raw signed number: a system colour blends as its number.
     auto channels = [](qint64 value, int &r, int &g, int &b) {
@@ -92,7 +92,7 @@ qint64 UserButton::BlendColors(qint64 c1, qint64 c2)
     int r1, g1, b1, r2, g2, b2;
     channels(c1, r1, g1, b1);
     channels(c2, r2, g2, b2);
-    return ComposeColour((r1 * 50 + r2 * 50) / 100, (g1 * 50 + g2 * 50) / 100, (b1 * 50 + b2 * 50) / 100);
+    return composeColour((r1 * 50 + r2 * 50) / 100, (g1 * 50 + g2 * 50) / 100, (b1 * 50 + b2 * 50) / 100);
 }
 
 void UserButton::paintHandling()
@@ -100,7 +100,7 @@ void UserButton::paintHandling()
     if (m_loading || m_lockAppearance || m_painting)
         return;
     m_painting = true;
-    RedrawButton(false);
+    redrawButton(false);
     // Whatever redraws the button shows the picture of its current look.
     showStatePicture(m_look);
     m_painting = false;
@@ -108,63 +108,63 @@ void UserButton::paintHandling()
         m_toolTipText = toolTip();
 }
 
-void UserButton::RedrawButton(bool bPressed)
+void UserButton::redrawButton(bool bPressed)
 {
     PictureBox &surface = *m_picContainer;
-    surface.SetPicture(StdPicture());
-    surface.SetBackColor(m_backColor);
+    surface.setPicture(StdPicture());
+    surface.setBackColor(m_backColor);
     switch (m_backgroundStyle) {
     case 1:
         if (!m_backgroundPicture.isNull())
-            surface.SetPicture(StdPicture::FromBitmap(m_tempBackground.toImage()));
+            surface.setPicture(StdPicture::fromBitmap(m_tempBackground.toImage()));
         break;
     case 2:
     case 3:
     case 4:
     case 5:
     case 6:
-        if (!DrawShadedBackground(surface, m_backgroundStyle, m_mouseDown))
+        if (!drawShadedBackground(surface, m_backgroundStyle, m_mouseDown))
             m_backgroundStyle = 0;
         break;
     default:
         break;
     }
-    DrawButtonBorder(bPressed);
-    DrawButtonCaption(bPressed);
+    drawButtonBorder(bPressed);
+    drawButtonCaption(bPressed);
     surface.update();
 }
 
-void UserButton::DrawButtonBorder(bool bPressed)
+void UserButton::drawButtonBorder(bool bPressed)
 {
     if (m_borderStyle == 0)
         return;
     PictureBox &surface = *m_picContainer;
     DeviceContext &dc = surface.hDC();
-    const int R = Twips::roundHalfEven((surface.ScaleWidth() - 15) / Twips::perPixelX());
-    const int B = Twips::roundHalfEven((surface.ScaleHeight() - 15) / Twips::perPixelX());
-    auto pen = [&dc](qint64 colour) { dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::TranslateColor(colour)}); };
-    auto colourAt = [&dc](int x, int y) { return static_cast<qint64>(dc.GetPixel(x, y)); };
+    const int R = Twips::roundHalfEven((surface.scaleWidth() - 15) / Twips::perPixelX());
+    const int B = Twips::roundHalfEven((surface.scaleHeight() - 15) / Twips::perPixelX());
+    auto pen = [&dc](qint64 colour) { dc.selectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::translateColor(colour)}); };
+    auto colourAt = [&dc](int x, int y) { return static_cast<qint64>(dc.getPixel(x, y)); };
     const bool plain = plainLook();
 
     if (m_figure == 0) {
-        pen(plain ? (bPressed ? kDarkShadow : kButtonHighlight) : BlendColors(colourAt(0, 0), 0xFFFFFF));
-        dc.MoveToEx(0, B);
-        dc.LineTo(0, 0);
-        dc.LineTo(R, 0);
+        pen(plain ? (bPressed ? kDarkShadow : kButtonHighlight) : blendColors(colourAt(0, 0), 0xFFFFFF));
+        dc.moveToEx(0, B);
+        dc.lineTo(0, 0);
+        dc.lineTo(R, 0);
         if (bPressed) {
-            pen(plain ? kButtonShadow : BlendColors(colourAt(1, 1), 0xC0C0C0));
-            dc.MoveToEx(1, B - 1);
-            dc.LineTo(1, 1);
-            dc.LineTo(R, 1);
+            pen(plain ? kButtonShadow : blendColors(colourAt(1, 1), 0xC0C0C0));
+            dc.moveToEx(1, B - 1);
+            dc.lineTo(1, 1);
+            dc.lineTo(R, 1);
         }
-        pen(plain ? kDarkShadow : BlendColors(colourAt(R, B), 0));
-        dc.LineTo(R, B);
-        dc.MoveToEx(0, B);
-        dc.LineTo(R + 1, B);
-        pen(plain ? kButtonShadow : BlendColors(colourAt(R - 1, B - 1), 0x080808));
-        dc.MoveToEx(1, B - 1);
-        dc.LineTo(R - 1, B - 1);
-        dc.LineTo(R - 1, 1);
+        pen(plain ? kDarkShadow : blendColors(colourAt(R, B), 0));
+        dc.lineTo(R, B);
+        dc.moveToEx(0, B);
+        dc.lineTo(R + 1, B);
+        pen(plain ? kButtonShadow : blendColors(colourAt(R - 1, B - 1), 0x080808));
+        dc.moveToEx(1, B - 1);
+        dc.lineTo(R - 1, B - 1);
+        dc.lineTo(R - 1, 1);
         return;
     }
     if (m_figure != 1 && m_figure != 7)
@@ -177,38 +177,38 @@ void UserButton::DrawButtonBorder(bool bPressed)
         qint64 colour = from.colour;
         if (m_backColor != kButtonFace) {
             if (colour == kButtonHighlight)
-                colour = BlendColors(colourAt(tx, ty), 0xFFFFFF);
+                colour = blendColors(colourAt(tx, ty), 0xFFFFFF);
             else if (colour == kDarkShadow)
-                colour = BlendColors(colourAt(tx, ty), 0);
+                colour = blendColors(colourAt(tx, ty), 0);
         }
         pen(colour);
-        dc.MoveToEx(Twips::roundHalfEven(from.x / Twips::perPixelX()), Twips::roundHalfEven(from.y / Twips::perPixelX()));
-        dc.LineTo(tx, ty);
+        dc.moveToEx(Twips::roundHalfEven(from.x / Twips::perPixelX()), Twips::roundHalfEven(from.y / Twips::perPixelX()));
+        dc.lineTo(tx, ty);
     }
 }
 
-void UserButton::DrawCaptionAreaFrame(double x, double y, double w, double h)
+void UserButton::drawCaptionAreaFrame(double x, double y, double w, double h)
 {
     DeviceContext &dc = m_picContainer->hDC();
     const int left = Twips::roundHalfEven(x / Twips::perPixelX()), top = Twips::roundHalfEven(y / Twips::perPixelY());
     Gdi::Rect r{left, top, left + Twips::roundHalfEven(w / Twips::perPixelX()),
                 top + Twips::roundHalfEven(h / Twips::perPixelY())};
     Gdi::Rect edge = r;
-    dc.DrawEdge(&edge, Gdi::BDR_RAISEDOUTER, Gdi::BF_RECT);
-    dc.FillRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2}, Gdi::Brush{0xC0FFFF});
+    dc.drawEdge(&edge, Gdi::BDR_RAISEDOUTER, Gdi::BF_RECT);
+    dc.fillRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2}, Gdi::Brush{0xC0FFFF});
 }
 
-void UserButton::DrawButtonCaption(bool bPressed)
+void UserButton::drawButtonCaption(bool bPressed)
 {
     if (m_caption.isEmpty() && !m_captionAreaVisible)
         return;
     qint64 ink = m_foreColor;
     if (!isEnabled())
-        ink = plainLook() ? kGreyText : BlendColors(m_foreColor, 0x404040);
+        ink = plainLook() ? kGreyText : blendColors(m_foreColor, 0x404040);
     CaptionRequest request;
     request.caption = m_caption;
     request.font = &m_font;
-    request.ink = SystemColors::TranslateColor(ink);
+    request.ink = SystemColors::translateColor(ink);
     request.pressed = bPressed;
     request.areaActivated = m_captionAreaActivated;
     request.areaLeft = m_captionAreaLeft;
@@ -217,30 +217,30 @@ void UserButton::DrawButtonCaption(bool bPressed)
     request.areaHeight = m_captionAreaHeight;
     request.drawArea = [this](double x, double y, double w, double h) {
         if (m_captionAreaVisible)
-            DrawCaptionAreaFrame(x, y, w, h);
+            drawCaptionAreaFrame(x, y, w, h);
     };
-    DrawControlCaption(*m_picContainer, request, m_captionLayout);
+    drawControlCaption(*m_picContainer, request, m_captionLayout);
 }
 
 void UserButton::updateAccessKeys()
 {
     // Worked out when the caption or Cancel changes, never while drawing.
-    setAccessKeys(CaptionAccessKey(m_caption) + (m_cancel ? QString(QChar(27)) : QString()));
+    setAccessKeys(captionAccessKey(m_caption) + (m_cancel ? QString(QChar(27)) : QString()));
 }
 
 void UserButton::fitTemp(const StdPicture &picture)
 {
-    m_temp.SetSize(QSize(picture.width(), picture.height()), Gdi::ScaleForRatio(devicePixelRatioF()));
-    m_temp.SetPicture(picture);
+    m_temp.setSize(QSize(picture.width(), picture.height()), Gdi::scaleForRatio(devicePixelRatioF()));
+    m_temp.setPicture(picture);
 }
 
 void UserButton::accessKeyPressed()
 {
     if (!isEnabled())
         return;
-    PerformClick();
-    RedrawButton(false);
-    ShowNormalPicture();
+    performClick();
+    redrawButton(false);
+    showNormalPicture();
 }
 
 void UserButton::showStatePicture(Look look)
@@ -252,7 +252,7 @@ void UserButton::showStatePicture(Look look)
     // A state without a picture of its own shows the normal one (greyed when disabled).
     StdPicture greyed;
     if (picture->isNull() && !isEnabled() && !m_picture.isNull()) {
-        greyed = GreyedPicture(m_picture, m_maskColor);
+        greyed = greyedPicture(m_picture, m_maskColor);
         picture = &greyed;
     } else if (picture->isNull()) {
         picture = &m_picture;
@@ -260,24 +260,24 @@ void UserButton::showStatePicture(Look look)
     if (picture->isNull())
         return;
     fitTemp(*picture);
-    PaintStatePicture(*m_picContainer, m_temp, m_maskColor, m_borderStyle != 0, m_pictureAlignment, m_useMaskColor);
-    m_temp.SetPicture(StdPicture());
+    paintStatePicture(*m_picContainer, m_temp, m_maskColor, m_borderStyle != 0, m_pictureAlignment, m_useMaskColor);
+    m_temp.setPicture(StdPicture());
     m_picContainer->update();
 }
 
-QImage UserButton::Image() const
+QImage UserButton::image() const
 {
     return m_picContainer->toImage();
 }
 
-void UserButton::Refresh()
+void UserButton::refresh()
 {
     m_lockAppearance = false;
     paintHandling();
     m_picContainer->update();
 }
 
-void UserButton::BuildButtonRegion()
+void UserButton::buildButtonRegion()
 {
     if (!m_regionDirty)
         return;
@@ -288,10 +288,10 @@ void UserButton::BuildButtonRegion()
     GdiRegion region;
     switch (m_figure) {
     case 0:
-        region = GdiRegion::CreateRectRgn(0, 0, W, H);
+        region = GdiRegion::createRectRgn(0, 0, W, H);
         break;
     case 1:
-        region = GdiRegion::CreatePolygonRgn(QPolygon({QPoint(3, 0), QPoint(W, 0), QPoint(W, H), QPoint(0, H), QPoint(0, 3)}));
+        region = GdiRegion::createPolygonRgn(QPolygon({QPoint(3, 0), QPoint(W, 0), QPoint(W, H), QPoint(0, H), QPoint(0, 3)}));
         m_borderPoints = {{3 * tx, 0, kButtonHighlight},
                           {W * tx - 15, 0, kDarkShadow},
                           {W * tx - 15, H * ty - 15, kDarkShadow},
@@ -299,25 +299,25 @@ void UserButton::BuildButtonRegion()
                           {0, 3 * ty, kButtonHighlight}};
         break;
     case 2:
-        region = GdiRegion::CreateRoundRectRgn(0, 0, W, H, 7, 7);
+        region = GdiRegion::createRoundRectRgn(0, 0, W, H, 7, 7);
         break;
     case 3:
-        region = GdiRegion::CreateRectRgn(H2, 0, W, H).united(GdiRegion::CreateEllipticRgn(0, 0, H, qRound(h + 1)));
+        region = GdiRegion::createRectRgn(H2, 0, W, H).united(GdiRegion::createEllipticRgn(0, 0, H, qRound(h + 1)));
         break;
     case 4:
-        region = GdiRegion::CreateRectRgn(0, 0, qRound(w - H2), H)
-                     .united(GdiRegion::CreateEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
+        region = GdiRegion::createRectRgn(0, 0, qRound(w - H2), H)
+                     .united(GdiRegion::createEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
         break;
     case 5:
-        region = GdiRegion::CreateRectRgn(H2, 0, qRound(w - H2), H)
-                     .united(GdiRegion::CreateEllipticRgn(0, 0, H, qRound(h + 1)))
-                     .united(GdiRegion::CreateEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
+        region = GdiRegion::createRectRgn(H2, 0, qRound(w - H2), H)
+                     .united(GdiRegion::createEllipticRgn(0, 0, H, qRound(h + 1)))
+                     .united(GdiRegion::createEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
         break;
     case 6:
-        region = GdiRegion::CreateEllipticRgn(0, 0, W, H);
+        region = GdiRegion::createEllipticRgn(0, 0, W, H);
         break;
     case 7:
-        region = GdiRegion::CreatePolygonRgn(QPolygon({QPoint(0, H), QPoint(qRound(w / 2), 0), QPoint(W, H)}));
+        region = GdiRegion::createPolygonRgn(QPolygon({QPoint(0, H), QPoint(qRound(w / 2), 0), QPoint(W, H)}));
         m_borderPoints = {{0, H * ty - 15, kButtonHighlight},
                           {qRound(w / 2) * tx, 15, kDarkShadow},
                           {W * tx - 15, H * ty - 15, kDarkShadow}};
@@ -327,19 +327,19 @@ void UserButton::BuildButtonRegion()
     }
     if (m_figure != 1 && m_figure != 7)
         m_borderPoints.clear();
-    GdiRegion::SetWindowRgn(this, region);
+    GdiRegion::setWindowRgn(this, region);
 }
 
-void UserButton::LoadBackgroundPicture()
+void UserButton::loadBackgroundPicture()
 {
     if (m_backgroundPicture.isNull()) {
-        m_tempBackground.SetPicture(StdPicture());
+        m_tempBackground.setPicture(StdPicture());
         return;
     }
     fitTemp(m_backgroundPicture);
-    TilePicture(m_tempBackground, m_temp);
-    m_temp.SetPicture(StdPicture());
-    m_temp.Release();
+    tilePicture(m_tempBackground, m_temp);
+    m_temp.setPicture(StdPicture());
+    m_temp.release();
 }
 
 // ------------------------------------------------------------ size, focus
@@ -349,20 +349,20 @@ void UserButton::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_picContainer->setGeometry(rect());
     if (m_tempBackground.pixelWidth() != width() || m_tempBackground.pixelHeight() != height()) {
-        m_tempBackground.SetSize(size(), Gdi::ScaleForRatio(devicePixelRatioF()));
-        m_tempBackground.Cls();
-        LoadBackgroundPicture();
+        m_tempBackground.setSize(size(), Gdi::scaleForRatio(devicePixelRatioF()));
+        m_tempBackground.cls();
+        loadBackgroundPicture();
     }
     m_regionDirty = true;
-    BuildButtonRegion();
+    buildButtonRegion();
     paintHandling();
-    ShowNormalPicture();
+    showNormalPicture();
     const int inset = Twips::toPixelsX(kFocusInset);
     m_shapeSelected->setGeometry(inset, Twips::toPixelsY(kFocusInset), std::max(0, width() - 2 * inset),
                                  std::max(0, height() - 2 * Twips::toPixelsY(kFocusInset)));
 }
 
-bool UserButton::FocusFrameShown() const
+bool UserButton::focusFrameShown() const
 {
     return m_shapeSelected->isVisible();
 }
@@ -370,20 +370,20 @@ bool UserButton::FocusFrameShown() const
 void UserButton::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    SetSelected(true);
+    setSelected(true);
     if (m_figure != 0) {
         m_shapeSelected->hide();
         return;
     }
     const DeviceContext &dc = m_picContainer->hDC();
     if (m_backgroundStyle == 0) {
-        m_focusFrameColor = m_backColor == kButtonFace ? kButtonShadow : BlendColors(dc.GetTextColor(), m_backColor);
+        m_focusFrameColor = m_backColor == kButtonFace ? kButtonShadow : blendColors(dc.getTextColor(), m_backColor);
     } else {
         const QRect f = m_shapeSelected->geometry();
-        m_focusFrameColor = BlendColors(BlendColors(dc.GetPixel(f.right(), f.bottom()), dc.GetPixel(f.left(), f.top())),
-                                        dc.GetTextColor());
+        m_focusFrameColor = blendColors(blendColors(dc.getPixel(f.right(), f.bottom()), dc.getPixel(f.left(), f.top())),
+                                        dc.getTextColor());
     }
-    static_cast<FocusFrame *>(m_shapeSelected)->colour = toQColor(SystemColors::TranslateColor(m_focusFrameColor));
+    static_cast<FocusFrame *>(m_shapeSelected)->colour = toQColor(SystemColors::translateColor(m_focusFrameColor));
     m_shapeSelected->show();
     m_shapeSelected->raise();
 }
@@ -407,7 +407,7 @@ void UserButton::changeEvent(QEvent *event)
 
 // ------------------------------------------------------------ drag and drop
 
-void UserButton::AboutBox()
+void UserButton::aboutBox()
 {
     QMessageBox::information(this, QApplication::applicationName(),
                              QStringLiteral("%1 button control").arg(QApplication::applicationName()));
@@ -417,24 +417,24 @@ void UserButton::AboutBox()
 
 void UserButton::applyFontToSurface()
 {
-    m_picContainer->hDC().SelectObject(m_font);
+    m_picContainer->hDC().selectObject(m_font);
 }
 
-void UserButton::SetAppearance(int value)
+void UserButton::setAppearance(int value)
 {
     m_appearance = value;
     announce(QStringLiteral("Appearance"));
 }
 
-void UserButton::SetBackColor(qint64 colour)
+void UserButton::setBackColor(qint64 colour)
 {
     m_backColor = colour;
-    m_picContainer->SetBackColor(colour);
+    m_picContainer->setBackColor(colour);
     announce(QStringLiteral("BackColor"));
     paintHandling();
 }
 
-void UserButton::SetBackgroundPicture(const StdPicture &picture)
+void UserButton::setBackgroundPicture(const StdPicture &picture)
 {
     // Tiled into the buffer only when the size changes, as before.
     m_backgroundPicture = picture;
@@ -442,14 +442,14 @@ void UserButton::SetBackgroundPicture(const StdPicture &picture)
     paintHandling();
 }
 
-void UserButton::SetBackgroundStyle(int style)
+void UserButton::setBackgroundStyle(int style)
 {
     m_backgroundStyle = style;
     announce(QStringLiteral("BackgroundStyle"));
     paintHandling();
 }
 
-void UserButton::SetBorderStyle(int style)
+void UserButton::setBorderStyle(int style)
 {
     m_borderStyle = style;
     m_picContainer->setProperty("frame", style != 0 && style != 1);
@@ -457,42 +457,42 @@ void UserButton::SetBorderStyle(int style)
     paintHandling();
 }
 
-void UserButton::SetCancel(bool on)
+void UserButton::setCancel(bool on)
 {
     m_cancel = on;
     updateAccessKeys();
     announce(QStringLiteral("Cancel"));
 }
 
-void UserButton::SetCaption(const QString &caption)
+void UserButton::setCaption(const QString &caption)
 {
     m_caption = caption;
-    setAccessibleName(CaptionReading(caption));
+    setAccessibleName(captionReading(caption));
     updateAccessKeys();
     announce(QStringLiteral("Caption"));
     paintHandling();
 }
 
-void UserButton::SetCaptionAreaBackColor(qint64 colour)
+void UserButton::setCaptionAreaBackColor(qint64 colour)
 {
     m_captionAreaBackColor = colour;
     announce(QStringLiteral("CaptionAreaBackColor"));
     paintHandling();
 }
 
-void UserButton::SetCaptionAreaVisible(bool on)
+void UserButton::setCaptionAreaVisible(bool on)
 {
     m_captionAreaVisible = on;
     paintHandling();
 }
 
-void UserButton::SetControlID(const QString &id)
+void UserButton::setControlId(const QString &id)
 {
     m_controlId = id;
     announce(QStringLiteral("ControlID"));
 }
 
-void UserButton::SetEnabled(bool enabled)
+void UserButton::enable(bool enabled)
 {
     // Asked on every keystroke of the note window: a state it has already costs no repaint.
     if (enabled == isEnabled())
@@ -502,16 +502,16 @@ void UserButton::SetEnabled(bool enabled)
     paintHandling();
 }
 
-void UserButton::SetFigure(int figure)
+void UserButton::setFigure(int figure)
 {
     m_figure = figure;
     m_regionDirty = true;
-    BuildButtonRegion();
+    buildButtonRegion();
     announce(QStringLiteral("Figure"));
     paintHandling();
 }
 
-void UserButton::SetFont(const QFont &font)
+void UserButton::setControlFont(const QFont &font)
 {
     m_font = font;
     applyFontToSurface();
@@ -519,7 +519,7 @@ void UserButton::SetFont(const QFont &font)
     paintHandling();
 }
 
-void UserButton::SetFontBold(bool on)
+void UserButton::setFontBold(bool on)
 {
     m_fontBold = on;
     m_font.setBold(on);
@@ -527,7 +527,7 @@ void UserButton::SetFontBold(bool on)
     paintHandling();
 }
 
-void UserButton::SetFontItalic(bool on)
+void UserButton::setFontItalic(bool on)
 {
     m_fontItalic = on;
     m_font.setItalic(on);
@@ -535,7 +535,7 @@ void UserButton::SetFontItalic(bool on)
     paintHandling();
 }
 
-void UserButton::SetFontName(const QString &name)
+void UserButton::setFontName(const QString &name)
 {
     m_fontName = name;
     m_font.setFamilies({name});
@@ -543,7 +543,7 @@ void UserButton::SetFontName(const QString &name)
     paintHandling();
 }
 
-void UserButton::SetFontSize(float points)
+void UserButton::setFontSize(float points)
 {
     m_fontSize = points;
     if (points > 0)
@@ -552,7 +552,7 @@ void UserButton::SetFontSize(float points)
     paintHandling();
 }
 
-void UserButton::SetFontStrikethru(bool on)
+void UserButton::setFontStrikethru(bool on)
 {
     m_fontStrikethru = on;
     m_font.setStrikeOut(on);
@@ -560,7 +560,7 @@ void UserButton::SetFontStrikethru(bool on)
     paintHandling();
 }
 
-void UserButton::SetFontUnderline(bool on)
+void UserButton::setFontUnderline(bool on)
 {
     m_fontUnderline = on;
     m_font.setUnderline(on);
@@ -568,100 +568,100 @@ void UserButton::SetFontUnderline(bool on)
     paintHandling();
 }
 
-void UserButton::SetForeColor(qint64 colour)
+void UserButton::setForeColor(qint64 colour)
 {
     m_foreColor = colour;
     announce(QStringLiteral("ForeColor"));
     paintHandling();
 }
 
-void UserButton::SetHotTracking(bool on)
+void UserButton::setHotTracking(bool on)
 {
     m_hotTracking = on;
     announce(QStringLiteral("HotTracking"));
     paintHandling();
 }
 
-void UserButton::SetKey(const QString &key)
+void UserButton::setKey(const QString &key)
 {
     m_key = key;
     announce(QStringLiteral("Key"));
 }
 
-void UserButton::SetMaskColor(qint64 colour)
+void UserButton::setMaskColor(qint64 colour)
 {
     m_maskColor = colour;
     announce(QStringLiteral("MaskColor"));
 }
 
-void UserButton::SetPicture(const StdPicture &picture)
+void UserButton::setPicture(const StdPicture &picture)
 {
     m_picture = picture;
     announce(QStringLiteral("Picture"));
     paintHandling();
 }
 
-void UserButton::SetHoverPicture(const StdPicture &picture)
+void UserButton::setHoverPicture(const StdPicture &picture)
 {
     m_hoverPicture = picture;
     announce(QStringLiteral("HoverPicture"));
     paintHandling();
 }
 
-void UserButton::SetDownPicture(const StdPicture &picture)
+void UserButton::setDownPicture(const StdPicture &picture)
 {
     m_downPicture = picture;
     announce(QStringLiteral("DownPicture"));
     paintHandling();
 }
 
-void UserButton::SetDisabledPicture(const StdPicture &picture)
+void UserButton::setDisabledPicture(const StdPicture &picture)
 {
     m_disabledPicture = picture;
     announce(QStringLiteral("DisabledPicture"));
     paintHandling();
 }
 
-void UserButton::SetPictureAlignment(int alignment)
+void UserButton::setPictureAlignment(int alignment)
 {
     m_pictureAlignment = alignment;
     announce(QStringLiteral("PictureAlignment"));
     paintHandling();
 }
 
-void UserButton::SetPlaySounds(int value)
+void UserButton::setPlaySounds(int value)
 {
     m_playSounds = value != 0;
     announce(QStringLiteral("PlaySounds"));
 }
 
-void UserButton::SetRightToLeft(bool on)
+void UserButton::setRightToLeft(bool on)
 {
     m_rightToLeft = on;
     announce(QStringLiteral("RightToLeft"));
 }
 
-void UserButton::SetSelected(bool on)
+void UserButton::setSelected(bool on)
 {
     m_selected = on;
     if (on)
         raise();
 }
 
-void UserButton::SetStyle(int style)
+void UserButton::setStyleNumber(int style)
 {
     m_style = style;
     announce(QStringLiteral("Style"));
 }
 
-void UserButton::SetToolTipText(const QString &text)
+void UserButton::setToolTipText(const QString &text)
 {
     m_toolTipText = text;
     setToolTip(text);
     announce(QStringLiteral("TooltipText"));
 }
 
-void UserButton::SetUseMaskColor(bool on)
+void UserButton::setUseMaskColor(bool on)
 {
     m_useMaskColor = on;
     announce(QStringLiteral("UseMaskColor"));

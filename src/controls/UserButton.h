@@ -35,122 +35,122 @@ public:
     ~UserButton() override;
 
     // ---- properties
-    int Appearance() const { return m_appearance; }
-    void SetAppearance(int value);
-    qint64 BackColor() const { return m_backColor; }
-    void SetBackColor(qint64 colour);
-    const StdPicture &BackgroundPicture() const { return m_backgroundPicture; }
-    void SetBackgroundPicture(const StdPicture &picture);
-    int BackgroundStyle() const { return m_backgroundStyle; }
-    void SetBackgroundStyle(int style);
-    int BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(int style);
-    bool Cancel() const { return m_cancel; }
-    void SetCancel(bool on);
-    QString Caption() const { return m_caption; }
-    void SetCaption(const QString &caption);
-    qint64 CaptionAreaBackColor() const { return m_captionAreaBackColor; }
-    void SetCaptionAreaBackColor(qint64 colour);
-    float CaptionAreaLeft() const { return m_captionAreaLeft; }
-    void SetCaptionAreaLeft(float v) { m_captionAreaLeft = v; }
-    float CaptionAreaTop() const { return m_captionAreaTop; }
-    void SetCaptionAreaTop(float v) { m_captionAreaTop = v; }
-    float CaptionAreaWidth() const { return m_captionAreaWidth; }
-    void SetCaptionAreaWidth(float v) { m_captionAreaWidth = v; }
-    float CaptionAreaHeight() const { return m_captionAreaHeight; }
-    void SetCaptionAreaHeight(float v) { m_captionAreaHeight = v; }
-    bool CaptionAreaActivated() const { return m_captionAreaActivated; }
-    void SetCaptionAreaActivated(bool on) { m_captionAreaActivated = on; }
-    bool CaptionAreaVisible() const { return m_captionAreaVisible; }
-    void SetCaptionAreaVisible(bool on);
-    QString ControlID() const { return m_controlId; }
-    void SetControlID(const QString &id);
-    bool Default() const { return m_default; }
-    void SetDefault(bool on)
+    int appearance() const { return m_appearance; }
+    void setAppearance(int value);
+    qint64 backColor() const { return m_backColor; }
+    void setBackColor(qint64 colour);
+    const StdPicture &backgroundPicture() const { return m_backgroundPicture; }
+    void setBackgroundPicture(const StdPicture &picture);
+    int backgroundStyle() const { return m_backgroundStyle; }
+    void setBackgroundStyle(int style);
+    int borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(int style);
+    bool cancel() const { return m_cancel; }
+    void setCancel(bool on);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    qint64 captionAreaBackColor() const { return m_captionAreaBackColor; }
+    void setCaptionAreaBackColor(qint64 colour);
+    float captionAreaLeft() const { return m_captionAreaLeft; }
+    void setCaptionAreaLeft(float v) { m_captionAreaLeft = v; }
+    float captionAreaTop() const { return m_captionAreaTop; }
+    void setCaptionAreaTop(float v) { m_captionAreaTop = v; }
+    float captionAreaWidth() const { return m_captionAreaWidth; }
+    void setCaptionAreaWidth(float v) { m_captionAreaWidth = v; }
+    float captionAreaHeight() const { return m_captionAreaHeight; }
+    void setCaptionAreaHeight(float v) { m_captionAreaHeight = v; }
+    bool captionAreaActivated() const { return m_captionAreaActivated; }
+    void setCaptionAreaActivated(bool on) { m_captionAreaActivated = on; }
+    bool captionAreaVisible() const { return m_captionAreaVisible; }
+    void setCaptionAreaVisible(bool on);
+    QString controlId() const { return m_controlId; }
+    void setControlId(const QString &id);
+    bool isDefault() const { return m_default; }
+    void setDefault(bool on)
     {
         m_default = on;
         announce(QStringLiteral("Default"));
     }
-    bool Enabled() const { return isEnabled(); }
-    void SetEnabled(bool enabled);
-    int Figure() const { return m_figure; }
-    void SetFigure(int figure);
-    QFont Font() const { return m_font; }
-    void SetFont(const QFont &font);
+    bool enabled() const { return isEnabled(); }
+    void enable(bool enabled);
+    int figure() const { return m_figure; }
+    void setFigure(int figure);
+    QFont controlFont() const { return m_font; }
+    void setControlFont(const QFont &font);
     // Reading gives what was last set through the same property, not the font's attribute.
-    bool FontBold() const { return m_fontBold; }
-    void SetFontBold(bool on);
-    bool FontItalic() const { return m_fontItalic; }
-    void SetFontItalic(bool on);
-    QString FontName() const { return m_fontName; }
-    void SetFontName(const QString &name);
-    float FontSize() const { return m_fontSize; }
-    void SetFontSize(float points);
-    bool FontStrikethru() const { return m_fontStrikethru; }
-    void SetFontStrikethru(bool on);
-    bool FontUnderline() const { return m_fontUnderline; }
-    void SetFontUnderline(bool on);
-    qint64 ForeColor() const { return m_foreColor; }
-    void SetForeColor(qint64 colour);
-    bool HotTracking() const { return m_hotTracking; }
-    void SetHotTracking(bool on);
-    QString Key() const { return m_key; }
-    void SetKey(const QString &key);
-    bool LockAppearance() const { return m_lockAppearance; }
-    void SetLockAppearance(bool on) { m_lockAppearance = on; }
-    qint64 MaskColor() const { return m_maskColor; }
-    void SetMaskColor(qint64 colour);
-    const StdPicture &Picture() const { return m_picture; }
-    void SetPicture(const StdPicture &picture);
-    const StdPicture &HoverPicture() const { return m_hoverPicture; }
-    void SetHoverPicture(const StdPicture &picture);
-    const StdPicture &DownPicture() const { return m_downPicture; }
-    void SetDownPicture(const StdPicture &picture);
-    const StdPicture &DisabledPicture() const { return m_disabledPicture; }
-    void SetDisabledPicture(const StdPicture &picture);
-    int PictureAlignment() const { return m_pictureAlignment; }
-    void SetPictureAlignment(int alignment);
-    bool PlaySounds() const { return m_playSounds; }
-    void SetPlaySounds(int value);
-    bool RightToLeft() const { return m_rightToLeft; }
-    void SetRightToLeft(bool on);
-    bool Selected() const { return m_selected; }
-    void SetSelected(bool on);
-    int Style() const { return m_style; }
-    void SetStyle(int style);
-    QString ToolTipText() const { return m_toolTipText; }
-    void SetToolTipText(const QString &text);
-    bool UseMaskColor() const { return m_useMaskColor; }
-    void SetUseMaskColor(bool on);
-    bool Value() const { return m_value; }
-    void SetValue(bool on) { m_value = on; }
+    bool fontBold() const { return m_fontBold; }
+    void setFontBold(bool on);
+    bool fontItalic() const { return m_fontItalic; }
+    void setFontItalic(bool on);
+    QString fontName() const { return m_fontName; }
+    void setFontName(const QString &name);
+    float fontSize() const { return m_fontSize; }
+    void setFontSize(float points);
+    bool fontStrikethru() const { return m_fontStrikethru; }
+    void setFontStrikethru(bool on);
+    bool fontUnderline() const { return m_fontUnderline; }
+    void setFontUnderline(bool on);
+    qint64 foreColor() const { return m_foreColor; }
+    void setForeColor(qint64 colour);
+    bool hotTracking() const { return m_hotTracking; }
+    void setHotTracking(bool on);
+    QString key() const { return m_key; }
+    void setKey(const QString &key);
+    bool lockAppearance() const { return m_lockAppearance; }
+    void setLockAppearance(bool on) { m_lockAppearance = on; }
+    qint64 maskColor() const { return m_maskColor; }
+    void setMaskColor(qint64 colour);
+    const StdPicture &picture() const { return m_picture; }
+    void setPicture(const StdPicture &picture);
+    const StdPicture &hoverPicture() const { return m_hoverPicture; }
+    void setHoverPicture(const StdPicture &picture);
+    const StdPicture &downPicture() const { return m_downPicture; }
+    void setDownPicture(const StdPicture &picture);
+    const StdPicture &disabledPicture() const { return m_disabledPicture; }
+    void setDisabledPicture(const StdPicture &picture);
+    int pictureAlignment() const { return m_pictureAlignment; }
+    void setPictureAlignment(int alignment);
+    bool playSounds() const { return m_playSounds; }
+    void setPlaySounds(int value);
+    bool rightToLeft() const { return m_rightToLeft; }
+    void setRightToLeft(bool on);
+    bool selected() const { return m_selected; }
+    void setSelected(bool on);
+    int styleNumber() const { return m_style; }
+    void setStyleNumber(int style);
+    QString toolTipText() const { return m_toolTipText; }
+    void setToolTipText(const QString &text);
+    bool useMaskColor() const { return m_useMaskColor; }
+    void setUseMaskColor(bool on);
+    bool value() const { return m_value; }
+    void setValue(bool on) { m_value = on; }
     // The surface everything is drawn on.
     PictureBox &hDC() { return *m_picContainer; }
     // The colour the focus frame shows in, while it is shown.
-    bool FocusFrameShown() const;
-    qint64 FocusFrameColor() const { return m_focusFrameColor; }
+    bool focusFrameShown() const;
+    qint64 focusFrameColor() const { return m_focusFrameColor; }
 
     // ---- methods
-    void Refresh();
-    void AboutBox();
+    void refresh();
+    void aboutBox();
     // The click sequence: pressed look, sound, Click, normal look.
-    void PerformClick();
-    void RedrawButton(bool bPressed);
+    void performClick();
+    void redrawButton(bool bPressed);
     // What the button shows now.
-    QImage Image() const;
+    QImage image() const;
 
     // 50:50 mix of two colour values, channel by channel, as their raw numbers.
-    static qint64 BlendColors(qint64 c1, qint64 c2);
+    static qint64 blendColors(qint64 c1, qint64 c2);
 
     // ---- design
-    void ReadProperties(const PropertyBag &bag);
+    void readProperties(const PropertyBag &bag);
     // Every saved property: key, designed default, getter and setter.
-    static const PropertyTable<UserButton> &Properties();
-    void WriteProperties(PropertyBag &bag) const;
+    static const PropertyTable<UserButton> &properties();
+    void writeProperties(PropertyBag &bag) const;
 
 signals:
-    void MouseMoveIn();
-    void MouseMoveOut();
+    void mouseMoveIn();
+    void mouseMoveOut();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -170,15 +170,15 @@ private:
     enum class Look { Normal, Hover, Down };
 
     void paintHandling();
-    void DrawButtonBorder(bool bPressed);
-    void DrawButtonCaption(bool bPressed);
-    void DrawCaptionAreaFrame(double x, double y, double w, double h);
-    void BuildButtonRegion();
-    void LoadBackgroundPicture();
+    void drawButtonBorder(bool bPressed);
+    void drawButtonCaption(bool bPressed);
+    void drawCaptionAreaFrame(double x, double y, double w, double h);
+    void buildButtonRegion();
+    void loadBackgroundPicture();
     void showStatePicture(Look look);
-    void ShowNormalPicture() { showStatePicture(Look::Normal); }
-    void ShowHoverPicture() { showStatePicture(Look::Hover); }
-    void ShowDownPicture() { showStatePicture(Look::Down); }
+    void showNormalPicture() { showStatePicture(Look::Normal); }
+    void showHoverPicture() { showStatePicture(Look::Hover); }
+    void showDownPicture() { showStatePicture(Look::Down); }
     void accessKeyPressed() override;
     // The working surface sized to a picture, holding it.
     void fitTemp(const StdPicture &picture);  // its key, and Escape when Cancel is set

@@ -24,7 +24,7 @@ namespace {
 PropertyEntry<UserButton> pictureProperty(const char *key, const StdPicture &(UserButton::*getter)() const,
                                           void (UserButton::*setter)(const StdPicture &))
 {
-    return {key, Designed<UserButton>(QVariant()),
+    return {key, designed<UserButton>(QVariant()),
             [getter](const UserButton &b) {
                 return (b.*getter)().isNull() ? QVariant() : QVariant::fromValue((b.*getter)());
             },
@@ -32,58 +32,58 @@ PropertyEntry<UserButton> pictureProperty(const char *key, const StdPicture &(Us
 }
 }
 
-const PropertyTable<UserButton> &UserButton::Properties()
+const PropertyTable<UserButton> &UserButton::properties()
 {
     using B = UserButton;
     static const PropertyTable<UserButton> table = {
-        SavedProperty<int, B>("Appearance", 1, &B::Appearance, &B::SetAppearance),
-        SavedProperty<qint64, B>("BackColor", kButtonFace, &B::BackColor, &B::SetBackColor),
-        pictureProperty("BackgroundPicture", &B::BackgroundPicture, &B::SetBackgroundPicture),
-        SavedProperty<int, B>("BackgroundStyle", 0, &B::BackgroundStyle, &B::SetBackgroundStyle),
-        SavedProperty<int, B>("BorderStyle", 1, &B::BorderStyle, &B::SetBorderStyle),
-        SavedProperty<bool, B>("Cancel", false, &B::Cancel, &B::SetCancel),
-        SavedProperty<QString, B>("Caption", QString(), &B::Caption, &B::SetCaption),
-        SavedProperty<qint64, B>("CaptionAreaBackColor", kButtonFace, &B::CaptionAreaBackColor,
-                                 &B::SetCaptionAreaBackColor),
-        SavedProperty<QString, B>("ControlID", QString(), &B::ControlID, &B::SetControlID),
-        SavedProperty<bool, B>("Default", false, &B::Default, &B::SetDefault),
-        SavedProperty<bool, B>("Enabled", true, &B::Enabled, &B::SetEnabled),
-        SavedProperty<int, B>("Figure", 0, &B::Figure, &B::SetFigure),
+        savedProperty<int, B>("Appearance", 1, &B::appearance, &B::setAppearance),
+        savedProperty<qint64, B>("BackColor", kButtonFace, &B::backColor, &B::setBackColor),
+        pictureProperty("BackgroundPicture", &B::backgroundPicture, &B::setBackgroundPicture),
+        savedProperty<int, B>("BackgroundStyle", 0, &B::backgroundStyle, &B::setBackgroundStyle),
+        savedProperty<int, B>("BorderStyle", 1, &B::borderStyle, &B::setBorderStyle),
+        savedProperty<bool, B>("Cancel", false, &B::cancel, &B::setCancel),
+        savedProperty<QString, B>("Caption", QString(), &B::caption, &B::setCaption),
+        savedProperty<qint64, B>("CaptionAreaBackColor", kButtonFace, &B::captionAreaBackColor,
+                                 &B::setCaptionAreaBackColor),
+        savedProperty<QString, B>("ControlID", QString(), &B::controlId, &B::setControlId),
+        savedProperty<bool, B>("Default", false, &B::isDefault, &B::setDefault),
+        savedProperty<bool, B>("Enabled", true, &B::enabled, &B::enable),
+        savedProperty<int, B>("Figure", 0, &B::figure, &B::setFigure),
         {"Font",
          [](const UserButton &b) { return QVariant(b.parentWidget() ? b.parentWidget()->font() : QApplication::font()); },
-         [](const UserButton &b) { return QVariant(b.Font()); },
-         [](UserButton &b, const QVariant &v) { b.SetFont(v.value<QFont>()); }},
-        SavedProperty<qint64, B>("ForeColor", kButtonText, &B::ForeColor, &B::SetForeColor),
-        SavedProperty<bool, B>("HotTracking", false, &B::HotTracking, &B::SetHotTracking),
-        SavedProperty<qint64, B>("MaskColor", qint64(0xC0C0C0), &B::MaskColor, &B::SetMaskColor),
-        SavedProperty<QPixmap, B>("MouseIcon", QPixmap(), &B::MouseIcon, &B::SetMouseIcon),
-        SavedProperty<int, B>("MousePointer", 0, &B::MousePointer, &B::SetMousePointer),
-        pictureProperty("Picture", &B::Picture, &B::SetPicture),
-        pictureProperty("HoverPicture", &B::HoverPicture, &B::SetHoverPicture),
-        pictureProperty("DownPicture", &B::DownPicture, &B::SetDownPicture),
-        pictureProperty("DisabledPicture", &B::DisabledPicture, &B::SetDisabledPicture),
-        SavedProperty<int, B>("PictureAlignment", 0, &B::PictureAlignment, &B::SetPictureAlignment),
-        {"PlaySounds", Designed<UserButton>(false), [](const UserButton &b) { return QVariant(b.PlaySounds()); },
-         [](UserButton &b, const QVariant &v) { b.SetPlaySounds(v.toBool() ? 1 : 0); }},
-        SavedProperty<bool, B>("RightToLeft", false, &B::RightToLeft, &B::SetRightToLeft),
-        SavedProperty<int, B>("Style", 0, &B::Style, &B::SetStyle),
-        SavedProperty<QString, B>("TooltipText", QString(), &B::ToolTipText, &B::SetToolTipText),
-        SavedProperty<bool, B>("UseMaskColor", false, &B::UseMaskColor, &B::SetUseMaskColor),
+         [](const UserButton &b) { return QVariant(b.controlFont()); },
+         [](UserButton &b, const QVariant &v) { b.setControlFont(v.value<QFont>()); }},
+        savedProperty<qint64, B>("ForeColor", kButtonText, &B::foreColor, &B::setForeColor),
+        savedProperty<bool, B>("HotTracking", false, &B::hotTracking, &B::setHotTracking),
+        savedProperty<qint64, B>("MaskColor", qint64(0xC0C0C0), &B::maskColor, &B::setMaskColor),
+        savedProperty<QPixmap, B>("MouseIcon", QPixmap(), &B::mouseIcon, &B::setMouseIcon),
+        savedProperty<int, B>("MousePointer", 0, &B::mousePointer, &B::setMousePointer),
+        pictureProperty("Picture", &B::picture, &B::setPicture),
+        pictureProperty("HoverPicture", &B::hoverPicture, &B::setHoverPicture),
+        pictureProperty("DownPicture", &B::downPicture, &B::setDownPicture),
+        pictureProperty("DisabledPicture", &B::disabledPicture, &B::setDisabledPicture),
+        savedProperty<int, B>("PictureAlignment", 0, &B::pictureAlignment, &B::setPictureAlignment),
+        {"PlaySounds", designed<UserButton>(false), [](const UserButton &b) { return QVariant(b.playSounds()); },
+         [](UserButton &b, const QVariant &v) { b.setPlaySounds(v.toBool() ? 1 : 0); }},
+        savedProperty<bool, B>("RightToLeft", false, &B::rightToLeft, &B::setRightToLeft),
+        savedProperty<int, B>("Style", 0, &B::styleNumber, &B::setStyleNumber),
+        savedProperty<QString, B>("TooltipText", QString(), &B::toolTipText, &B::setToolTipText),
+        savedProperty<bool, B>("UseMaskColor", false, &B::useMaskColor, &B::setUseMaskColor),
     };
     return table;
 }
 
-void UserButton::ReadProperties(const PropertyBag &bag)
+void UserButton::readProperties(const PropertyBag &bag)
 {
     m_loading = true;
-    ReadPropertyTable(*this, Properties(), bag);
-    LoadBackgroundPicture();
+    readPropertyTable(*this, properties(), bag);
+    loadBackgroundPicture();
     m_loading = false;
     QResizeEvent again(size(), size());
     resizeEvent(&again);
 }
 
-void UserButton::WriteProperties(PropertyBag &bag) const
+void UserButton::writeProperties(PropertyBag &bag) const
 {
-    WritePropertyTable(*this, Properties(), bag);
+    writePropertyTable(*this, properties(), bag);
 }

@@ -21,12 +21,12 @@
 void UserButton::moveOutside(const QPointF &at, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
     m_mouseDown = false;
-    RedrawButton(false);
-    ShowNormalPicture();
-    emit MouseMoveOut();
-    int button = ButtonsOf(buttons), shift = ShiftOf(modifiers);
+    redrawButton(false);
+    showNormalPicture();
+    emit mouseMoveOut();
+    int button = buttonsOf(buttons), shift = shiftOf(modifiers);
     float x = static_cast<float>(at.x() * Twips::perPixelX()), y = static_cast<float>(at.y() * Twips::perPixelY());
-    emit MouseMove(button, shift, x, y);
+    emit mouseMove(button, shift, x, y);
 }
 
 void UserButton::mouseMoveEvent(QMouseEvent *event)
@@ -41,21 +41,21 @@ void UserButton::mouseMoveEvent(QMouseEvent *event)
         return;
     // The hover look is drawn when the mouse comes in, not again on every move over the button.
     if (m_look != Look::Hover) {
-        RedrawButton(false);
-        ShowHoverPicture();
+        redrawButton(false);
+        showHoverPicture();
         if (m_hotTracking && !m_caption.isEmpty() && m_foreColor != kButtonText) {
             const qint64 old = m_foreColor;
-            m_foreColor = BlendColors(m_foreColor, 0xFFFFFF);
-            DrawButtonCaption(false);
+            m_foreColor = blendColors(m_foreColor, 0xFFFFFF);
+            drawButtonCaption(false);
             m_foreColor = old;
         }
     }
     if (m_toolTipText != toolTip())
         m_toolTipText = toolTip();
-    emit MouseMoveIn();
-    int button = ButtonsOf(event->buttons()), shift = ShiftOf(event->modifiers());
+    emit mouseMoveIn();
+    int button = buttonsOf(event->buttons()), shift = shiftOf(event->modifiers());
     float x = static_cast<float>(at.x() * Twips::perPixelX()), y = static_cast<float>(at.y() * Twips::perPixelY());
-    emit MouseMove(button, shift, x, y);
+    emit mouseMove(button, shift, x, y);
 }
 
 void UserButton::leaveEvent(QEvent *event)
@@ -70,13 +70,13 @@ void UserButton::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         m_mouseDown = true;
-        RedrawButton(true);
-        ShowDownPicture();
+        redrawButton(true);
+        showDownPicture();
     }
-    int button = ButtonsOf(event->button()), shift = ShiftOf(event->modifiers());
+    int button = buttonsOf(event->button()), shift = shiftOf(event->modifiers());
     float x = static_cast<float>(event->position().x() * Twips::perPixelX());
     float y = static_cast<float>(event->position().y() * Twips::perPixelY());
-    emit MouseDown(button, shift, x, y);
+    emit mouseDown(button, shift, x, y);
 }
 
 void UserButton::mouseReleaseEvent(QMouseEvent *event)
@@ -84,16 +84,16 @@ void UserButton::mouseReleaseEvent(QMouseEvent *event)
     const bool wasDown = m_mouseDown;
     m_mouseDown = false;
     if (event->button() == Qt::LeftButton) {
-        RedrawButton(false);
-        ShowNormalPicture();
+        redrawButton(false);
+        showNormalPicture();
     }
-    int button = ButtonsOf(event->button()), shift = ShiftOf(event->modifiers());
+    int button = buttonsOf(event->button()), shift = shiftOf(event->modifiers());
     float x = static_cast<float>(event->position().x() * Twips::perPixelX());
     float y = static_cast<float>(event->position().y() * Twips::perPixelY());
-    emit MouseUp(button, shift, x, y);
+    emit mouseUp(button, shift, x, y);
     // Only a press and a release on the button click it.
     if (event->button() == Qt::LeftButton && wasDown && rect().contains(event->position().toPoint()))
-        PerformClick();
+        performClick();
 }
 
 void UserButton::mouseDoubleClickEvent(QMouseEvent *event)
@@ -101,38 +101,38 @@ void UserButton::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
 }
 
-void UserButton::PerformClick()
+void UserButton::performClick()
 {
-    RedrawButton(true);
-    ShowDownPicture();
+    redrawButton(true);
+    showDownPicture();
     if (m_playSounds)
         QApplication::beep();
-    emit Click();
-    RedrawButton(false);
-    ShowNormalPicture();
+    emit click();
+    redrawButton(false);
+    showNormalPicture();
 }
 
 void UserButton::keyPressEvent(QKeyEvent *event)
 {
-    int keyCode = KeyCodeOf(event->key()), shift = ShiftOf(event->modifiers());
-    emit KeyDown(keyCode, shift);
+    int keyCode = keyCodeOf(event->key()), shift = shiftOf(event->modifiers());
+    emit keyDown(keyCode, shift);
     int keyAscii = 0;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         keyAscii = 13;
-        RedrawButton(true);
-        ShowDownPicture();
+        redrawButton(true);
+        showDownPicture();
     } else if (event->text().size() == 1) {
         keyAscii = event->text().at(0).unicode();
     }
     if (keyAscii != 0)
-        emit KeyPress(keyAscii);
+        emit keyPress(keyAscii);
     event->ignore();
 }
 
 void UserButton::keyReleaseEvent(QKeyEvent *event)
 {
-    int keyCode = KeyCodeOf(event->key()), shift = ShiftOf(event->modifiers());
-    emit KeyUp(keyCode, shift);
-    RedrawButton(false);
-    ShowNormalPicture();
+    int keyCode = keyCodeOf(event->key()), shift = shiftOf(event->modifiers());
+    emit keyUp(keyCode, shift);
+    redrawButton(false);
+    showNormalPicture();
 }

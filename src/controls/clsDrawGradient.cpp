@@ -34,23 +34,23 @@ qint64 clsDrawGradient::storedColour(qint64 colour)
 {
     const auto value = static_cast<quint32>(colour);
     if ((value & 0x80000000u) && (value & 0x7FFFFFFFu) <= 24)
-        return SystemColors::GetSysColor(static_cast<int>(value & 0x7FFFFFFFu));
+        return SystemColors::getSysColor(static_cast<int>(value & 0x7FFFFFFFu));
     return colour;
 }
 
-void clsDrawGradient::SetAngle(double angle)
+void clsDrawGradient::setAngle(double angle)
 {
     m_angle = std::fmod(static_cast<double>(Twips::roundHalfEven(angle)), 360.0);
 }
 
-void clsDrawGradient::SetRepetitions(double repetitions)
+void clsDrawGradient::setRepetitions(double repetitions)
 {
     m_repetitions = std::fabs(repetitions);
     if (m_repetitions == 0)
         m_repetitions = 1;
 }
 
-bool clsDrawGradient::Draw(DrawingSurface &surface, int left, int top, int right, int bottom)
+bool clsDrawGradient::draw(DrawingSurface &surface, int left, int top, int right, int bottom)
 {
     DeviceContext &dc = surface.hDC();
     int l = 0, t = 0, r = surface.pixelWidth(), b = surface.pixelHeight();
@@ -64,13 +64,13 @@ bool clsDrawGradient::Draw(DrawingSurface &surface, int left, int top, int right
         b = bottom;
     bool result = false;
     if (r > 1 && b > 1)
-        result = RenderGradient(dc, l, t, r, b) > 0;
+        result = renderGradient(dc, l, t, r, b) > 0;
     // A window showing the surface repaints once, when the whole gradient is drawn.
-    surface.Changed();
+    surface.changed();
     return result;
 }
 
-int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/, int right, int bottom)
+int clsDrawGradient::renderGradient(DeviceContext &dc, int /*left*/, int /*top*/, int right, int bottom)
 {
     const PointF centre{static_cast<double>(right / 2), static_cast<double>(bottom / 2)};
     const double d = std::max(right, bottom);
@@ -120,14 +120,14 @@ int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/
 
     const int count = Twips::roundHalfEven(n / 2.0);
     QVector<Gdi::COLORREF> table;
-    if (BuildGradientPalette(m_color1, m_color2, count, m_repetitions, table) == 0)
+    if (buildGradientPalette(m_color1, m_color2, count, m_repetitions, table) == 0)
         return 0;
 
     const Gdi::Pen oldPen = dc.pen();
     auto usePen = [&](int index) {
         if (index < 0 || index >= table.size())
             return false;
-        dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, table[index]});
+        dc.selectObject(Gdi::Pen{Gdi::PS_SOLID, 1, table[index]});
         return true;
     };
     auto lastColour = [&] {
@@ -143,11 +143,11 @@ int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/
         int i = 0;
         for (; i <= n - 2; i += 2) {
             if (!usePen(i / 2)) {
-                dc.SelectObject(oldPen);
+                dc.selectObject(oldPen);
                 return 0;
             }
-            dc.MoveToEx(points[i].x, points[i].y);
-            dc.LineTo(points[i + 1].x, points[i + 1].y);
+            dc.moveToEx(points[i].x, points[i].y);
+            dc.lineTo(points[i + 1].x, points[i + 1].y);
         }
         result = i;
         break;
@@ -159,11 +159,11 @@ int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/
         for (int i = 0; i < m; ++i) {
             if (!usePen(i * s))
                 break;
-            dc.Ellipse(i - rr, i - rr, right + rr - i, bottom + rr - i);
-            dc.Ellipse(i - rr + 1, i - rr, right + rr - i - 1, bottom + rr - i);
-            dc.Ellipse(i - rr + 1, i - rr + 1, right + rr - i, bottom + rr - i);
-            dc.Ellipse(i - rr, i - rr + 1, right + rr - i, bottom + rr - i - 1);
-            dc.Ellipse(i - rr, i - rr, right + rr - i - 1, bottom + rr - i - 1);
+            dc.ellipse(i - rr, i - rr, right + rr - i, bottom + rr - i);
+            dc.ellipse(i - rr + 1, i - rr, right + rr - i - 1, bottom + rr - i);
+            dc.ellipse(i - rr + 1, i - rr + 1, right + rr - i, bottom + rr - i);
+            dc.ellipse(i - rr, i - rr + 1, right + rr - i, bottom + rr - i - 1);
+            dc.ellipse(i - rr, i - rr, right + rr - i - 1, bottom + rr - i - 1);
         }
         break;
     }
@@ -174,18 +174,18 @@ int clsDrawGradient::RenderGradient(DeviceContext &dc, int /*left*/, int /*top*/
         for (int i = 0; i <= Twips::roundHalfEven(half); ++i) {
             if (!usePen(i * s))
                 break;
-            dc.Rectangle(i, i, right - i, bottom - i);
+            dc.rectangle(i, i, right - i, bottom - i);
         }
         break;
     }
     default:
         break;
     }
-    dc.SelectObject(oldPen);
+    dc.selectObject(oldPen);
     return result;
 }
 
-int clsDrawGradient::BuildGradientPalette(qint64 color1, qint64 color2, int count, double repetitions,
+int clsDrawGradient::buildGradientPalette(qint64 color1, qint64 color2, int count, double repetitions,
                                           QVector<Gdi::COLORREF> &table) const
 {
     if (count < 2)
@@ -204,23 +204,23 @@ int clsDrawGradient::BuildGradientPalette(qint64 color1, qint64 color2, int coun
     if (m_blend == BlendHSL) {
         if (k == 0)
             return 0;
-        HSLColor h1 = RGBToHSL(c1);
-        const HSLColor h2 = RGBToHSL(c2);
-        double dH = Twips::roundHalfEven(h2.Hue - h1.Hue);
+        HSLColor h1 = rgbToHsl(c1);
+        const HSLColor h2 = rgbToHsl(c2);
+        double dH = Twips::roundHalfEven(h2.hue - h1.hue);
         if (std::fabs(dH) > 127.5)
             dH = (255 - std::fabs(dH)) * (dH > 0 ? -1 : 1);
         const double hueStep = dH / k;
-        const double satStep = (h2.Saturation - h1.Saturation) / k;
-        const double lumStep = (h2.Luminance - h1.Luminance) / k;
+        const double satStep = (h2.saturation - h1.saturation) / k;
+        const double lumStep = (h2.luminance - h1.luminance) / k;
         for (int i = 0; i <= k + 1; ++i) {
-            h1.Hue += hueStep;
-            if (h1.Hue < 0)
-                h1.Hue += 255;
-            else if (h1.Hue > 255)
-                h1.Hue -= 255;
-            h1.Saturation += satStep;
-            h1.Luminance += lumStep;
-            if (!set(i, HSLToRGB(h1)))
+            h1.hue += hueStep;
+            if (h1.hue < 0)
+                h1.hue += 255;
+            else if (h1.hue > 255)
+                h1.hue -= 255;
+            h1.saturation += satStep;
+            h1.luminance += lumStep;
+            if (!set(i, hslToRgb(h1)))
                 return 0;
         }
     } else {
@@ -251,7 +251,7 @@ int clsDrawGradient::BuildGradientPalette(qint64 color1, qint64 color2, int coun
     return count;
 }
 
-clsDrawGradient::HSLColor clsDrawGradient::RGBToHSL(Gdi::COLORREF colour)
+clsDrawGradient::HSLColor clsDrawGradient::rgbToHsl(Gdi::COLORREF colour)
 {
     const double r = colour & 255;
     const double g = Twips::roundHalfEven((colour & 0xFF00) / 256.0);
@@ -259,26 +259,26 @@ clsDrawGradient::HSLColor clsDrawGradient::RGBToHSL(Gdi::COLORREF colour)
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const double d = mx - mn, s = mx + mn;
     HSLColor hsl;
-    hsl.Luminance = s / 2;
+    hsl.luminance = s / 2;
     if (mx == mn) {
-        hsl.Saturation = 0;
-        hsl.Hue = 170;
+        hsl.saturation = 0;
+        hsl.hue = 170;
         return hsl;
     }
-    hsl.Saturation = hsl.Luminance <= 127.5 ? d * 255 / s : d * 255 / (510 - s);
+    hsl.saturation = hsl.luminance <= 127.5 ? d * 255 / s : d * 255 / (510 - s);
     const double eR = ((mx - r) * 255 / d) / 6, eG = ((mx - g) * 255 / d) / 6, eB = ((mx - b) * 255 / d) / 6;
     if (mx == r)
-        hsl.Hue = eB - eG;
+        hsl.hue = eB - eG;
     else if (mx == g)
-        hsl.Hue = 85 + eR - eB;
+        hsl.hue = 85 + eR - eB;
     else
-        hsl.Hue = 170 + eG - eR;
-    if (hsl.Hue < 0)
-        hsl.Hue += 255;
+        hsl.hue = 170 + eG - eR;
+    if (hsl.hue < 0)
+        hsl.hue += 255;
     return hsl;
 }
 
-double clsDrawGradient::HueToChannel(double t2, double t1, double h)
+double clsDrawGradient::hueToChannel(double t2, double t1, double h)
 {
     if (h < 0)
         h += 255;
@@ -293,21 +293,21 @@ double clsDrawGradient::HueToChannel(double t2, double t1, double h)
     return Twips::roundHalfEven(t1);
 }
 
-Gdi::COLORREF clsDrawGradient::HSLToRGB(HSLColor &hsl)
+Gdi::COLORREF clsDrawGradient::hslToRgb(HSLColor &hsl)
 {
-    hsl.Hue = std::clamp(hsl.Hue, 0.0, 255.0);
-    hsl.Saturation = std::clamp(hsl.Saturation, 0.0, 255.0);
-    hsl.Luminance = std::clamp(hsl.Luminance, 0.0, 255.0);
+    hsl.hue = std::clamp(hsl.hue, 0.0, 255.0);
+    hsl.saturation = std::clamp(hsl.saturation, 0.0, 255.0);
+    hsl.luminance = std::clamp(hsl.luminance, 0.0, 255.0);
     int r, g, b;
-    if (hsl.Saturation == 0) {
-        r = g = b = Twips::roundHalfEven(hsl.Luminance);
+    if (hsl.saturation == 0) {
+        r = g = b = Twips::roundHalfEven(hsl.luminance);
     } else {
-        const double L = hsl.Luminance, S = hsl.Saturation;
+        const double L = hsl.luminance, S = hsl.saturation;
         const double t2 = L <= 127.5 ? L * (255 + S) / 255 : L + S - L * S / 255;
         const double t1 = 2 * L - t2;
-        r = static_cast<int>(HueToChannel(t2, t1, hsl.Hue + 85));
-        g = static_cast<int>(HueToChannel(t2, t1, hsl.Hue));
-        b = static_cast<int>(HueToChannel(t2, t1, hsl.Hue - 85));
+        r = static_cast<int>(hueToChannel(t2, t1, hsl.hue + 85));
+        g = static_cast<int>(hueToChannel(t2, t1, hsl.hue));
+        b = static_cast<int>(hueToChannel(t2, t1, hsl.hue - 85));
     }
-    return Gdi::RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+    return Gdi::rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
 }

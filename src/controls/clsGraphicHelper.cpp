@@ -32,7 +32,7 @@ int clampChannel(int v)
 
 }
 
-clsGraphicHelper *GetGraphicHelper()
+clsGraphicHelper *getGraphicHelper()
 {
     if (!shared().helper)
         shared().helper = std::make_unique<clsGraphicHelper>();
@@ -40,7 +40,7 @@ clsGraphicHelper *GetGraphicHelper()
     return shared().helper.get();
 }
 
-void ReleaseGraphicHelper()
+void releaseGraphicHelper()
 {
     if (--shared().users <= 0) {
         shared().helper.reset();
@@ -48,35 +48,35 @@ void ReleaseGraphicHelper()
     }
 }
 
-int GraphicHelperUsers()
+int graphicHelperUsers()
 {
     return shared().users;
 }
 
-Gdi::COLORREF clsGraphicHelper::AdjustColor(qint64 colour, int amount) const
+Gdi::COLORREF clsGraphicHelper::adjustColor(qint64 colour, int amount) const
 {
-    const Gdi::COLORREF c = SystemColors::TranslateColor(colour);
+    const Gdi::COLORREF c = SystemColors::translateColor(colour);
     const int blue = static_cast<int>(c / 65536);
     const int rest = static_cast<int>(c % 65536);
     const int green = rest / 256, red = rest % 256;
-    return Gdi::RGB(clampChannel(red + amount), clampChannel(green + amount), clampChannel(blue + amount));
+    return Gdi::rgb(clampChannel(red + amount), clampChannel(green + amount), clampChannel(blue + amount));
 }
 
-qint64 clsGraphicHelper::LightenColor(qint64 colour, int factor) const
+qint64 clsGraphicHelper::lightenColor(qint64 colour, int factor) const
 {
     if (colour == kButtonFace)
         return factor > 0 ? 0x80000014 : 0x80000016;
-    return AdjustColor(colour, std::max(factor, 1) * 48);
+    return adjustColor(colour, std::max(factor, 1) * 48);
 }
 
-qint64 clsGraphicHelper::DarkenColor(qint64 colour, int factor) const
+qint64 clsGraphicHelper::darkenColor(qint64 colour, int factor) const
 {
     if (colour == kButtonFace)
         return factor > 0 ? 0x80000015 : 0x80000010;
-    return AdjustColor(colour, std::max(factor, 1) * -80);
+    return adjustColor(colour, std::max(factor, 1) * -80);
 }
 
-int clsGraphicHelper::GetBorderThickness(int appearance, int bevelWidth) const
+int clsGraphicHelper::getBorderThickness(int appearance, int bevelWidth) const
 {
     if (appearance == SunkenBevel || appearance == RaisedBevel)
         return bevelWidth;
@@ -85,30 +85,30 @@ int clsGraphicHelper::GetBorderThickness(int appearance, int bevelWidth) const
     return 1;
 }
 
-Gdi::COLORREF clsGraphicHelper::GetColorValueByDC(const DeviceContext &dc, int value) const
+Gdi::COLORREF clsGraphicHelper::getColorValueByDc(const DeviceContext &dc, int value) const
 {
-    return value == 1 ? dc.GetTextColor() : dc.GetBkColor();
+    return value == 1 ? dc.getTextColor() : dc.getBkColor();
 }
 
-Gdi::COLORREF clsGraphicHelper::GetColorValue(QWidget *window, int value) const
+Gdi::COLORREF clsGraphicHelper::getColorValue(QWidget *window, int value) const
 {
     if (auto *box = qobject_cast<PictureBox *>(window))
-        return GetColorValueByDC(box->hDC(), value);
+        return getColorValueByDc(box->hDC(), value);
     // A fresh context of any other window has the default colours.
-    return GetColorValueByDC(DeviceContext(), value);
+    return getColorValueByDc(DeviceContext(), value);
 }
 
-void clsGraphicHelper::FillRectWithColor(DeviceContext &dc, const Gdi::Rect &rect, qint64 colour) const
+void clsGraphicHelper::fillRectWithColor(DeviceContext &dc, const Gdi::Rect &rect, qint64 colour) const
 {
-    dc.FillRect(rect, Gdi::Brush{SystemColors::TranslateColor(colour)});
+    dc.fillRect(rect, Gdi::Brush{SystemColors::translateColor(colour)});
 }
 
-void clsGraphicHelper::DrawFocusRectangle(DeviceContext &dc, int left, int top, int right, int bottom) const
+void clsGraphicHelper::drawFocusRectangle(DeviceContext &dc, int left, int top, int right, int bottom) const
 {
-    dc.DrawFocusRect({left, top, right, bottom});
+    dc.drawFocusRect({left, top, right, bottom});
 }
 
-void clsGraphicHelper::ModifyBorder(QWidget *window, int appearance, int borderStyle) const
+void clsGraphicHelper::modifyBorder(QWidget *window, int appearance, int borderStyle) const
 {
     auto *frame = qobject_cast<QFrame *>(window);
     if (!frame)
@@ -128,41 +128,41 @@ void clsGraphicHelper::ModifyBorder(QWidget *window, int appearance, int borderS
     }
 }
 
-void clsGraphicHelper::DrawCircle(DeviceContext &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
+void clsGraphicHelper::drawCircle(DeviceContext &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
                                   bool fillWithWindowBackground) const
 {
     if (fillWithWindowBackground) {
-        Gdi::COLORREF fill = SystemColors::TranslateColor(kWindowBackground);
+        Gdi::COLORREF fill = SystemColors::translateColor(kWindowBackground);
         if (!enabled)
-            fill = AdjustColor(fill, -80);
-        const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 2, fill});
+            fill = adjustColor(fill, -80);
+        const Gdi::Pen old = dc.selectObject(Gdi::Pen{Gdi::PS_SOLID, 2, fill});
         const int last = Twips::roundHalfEven((x2 - x1) / 2.0 + 3);
         for (int i = 1; i <= last; i += 2)
-            dc.Ellipse(Twips::roundHalfEven(x1 + i), Twips::roundHalfEven(y1 + i), Twips::roundHalfEven(x2 - i), Twips::roundHalfEven(y2 - i));
-        dc.SelectObject(old);
+            dc.ellipse(Twips::roundHalfEven(x1 + i), Twips::roundHalfEven(y1 + i), Twips::roundHalfEven(x2 - i), Twips::roundHalfEven(y2 - i));
+        dc.selectObject(old);
     }
-    const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::TranslateColor(colour)});
-    dc.Ellipse(Twips::roundHalfEven(x1), Twips::roundHalfEven(y1), Twips::roundHalfEven(x2), Twips::roundHalfEven(y2));
-    dc.SelectObject(old);
+    const Gdi::Pen old = dc.selectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::translateColor(colour)});
+    dc.ellipse(Twips::roundHalfEven(x1), Twips::roundHalfEven(y1), Twips::roundHalfEven(x2), Twips::roundHalfEven(y2));
+    dc.selectObject(old);
 }
 
-void clsGraphicHelper::DrawRectangleClassicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
+void clsGraphicHelper::drawRectangleClassicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
                                                   int bottom, bool enabled, bool fillBackground, qint64 &light,
                                                   qint64 &lightest, qint64 &dark, qint64 &darkest) const
 {
     if (bottom <= top || right <= left)
         return;
-    Gdi::COLORREF fill = SystemColors::TranslateColor(kWindowBackground);
+    Gdi::COLORREF fill = SystemColors::translateColor(kWindowBackground);
     if (!enabled)
-        fill = AdjustColor(fill, -80);
+        fill = adjustColor(fill, -80);
     if (fillBackground)
-        FillRectWithColor(dest.hDC(), {left, top, right, bottom}, fill);
+        fillRectWithColor(dest.hDC(), {left, top, right, bottom}, fill);
     if (light + lightest + dark + darkest == 0) {
-        const qint64 b = dest.BackColor();
-        light = AdjustColor(b, 48);
-        lightest = AdjustColor(b, 96);
-        dark = AdjustColor(b, -80);
-        darkest = AdjustColor(b, -160);
+        const qint64 b = dest.backColor();
+        light = adjustColor(b, 48);
+        lightest = adjustColor(b, 96);
+        dark = adjustColor(b, -80);
+        darkest = adjustColor(b, -160);
     }
     if (appearance == None)
         return;
@@ -170,31 +170,31 @@ void clsGraphicHelper::DrawRectangleClassicBorder(DrawingSurface &dest, int appe
     const qint64 a = sunken ? lightest : darkest, b = sunken ? darkest : lightest;
     const qint64 c = sunken ? light : dark, d = sunken ? dark : light;
 
-    const int mode = dest.ScaleMode();
-    const double px = Twips::roundHalfEven(DrawingSurface::ScaleX(1, DrawingSurface::ScalePixels, mode));
-    const double py = Twips::roundHalfEven(DrawingSurface::ScaleY(1, DrawingSurface::ScalePixels, mode));
-    const double L = Twips::roundHalfEven(DrawingSurface::ScaleX(left, DrawingSurface::ScalePixels, mode));
-    const double T = Twips::roundHalfEven(DrawingSurface::ScaleY(top, DrawingSurface::ScalePixels, mode));
-    const double R = Twips::roundHalfEven(DrawingSurface::ScaleX(right, DrawingSurface::ScalePixels, mode));
-    const double Bm = Twips::roundHalfEven(DrawingSurface::ScaleY(bottom, DrawingSurface::ScalePixels, mode));
+    const int mode = dest.scaleMode();
+    const double px = Twips::roundHalfEven(DrawingSurface::scaleX(1, DrawingSurface::ScalePixels, mode));
+    const double py = Twips::roundHalfEven(DrawingSurface::scaleY(1, DrawingSurface::ScalePixels, mode));
+    const double L = Twips::roundHalfEven(DrawingSurface::scaleX(left, DrawingSurface::ScalePixels, mode));
+    const double T = Twips::roundHalfEven(DrawingSurface::scaleY(top, DrawingSurface::ScalePixels, mode));
+    const double R = Twips::roundHalfEven(DrawingSurface::scaleX(right, DrawingSurface::ScalePixels, mode));
+    const double Bm = Twips::roundHalfEven(DrawingSurface::scaleY(bottom, DrawingSurface::ScalePixels, mode));
 
     if (appearance == Etched) {
-        dest.Line(L, T, R - px, Bm - py, a, true);
-        dest.Line(L + px, T + py, R - px, Bm - py, a, true);
-        dest.Line(L, T, R - 2 * px, Bm - 2 * py, b, true);
+        dest.line(L, T, R - px, Bm - py, a, true);
+        dest.line(L + px, T + py, R - px, Bm - py, a, true);
+        dest.line(L, T, R - 2 * px, Bm - 2 * py, b, true);
     } else {
-        dest.Line(L, T, R - px, Bm - py, a, true);
-        dest.Line(L, T, R - px, T, b);
-        dest.Line(L, T, L, Bm - py, b);
+        dest.line(L, T, R - px, Bm - py, a, true);
+        dest.line(L, T, R - px, T, b);
+        dest.line(L, T, L, Bm - py, b);
     }
     if (appearance == SunkenDouble || appearance == RaisedDouble || appearance == SunkenBevel || appearance == RaisedBevel) {
-        dest.Line(L + px, T + py, R - 2 * px, Bm - 2 * py, c, true);
-        dest.Line(L + px, T + py, R - 2 * px, T + py, d);
-        dest.Line(L + px, T + py, L + px, Bm - 2 * py, d);
+        dest.line(L + px, T + py, R - 2 * px, Bm - 2 * py, c, true);
+        dest.line(L + px, T + py, R - 2 * px, T + py, d);
+        dest.line(L + px, T + py, L + px, Bm - 2 * py, d);
     }
 }
 
-void clsGraphicHelper::DrawRectangleGraphicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
+void clsGraphicHelper::drawRectangleGraphicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
                                                   int bottom, bool enabled, bool fillBackground, int bevelWidth,
                                                   int bevelIntensity, qint64 &fillColour) const
 {
@@ -202,9 +202,9 @@ void clsGraphicHelper::DrawRectangleGraphicBorder(DrawingSurface &dest, int appe
         return;
     DeviceContext &dc = dest.hDC();
     if (fillBackground && fillColour == 0) {
-        Gdi::COLORREF c = SystemColors::TranslateColor(kWindowBackground);
+        Gdi::COLORREF c = SystemColors::translateColor(kWindowBackground);
         if (!enabled)
-            c = AdjustColor(c, -80);
+            c = adjustColor(c, -80);
         fillColour = c;
     }
     const int W = right - left, H = bottom - top;
@@ -212,18 +212,18 @@ void clsGraphicHelper::DrawRectangleGraphicBorder(DrawingSurface &dest, int appe
     // go in the order the sides overlap at the corners.
     auto row = [&](int x0, int x1, int y, int amount) {
         if (x1 >= x0)
-            dc.TransformPixels({left + x0, top + y, left + x1 + 1, top + y + 1},
-                               [this, amount](Gdi::COLORREF p) { return AdjustColor(p, amount); });
+            dc.transformPixels({left + x0, top + y, left + x1 + 1, top + y + 1},
+                               [this, amount](Gdi::COLORREF p) { return adjustColor(p, amount); });
     };
     auto column = [&](int x, int y0, int y1, int amount) {
         if (y1 >= y0)
-            dc.TransformPixels({left + x, top + y0, left + x + 1, top + y1 + 1},
-                               [this, amount](Gdi::COLORREF p) { return AdjustColor(p, amount); });
+            dc.transformPixels({left + x, top + y0, left + x + 1, top + y1 + 1},
+                               [this, amount](Gdi::COLORREF p) { return adjustColor(p, amount); });
     };
     if (appearance == None) {
         if (fillBackground)
-            FillRectWithColor(dc, {left, top, right, bottom}, fillColour);
-        dest.Changed();
+            fillRectWithColor(dc, {left, top, right, bottom}, fillColour);
+        dest.changed();
         return;
     }
     const bool darkTopLeft = appearance == SunkenDouble || appearance == SunkenSingle || appearance == Etched
@@ -261,75 +261,75 @@ void clsGraphicHelper::DrawRectangleGraphicBorder(DrawingSurface &dest, int appe
         }
     }
     if (fillBackground) {
-        const int t = GetBorderThickness(appearance, bevelWidth);
-        FillRectWithColor(dc, {left + t, top + t, right - t, bottom - t}, fillColour);
+        const int t = getBorderThickness(appearance, bevelWidth);
+        fillRectWithColor(dc, {left + t, top + t, right - t, bottom - t}, fillColour);
     }
-    dest.Changed();
+    dest.changed();
 }
 
-void clsGraphicHelper::PaintTransparentDC(DeviceContext &dest, int xDest, int yDest, int width, int height,
+void clsGraphicHelper::paintTransparentDc(DeviceContext &dest, int xDest, int yDest, int width, int height,
                                           const DeviceContext &source, int xSrc, int ySrc, qint64 maskColour) const
 {
-    const Gdi::COLORREF mask = SystemColors::TranslateColor(maskColour);
+    const Gdi::COLORREF mask = SystemColors::translateColor(maskColour);
     // Colour work contexts are made from the destination, which holds a colour bitmap.
     DeviceContext background(GdiBitmap::create(width, height, false, dest.scale()));
-    background.BitBlt(0, 0, width, height, &dest, xDest, yDest, Gdi::SRCCOPY);
+    background.bitBlt(0, 0, width, height, &dest, xDest, yDest, Gdi::SRCCOPY);
     DeviceContext sourceCopy(GdiBitmap::create(width, height, false, dest.scale()));
-    sourceCopy.SetBkColor(source.GetBkColor());
-    sourceCopy.SetTextColor(source.GetTextColor());
-    sourceCopy.BitBlt(0, 0, width, height, &source, xSrc, ySrc, Gdi::SRCCOPY);
+    sourceCopy.setBkColor(source.getBkColor());
+    sourceCopy.setTextColor(source.getTextColor());
+    sourceCopy.bitBlt(0, 0, width, height, &source, xSrc, ySrc, Gdi::SRCCOPY);
 
-    DeviceContext maskDc(DeviceContext::CreateBitmap(width, height, 1, 1, dest.scale()));
-    sourceCopy.SetBkColor(mask);
-    sourceCopy.SetTextColor(0xFFFFFF);
-    maskDc.BitBlt(0, 0, width, height, &sourceCopy, 0, 0, Gdi::SRCCOPY);
+    DeviceContext maskDc(DeviceContext::createBitmap(width, height, 1, 1, dest.scale()));
+    sourceCopy.setBkColor(mask);
+    sourceCopy.setTextColor(0xFFFFFF);
+    maskDc.bitBlt(0, 0, width, height, &sourceCopy, 0, 0, Gdi::SRCCOPY);
 
-    sourceCopy.SetTextColor(0);
-    sourceCopy.SetBkColor(0xFFFFFF);
-    sourceCopy.BitBlt(0, 0, width, height, &maskDc, 0, 0, Gdi::DSna);
-    background.BitBlt(0, 0, width, height, &maskDc, 0, 0, Gdi::SRCAND);
-    background.BitBlt(0, 0, width, height, &sourceCopy, 0, 0, Gdi::SRCPAINT);
-    dest.BitBlt(xDest, yDest, width, height, &background, 0, 0, Gdi::SRCCOPY);
+    sourceCopy.setTextColor(0);
+    sourceCopy.setBkColor(0xFFFFFF);
+    sourceCopy.bitBlt(0, 0, width, height, &maskDc, 0, 0, Gdi::DSna);
+    background.bitBlt(0, 0, width, height, &maskDc, 0, 0, Gdi::SRCAND);
+    background.bitBlt(0, 0, width, height, &sourceCopy, 0, 0, Gdi::SRCPAINT);
+    dest.bitBlt(xDest, yDest, width, height, &background, 0, 0, Gdi::SRCCOPY);
 }
 
-int clsGraphicHelper::PaintTransparentStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height,
+int clsGraphicHelper::paintTransparentStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height,
                                              const StdPicture &picture, int xSrc, int ySrc, qint64 maskColour) const
 {
-    if (picture.Type() == StdPicture::TypeBitmap) {
-        DeviceContext source(picture.Handle());
-        PaintTransparentDC(dest, xDest, yDest, width, height, source, xSrc, ySrc, maskColour);
+    if (picture.type() == StdPicture::TypeBitmap) {
+        DeviceContext source(picture.handle());
+        paintTransparentDc(dest, xDest, yDest, width, height, source, xSrc, ySrc, maskColour);
         return 0;
     }
-    if (picture.Type() == StdPicture::TypeIcon) {
-        const Gdi::COLORREF mask = SystemColors::TranslateColor(maskColour);
+    if (picture.type() == StdPicture::TypeIcon) {
+        const Gdi::COLORREF mask = SystemColors::translateColor(maskColour);
         DeviceContext canvas(GdiBitmap::create(width, height, false, dest.scale()));
-        canvas.FillRect({0, 0, width, height}, Gdi::Brush{mask});
-        canvas.DrawImage(0, 0, picture.IconImage());
-        PaintTransparentDC(dest, xDest, yDest, width, height, canvas, 0, 0, mask);
+        canvas.fillRect({0, 0, width, height}, Gdi::Brush{mask});
+        canvas.drawImage(0, 0, picture.iconImage());
+        paintTransparentDc(dest, xDest, yDest, width, height, canvas, 0, 0, mask);
         return 0;
     }
     return InvalidPicture;
 }
 
-void clsGraphicHelper::PaintStandardPicture(DeviceContext &dest, int width, int height, const DeviceContext &source) const
+void clsGraphicHelper::paintStandardPicture(DeviceContext &dest, int width, int height, const DeviceContext &source) const
 {
-    dest.BitBlt(0, 0, width, height, &source, 0, 0, Gdi::SRCCOPY);
+    dest.bitBlt(0, 0, width, height, &source, 0, 0, Gdi::SRCCOPY);
 }
 
-int clsGraphicHelper::PaintStretchedStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height,
+int clsGraphicHelper::paintStretchedStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height,
                                            const StdPicture &picture, int xSrc, int ySrc, int srcWidth, int srcHeight,
                                            qint64 maskColour) const
 {
-    if (picture.Type() == StdPicture::TypeBitmap) {
-        DeviceContext source(picture.Handle());
-        dest.StretchBlt(xDest, yDest, width, height, &source, xSrc, ySrc, srcWidth, srcHeight, Gdi::SRCCOPY);
+    if (picture.type() == StdPicture::TypeBitmap) {
+        DeviceContext source(picture.handle());
+        dest.stretchBlt(xDest, yDest, width, height, &source, xSrc, ySrc, srcWidth, srcHeight, Gdi::SRCCOPY);
         return 0;
     }
-    if (picture.Type() == StdPicture::TypeIcon) {
+    if (picture.type() == StdPicture::TypeIcon) {
         DeviceContext canvas(GdiBitmap::create(width, height, false, dest.scale()));
-        canvas.FillRect({0, 0, width, height}, Gdi::Brush{SystemColors::TranslateColor(maskColour)});
-        canvas.DrawImage(0, 0, picture.IconImage());
-        dest.StretchBlt(xDest, yDest, width, height, &canvas, xSrc, ySrc, srcWidth, srcHeight, Gdi::SRCCOPY);
+        canvas.fillRect({0, 0, width, height}, Gdi::Brush{SystemColors::translateColor(maskColour)});
+        canvas.drawImage(0, 0, picture.iconImage());
+        dest.stretchBlt(xDest, yDest, width, height, &canvas, xSrc, ySrc, srcWidth, srcHeight, Gdi::SRCCOPY);
         return 0;
     }
     return InvalidPicture;

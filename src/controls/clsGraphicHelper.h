@@ -25,37 +25,37 @@ public:
     };
     static constexpr int InvalidPicture = 481;
 
-    Gdi::COLORREF AdjustColor(qint64 colour, int amount) const;
-    qint64 LightenColor(qint64 colour, int factor) const;
-    qint64 DarkenColor(qint64 colour, int factor) const;
-    void ModifyBorder(QWidget *window, int appearance, int borderStyle) const;
-    void DrawCircle(DeviceContext &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
+    Gdi::COLORREF adjustColor(qint64 colour, int amount) const;
+    qint64 lightenColor(qint64 colour, int factor) const;
+    qint64 darkenColor(qint64 colour, int factor) const;
+    void modifyBorder(QWidget *window, int appearance, int borderStyle) const;
+    void drawCircle(DeviceContext &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
                     bool fillWithWindowBackground) const;
-    void DrawRectangleClassicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
+    void drawRectangleClassicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
                                     bool enabled, bool fillBackground, qint64 &light, qint64 &lightest, qint64 &dark,
                                     qint64 &darkest) const;
-    void DrawRectangleGraphicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
+    void drawRectangleGraphicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
                                     bool enabled, bool fillBackground, int bevelWidth, int bevelIntensity,
                                     qint64 &fillColour) const;
-    int GetBorderThickness(int appearance, int bevelWidth) const;
+    int getBorderThickness(int appearance, int bevelWidth) const;
     // 1 the text colour, anything else the background colour.
-    Gdi::COLORREF GetColorValue(QWidget *window, int value) const;
-    Gdi::COLORREF GetColorValueByDC(const DeviceContext &dc, int value) const;
-    void DrawFocusRectangle(DeviceContext &dc, int left, int top, int right, int bottom) const;
+    Gdi::COLORREF getColorValue(QWidget *window, int value) const;
+    Gdi::COLORREF getColorValueByDc(const DeviceContext &dc, int value) const;
+    void drawFocusRectangle(DeviceContext &dc, int left, int top, int right, int bottom) const;
     // The picture painters return 0, or 481 for a missing or unknown picture.
-    int PaintTransparentStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height,
+    int paintTransparentStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height,
                                const StdPicture &picture, int xSrc, int ySrc, qint64 maskColour) const;
-    void PaintTransparentDC(DeviceContext &dest, int xDest, int yDest, int width, int height, const DeviceContext &source,
+    void paintTransparentDc(DeviceContext &dest, int xDest, int yDest, int width, int height, const DeviceContext &source,
                             int xSrc, int ySrc, qint64 maskColour) const;
-    void PaintStandardPicture(DeviceContext &dest, int width, int height, const DeviceContext &source) const;
-    int PaintStretchedStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height, const StdPicture &picture,
+    void paintStandardPicture(DeviceContext &dest, int width, int height, const DeviceContext &source) const;
+    int paintStretchedStdPic(DeviceContext &dest, int xDest, int yDest, int width, int height, const StdPicture &picture,
                              int xSrc, int ySrc, int srcWidth, int srcHeight, qint64 maskColour) const;
 
 private:
-    void FillRectWithColor(DeviceContext &dc, const Gdi::Rect &rect, qint64 colour) const;
+    void fillRectWithColor(DeviceContext &dc, const Gdi::Rect &rect, qint64 colour) const;
 };
 
 // The helper all panels share: created on first use, dropped when the last user gives it back.
-clsGraphicHelper *GetGraphicHelper();
-void ReleaseGraphicHelper();
-int GraphicHelperUsers();
+clsGraphicHelper *getGraphicHelper();
+void releaseGraphicHelper();
+int graphicHelperUsers();

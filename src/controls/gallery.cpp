@@ -72,7 +72,7 @@ QImage gradient(int w, int h, const std::function<void(clsDrawGradient &)> &setu
     box.resize(w, h);
     clsDrawGradient g;
     setup(g);
-    g.Draw(box);
+    g.draw(box);
     return box.toImage();
 }
 
@@ -95,11 +95,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery.png");
     Sheet sheet;
-    clsGraphicHelper *helper = GetGraphicHelper();
+    clsGraphicHelper *helper = getGraphicHelper();
 
     sheet.heading(QStringLiteral("Linear gradients, white to black, by angle"));
     for (int angle : {0, 45, 90, 180, 270})
-        sheet.place(gradient(kCell, 80, [&](clsDrawGradient &g) { g.SetAngle(angle); }),
+        sheet.place(gradient(kCell, 80, [&](clsDrawGradient &g) { g.setAngle(angle); }),
                     QStringLiteral("Angle %1").arg(angle));
 
     sheet.heading(QStringLiteral("Types, blend modes and repetitions (red to blue)"));
@@ -115,11 +115,11 @@ int main(int argc, char *argv[])
     for (const auto &v : variants)
         sheet.place(gradient(kCell, 80,
                              [&](clsDrawGradient &g) {
-                                 g.SetColor1(red);
-                                 g.SetColor2(blue);
-                                 g.SetGradientType(v.type);
-                                 g.SetBlendMode(v.blend);
-                                 g.SetRepetitions(v.reps);
+                                 g.setColor1(red);
+                                 g.setColor2(blue);
+                                 g.setGradientType(v.type);
+                                 g.setBlendMode(v.blend);
+                                 g.setRepetitions(v.reps);
                              }),
                     QString::fromLatin1(v.label));
 
@@ -133,20 +133,20 @@ int main(int argc, char *argv[])
             for (int appearance = 0; appearance <= 7; ++appearance) {
                 PictureBox box;
                 box.resize(80, 60);
-                box.SetBackColor(0xC0C0C0);
+                box.setBackColor(0xC0C0C0);
                 if (overGradient) {
                     clsDrawGradient g;
-                    g.SetColor1(0xFFE0C0);
-                    g.SetColor2(0x804000);
-                    g.SetAngle(90);
-                    g.Draw(box);
+                    g.setColor1(0xFFE0C0);
+                    g.setColor2(0x804000);
+                    g.setAngle(90);
+                    g.draw(box);
                 }
                 if (graphic) {
                     qint64 fill = 0;
-                    helper->DrawRectangleGraphicBorder(box, appearance, 0, 0, 80, 60, true, false, 6, 10, fill);
+                    helper->drawRectangleGraphicBorder(box, appearance, 0, 0, 80, 60, true, false, 6, 10, fill);
                 } else {
                     qint64 l = 0, ll = 0, d = 0, dd = 0;
-                    helper->DrawRectangleClassicBorder(box, appearance, 0, 0, 80, 60, true, false, l, ll, d, dd);
+                    helper->drawRectangleClassicBorder(box, appearance, 0, 0, 80, 60, true, false, l, ll, d, dd);
                 }
                 sheet.place(box.toImage(), QString::fromLatin1(appearanceNames[appearance]));
             }
@@ -159,8 +159,8 @@ int main(int argc, char *argv[])
             for (const QSize size : {QSize(100, 24), QSize(24, 48)}) {
                 PictureBox box;
                 box.resize(size);
-                box.SetBackColor(0x3060C0);
-                DrawShadedBackground(box, style, held);
+                box.setBackColor(0x3060C0);
+                drawShadedBackground(box, style, held);
                 sheet.place(box.toImage(), QStringLiteral("%1 %2%3").arg(style).arg(size.width() > size.height() ? "wide" : "tall",
                                                                             held ? " held" : ""));
             }
@@ -172,33 +172,33 @@ int main(int argc, char *argv[])
         PictureBox buffer;
         buffer.resize(110, 80);
         clsDrawGradient g;
-        g.SetColor1(0x80FF80);
-        g.SetColor2(0x004000);
-        g.Draw(buffer);
+        g.setColor1(0x80FF80);
+        g.setColor2(0x004000);
+        g.draw(buffer);
         PictureBox scratch;
-        scratch.SetPicture(StdPicture::FromBitmap(sampleBitmap(24, 24)));
-        scratch.FitToPicture();
-        TilePicture(buffer, scratch);
+        scratch.setPicture(StdPicture::fromBitmap(sampleBitmap(24, 24)));
+        scratch.fitToPicture();
+        tilePicture(buffer, scratch);
         sheet.place(buffer.toImage(), QStringLiteral("tiled 24 x 24"));
     }
     for (int alignment : {0, 1, 2}) {
         PictureBox button;
         button.resize(110, 40);
-        button.SetBackColor(0x8000000F);
+        button.setBackColor(0x8000000F);
         qint64 l = 0, ll = 0, d = 0, dd = 0;
-        helper->DrawRectangleClassicBorder(button, 2, 0, 0, 110, 40, true, false, l, ll, d, dd);
+        helper->drawRectangleClassicBorder(button, 2, 0, 0, 110, 40, true, false, l, ll, d, dd);
         QImage pic = sampleBitmap(28, 28);
         for (int yy = 0; yy < 28; ++yy)
             for (int xx = 0; xx < 28; ++xx)
                 if (pic.pixel(xx, yy) == qRgb(255, 255, 255))
                     pic.setPixel(xx, yy, qRgb(255, 0, 0));
         PictureBox scratch;
-        scratch.SetPicture(StdPicture::FromBitmap(pic));
-        scratch.FitToPicture();
-        PaintStatePicture(button, scratch, 12, true, alignment, true);
+        scratch.setPicture(StdPicture::fromBitmap(pic));
+        scratch.fitToPicture();
+        paintStatePicture(button, scratch, 12, true, alignment, true);
         sheet.place(button.toImage(), QStringLiteral("state picture, align %1").arg(alignment));
     }
-    ReleaseGraphicHelper();
+    releaseGraphicHelper();
 
     const QImage result = sheet.finish();
     if (!result.save(output)) {

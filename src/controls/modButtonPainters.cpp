@@ -16,12 +16,12 @@ constexpr Gdi::COLORREF kStandardPalette[16] = {0x000000, 0x800000, 0x008000, 0x
 // The source's picture as a bitmap shown on the given background.
 HBITMAP renderedPicture(DrawingSurface &source, qint64 background)
 {
-    source.SetBackColor(background);
-    const StdPicture picture = source.Picture();
-    const HBITMAP rendered = picture.Render(SystemColors::TranslateColor(background));
+    source.setBackColor(background);
+    const StdPicture picture = source.picture();
+    const HBITMAP rendered = picture.render(SystemColors::translateColor(background));
     if (!rendered)
         return nullptr;
-    source.SetPicture(StdPicture::FromBitmap(rendered->toImage()));
+    source.setPicture(StdPicture::fromBitmap(rendered->toImage()));
     return std::make_shared<GdiBitmap>(*rendered);  // the working copy
 }
 
@@ -30,49 +30,49 @@ HBITMAP renderedPicture(DrawingSurface &source, qint64 background)
 void composeTransparent(DeviceContext &dest, int x, int y, const HBITMAP &copy, Gdi::COLORREF transparent)
 {
     const int w = copy->width(), h = copy->height();
-    DeviceContext mask(DeviceContext::CreateBitmap(w, h, 1, 1, dest.scale()));
+    DeviceContext mask(DeviceContext::createBitmap(w, h, 1, 1, dest.scale()));
     {
         DeviceContext source(copy);
-        source.SetMapMode(dest.GetMapMode());
-        source.SetBkColor(transparent);
-        mask.BitBlt(0, 0, w, h, &source, 0, 0, Gdi::SRCCOPY);
+        source.setMapMode(dest.getMapMode());
+        source.setBkColor(transparent);
+        mask.bitBlt(0, 0, w, h, &source, 0, 0, Gdi::SRCCOPY);
     }
     DeviceContext source(copy);
-    source.SetMapMode(dest.GetMapMode());
+    source.setMapMode(dest.getMapMode());
     DeviceContext work(GdiBitmap::create(w, h, false, dest.scale()));
-    work.BitBlt(0, 0, w, h, &dest, x, y, Gdi::SRCCOPY);
-    work.BitBlt(0, 0, w, h, &mask, 0, 0, Gdi::MERGEPAINT);
-    source.BitBlt(0, 0, w, h, &mask, 0, 0, Gdi::SRCPAINT);
-    work.BitBlt(0, 0, w, h, &source, 0, 0, Gdi::SRCAND);
-    dest.BitBlt(x, y, w, h, &work, 0, 0, Gdi::SRCCOPY);
+    work.bitBlt(0, 0, w, h, &dest, x, y, Gdi::SRCCOPY);
+    work.bitBlt(0, 0, w, h, &mask, 0, 0, Gdi::MERGEPAINT);
+    source.bitBlt(0, 0, w, h, &mask, 0, 0, Gdi::SRCPAINT);
+    work.bitBlt(0, 0, w, h, &source, 0, 0, Gdi::SRCAND);
+    dest.bitBlt(x, y, w, h, &work, 0, 0, Gdi::SRCCOPY);
 }
 }
 
-Gdi::COLORREF ComposeColour(int r, int g, int b)
+Gdi::COLORREF composeColour(int r, int g, int b)
 {
     auto cap = [](int v) { return std::clamp(v, 0, 255); };
     return static_cast<Gdi::COLORREF>(cap(r) + 256 * cap(g) + 65536 * cap(b));
 }
 
-double GetColourCount(const DrawingSurface &surface)
+double getColourCount(const DrawingSurface &surface)
 {
-    return std::pow(2.0, surface.hDC().GetDeviceCaps(Gdi::BITSPIXEL));
+    return std::pow(2.0, surface.hDC().getDeviceCaps(Gdi::BITSPIXEL));
 }
 
-bool DrawShadedBackground(DrawingSurface &surface, int style, bool held)
+bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
 {
-    if (GetColourCount(surface) <= 256)
+    if (getColourCount(surface) <= 256)
         return false;
-    const int savedMode = surface.ScaleMode();
-    surface.SetScaleMode(DrawingSurface::ScalePixels);
-    const int H = static_cast<int>(surface.ScaleHeight()), W = static_cast<int>(surface.ScaleWidth());
+    const int savedMode = surface.scaleMode();
+    surface.setScaleMode(DrawingSurface::ScalePixels);
+    const int H = static_cast<int>(surface.scaleHeight()), W = static_cast<int>(surface.scaleWidth());
     DeviceContext &dc = surface.hDC();
 
     int channel[3] = {0, 0, 0};  // red, green, blue of style 2
     bool dominant[3] = {false, false, false};
     if (style == 2) {
-        const Gdi::COLORREF c = surface.Point(1, 1);
-        const int rgb[3] = {Gdi::GetRValue(c), Gdi::GetGValue(c), Gdi::GetBValue(c)};
+        const Gdi::COLORREF c = surface.point(1, 1);
+        const int rgb[3] = {Gdi::getRValue(c), Gdi::getGValue(c), Gdi::getBValue(c)};
         for (int i = 0; i < 3; ++i) {
             dominant[i] = 2 * rgb[i] > rgb[(i + 1) % 3] + rgb[(i + 2) % 3];
             channel[i] = std::max(0, Twips::roundHalfEven(rgb[i] - H / 2.0));
@@ -93,16 +93,16 @@ bool DrawShadedBackground(DrawingSurface &surface, int style, bool held)
         Gdi::COLORREF colour = 0;
         switch (style) {
         case 2:
-            colour = ComposeColour(channel[0], channel[1], channel[2]);
+            colour = composeColour(channel[0], channel[1], channel[2]);
             shiftDominant(2);
             break;
-        case 3: colour = ComposeColour(v, v, v); break;
-        case 4: colour = ComposeColour(v, 0, 0); break;
-        case 5: colour = ComposeColour(0, 0, v); break;
-        case 6: colour = ComposeColour(0, v, v); break;
+        case 3: colour = composeColour(v, v, v); break;
+        case 4: colour = composeColour(v, 0, 0); break;
+        case 5: colour = composeColour(0, 0, v); break;
+        case 6: colour = composeColour(0, v, v); break;
         default: break;
         }
-        dc.FillRect(band, Gdi::Brush{colour});
+        dc.fillRect(band, Gdi::Brush{colour});
         v += 7;
         if (wide) {
             if (static_cast<float>(band.bottom) >= static_cast<float>(H) / 2.3f) {
@@ -126,56 +126,56 @@ bool DrawShadedBackground(DrawingSurface &surface, int style, bool held)
                 break;
         }
     }
-    surface.SetScaleMode(savedMode);
-    surface.Changed();
+    surface.setScaleMode(savedMode);
+    surface.changed();
     return true;
 }
 
-void TilePicture(DrawingSurface &destination, DrawingSurface &source)
+void tilePicture(DrawingSurface &destination, DrawingSurface &source)
 {
-    if (source.Picture().isNull())
+    if (source.picture().isNull())
         return;
-    const qint64 background = source.Picture().Type() == StdPicture::TypeIcon ? destination.BackColor() : source.BackColor();
+    const qint64 background = source.picture().type() == StdPicture::TypeIcon ? destination.backColor() : source.backColor();
     const HBITMAP copy = renderedPicture(source, background);
     if (!copy || copy->width() <= 0 || copy->height() <= 0)
         return;
     DeviceContext &dest = destination.hDC();
     const int w = copy->width(), h = copy->height();
     Gdi::Point origin{0, 0};
-    dest.DPtoLP(&origin, 1);
+    dest.dPtoLp(&origin, 1);
 
     // One tile over the background of the first cell; white is transparent.
     DeviceContext tile(GdiBitmap::create(w, h, false, dest.scale()));
     {
         DeviceContext first(GdiBitmap::create(w, h, false, dest.scale()));
-        first.BitBlt(0, 0, w, h, &dest, origin.x, origin.y, Gdi::SRCCOPY);
+        first.bitBlt(0, 0, w, h, &dest, origin.x, origin.y, Gdi::SRCCOPY);
         DeviceContext firstDest(first.bitmap());
         composeTransparent(firstDest, 0, 0, copy, 0xFFFFFF);
-        tile.BitBlt(0, 0, w, h, &firstDest, 0, 0, Gdi::SRCCOPY);
+        tile.bitBlt(0, 0, w, h, &firstDest, 0, 0, Gdi::SRCCOPY);
     }
     const int columns = destination.pixelWidth() / w + 1, rows = destination.pixelHeight() / h + 1;
     int x = origin.x;
     for (int i = 0; i <= columns; ++i) {
         int y = origin.y;
         for (int j = 0; j <= rows; ++j) {
-            dest.BitBlt(x, y, w, h, &tile, 0, 0, Gdi::SRCCOPY);
+            dest.bitBlt(x, y, w, h, &tile, 0, 0, Gdi::SRCCOPY);
             y += h;
         }
         x += w;
     }
-    destination.Changed();
+    destination.changed();
 }
 
-void PaintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint64 maskColour, bool bordered, int alignment,
+void paintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint64 maskColour, bool bordered, int alignment,
                        bool useMaskColour)
 {
-    if (source.Picture().isNull())
+    if (source.picture().isNull())
         return;
     const int margin = bordered ? 2 : 0;
     const double tppX = Twips::perPixelX(), tppY = Twips::perPixelY();
-    const double destWidth = destination.Width(), srcWidth = source.Width();
-    const double destHeight = DrawingSurface::ScaleY(destination.ScaleHeight(), destination.ScaleMode(), DrawingSurface::ScaleTwips);
-    const double srcHeight = DrawingSurface::ScaleY(source.ScaleHeight(), source.ScaleMode(), DrawingSurface::ScaleTwips);
+    const double destWidth = destination.width(), srcWidth = source.width();
+    const double destHeight = DrawingSurface::scaleY(destination.scaleHeight(), destination.scaleMode(), DrawingSurface::ScaleTwips);
+    const double srcHeight = DrawingSurface::scaleY(source.scaleHeight(), source.scaleMode(), DrawingSurface::ScaleTwips);
     double x = 0;
     switch (alignment) {
     case 0: x = destWidth > srcWidth ? (destWidth - srcWidth) / 2 / tppX : margin; break;
@@ -185,27 +185,27 @@ void PaintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint
     }
     const double y = destHeight > srcHeight ? (destHeight - srcHeight) / 2 / tppY : margin;
 
-    const qint64 background = source.Picture().Type() == StdPicture::TypeBitmap ? maskColour : destination.BackColor();
+    const qint64 background = source.picture().type() == StdPicture::TypeBitmap ? maskColour : destination.backColor();
     const HBITMAP copy = renderedPicture(source, background);
     if (!copy)
         return;
     Gdi::COLORREF transparent;
     if (useMaskColour)
         transparent = (maskColour >= 0 && maskColour <= 15) ? kStandardPalette[maskColour]
-                                                           : SystemColors::TranslateColor(maskColour);
+                                                           : SystemColors::translateColor(maskColour);
     else
-        transparent = SystemColors::TranslateColor(0x8000000F);
+        transparent = SystemColors::translateColor(0x8000000F);
     Gdi::Point position{Twips::roundHalfEven(x), Twips::roundHalfEven(y)};
-    destination.hDC().DPtoLP(&position, 1);
+    destination.hDC().dPtoLp(&position, 1);
     composeTransparent(destination.hDC(), position.x, position.y, copy, transparent);
-    destination.Changed();
+    destination.changed();
 }
 
-StdPicture GreyedPicture(const StdPicture &picture, qint64 maskColour)
+StdPicture greyedPicture(const StdPicture &picture, qint64 maskColour)
 {
-    const bool icon = picture.Type() == StdPicture::TypeIcon;
-    QImage image = picture.IconImage().convertToFormat(icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    image.setDevicePixelRatio(picture.IconImage().devicePixelRatio());
+    const bool icon = picture.type() == StdPicture::TypeIcon;
+    QImage image = picture.iconImage().convertToFormat(icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.setDevicePixelRatio(picture.iconImage().devicePixelRatio());
     const QRgb mask = qRgb(maskColour & 0xFF, (maskColour >> 8) & 0xFF, (maskColour >> 16) & 0xFF);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -216,5 +216,5 @@ StdPicture GreyedPicture(const StdPicture &picture, qint64 maskColour)
             line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
         }
     }
-    return icon ? StdPicture::FromIcon(image) : StdPicture::FromBitmap(image);
+    return icon ? StdPicture::fromIcon(image) : StdPicture::fromBitmap(image);
 }

@@ -9,18 +9,18 @@ class StdPicture;
 // pictures and transparent state pictures.
 
 // r + 256 g + 65536 b, each channel capped at 255.
-Gdi::COLORREF ComposeColour(int r, int g, int b);
+Gdi::COLORREF composeColour(int r, int g, int b);
 // 2 to the power of the display's bits per pixel.
-double GetColourCount(const DrawingSurface &surface);
+double getColourCount(const DrawingSurface &surface);
 // Styles 2..6 in one-pixel bands. False (nothing drawn) on a display of 256 colours or fewer.
-bool DrawShadedBackground(DrawingSurface &surface, int style, bool held);
+bool drawShadedBackground(DrawingSurface &surface, int style, bool held);
 // Tiles the source's picture over the destination; white pixels of the picture are transparent.
-void TilePicture(DrawingSurface &destination, DrawingSurface &source);
+void tilePicture(DrawingSurface &destination, DrawingSurface &source);
 // Lays the source's picture over the destination, aligned centred (0), left (1) or right (2).
 // Transparent is the mask colour (0..15 name colours of the standard palette) or, without
 // useMaskColour, the button face.
-void PaintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint64 maskColour, bool bordered, int alignment,
+void paintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint64 maskColour, bool bordered, int alignment,
                        bool useMaskColour);
 
 // The picture as a disabled button shows it: greyed and lighter, its mask colour kept.
-StdPicture GreyedPicture(const StdPicture &picture, qint64 maskColour);
+StdPicture greyedPicture(const StdPicture &picture, qint64 maskColour);

@@ -52,7 +52,7 @@ int px(double twips)
 }
 }
 
-QString CaptionAccessKey(const QString &caption, bool literal)
+QString captionAccessKey(const QString &caption, bool literal)
 {
     if (literal)
         return {};
@@ -63,17 +63,17 @@ QString CaptionAccessKey(const QString &caption, bool literal)
     return text.mid(p, 1);
 }
 
-QString CaptionReading(const QString &caption, bool literal)
+QString captionReading(const QString &caption, bool literal)
 {
     return literal ? trimmedCaption(caption) : trimmedCaption(caption).remove(QLatin1Char('&'));
 }
 
-void DrawVerticalText(DrawingSurface &buffer, const QString &line, int x, int y)
+void drawVerticalText(DrawingSurface &buffer, const QString &line, int x, int y)
 {
     DeviceContext &dc = buffer.hDC();
-    dc.SetFontEscapement(-2700);  // runs upwards
-    dc.TextOut(x, y, line);
-    dc.SetFontEscapement(0);
+    dc.setFontEscapement(-2700);  // runs upwards
+    dc.textOut(x, y, line);
+    dc.setFontEscapement(0);
 }
 
 namespace {
@@ -87,7 +87,7 @@ bool sameInputs(const CaptionRequest &a, const CaptionRequest &b)
 }
 
 // Where every line goes, measured once for a caption, a font and an area.
-CaptionLayout layOut(const CaptionRequest &request, double W, double H)
+CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double fullHeight)
 {
     CaptionLayout layout;
     QFont font = *request.font;
@@ -97,7 +97,7 @@ CaptionLayout layOut(const CaptionRequest &request, double W, double H)
     QString text = trimmedCaption(request.caption);
     qsizetype p = request.literal ? 0 : text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
     if (p > 0) {
-        const bool keyed = !CaptionAccessKey(request.caption).isEmpty();
+        const bool keyed = !captionAccessKey(request.caption).isEmpty();
         if (p == text.size())
             text.chop(1);
         else
@@ -107,12 +107,12 @@ CaptionLayout layOut(const CaptionRequest &request, double W, double H)
     }
 
     // The area.
-    double x = 0, y = 0, w = W, h = H;
+    double x = 0, y = 0, w = fullWidth, h = fullHeight;
     if (request.areaActivated) {
         x = std::max(request.areaLeft, 0.0);
         y = std::max(request.areaTop, 0.0);
-        w = std::min(request.areaWidth, W);
-        h = std::min(request.areaHeight, H);
+        w = std::min(request.areaWidth, fullWidth);
+        h = std::min(request.areaHeight, fullHeight);
         layout.area = true;
         layout.areaX = x + d;
         layout.areaY = y + d;
@@ -256,33 +256,33 @@ const CaptionLayout &CaptionCache::layoutFor(const CaptionRequest &request, doub
     return m_layout;
 }
 
-void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request, CaptionCache &cache)
+void drawControlCaption(DrawingSurface &buffer, CaptionRequest &request, CaptionCache &cache)
 {
-    const CaptionLayout &layout = cache.layoutFor(request, buffer.ScaleWidth(), buffer.ScaleHeight());
+    const CaptionLayout &layout = cache.layoutFor(request, buffer.scaleWidth(), buffer.scaleHeight());
     *request.font = layout.font;
     if (layout.area && request.drawArea)
         request.drawArea(layout.areaX, layout.areaY, layout.areaW, layout.areaH);
     DeviceContext &dc = buffer.hDC();
-    dc.SelectObject(layout.font);
-    dc.SetTextColor(request.ink);
-    dc.SetBkMode(Gdi::TRANSPARENT);
+    dc.selectObject(layout.font);
+    dc.setTextColor(request.ink);
+    dc.setBkMode(Gdi::TRANSPARENT);
     for (const CaptionLayout::Line &line : layout.lines) {
         if (layout.vertical)
-            DrawVerticalText(buffer, line.text, line.x, line.y);
+            drawVerticalText(buffer, line.text, line.x, line.y);
         else
-            dc.TextOut(line.x, line.y, line.text);
+            dc.textOut(line.x, line.y, line.text);
     }
     // The access key's underline, in the text colour.
     if (layout.underline) {
-        const Gdi::Pen old = dc.SelectObject(Gdi::Pen{Gdi::PS_SOLID, 1, request.ink});
-        dc.MoveToEx(layout.underlineFrom.x(), layout.underlineFrom.y());
-        dc.LineTo(layout.underlineTo.x(), layout.underlineTo.y());
-        dc.SelectObject(old);
+        const Gdi::Pen old = dc.selectObject(Gdi::Pen{Gdi::PS_SOLID, 1, request.ink});
+        dc.moveToEx(layout.underlineFrom.x(), layout.underlineFrom.y());
+        dc.lineTo(layout.underlineTo.x(), layout.underlineTo.y());
+        dc.selectObject(old);
     }
 }
 
-void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request)
+void drawControlCaption(DrawingSurface &buffer, CaptionRequest &request)
 {
     CaptionCache once;
-    DrawControlCaption(buffer, request, once);
+    drawControlCaption(buffer, request, once);
 }

@@ -69,15 +69,15 @@ private:
 
 // Draws the caption, underlining its access key (see CaptionAccessKey); the
 // cache keeps its layout between drawings.
-void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request, CaptionCache &cache);
-void DrawControlCaption(DrawingSurface &buffer, CaptionRequest &request);
+void drawControlCaption(DrawingSurface &buffer, CaptionRequest &request, CaptionCache &cache);
+void drawControlCaption(DrawingSurface &buffer, CaptionRequest &request);
 
 // The access key of a caption: the character after its first "&" (none after
 // an "&" at the end or before a blank, nor for a caption shown as typed).
-QString CaptionAccessKey(const QString &caption, bool literal = false);
+QString captionAccessKey(const QString &caption, bool literal = false);
 
 // The caption as it reads: line feeds as blanks, trimmed, without the "&" of its access key.
-QString CaptionReading(const QString &caption, bool literal = false);
+QString captionReading(const QString &caption, bool literal = false);
 
 // A line of text running upwards from (x, y), in pixels, in the buffer's font.
-void DrawVerticalText(DrawingSurface &buffer, const QString &line, int x, int y);
+void drawVerticalText(DrawingSurface &buffer, const QString &line, int x, int y);

@@ -10,18 +10,18 @@
 
 #include <map>
 
-int ShiftOf(Qt::KeyboardModifiers modifiers)
+int shiftOf(Qt::KeyboardModifiers modifiers)
 {
     return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
            | (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
-int ButtonsOf(Qt::MouseButtons buttons)
+int buttonsOf(Qt::MouseButtons buttons)
 {
     return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
 }
 
-int KeyCodeOf(int key)
+int keyCodeOf(int key)
 {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return key;  // the same numbers
@@ -39,7 +39,7 @@ int KeyCodeOf(int key)
     return found != codes.end() ? found->second : 0;
 }
 
-void ApplyMousePointer(QWidget *control, int pointer, const QPixmap &icon)
+void applyMousePointer(QWidget *control, int pointer, const QPixmap &icon)
 {
     switch (pointer) {
     case 1: control->setCursor(Qt::ArrowCursor); break;
@@ -54,18 +54,18 @@ void ApplyMousePointer(QWidget *control, int pointer, const QPixmap &icon)
     }
 }
 
-DragParameters DragParametersOf(const QDropEvent *event)
+DragParameters dragParametersOf(const QDropEvent *event)
 {
     DragParameters p;
     p.x = static_cast<float>(event->position().x() * Twips::perPixelX());
     p.y = static_cast<float>(event->position().y() * Twips::perPixelY());
-    p.button = ButtonsOf(event->buttons());
-    p.shift = ShiftOf(event->modifiers());
+    p.button = buttonsOf(event->buttons());
+    p.shift = shiftOf(event->modifiers());
     p.effect = event->proposedAction() == Qt::MoveAction ? 2 : 1;
     return p;
 }
 
-int RunDrag(QWidget *source, QMimeData *data, int allowedEffects)
+int runDrag(QWidget *source, QMimeData *data, int allowedEffects)
 {
     auto *drag = new QDrag(source);
     drag->setMimeData(data);

@@ -11,15 +11,15 @@ class QWidget;
 // numbers the hosts were written for.
 
 // Shift 1, Ctrl 2, Alt 4.
-int ShiftOf(Qt::KeyboardModifiers modifiers);
+int shiftOf(Qt::KeyboardModifiers modifiers);
 // Left 1, right 2, middle 4.
-int ButtonsOf(Qt::MouseButtons buttons);
+int buttonsOf(Qt::MouseButtons buttons);
 // The old virtual-key number of a key (65..90 letters, 48..57 digits,
 // 13 Enter, 38 Up ...), or 0 for keys without one.
-int KeyCodeOf(int key);
+int keyCodeOf(int key);
 // A control's mouse pointer by its number (0 default, 1 arrow, 2 cross,
 // 3 I-beam, 11 hourglass, 99 the control's own icon).
-void ApplyMousePointer(QWidget *control, int pointer, const QPixmap &icon);
+void applyMousePointer(QWidget *control, int pointer, const QPixmap &icon);
 
 // The parameters of a drag over or onto a control: the proposed effect
 // (1 copy, 2 move), buttons, shift state and the position in twips.
@@ -31,8 +31,8 @@ struct DragParameters
     float x = 0;
     float y = 0;
 };
-DragParameters DragParametersOf(const QDropEvent *event);
+DragParameters dragParametersOf(const QDropEvent *event);
 
 // Runs a drag of the data from the control (1 copy, 2 move allowed) and
 // returns the effect it had: 0 none, 1 copied, 2 moved. The drag owns the data.
-int RunDrag(QWidget *source, QMimeData *data, int allowedEffects);
+int runDrag(QWidget *source, QMimeData *data, int allowedEffects);

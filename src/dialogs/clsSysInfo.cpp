@@ -32,13 +32,13 @@ qint64 memValue(const QString &memInfo, const char *key)
 }
 }
 
-void clsSysInfo::SetFolders(const QString &programFolder, const QString &dataFolder)
+void clsSysInfo::setFolders(const QString &programFolder, const QString &dataFolder)
 {
     m_programFolder = programFolder;
     m_dataFolder = dataFolder;
 }
 
-QString clsSysInfo::SystemName(const QString &osRelease, const QString &kernelRelease)
+QString clsSysInfo::systemName(const QString &osRelease, const QString &kernelRelease)
 {
     QString name = osValue(osRelease, QStringLiteral("NAME"));
     const QString version = osValue(osRelease, QStringLiteral("VERSION_ID"));
@@ -50,14 +50,14 @@ QString clsSysInfo::SystemName(const QString &osRelease, const QString &kernelRe
     return (name + QStringLiteral("  ") + kernel).trimmed();
 }
 
-QString clsSysInfo::GetSystemName() const
+QString clsSysInfo::getSystemName() const
 {
     struct utsname u {};
     const QString kernel = ::uname(&u) == 0 ? QString::fromLatin1(u.release) : QString();
-    return SystemName(readText("/etc/os-release"), kernel);
+    return systemName(readText("/etc/os-release"), kernel);
 }
 
-QString clsSysInfo::ProcessorName(const QString &cpuInfo)
+QString clsSysInfo::processorName(const QString &cpuInfo)
 {
     for (const char *key : {"model name", "Model", "Hardware", "cpu model", "Processor"}) {
         const QRegularExpression line(QStringLiteral("^%1\\s*:\\s*(.+)$").arg(QString::fromLatin1(key)),
@@ -69,12 +69,12 @@ QString clsSysInfo::ProcessorName(const QString &cpuInfo)
     return {};
 }
 
-QString clsSysInfo::GetProcessorName() const
+QString clsSysInfo::getProcessorName() const
 {
-    return ProcessorName(readText("/proc/cpuinfo"));
+    return processorName(readText("/proc/cpuinfo"));
 }
 
-qint64 clsSysInfo::MemoryFigure(const QString &memInfo, int eMemoryStatus)
+qint64 clsSysInfo::memoryFigure(const QString &memInfo, int eMemoryStatus)
 {
     const qint64 total = memValue(memInfo, "MemTotal");
     const qint64 available = memValue(memInfo, "MemAvailable");
@@ -100,7 +100,7 @@ qint64 clsSysInfo::MemoryFigure(const QString &memInfo, int eMemoryStatus)
     }
 }
 
-QString clsSysInfo::FormatMemory(qint64 value, int eMemoryStatus, bool bInKbytes, const QLocale &locale)
+QString clsSysInfo::formatMemory(qint64 value, int eMemoryStatus, bool bInKbytes, const QLocale &locale)
 {
     if (eMemoryStatus == MemoryLoad)
         return QString::number(value) + QLatin1Char('%');
@@ -114,12 +114,12 @@ QString clsSysInfo::FormatMemory(qint64 value, int eMemoryStatus, bool bInKbytes
     return digits + QStringLiteral(" KB");
 }
 
-QString clsSysInfo::GetMemoryStatus(int eMemoryStatus, bool bInKbytes) const
+QString clsSysInfo::getMemoryStatus(int eMemoryStatus, bool bInKbytes) const
 {
-    return FormatMemory(MemoryFigure(readText("/proc/meminfo"), eMemoryStatus), eMemoryStatus, bInKbytes);
+    return formatMemory(memoryFigure(readText("/proc/meminfo"), eMemoryStatus), eMemoryStatus, bInKbytes);
 }
 
-QString clsSysInfo::GetCurrentFolder() const
+QString clsSysInfo::getCurrentFolder() const
 {
     return QDir::currentPath();
 }

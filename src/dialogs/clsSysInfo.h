@@ -20,23 +20,23 @@ public:
     };
 
     // "Debian GNU/Linux 12" and the kernel's major.minor, two blanks apart.
-    QString GetSystemName() const;
-    QString GetProcessorName() const;
-    QString GetMemoryStatus(int eMemoryStatus, bool bInKbytes = true) const;
-    QString GetCurrentFolder() const;
+    QString getSystemName() const;
+    QString getProcessorName() const;
+    QString getMemoryStatus(int eMemoryStatus, bool bInKbytes = true) const;
+    QString getCurrentFolder() const;
     // The program folder and the data folder stand where the old system's two folders stood.
-    QString GetSystemFolder() const { return m_dataFolder; }
-    QString GetWindowsFolder() const { return m_programFolder; }
-    void SetFolders(const QString &programFolder, const QString &dataFolder);
+    QString getSystemFolder() const { return m_dataFolder; }
+    QString getWindowsFolder() const { return m_programFolder; }
+    void setFolders(const QString &programFolder, const QString &dataFolder);
 
     // The parts, for other sources and for tests: os-release text, kernel
     // release, cpuinfo text, meminfo text.
-    static QString SystemName(const QString &osRelease, const QString &kernelRelease);
-    static QString ProcessorName(const QString &cpuInfo);
+    static QString systemName(const QString &osRelease, const QString &kernelRelease);
+    static QString processorName(const QString &cpuInfo);
     // The figure a selector takes from meminfo text, in bytes (percent for the load).
-    static qint64 MemoryFigure(const QString &memInfo, int eMemoryStatus);
+    static qint64 memoryFigure(const QString &memInfo, int eMemoryStatus);
     // The figure as shown: "37%", "536870912 Bytes", "524,288 KB" (grouped by the locale).
-    static QString FormatMemory(qint64 value, int eMemoryStatus, bool bInKbytes, const QLocale &locale = QLocale());
+    static QString formatMemory(qint64 value, int eMemoryStatus, bool bInKbytes, const QLocale &locale = QLocale());
 
 private:
     QString m_programFolder;

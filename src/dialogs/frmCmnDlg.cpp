@@ -106,46 +106,46 @@ frmCmnDlg::frmCmnDlg(QWidget *parent) : QDialog(parent)
 
     // F1 opens the help; Alt+F1 does nothing.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelp(); });
+    connect(help, &QShortcut::activated, this, [] { showHelp(); });
 }
 
-void frmCmnDlg::Form_Load(clsInternational *catalogue)
+void frmCmnDlg::formLoad(clsInternational *catalogue)
 {
     m_catalogue = catalogue;
     if (m_catalogue)
-        m_catalogue->ImportEntries(this);
-    FillSymbolList();
+        m_catalogue->importEntries(this);
+    fillSymbolList();
 }
 
 QString frmCmnDlg::text(int number, const QString &english) const
 {
-    return m_catalogue ? m_catalogue->GetResourceString(number, english) : english;
+    return m_catalogue ? m_catalogue->getResourceString(number, english) : english;
 }
 
-frmCmnDlg *frmCmnDlg::Shared()
+frmCmnDlg *frmCmnDlg::shared()
 {
     if (!sharedDialog()) {
         auto *dialog = new frmCmnDlg;
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog->Form_Load(nullptr);
+        dialog->formLoad(nullptr);
         sharedDialog() = dialog;
     }
     return sharedDialog();
 }
 
-void frmCmnDlg::SetShared(frmCmnDlg *dialog)
+void frmCmnDlg::setShared(frmCmnDlg *dialog)
 {
     sharedDialog() = dialog;
 }
 
-void frmCmnDlg::Reset()
+void frmCmnDlg::reset()
 {
     m_dialogAborted = false;
     m_selectedText.clear();
     m_selectedListItem = -1;
 }
 
-void frmCmnDlg::FillSymbolList()
+void frmCmnDlg::fillSymbolList()
 {
     cmbSymbols->clear();
     const QString label = text(13, QStringLiteral("Character No."));
@@ -154,18 +154,18 @@ void frmCmnDlg::FillSymbolList()
     cmbSymbols->setCurrentIndex(0);
 }
 
-void frmCmnDlg::ShowPanel(QWidget *panel)
+void frmCmnDlg::showPanel(QWidget *panel)
 {
     for (QWidget *p : {picSymbols, picQuery, picSelectionList})
         p->setVisible(p == panel);
     move(0, 0);
     setFixedSize(panel->size());
-    CenterForm(this);
+    centerForm(this);
 }
 
-void frmCmnDlg::RunPanel(QWidget *panel)
+void frmCmnDlg::runPanel(QWidget *panel)
 {
-    ShowPanel(panel);
+    showPanel(panel);
     exec();
     panel->hide();
     hide();
@@ -174,7 +174,7 @@ void frmCmnDlg::RunPanel(QWidget *panel)
 void frmCmnDlg::finishWith(bool aborted)
 {
     if (aborted) {
-        Reset();
+        reset();
         m_dialogAborted = true;
     }
     done(aborted ? QDialog::Rejected : QDialog::Accepted);
@@ -188,7 +188,7 @@ void frmCmnDlg::reject()
 
 void frmCmnDlg::acceptSymbol()
 {
-    Reset();
+    reset();
     m_selectedListItem = cmbSymbols->currentData().toInt();
     m_selectedText = m_selectedListItem > 0 ? QString(QChar(m_selectedListItem)) : QString();
     finishWith(false);
@@ -196,7 +196,7 @@ void frmCmnDlg::acceptSymbol()
 
 void frmCmnDlg::acceptQuery()
 {
-    Reset();
+    reset();
     m_selectedText = txtQuery->text();
     txtQuery->clear();
     finishWith(false);
@@ -204,7 +204,7 @@ void frmCmnDlg::acceptQuery()
 
 void frmCmnDlg::acceptSelection()
 {
-    Reset();
+    reset();
     int row = lstSelectionList->currentRow();
     if (row < 0)
         row = 0;
@@ -215,29 +215,29 @@ void frmCmnDlg::acceptSelection()
     finishWith(false);
 }
 
-QString frmCmnDlg::SelectSymbol(bool &cancel)
+QString frmCmnDlg::selectSymbol(bool &cancel)
 {
-    Reset();
+    reset();
     setWindowTitle(text(14, QStringLiteral("Symbols")));
-    RunPanel(picSymbols);
+    runPanel(picSymbols);
     cancel = m_dialogAborted;
     return m_selectedText;
 }
 
-QString frmCmnDlg::ShowSelectionList(const QString &title, const QString &information, bool &cancel)
+QString frmCmnDlg::showSelectionList(const QString &title, const QString &information, bool &cancel)
 {
-    Reset();
+    reset();
     setWindowTitle(title);
     lblSelectionList[1]->setText(information);
     lblSelectionList[0]->setText(lstSelectionList->count() > 0 ? lstSelectionList->item(0)->text() : QString());
-    RunPanel(picSelectionList);
+    runPanel(picSelectionList);
     cancel = m_dialogAborted;
     return m_selectedText;
 }
 
-void frmCmnDlg::QueryDialog(QString &textInOut, int mode, QString &caption, QString &information, bool &cancel)
+void frmCmnDlg::queryDialog(QString &textInOut, int mode, QString &caption, QString &information, bool &cancel)
 {
-    Reset();
+    reset();
     if (mode == SearchQuery) {
         if (caption.isEmpty())
             caption = text(15, QStringLiteral("Search"));
@@ -262,13 +262,13 @@ void frmCmnDlg::QueryDialog(QString &textInOut, int mode, QString &caption, QStr
     if (!textInOut.isEmpty())
         txtQuery->setText(textInOut);
     txtQuery->setFocus();
-    RunPanel(picQuery);
+    runPanel(picQuery);
     cancel = m_dialogAborted;
     if (!cancel)
         textInOut = m_selectedText;
 }
 
-QString frmCmnDlg::PasswordQuery(int retryCount)
+QString frmCmnDlg::passwordQuery(int retryCount)
 {
     QString password;
     if (retryCount == 0) {
@@ -278,7 +278,7 @@ QString frmCmnDlg::PasswordQuery(int retryCount)
         QString caption = text(17, QStringLiteral("Password"));
         QString information = text(18, QStringLiteral("Please enter the password:"));
         bool cancelled = false;
-        QueryDialog(password, PasswordMode, caption, information, cancelled);
+        queryDialog(password, PasswordMode, caption, information, cancelled);
         if (cancelled)
             password.clear();
     }
@@ -315,22 +315,22 @@ bool frmCmnDlg::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-QString QueryPassword(int retryCount)
+QString queryPassword(int retryCount)
 {
-    return frmCmnDlg::Shared()->PasswordQuery(retryCount);
+    return frmCmnDlg::shared()->passwordQuery(retryCount);
 }
 
-QString QuerySymbol(bool &cancel)
+QString querySymbol(bool &cancel)
 {
-    return frmCmnDlg::Shared()->SelectSymbol(cancel);
+    return frmCmnDlg::shared()->selectSymbol(cancel);
 }
 
-QString QuerySelection(const QString &title, const QString &information, bool &cancel)
+QString querySelection(const QString &title, const QString &information, bool &cancel)
 {
-    return frmCmnDlg::Shared()->ShowSelectionList(title, information, cancel);
+    return frmCmnDlg::shared()->showSelectionList(title, information, cancel);
 }
 
-void QueryText(QString &text, int mode, QString &caption, QString &information, bool &cancel)
+void queryText(QString &text, int mode, QString &caption, QString &information, bool &cancel)
 {
-    frmCmnDlg::Shared()->QueryDialog(text, mode, caption, information, cancel);
+    frmCmnDlg::shared()->queryDialog(text, mode, caption, information, cancel);
 }

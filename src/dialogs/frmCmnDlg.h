@@ -25,28 +25,28 @@ public:
     explicit frmCmnDlg(QWidget *parent = nullptr);
 
     // Applies the language and fills the symbol list. catalogue may be null (English).
-    void Form_Load(clsInternational *catalogue);
+    void formLoad(clsInternational *catalogue);
     // Where PasswordQuery takes the configured password from.
-    void SetPasswordSource(std::function<QString()> source) { m_passwordSource = std::move(source); }
+    void setPasswordSource(std::function<QString()> source) { m_passwordSource = std::move(source); }
 
-    bool DialogAborted() const { return m_dialogAborted; }
-    void SetDialogAborted(bool value) { m_dialogAborted = value; }
-    QString SelectedText() const { return m_selectedText; }
-    void SetSelectedText(const QString &value) { m_selectedText = value; }
-    int SelectedListItem() const { return m_selectedListItem; }
-    void SetSelectedListItem(int value) { m_selectedListItem = value; }
-    void Reset();
+    bool dialogAborted() const { return m_dialogAborted; }
+    void setDialogAborted(bool value) { m_dialogAborted = value; }
+    QString selectedText() const { return m_selectedText; }
+    void setSelectedText(const QString &value) { m_selectedText = value; }
+    int selectedListItem() const { return m_selectedListItem; }
+    void setSelectedListItem(int value) { m_selectedListItem = value; }
+    void reset();
 
-    QString SelectSymbol(bool &cancel);
-    QString ShowSelectionList(const QString &title, const QString &information, bool &cancel);
-    void QueryDialog(QString &text, int mode, QString &caption, QString &information, bool &cancel);
+    QString selectSymbol(bool &cancel);
+    QString showSelectionList(const QString &title, const QString &information, bool &cancel);
+    void queryDialog(QString &text, int mode, QString &caption, QString &information, bool &cancel);
     // Round 0: the configured password without asking; later rounds ask the user.
     // ";PWD=password;" or empty when cancelled or left empty.
-    QString PasswordQuery(int retryCount);
+    QString passwordQuery(int retryCount);
 
     // The instance the query helpers use; created on first use when start-up made none.
-    static frmCmnDlg *Shared();
-    static void SetShared(frmCmnDlg *dialog);
+    static frmCmnDlg *shared();
+    static void setShared(frmCmnDlg *dialog);
 
     // Controls, by their names.
     QWidget *picSymbols;
@@ -69,9 +69,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FillSymbolList();
-    void ShowPanel(QWidget *panel);
-    void RunPanel(QWidget *panel);
+    void fillSymbolList();
+    void showPanel(QWidget *panel);
+    void runPanel(QWidget *panel);
     void finishWith(bool aborted);
     void acceptSymbol();
     void acceptQuery();
@@ -86,7 +86,7 @@ private:
 };
 
 // The query helpers every window uses.
-QString QueryPassword(int retryCount);
-QString QuerySymbol(bool &cancel);
-QString QuerySelection(const QString &title, const QString &information, bool &cancel);
-void QueryText(QString &text, int mode, QString &caption, QString &information, bool &cancel);
+QString queryPassword(int retryCount);
+QString querySymbol(bool &cancel);
+QString querySelection(const QString &title, const QString &information, bool &cancel);
+void queryText(QString &text, int mode, QString &caption, QString &information, bool &cancel);

@@ -109,7 +109,7 @@ frmSysInfo::frmSysInfo(QWidget *parent) : QDialog(parent)
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QString frmSysInfo::UnscrambleText(const QString &s)
+QString frmSysInfo::unscrambleText(const QString &s)
 {
     QString out = s;
     for (qsizetype i = 0; i < out.size(); ++i)
@@ -117,29 +117,29 @@ QString frmSysInfo::UnscrambleText(const QString &s)
     return out;
 }
 
-QString frmSysInfo::CopyrightNotice(int firstCreateYear)
+QString frmSysInfo::copyrightNotice(int firstCreateYear)
 {
-    QString text = UnscrambleText(scrambled(kNotice));
+    QString text = unscrambleText(scrambled(kNotice));
     if (firstCreateYear > 0)
         text = text.left(kYearAfter) + QString::number(firstCreateYear) + QLatin1Char('-') + text.mid(kYearAfter);
     return text;
 }
 
-QString frmSysInfo::CompactPathToLabel(const QLabel *l, const QString &path)
+QString frmSysInfo::compactPathToLabel(const QLabel *l, const QString &path)
 {
     if (path.isEmpty() || !l || !l->parentWidget())
         return path;
-    return DeviceContext::PathEllipsis(path, l->parentWidget()->font(), l->width());
+    return DeviceContext::pathEllipsis(path, l->parentWidget()->font(), l->width());
 }
 
-void frmSysInfo::SetFolderLabel(QLabel *l, const QString &path)
+void frmSysInfo::setFolderLabel(QLabel *l, const QString &path)
 {
     // Linux paths are case-sensitive: shown as they are.
-    l->setText(CompactPathToLabel(l, path));
+    l->setText(compactPathToLabel(l, path));
     l->setToolTip(path);
 }
 
-void frmSysInfo::Form_Load(const QString &programFolder, const QString &dataFolder, clsInternational *catalogue)
+void frmSysInfo::formLoad(const QString &programFolder, const QString &dataFolder, clsInternational *catalogue)
 {
     // The window's own picture as its mouse pointer.
     if (!imgSysInfo->pixmap().isNull())
@@ -148,22 +148,22 @@ void frmSysInfo::Form_Load(const QString &programFolder, const QString &dataFold
     lblAppTitle[0]->setText(title);
     lblAppTitle[1]->setText(title);
     lblVersion->setText(QStringLiteral("V. %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor));
-    lblCopyright[0]->setText(CopyrightNotice(FirstCreateYear));
-    lblCopyright[1]->setText(UnscrambleText(scrambled(kSecondText)));
+    lblCopyright[0]->setText(copyrightNotice(firstCreateYear));
+    lblCopyright[1]->setText(unscrambleText(scrambled(kSecondText)));
 
     clsSysInfo info;
-    info.SetFolders(programFolder, dataFolder);
-    lblSystemVersion[1]->setText(info.GetSystemName());
-    lblProcessor[1]->setText(info.GetProcessorName());
-    lblTotalPhysMem[1]->setText(info.GetMemoryStatus(clsSysInfo::TotalPhysical, true));
-    lblAvailPhysMem[1]->setText(info.GetMemoryStatus(clsSysInfo::AvailablePhysical, true));
-    lblTotalPagefile[1]->setText(info.GetMemoryStatus(clsSysInfo::PageFileInUse, true));
-    lblUsedMemory[1]->setText(info.GetMemoryStatus(clsSysInfo::MemoryLoad, false));
-    SetFolderLabel(lblCurrentFolder[1], info.GetCurrentFolder());
-    SetFolderLabel(lblWindowsFolder[1], info.GetWindowsFolder());
-    SetFolderLabel(lblSystemFolder[1], info.GetSystemFolder());
+    info.setFolders(programFolder, dataFolder);
+    lblSystemVersion[1]->setText(info.getSystemName());
+    lblProcessor[1]->setText(info.getProcessorName());
+    lblTotalPhysMem[1]->setText(info.getMemoryStatus(clsSysInfo::TotalPhysical, true));
+    lblAvailPhysMem[1]->setText(info.getMemoryStatus(clsSysInfo::AvailablePhysical, true));
+    lblTotalPagefile[1]->setText(info.getMemoryStatus(clsSysInfo::PageFileInUse, true));
+    lblUsedMemory[1]->setText(info.getMemoryStatus(clsSysInfo::MemoryLoad, false));
+    setFolderLabel(lblCurrentFolder[1], info.getCurrentFolder());
+    setFolderLabel(lblWindowsFolder[1], info.getWindowsFolder());
+    setFolderLabel(lblSystemFolder[1], info.getSystemFolder());
     if (catalogue)
-        catalogue->ImportEntries(this);
+        catalogue->importEntries(this);
     packFacts();
 }
 

@@ -17,17 +17,17 @@ public:
     explicit frmSysInfo(QWidget *parent = nullptr);
 
     // The first year of the copyright range; 0 shows the notice as it stands.
-    int FirstCreateYear = 0;
+    int firstCreateYear = 0;
 
     // Fills the window: texts, facts and folders (the program folder and the data folder).
-    void Form_Load(const QString &programFolder, const QString &dataFolder, clsInternational *catalogue = nullptr);
+    void formLoad(const QString &programFolder, const QString &dataFolder, clsInternational *catalogue = nullptr);
 
     // Each character's code raised by its position (1-based).
-    static QString UnscrambleText(const QString &s);
+    static QString unscrambleText(const QString &s);
     // The copyright notice with the first year put in after its 12th character.
-    static QString CopyrightNotice(int firstCreateYear);
+    static QString copyrightNotice(int firstCreateYear);
     // The path shortened with "..." to the label's width in its parent's font.
-    static QString CompactPathToLabel(const QLabel *label, const QString &path);
+    static QString compactPathToLabel(const QLabel *label, const QString &path);
 
     // Element 0 the caption, element 1 the value.
     using LabelPair = std::array<QLabel *, 2>;
@@ -41,5 +41,5 @@ public:
 
 private:
     void packFacts();
-    void SetFolderLabel(QLabel *label, const QString &path);
+    void setFolderLabel(QLabel *label, const QString &path);
 };

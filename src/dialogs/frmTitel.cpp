@@ -35,47 +35,47 @@ frmTitel::frmTitel(QWidget *parent)
 
 void frmTitel::buildLabels()
 {
-    if (BezTitel[0])
+    if (bezTitel[0])
         return;
     QFont titleFont(QStringLiteral("Times New Roman"), 30, QFont::Bold);
     QFont versionFont(QStringLiteral("Times New Roman"), 12);
-    for (size_t i = 0; i < BezTitel.size(); ++i) {
+    for (size_t i = 0; i < bezTitel.size(); ++i) {
         auto *label = new QLabel(this);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(i < 2 ? titleFont : versionFont);
-        BezTitel[i] = label;
+        bezTitel[i] = label;
     }
     // Element 0 is the shadow, element 1 the title over it, element 2 the version.
     const int w = width();
-    BezTitel[0]->setGeometry(3, 48, w, 70);
-    BezTitel[1]->setGeometry(0, 45, w, 70);
-    BezTitel[2]->setGeometry(0, 130, w, 30);
+    bezTitel[0]->setGeometry(3, 48, w, 70);
+    bezTitel[1]->setGeometry(0, 45, w, 70);
+    bezTitel[2]->setGeometry(0, 130, w, 30);
     // Colours through the palette: a style sheet would build a style engine for three labels.
     const QColor colours[] = {QColor(0x00, 0x00, 0x20), Qt::white, QColor(0xd0, 0xd8, 0xff)};
     const QString title = QApplication::applicationName();
     const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
-    for (size_t i = 0; i < BezTitel.size(); ++i) {
-        QPalette palette = BezTitel[i]->palette();
+    for (size_t i = 0; i < bezTitel.size(); ++i) {
+        QPalette palette = bezTitel[i]->palette();
         palette.setColor(QPalette::WindowText, colours[i]);
-        BezTitel[i]->setPalette(palette);
-        BezTitel[i]->setText(i < 2 ? title : version);
+        bezTitel[i]->setPalette(palette);
+        bezTitel[i]->setText(i < 2 ? title : version);
     }
 }
 
-QString frmTitel::InstanceKey()
+QString frmTitel::instanceKey()
 {
-    return SingleInstance::keyFor(QApplication::applicationName(), GetUserDataFolder());
+    return SingleInstance::keyFor(QApplication::applicationName(), getUserDataFolder());
 }
 
-int frmTitel::BandBlue(int band)
+int frmTitel::bandBlue(int band)
 {
     return std::max(0, 128 - 2 * (band - 1));
 }
 
-bool frmTitel::Load(QWidget *mainWindow, const QString &commandLine)
+bool frmTitel::load(QWidget *mainWindow, const QString &commandLine)
 {
     const QString title = QApplication::applicationName();
-    auto *instance = new SingleInstance(InstanceKey(), mainWindow);
+    auto *instance = new SingleInstance(instanceKey(), mainWindow);
     if (!instance->claim(commandLine)) {
         delete instance;
         return false;
@@ -85,21 +85,21 @@ bool frmTitel::Load(QWidget *mainWindow, const QString &commandLine)
         bringForward(target);
         // A start that named a notes file: the main window decides what to do with it.
         if (target && !named.isEmpty())
-            QMetaObject::invokeMethod(target, "AnotherStartNamed", Qt::QueuedConnection, Q_ARG(QString, named));
+            QMetaObject::invokeMethod(target, "anotherStartNamed", Qt::QueuedConnection, Q_ARG(QString, named));
     });
 
     const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
     // Its own name, so that only the main window answers to the bare title.
     setWindowTitle(title + QLatin1Char(' ') + version);
 
-    GdiRegion::SetWindowRgn(this, GdiRegion::CreateRoundRectRgn(0, 0, width(), height(), kCornerDiameter, kCornerDiameter));
+    GdiRegion::setWindowRgn(this, GdiRegion::createRoundRectRgn(0, 0, width(), height(), kCornerDiameter, kCornerDiameter));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     return true;
 }
 
-void frmTitel::ShowWhileWaiting()
+void frmTitel::showWhileWaiting()
 {
     // Its labels and fonts are made only now: a quick start never pays for them.
     buildLabels();
@@ -113,5 +113,5 @@ void frmTitel::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::black);
     const int band = height() / kBands;
     for (int k = 1; k <= kBands; ++k)
-        painter.fillRect(QRect(0, (k - 1) * band, width(), band), QColor(0, 0, BandBlue(k)));
+        painter.fillRect(QRect(0, (k - 1) * band, width(), band), QColor(0, 0, bandBlue(k)));
 }

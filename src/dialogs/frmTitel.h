@@ -18,19 +18,19 @@ public:
     // Claims the single instance for mainWindow and makes the title window
     // ready. When another instance runs it is asked to come to the front,
     // handed commandLine (a notes file it names), and this returns false.
-    bool Load(QWidget *mainWindow, const QString &commandLine = QString());
+    bool load(QWidget *mainWindow, const QString &commandLine = QString());
     // Shows the window while something takes longer than a moment (a new
     // notes file being built); a quick start never flashes it.
-    void ShowWhileWaiting();
+    void showWhileWaiting();
 
     // The name the running instance answers to.
-    static QString InstanceKey();
+    static QString instanceKey();
 
     // Blue of band k (1..70): 128 - 2 (k - 1), black once that would go below 0.
-    static int BandBlue(int band);
+    static int bandBlue(int band);
 
     // Made when the window is first shown.
-    std::array<QLabel *, 3> BezTitel{};
+    std::array<QLabel *, 3> bezTitel{};
 
 protected:
     void paintEvent(QPaintEvent *event) override;

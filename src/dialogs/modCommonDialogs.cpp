@@ -50,7 +50,7 @@ QString showFileDialog(bool save, const QString &fileName, const QString &folder
     QFileDialog dialog(QApplication::activeWindow(), title, folder);
     // Qt's own dialog: the same on every desktop, and one tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const QStringList filters = FileDialogFilters(filter);
+    const QStringList filters = fileDialogFilters(filter);
     dialog.setNameFilters(filters);
     if (filterIndex == 0)
         filterIndex = 1;
@@ -75,20 +75,20 @@ QString showFileDialog(bool save, const QString &fileName, const QString &folder
     return dialog.selectedFiles().first();
 }
 
-void showFile(bool save, QString &FileName, QString &Folder, const QString &Filter, const QString &DefaultExt,
-              const QString &Title, int &FilterIndex, bool &Cancelled)
+void showFile(bool save, QString &fileName, QString &folder, const QString &filter, const QString &defaultExt,
+              const QString &title, int &filterIndex, bool &cancelled)
 {
-    const QString path = showFileDialog(save, FileName, Folder, Filter, DefaultExt, Title, FilterIndex);
-    Cancelled = path.isEmpty();
-    if (Cancelled)
+    const QString path = showFileDialog(save, fileName, folder, filter, defaultExt, title, filterIndex);
+    cancelled = path.isEmpty();
+    if (cancelled)
         return;
     // Names are kept as typed: "report.txt" and "Report.txt" are two files here,
     // and a leading "." names a hidden file.
-    SplitPath(path, Folder, FileName);
+    splitPath(path, folder, fileName);
 }
 }
 
-QStringList FileDialogFilters(const QString &filter)
+QStringList fileDialogFilters(const QString &filter)
 {
     QString text = filter;
     text.replace(QLatin1Char('|'), QChar(0));
@@ -110,74 +110,74 @@ QStringList FileDialogFilters(const QString &filter)
     return filters;
 }
 
-void SplitPath(const QString &path, QString &folder, QString &fileName)
+void splitPath(const QString &path, QString &folder, QString &fileName)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     folder = path.left(slash + 1);
     fileName = path.mid(slash + 1);
 }
 
-void ShowOpenDialog(QString &FileName, QString &Folder, const QString &Filter, const QString &DefaultExt,
-                    const QString &Title, int &FilterIndex, bool &Cancelled)
+void showOpenDialog(QString &fileName, QString &folder, const QString &filter, const QString &defaultExt,
+                    const QString &title, int &filterIndex, bool &cancelled)
 {
-    showFile(false, FileName, Folder, Filter, DefaultExt, Title, FilterIndex, Cancelled);
+    showFile(false, fileName, folder, filter, defaultExt, title, filterIndex, cancelled);
 }
 
-void ShowSaveDialog(QString &FileName, QString &Folder, const QString &Filter, const QString &DefaultExt,
-                    const QString &Title, int &FilterIndex, bool &Cancelled)
+void showSaveDialog(QString &fileName, QString &folder, const QString &filter, const QString &defaultExt,
+                    const QString &title, int &filterIndex, bool &cancelled)
 {
-    showFile(true, FileName, Folder, Filter, DefaultExt, Title, FilterIndex, Cancelled);
+    showFile(true, fileName, folder, filter, defaultExt, title, filterIndex, cancelled);
 }
 
-bool ShowColorDialog(QWidget *Owner, qint64 &Colour, const QString &Title)
+bool showColorDialog(QWidget *owner, qint64 &colour, const QString &title)
 {
     // Sixteen white custom colours each time; they are not kept.
     for (int i = 0; i < kCustomColours; ++i)
         QColorDialog::setCustomColor(i, toQColor(kWhite));
     // A system colour starts the dialog at the colour the user sees, not at its index.
-    QColorDialog dialog(toQColor(SystemColors::TranslateColor(Colour)), Owner);
+    QColorDialog dialog(toQColor(SystemColors::translateColor(colour)), owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (!Title.isEmpty())
-        dialog.setWindowTitle(Title);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    Colour = fromQColor(dialog.selectedColor());
+    colour = fromQColor(dialog.selectedColor());
     return true;
 }
 
-int LogFontHeight(double points, int dpi)
+int logFontHeight(double points, int dpi)
 {
     return -static_cast<int>(std::nearbyint(points * dpi / 72.0));
 }
 
-double FontSizeFromHeight(int height, int dpi)
+double fontSizeFromHeight(int height, int dpi)
 {
     return -height * 72.0 / dpi;
 }
 
-int RequestedWeight(bool bold)
+int requestedWeight(bool bold)
 {
     return bold ? 700 : 300;
 }
 
-bool ShowFontDialog(QWidget *Owner, QString &FontName, float &FontSize, bool &Bold, bool &Italic, bool &Underline,
-                    bool &Strikethrough, QString &Charset, int &Weight, qint64 &Colour, int &Flags)
+bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bold, bool &italic, bool &underline,
+                    bool &strikethrough, QString &charset, int &weight, qint64 &colour, int &flags)
 {
-    if (Flags == 0)
-        Flags = kDefaultFontFlags;
-    const int dpi = screenDpi(Owner);
-    QFont font(FontName.left(31));
-    if (FontSize > 0)
-        font.setPointSizeF(FontSizeFromHeight(LogFontHeight(FontSize, dpi), dpi));
+    if (flags == 0)
+        flags = kDefaultFontFlags;
+    const int dpi = screenDpi(owner);
+    QFont font(fontName.left(31));
+    if (fontSize > 0)
+        font.setPointSizeF(fontSizeFromHeight(logFontHeight(fontSize, dpi), dpi));
     // A light face is not what "not bold" means here: ask for the normal weight.
-    font.setWeight(RequestedWeight(Bold) >= 500 ? QFont::Bold : QFont::Normal);
-    font.setItalic(Italic);
-    font.setUnderline(Underline);
-    font.setStrikeOut(Strikethrough);
+    font.setWeight(requestedWeight(bold) >= 500 ? QFont::Bold : QFont::Normal);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strikethrough);
     // The dialog lists real families and their styles: it opens on the family the
     // name stands for here ("MS Sans Serif" is some sans face), style included.
     font.setFamilies({QFontInfo(font).family()});
-    QFontDialog dialog(font, Owner);
+    QFontDialog dialog(font, owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -188,29 +188,29 @@ bool ShowFontDialog(QWidget *Owner, QString &FontName, float &FontSize, bool &Bo
         && (chosen.weight() >= 500) == (font.weight() >= 500) && chosen.italic() == font.italic()
         && chosen.underline() == font.underline() && chosen.strikeOut() == font.strikeOut())
         return false;
-    const int height = LogFontHeight(chosen.pointSizeF(), dpi);
-    FontName = chosen.family();
-    FontSize = static_cast<float>(FontSizeFromHeight(height, dpi));
-    Weight = chosen.weight();
-    Bold = Weight >= 500;
-    Italic = chosen.italic();
-    Underline = chosen.underline();
-    Strikethrough = chosen.strikeOut();
-    Charset = QString::number(0);  // the Western character set: text is Unicode here
-    static_cast<void>(Colour);     // the dialog offers no colour: it comes back as it went in
+    const int height = logFontHeight(chosen.pointSizeF(), dpi);
+    fontName = chosen.family();
+    fontSize = static_cast<float>(fontSizeFromHeight(height, dpi));
+    weight = chosen.weight();
+    bold = weight >= 500;
+    italic = chosen.italic();
+    underline = chosen.underline();
+    strikethrough = chosen.strikeOut();
+    charset = QString::number(0);  // the Western character set: text is Unicode here
+    static_cast<void>(colour);     // the dialog offers no colour: it comes back as it went in
     return true;
 }
 
-void ShowPrinterSetup(QWidget *Owner, const std::function<QString(int, const QString &)> &text)
+void showPrinterSetup(QWidget *owner, const std::function<QString(int, const QString &)> &text)
 {
     const auto tr = [&text](int number, const char *english) {
         return text ? text(number, QString::fromUtf8(english)) : QString::fromUtf8(english);
     };
-    PrinterSettings &saved = PrinterSettings::Saved();
+    PrinterSettings &saved = PrinterSettings::saved();
     Printer current(saved);
-    QPageLayout layout = current.Device()->pageLayout();
+    QPageLayout layout = current.device()->pageLayout();
 
-    QDialog dialog(Owner);
+    QDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("PrinterSetup"));
     dialog.setWindowTitle(tr(51, "Printer Setup"));
     auto *printers = new QComboBox(&dialog);
@@ -257,7 +257,7 @@ void ShowPrinterSetup(QWidget *Owner, const std::function<QString(int, const QSt
     layout.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(paper->currentData().toInt())));
     layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
     saved.pageLayout = layout;
-    QPrinter *device = current.Device();
+    QPrinter *device = current.device();
     saved.colorMode = device->colorMode() == QPrinter::GrayScale ? 1 : 2;
     saved.duplex = static_cast<int>(device->duplex());
     saved.copies = device->copyCount();

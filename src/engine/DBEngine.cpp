@@ -6,7 +6,7 @@ DBEngine::DBEngine() : m_workspace(std::make_unique<Workspace>(this)) {}
 
 DBEngine::~DBEngine() = default;
 
-Workspace *DBEngine::Workspaces(int index, DbError *error)
+Workspace *DBEngine::workspaces(int index, DbError *error)
 {
     if (index != 0) {
         if (error)
@@ -16,14 +16,14 @@ Workspace *DBEngine::Workspaces(int index, DbError *error)
     return m_workspace.get();
 }
 
-bool DBEngine::BeginTrans(DbError *error)
+bool DBEngine::beginTrans(DbError *error)
 {
-    return m_workspace->BeginTrans(error);
+    return m_workspace->beginTrans(error);
 }
 
-bool DBEngine::CommitTrans(DbError *error)
+bool DBEngine::commitTrans(DbError *error)
 {
-    return m_workspace->CommitTrans(0, error);
+    return m_workspace->commitTrans(0, error);
 }
 
-void DBEngine::Idle(int /*options*/) {}
+void DBEngine::idle(int /*options*/) {}

@@ -17,19 +17,19 @@ public:
     DBEngine &operator=(const DBEngine &) = delete;
 
     // Workspace 0; any other index fails with 3265.
-    Workspace *Workspaces(int index, DbError *error = nullptr);
+    Workspace *workspaces(int index, DbError *error = nullptr);
 
     // Transactions on the default workspace.
-    [[nodiscard]] bool BeginTrans(DbError *error = nullptr);
-    [[nodiscard]] bool CommitTrans(DbError *error = nullptr);
+    [[nodiscard]] bool beginTrans(DbError *error = nullptr);
+    [[nodiscard]] bool commitTrans(DbError *error = nullptr);
 
     // Databases hold no locks between operations here: each lock is let go
     // when its database closes, so there is nothing pending to release.
-    void Idle(int options);
+    void idle(int options);
 
     // How long an open waits for a conflicting holder before failing with 3045.
-    int LockTimeout() const { return m_lockTimeoutMs; }
-    void SetLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
+    int lockTimeout() const { return m_lockTimeoutMs; }
+    void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
 
 private:
     std::unique_ptr<Workspace> m_workspace;

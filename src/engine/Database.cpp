@@ -101,9 +101,9 @@ QString versionText(int options)
 
 QString columnType(const Field &f)
 {
-    if (f.Attributes & Db::AutoIncrField)
+    if (f.attributes & Db::AutoIncrField)
         return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    switch (f.Type) {
+    switch (f.type) {
     case Db::Text:
     case Db::Memo:
         return QStringLiteral("TEXT");
@@ -125,10 +125,10 @@ Database::Database(Workspace *workspace, const QString &path) : m_workspace(work
 
 Database::~Database()
 {
-    Close();
+    close();
 }
 
-void Database::Close()
+void Database::close()
 {
     for (Recordset *rs : std::as_const(m_recordsets))
         rs->m_db = nullptr;
@@ -175,7 +175,7 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
         return DbError::report(error, DbErr::CannotOpen, m_path);
     }
     if (!m_workspace) {
-        Close();
+        close();
         return DbError::report(error, DbErr::ObjectClosed);
     }
     sqlite3_extended_result_codes(m_db, 1);
@@ -183,7 +183,7 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
     if (!readOnly && !writable) {
         // Read-only file, read-only file system or a folder we may not write: say which.
         const int why = ::access(QFile::encodeName(m_path).constData(), W_OK) == 0 ? EACCES : errno;
-        Close();
+        close();
         DbError e = DbError::make(DbErr::CannotOpen, m_path);
         e.systemError = why;
         return DbError::report(error, e);
@@ -193,7 +193,7 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
     Sqlite::exec(m_db, readOnly ? QStringLiteral("PRAGMA synchronous=FULL; PRAGMA query_only=1")
                                 : QStringLiteral("PRAGMA synchronous=FULL"));
     m_workspace->attach(this);
-    for (int level = 1; level <= m_workspace->TransactionLevel(); ++level)
+    for (int level = 1; level <= m_workspace->transactionLevel(); ++level)
         beginLevel(level);
     return true;
 }
@@ -269,12 +269,12 @@ bool Database::setInfo(const QString &key, const QVariant &value, DbError *error
     return rc == SQLITE_DONE || DbError::report(error, sqliteError(rc));
 }
 
-QString Database::Version() const
+QString Database::version() const
 {
     return m_db ? const_cast<Database *>(this)->info(QStringLiteral("version")) : QString();
 }
 
-QString Database::Locale() const
+QString Database::locale() const
 {
     return m_db ? const_cast<Database *>(this)->info(QStringLiteral("locale")) : QString();
 }
@@ -349,12 +349,12 @@ DbError Database::sqliteError(int code) const
     return e;
 }
 
-QString Database::CopiedFrom()
+QString Database::copiedFrom()
 {
     return m_db ? info(QStringLiteral("copied_from")) : QString();
 }
 
-bool Database::BackupTo(const QString &target, const std::function<bool()> &between, DbError *error)
+bool Database::backupTo(const QString &target, const std::function<bool()> &between, DbError *error)
 {
     constexpr int kPagesPerStep = 256;
     if (!m_db)
@@ -418,7 +418,7 @@ bool Database::BackupTo(const QString &target, const std::function<bool()> &betw
     return DbError::report(error, e);
 }
 
-bool Database::QuickCheck(DbError *error)
+bool Database::quickCheck(DbError *error)
 {
     if (!m_db)
         return DbError::report(error, DbErr::ObjectClosed);
@@ -449,34 +449,34 @@ const TableDef *Database::tableDef(const QString &name, DbError *error)
     fields->bind(1, name);
     TableDef def;
     while (fields->step() == SQLITE_ROW) {
-        Field f = TableDef::CreateField(fields->column(0).toString(), fields->column(1).toInt(), fields->column(2).toInt());
-        f.Attributes = fields->column(3).toInt();
-        f.AllowZeroLength = fields->column(4).toInt() != 0;
-        f.Required = fields->column(5).toInt() != 0;
-        def.Name = fields->column(6).toString();
-        def.AppendField(f);
+        Field f = TableDef::createField(fields->column(0).toString(), fields->column(1).toInt(), fields->column(2).toInt());
+        f.attributes = fields->column(3).toInt();
+        f.allowZeroLength = fields->column(4).toInt() != 0;
+        f.required = fields->column(5).toInt() != 0;
+        def.name = fields->column(6).toString();
+        def.appendField(f);
     }
     // Every table of ours has fields: none means no such table.
-    if (def.Fields.isEmpty()) {
+    if (def.fields.isEmpty()) {
         DbError::report(error, DbErr::ObjectNotFound, name);
         return nullptr;
     }
     StatementLease indexes(lease(QStringLiteral("SELECT name, fields, is_unique, is_primary FROM _engine_indexes "
                                                  "WHERE table_name=? ORDER BY rowid")));
-    indexes->bind(1, def.Name);
+    indexes->bind(1, def.name);
     while (indexes->step() == SQLITE_ROW) {
-        Index i = TableDef::CreateIndex(indexes->column(0).toString());
-        i.Fields = indexes->column(1).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        i.Unique = indexes->column(2).toInt() != 0;
-        i.Primary = indexes->column(3).toInt() != 0;
-        def.AppendIndex(i);
+        Index i = TableDef::createIndex(indexes->column(0).toString());
+        i.fields = indexes->column(1).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        i.unique = indexes->column(2).toInt() != 0;
+        i.primary = indexes->column(3).toInt() != 0;
+        def.appendIndex(i);
     }
     if (m_sharedDefinitions && !m_schemaId.isEmpty())
         knownTables(m_schemaId).insert(key, def);
     return &m_tables.insert(key, def).value();
 }
 
-QList<TableDef> Database::TableDefs(DbError *error)
+QList<TableDef> Database::tableDefs(DbError *error)
 {
     QList<TableDef> result;
     if (!m_db) {
@@ -492,64 +492,64 @@ QList<TableDef> Database::TableDefs(DbError *error)
             result.append(*def);
     for (const char *name : kEngineTables) {
         TableDef system;
-        system.Name = QString::fromLatin1(name);
-        system.Attributes = Db::SystemObject;
+        system.name = QString::fromLatin1(name);
+        system.attributes = Db::SystemObject;
         result.append(system);
     }
     return result;
 }
 
-bool Database::AppendTableDef(const TableDef &table, DbError *error)
+bool Database::appendTableDef(const TableDef &table, DbError *error)
 {
     if (!m_db)
         return DbError::report(error, DbErr::ObjectClosed);
     if (m_readOnly)
         return DbError::report(error, DbErr::ReadOnly);
-    if (!validName(table.Name))
-        return DbError::report(error, DbErr::InvalidName, table.Name);
-    if (table.Fields.isEmpty())
+    if (!validName(table.name))
+        return DbError::report(error, DbErr::InvalidName, table.name);
+    if (table.fields.isEmpty())
         return DbError::report(error, DbErr::NoFieldDefined);
-    if (tableDef(table.Name, nullptr))
-        return DbError::report(error, DbErr::TableExists, table.Name);
+    if (tableDef(table.name, nullptr))
+        return DbError::report(error, DbErr::TableExists, table.name);
 
     TableDef def = table;
-    def.Attributes = 0;
+    def.attributes = 0;
     int autoFields = 0;
     QStringList columns;
-    for (int i = 0; i < def.Fields.size(); ++i) {
-        Field &f = def.Fields[i];
-        f.OrdinalPosition = i;
-        if (!validName(f.Name))
-            return DbError::report(error, DbErr::InvalidName, f.Name);
-        if (!Db::isKnownType(f.Type))
+    for (int i = 0; i < def.fields.size(); ++i) {
+        Field &f = def.fields[i];
+        f.ordinalPosition = i;
+        if (!validName(f.name))
+            return DbError::report(error, DbErr::InvalidName, f.name);
+        if (!Db::isKnownType(f.type))
             return DbError::report(error, DbErr::InvalidFieldType);
-        if (f.Type == Db::Text) {
-            if (f.Size <= 0)
-                f.Size = 50;
-            if (f.Size > 255)
+        if (f.type == Db::Text) {
+            if (f.size <= 0)
+                f.size = 50;
+            if (f.size > 255)
                 return DbError::report(error, DbErr::InvalidArgument);
         } else {
-            f.Size = Db::fixedSize(f.Type);
+            f.size = Db::fixedSize(f.type);
         }
-        if (f.Attributes & Db::AutoIncrField) {
-            if (f.Type != Db::Long || ++autoFields > 1)
+        if (f.attributes & Db::AutoIncrField) {
+            if (f.type != Db::Long || ++autoFields > 1)
                 return DbError::report(error, DbErr::InvalidArgument);
-            f.Attributes |= Db::FixedField;
+            f.attributes |= Db::FixedField;
         }
-        if (f.Type != Db::Text && f.Type != Db::Memo)
-            f.AllowZeroLength = false;
-        columns << Sqlite::quoted(f.Name) + QLatin1Char(' ') + columnType(f);
+        if (f.type != Db::Text && f.type != Db::Memo)
+            f.allowZeroLength = false;
+        columns << Sqlite::quoted(f.name) + QLatin1Char(' ') + columnType(f);
     }
     int primaries = 0;
-    for (const Index &i : std::as_const(def.Indexes)) {
-        if (!validName(i.Name))
-            return DbError::report(error, DbErr::InvalidName, i.Name);
-        if (i.Fields.isEmpty())
+    for (const Index &i : std::as_const(def.indexes)) {
+        if (!validName(i.name))
+            return DbError::report(error, DbErr::InvalidName, i.name);
+        if (i.fields.isEmpty())
             return DbError::report(error, DbErr::NoFieldDefined);
-        for (const QString &name : i.Fields)
+        for (const QString &name : i.fields)
             if (!def.field(name))
                 return DbError::report(error, DbErr::ItemNotFound);
-        if (i.Primary && ++primaries > 1)
+        if (i.primary && ++primaries > 1)
             return DbError::report(error, DbErr::ObjectExists);
     }
 
@@ -563,68 +563,68 @@ bool Database::AppendTableDef(const TableDef &table, DbError *error)
                     DbError::report(e, sqliteError(rc));
                 return rc == SQLITE_DONE;
             };
-            if (!run(QStringLiteral("CREATE TABLE %1 (%2)").arg(Sqlite::quoted(def.Name), columns.join(QStringLiteral(", ")))))
+            if (!run(QStringLiteral("CREATE TABLE %1 (%2)").arg(Sqlite::quoted(def.name), columns.join(QStringLiteral(", ")))))
                 return false;
-            for (const Index &i : std::as_const(def.Indexes)) {
-                const Field *first = def.field(i.Fields.first());
-                const bool isRowid = i.Fields.size() == 1 && (first->Attributes & Db::AutoIncrField);
+            for (const Index &i : std::as_const(def.indexes)) {
+                const Field *first = def.field(i.fields.first());
+                const bool isRowid = i.fields.size() == 1 && (first->attributes & Db::AutoIncrField);
                 if (!isRowid) {
                     QStringList cols;
-                    for (const QString &name : i.Fields)
-                        cols << Sqlite::quoted(def.field(name)->Name);
+                    for (const QString &name : i.fields)
+                        cols << Sqlite::quoted(def.field(name)->name);
                     const QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                            .arg(i.Unique || i.Primary ? QStringLiteral("UNIQUE ") : QString(),
-                                                 Sqlite::quoted(physicalIndexName(def.Name, i.Name)),
-                                                 Sqlite::quoted(def.Name), cols.join(QStringLiteral(", ")));
+                                            .arg(i.unique || i.primary ? QStringLiteral("UNIQUE ") : QString(),
+                                                 Sqlite::quoted(physicalIndexName(def.name, i.name)),
+                                                 Sqlite::quoted(def.name), cols.join(QStringLiteral(", ")));
                     if (!run(sql))
                         return false;
                 }
                 if (!run(QStringLiteral("INSERT INTO _engine_indexes(table_name, name, fields, is_unique, is_primary) "
                                         "VALUES(?, ?, ?, ?, ?)"),
-                         {def.Name, i.Name, i.Fields.join(QLatin1Char(';')), int(i.Unique || i.Primary), int(i.Primary)}))
+                         {def.name, i.name, i.fields.join(QLatin1Char(';')), int(i.unique || i.primary), int(i.primary)}))
                     return false;
             }
-            for (const Field &f : std::as_const(def.Fields))
+            for (const Field &f : std::as_const(def.fields))
                 if (!run(QStringLiteral("INSERT INTO _engine_fields(table_name, ordinal, name, type, size, attributes, "
                                         "allow_zero_length, required) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {def.Name, f.OrdinalPosition, f.Name, f.Type, f.Size, f.Attributes, int(f.AllowZeroLength),
-                          int(f.Required)}))
+                         {def.name, f.ordinalPosition, f.name, f.type, f.size, f.attributes, int(f.allowZeroLength),
+                          int(f.required)}))
                     return false;
             const QString schemaId = randomHex(16);
-            if (!run(QStringLiteral("INSERT INTO _engine_tables(name, attributes) VALUES(?, 0)"), {def.Name})
+            if (!run(QStringLiteral("INSERT INTO _engine_tables(name, attributes) VALUES(?, 0)"), {def.name})
                 || !setInfo(QStringLiteral("schema_id"), schemaId, e))
                 return false;
             m_schemaId = schemaId;
             return true;
         },
         error);
-    m_tables.remove(def.Name.toLower());
+    m_tables.remove(def.name.toLower());
     return ok;
 }
 
-Property Database::CreateProperty(const QString &name, int type, const QVariant &value)
+Property Database::createProperty(const QString &name, int type, const QVariant &value)
 {
     return Property{name, type, value};
 }
 
-bool Database::AppendProperty(const Property &property, DbError *error)
+bool Database::appendProperty(const Property &property, DbError *error)
 {
     if (!m_db)
         return DbError::report(error, DbErr::ObjectClosed);
     if (m_readOnly)
         return DbError::report(error, DbErr::ReadOnly);
-    if (!validName(property.Name))
-        return DbError::report(error, DbErr::InvalidName, property.Name);
-    if (!Db::isKnownType(property.Type))
+    if (!validName(property.name))
+        return DbError::report(error, DbErr::InvalidName, property.name);
+    if (!Db::isKnownType(property.type))
         return DbError::report(error, DbErr::InvalidFieldType);
     StatementLease exists(lease(QStringLiteral("SELECT 1 FROM _engine_properties WHERE name=?")));
-    exists->bind(1, property.Name);
+    exists->bind(1, property.name);
     if (exists->step() == SQLITE_ROW)
         return DbError::report(error, DbErr::ObjectExists);
     return inTransaction(
         [&](DbError *e) {
             StatementLease insert(lease(QStringLiteral("INSERT INTO _engine_properties(name, type, value) VALUES(?, ?, ?)")));
-            insert->bindAll({property.Name, property.Type, property.Value.toString()});
+            insert->bindAll({property.name, property.type, property.value.toString()});
             const int rc = insert->step();
             if (rc != SQLITE_DONE)
                 DbError::report(e, sqliteError(rc));
@@ -633,7 +633,7 @@ bool Database::AppendProperty(const Property &property, DbError *error)
         error);
 }
 
-QList<Property> Database::Properties(DbError *error)
+QList<Property> Database::properties(DbError *error)
 {
     QList<Property> result;
     if (!m_db) {
@@ -646,7 +646,7 @@ QList<Property> Database::Properties(DbError *error)
     return result;
 }
 
-std::unique_ptr<Recordset> Database::OpenRecordset(const QString &table, int type, int options, DbError *error)
+std::unique_ptr<Recordset> Database::openRecordset(const QString &table, int type, int options, DbError *error)
 {
     if (!m_db) {
         DbError::report(error, DbErr::ObjectClosed);
@@ -664,7 +664,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &table, int typ
     return rs;
 }
 
-bool Database::NewPassword(const QString &oldPassword, const QString &newPassword, DbError *error)
+bool Database::newPassword(const QString &oldPassword, const QString &newPassword, DbError *error)
 {
     if (!m_db)
         return DbError::report(error, DbErr::ObjectClosed);

@@ -26,19 +26,19 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    QString Name() const { return m_path; }
-    bool IsOpen() const { return m_db != nullptr; }
-    bool Updatable() const { return !m_readOnly; }
-    bool Exclusive() const { return m_exclusive; }
+    QString name() const { return m_path; }
+    bool isOpen() const { return m_db != nullptr; }
+    bool updatable() const { return !m_readOnly; }
+    bool exclusive() const { return m_exclusive; }
     // "3.0" for a file created with format option 32.
-    QString Version() const;
-    QString Locale() const;
+    QString version() const;
+    QString locale() const;
 
-    void Close();
+    void close();
 
     // SQLite's quick check of the whole file: false with UnrecognisedFormat
     // when it finds damage.
-    [[nodiscard]] bool QuickCheck(DbError *error = nullptr);
+    [[nodiscard]] bool quickCheck(DbError *error = nullptr);
 
     // Copies the open file whole into a new file at target (made 0600) with
     // SQLite's online backup, a few pages at a time; between runs after each
@@ -46,32 +46,32 @@ public:
     // (Cancelled) by returning false. The copy records the real path of the
     // file it was made of (CopiedFrom), and must pass SQLite's integrity
     // check, or it is removed again and false returned.
-    [[nodiscard]] bool BackupTo(const QString &target, const std::function<bool()> &between,
+    [[nodiscard]] bool backupTo(const QString &target, const std::function<bool()> &between,
                                 DbError *error = nullptr);
     // The real path of the file this one is a copy of; empty for an original.
-    QString CopiedFrom();
+    QString copiedFrom();
 
     // Reads table definitions from this file's own catalogue only, never from
     // the definitions other opens of the same schema have read: for checking
     // a file that may have lost catalogue rows (a damaged copy).
-    void ReadDefinitionsFresh() { m_sharedDefinitions = false; }
+    void readDefinitionsFresh() { m_sharedDefinitions = false; }
 
     // Ordinary tables (attributes 0) first, then the engine's own tables,
     // which carry the system-object attribute.
-    QList<TableDef> TableDefs(DbError *error = nullptr);
+    QList<TableDef> tableDefs(DbError *error = nullptr);
     // Creates the table with its fields and indexes.
-    [[nodiscard]] bool AppendTableDef(const TableDef &table, DbError *error = nullptr);
+    [[nodiscard]] bool appendTableDef(const TableDef &table, DbError *error = nullptr);
 
-    static Property CreateProperty(const QString &name, int type, const QVariant &value);
-    [[nodiscard]] bool AppendProperty(const Property &property, DbError *error = nullptr);
-    QList<Property> Properties(DbError *error = nullptr);
+    static Property createProperty(const QString &name, int type, const QVariant &value);
+    [[nodiscard]] bool appendProperty(const Property &property, DbError *error = nullptr);
+    QList<Property> properties(DbError *error = nullptr);
 
     // A table-type recordset on the named table, positioned on its first record.
-    [[nodiscard]] std::unique_ptr<Recordset> OpenRecordset(const QString &table, int type = 1, int options = 0,
+    [[nodiscard]] std::unique_ptr<Recordset> openRecordset(const QString &table, int type = 1, int options = 0,
                                              DbError *error = nullptr);
 
     // Needs the database open exclusively; oldPassword must match the current one.
-    [[nodiscard]] bool NewPassword(const QString &oldPassword, const QString &newPassword, DbError *error = nullptr);
+    [[nodiscard]] bool newPassword(const QString &oldPassword, const QString &newPassword, DbError *error = nullptr);
 
 private:
     friend class Workspace;

@@ -5,11 +5,11 @@
 // A field definition: created with TableDef::CreateField, appended to its table.
 struct Field
 {
-    QString Name;
-    int Type = 0;
-    int Size = 0;
-    int Attributes = 0;
-    bool AllowZeroLength = false;
-    bool Required = false;
-    int OrdinalPosition = 0;
+    QString name;
+    int type = 0;
+    int size = 0;
+    int attributes = 0;
+    bool allowZeroLength = false;
+    bool required = false;
+    int ordinalPosition = 0;
 };

@@ -60,13 +60,13 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
         *stored = QVariant();
         return true;
     }
-    switch (field.Type) {
+    switch (field.type) {
     case Db::Text:
     case Db::Memo: {
         const QString text = value.toString();
-        if (text.isEmpty() && !field.AllowZeroLength)
+        if (text.isEmpty() && !field.allowZeroLength)
             return DbError::report(error, DbErr::ZeroLengthString, qualifiedName);
-        if (field.Type == Db::Text && text.size() > field.Size)
+        if (field.type == Db::Text && text.size() > field.size)
             return DbError::report(error, DbErr::FieldTooSmall);
         *stored = QVariant(text);
         return true;
@@ -91,7 +91,7 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
         double d = 0;
         if (!toNumber(value, &d) || std::isnan(d))
             return DbError::report(error, DbErr::ConversionError);
-        if (field.Type == Db::Single) {
+        if (field.type == Db::Single) {
             if (std::isinf(d) || std::fabs(d) > std::numeric_limits<float>::max())
                 return DbError::report(error, DbErr::Overflow);
             d = static_cast<double>(static_cast<float>(d));
@@ -108,14 +108,14 @@ QVariant fromStorage(const Field &field, const QVariant &stored)
 {
     if (!stored.isValid() || stored.isNull())
         return QVariant();
-    if (field.Type != Db::Text && field.Type != Db::Memo && !isNumeric(stored)) {
+    if (field.type != Db::Text && field.type != Db::Memo && !isNumeric(stored)) {
         // Written by something other than the engine: only a number fits a number field.
         double d = 0;
         if (!toNumber(stored, &d))
             return QVariant();
         return fromStorage(field, QVariant(d));
     }
-    switch (field.Type) {
+    switch (field.type) {
     case Db::Boolean:
         return QVariant(stored.toLongLong() != 0);
     case Db::Integer:

@@ -6,11 +6,11 @@
 // An index definition over one or more fields of a table.
 struct Index
 {
-    QString Name;
-    QStringList Fields;
-    bool Unique = false;
-    bool Primary = false;
+    QString name;
+    QStringList fields;
+    bool unique = false;
+    bool primary = false;
 
     // Adds a field to the index by name.
-    void CreateField(const QString &fieldName) { Fields.append(fieldName); }
+    void createField(const QString &fieldName) { fields.append(fieldName); }
 };

@@ -6,7 +6,7 @@
 // A user-defined database property.
 struct Property
 {
-    QString Name;
-    int Type = 0;
-    QVariant Value;
+    QString name;
+    int type = 0;
+    QVariant value;
 };

@@ -11,18 +11,18 @@ Recordset::Recordset(Database *db, const TableDef &table, bool readOnly)
     : m_db(db), m_table(table), m_readOnly(readOnly)
 {
     QStringList cols;
-    for (const Field &f : std::as_const(m_table.Fields))
-        cols << Sqlite::quoted(f.Name);
+    for (const Field &f : std::as_const(m_table.fields))
+        cols << Sqlite::quoted(f.name);
     m_selectRow = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                      .arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.Name));
+                      .arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.name));
 }
 
 Recordset::~Recordset()
 {
-    Close();
+    close();
 }
 
-void Recordset::Close()
+void Recordset::close()
 {
     if (m_db)
         m_db->m_recordsets.removeAll(this);
@@ -34,7 +34,7 @@ void Recordset::Close()
 
 bool Recordset::ensureOpen(DbError *error) const
 {
-    return (m_db && m_db->IsOpen()) || DbError::report(error, DbErr::ObjectClosed);
+    return (m_db && m_db->isOpen()) || DbError::report(error, DbErr::ObjectClosed);
 }
 
 QString Recordset::orderClause() const
@@ -43,8 +43,8 @@ QString Recordset::orderClause() const
     if (!index)
         return QStringLiteral(" ORDER BY rowid");
     QStringList cols;
-    for (const QString &name : index->Fields)
-        cols << Sqlite::quoted(m_table.field(name)->Name);
+    for (const QString &name : index->fields)
+        cols << Sqlite::quoted(m_table.field(name)->name);
     return QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
 }
 
@@ -55,7 +55,7 @@ bool Recordset::ensureOrder(DbError *error)
     if (!ensureOpen(error))
         return false;
     QVector<qint64> rowids;
-    StatementLease q(m_db->lease(QStringLiteral("SELECT rowid FROM ") + Sqlite::quoted(m_table.Name) + orderClause()));
+    StatementLease q(m_db->lease(QStringLiteral("SELECT rowid FROM ") + Sqlite::quoted(m_table.name) + orderClause()));
     int rc;
     while ((rc = q->step()) == SQLITE_ROW)
         rowids.append(q->column(0).toLongLong());
@@ -84,13 +84,13 @@ qint64 Recordset::currentRowid()
     return m_position >= 0 && m_position < m_rowids.size() ? m_rowids.at(m_position) : -1;
 }
 
-int Recordset::RecordCount()
+int Recordset::recordCount()
 {
     ensureOrder();
     return static_cast<int>(m_rowids.size());
 }
 
-bool Recordset::EndOfFile()
+bool Recordset::endOfFile()
 {
     if (!m_orderLoaded && !m_atFirst)
         return m_soughtRowid < 0;
@@ -118,42 +118,42 @@ bool Recordset::loadCurrent(DbError *error)
         return false;
     }
     m_current.clear();
-    for (int i = 0; i < m_table.Fields.size(); ++i)
-        m_current.append(FieldValue::fromStorage(m_table.Fields[i], q->column(i)));
+    for (int i = 0; i < m_table.fields.size(); ++i)
+        m_current.append(FieldValue::fromStorage(m_table.fields[i], q->column(i)));
     m_currentRowid = rowid;
     return true;
 }
 
-bool Recordset::MoveFirst(DbError *error)
+bool Recordset::moveFirst(DbError *error)
 {
     if (!ensureOpen(error))
         return false;
-    CancelUpdate();
+    cancelUpdate();
     m_noMatch = false;
     m_atFirst = true;
     m_position = 0;
     return true;
 }
 
-bool Recordset::MoveNext(DbError *error)
+bool Recordset::moveNext(DbError *error)
 {
     if (!ensureOrder(error))
         return false;
-    if (EndOfFile())
+    if (endOfFile())
         return DbError::report(error, DbErr::NoCurrentRecord);
-    CancelUpdate();
+    cancelUpdate();
     ++m_position;
     return true;
 }
 
-bool Recordset::SetIndex(const QString &indexName, DbError *error)
+bool Recordset::setIndex(const QString &indexName, DbError *error)
 {
     if (!ensureOpen(error))
         return false;
     const ::Index *index = m_table.index(indexName);
     if (!index)
         return DbError::report(error, DbErr::NotAnIndex, indexName);
-    m_index = index->Name;
+    m_index = index->name;
     // Positioned on the first record in the new order, read when needed.
     m_orderLoaded = false;
     m_rowids.clear();
@@ -161,7 +161,7 @@ bool Recordset::SetIndex(const QString &indexName, DbError *error)
     return true;
 }
 
-bool Recordset::Seek(const QString &comparison, const QVariant &key, DbError *error)
+bool Recordset::seek(const QString &comparison, const QVariant &key, DbError *error)
 {
     if (!ensureOpen(error))
         return false;
@@ -173,18 +173,18 @@ bool Recordset::Seek(const QString &comparison, const QVariant &key, DbError *er
                                           QStringLiteral("<="), QStringLiteral("<")};
     if (!operators.contains(op))
         return DbError::report(error, DbErr::InvalidArgument);
-    CancelUpdate();
-    const Field *field = m_table.field(index->Fields.first());
+    cancelUpdate();
+    const Field *field = m_table.field(index->fields.first());
     QVariant stored;
     Field probe = *field;
-    probe.AllowZeroLength = true;
-    probe.Size = std::max(probe.Size, 255);
+    probe.allowZeroLength = true;
+    probe.size = std::max(probe.size, 255);
     if (!FieldValue::toStorage(probe, QString(), key, &stored, error))
         return false;
     const bool descending = op.startsWith(QLatin1Char('<'));
-    const QString col = Sqlite::quoted(field->Name);
+    const QString col = Sqlite::quoted(field->name);
     StatementLease q(m_db->lease(QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 ? ORDER BY %2 %4, rowid LIMIT 1")
-                                     .arg(Sqlite::quoted(m_table.Name), col, op,
+                                     .arg(Sqlite::quoted(m_table.name), col, op,
                                           descending ? QStringLiteral("DESC") : QStringLiteral("ASC"))));
     q->bind(1, stored);
     const int rc = q->step();
@@ -209,17 +209,17 @@ bool Recordset::Seek(const QString &comparison, const QVariant &key, DbError *er
 
 int Recordset::fieldIndex(const QString &name, DbError *error) const
 {
-    for (int i = 0; i < m_table.Fields.size(); ++i)
-        if (m_table.Fields[i].Name == name)
+    for (int i = 0; i < m_table.fields.size(); ++i)
+        if (m_table.fields[i].name == name)
             return i;
-    for (int i = 0; i < m_table.Fields.size(); ++i)
-        if (m_table.Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_table.fields.size(); ++i)
+        if (m_table.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     DbError::report(error, DbErr::ItemNotFound);
     return -1;
 }
 
-QVariant Recordset::Value(const QString &field, DbError *error)
+QVariant Recordset::value(const QString &field, DbError *error)
 {
     if (!ensureOpen(error))
         return {};
@@ -227,7 +227,7 @@ QVariant Recordset::Value(const QString &field, DbError *error)
     if (i < 0)
         return {};
     if (m_editMode != EditNone && m_changed.at(i))
-        return FieldValue::fromStorage(m_table.Fields[i], m_buffer.at(i));
+        return FieldValue::fromStorage(m_table.fields[i], m_buffer.at(i));
     if (m_editMode == EditAdd)
         return {};
     if (!loadCurrent(error))
@@ -235,7 +235,7 @@ QVariant Recordset::Value(const QString &field, DbError *error)
     return m_current.at(i);
 }
 
-bool Recordset::SetValue(const QString &field, const QVariant &value, DbError *error)
+bool Recordset::setValue(const QString &field, const QVariant &value, DbError *error)
 {
     if (!ensureOpen(error))
         return false;
@@ -244,30 +244,30 @@ bool Recordset::SetValue(const QString &field, const QVariant &value, DbError *e
         return false;
     if (m_editMode == EditNone)
         return DbError::report(error, DbErr::UpdateWithoutEdit);
-    const Field &f = m_table.Fields[i];
-    if (f.Attributes & Db::AutoIncrField)
+    const Field &f = m_table.fields[i];
+    if (f.attributes & Db::AutoIncrField)
         return DbError::report(error, DbErr::FieldNotUpdatable);
     QVariant stored;
-    if (!FieldValue::toStorage(f, m_table.Name + QLatin1Char('.') + f.Name, value, &stored, error))
+    if (!FieldValue::toStorage(f, m_table.name + QLatin1Char('.') + f.name, value, &stored, error))
         return false;
     m_buffer[i] = stored;
     m_changed[i] = true;
     return true;
 }
 
-bool Recordset::AddNew(DbError *error)
+bool Recordset::addNew(DbError *error)
 {
     if (!ensureOpen(error))
         return false;
     if (m_readOnly)
         return DbError::report(error, DbErr::ReadOnly);
-    m_buffer = QVariantList(m_table.Fields.size());
-    m_changed = QList<bool>(m_table.Fields.size(), false);
+    m_buffer = QVariantList(m_table.fields.size());
+    m_changed = QList<bool>(m_table.fields.size(), false);
     m_editMode = EditAdd;
     return true;
 }
 
-bool Recordset::Edit(DbError *error)
+bool Recordset::edit(DbError *error)
 {
     if (!ensureOpen(error))
         return false;
@@ -275,20 +275,20 @@ bool Recordset::Edit(DbError *error)
         return DbError::report(error, DbErr::ReadOnly);
     if (!loadCurrent(error))
         return false;
-    m_buffer = QVariantList(m_table.Fields.size());
-    m_changed = QList<bool>(m_table.Fields.size(), false);
+    m_buffer = QVariantList(m_table.fields.size());
+    m_changed = QList<bool>(m_table.fields.size(), false);
     m_editMode = EditInProgress;
     return true;
 }
 
-void Recordset::CancelUpdate()
+void Recordset::cancelUpdate()
 {
     m_editMode = EditNone;
     m_buffer.clear();
     m_changed.clear();
 }
 
-bool Recordset::Update(DbError *error)
+bool Recordset::update(DbError *error)
 {
     if (!ensureOpen(error))
         return false;
@@ -296,15 +296,15 @@ bool Recordset::Update(DbError *error)
         return DbError::report(error, DbErr::UpdateWithoutEdit);
     QStringList cols;
     QVariantList values;
-    for (int i = 0; i < m_table.Fields.size(); ++i) {
+    for (int i = 0; i < m_table.fields.size(); ++i) {
         if (m_changed[i]) {
-            cols << Sqlite::quoted(m_table.Fields[i].Name);
+            cols << Sqlite::quoted(m_table.fields[i].name);
             values << m_buffer[i];
         }
     }
     const bool adding = m_editMode == EditAdd;
     const qint64 editedRowid = adding ? -1 : currentRowid();
-    const QString table = Sqlite::quoted(m_table.Name);
+    const QString table = Sqlite::quoted(m_table.name);
     qint64 newRowid = -1;
     const bool ok = m_db->inTransaction(
         [&](DbError *e) {
@@ -335,7 +335,7 @@ bool Recordset::Update(DbError *error)
         error);
     if (!ok)
         return false;
-    CancelUpdate();
+    cancelUpdate();
     m_current.clear();
     m_currentRowid = -1;
     if (adding && m_orderLoaded) {

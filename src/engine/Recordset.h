@@ -22,32 +22,32 @@ public:
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
-    int RecordCount();
-    bool EndOfFile();
-    bool NoMatch() const { return m_noMatch; }
-    int EditMode() const { return m_editMode; }
-    bool Updatable() const { return !m_readOnly; }
+    int recordCount();
+    bool endOfFile();
+    bool noMatch() const { return m_noMatch; }
+    int editMode() const { return m_editMode; }
+    bool updatable() const { return !m_readOnly; }
 
-    [[nodiscard]] bool MoveFirst(DbError *error = nullptr);
-    [[nodiscard]] bool MoveNext(DbError *error = nullptr);
+    [[nodiscard]] bool moveFirst(DbError *error = nullptr);
+    [[nodiscard]] bool moveNext(DbError *error = nullptr);
 
     // Selects the index that orders the records and that Seek searches.
-    [[nodiscard]] bool SetIndex(const QString &indexName, DbError *error = nullptr);
-    QString Index() const { return m_index; }
+    [[nodiscard]] bool setIndex(const QString &indexName, DbError *error = nullptr);
+    QString index() const { return m_index; }
 
     // comparison is "=", ">=", ">", "<=" or "<"; key is compared with the
     // index's first field. Sets NoMatch when nothing fits (no current record then).
-    [[nodiscard]] bool Seek(const QString &comparison, const QVariant &key, DbError *error = nullptr);
+    [[nodiscard]] bool seek(const QString &comparison, const QVariant &key, DbError *error = nullptr);
 
-    [[nodiscard]] bool AddNew(DbError *error = nullptr);
-    [[nodiscard]] bool Edit(DbError *error = nullptr);
-    [[nodiscard]] bool Update(DbError *error = nullptr);
-    void CancelUpdate();
+    [[nodiscard]] bool addNew(DbError *error = nullptr);
+    [[nodiscard]] bool edit(DbError *error = nullptr);
+    [[nodiscard]] bool update(DbError *error = nullptr);
+    void cancelUpdate();
 
-    QVariant Value(const QString &field, DbError *error = nullptr);
-    [[nodiscard]] bool SetValue(const QString &field, const QVariant &value, DbError *error = nullptr);
+    QVariant value(const QString &field, DbError *error = nullptr);
+    [[nodiscard]] bool setValue(const QString &field, const QVariant &value, DbError *error = nullptr);
 
-    void Close();
+    void close();
 
 private:
     friend class Database;

@@ -26,55 +26,55 @@ int fixedSize(int type)
 }
 }
 
-Field TableDef::CreateField(const QString &name, int type, int size)
+Field TableDef::createField(const QString &name, int type, int size)
 {
     Field f;
-    f.Name = name;
-    f.Type = type;
-    f.Size = size;
+    f.name = name;
+    f.type = type;
+    f.size = size;
     return f;
 }
 
-Index TableDef::CreateIndex(const QString &name)
+Index TableDef::createIndex(const QString &name)
 {
     Index i;
-    i.Name = name;
+    i.name = name;
     return i;
 }
 
-bool TableDef::AppendField(Field f, DbError *error)
+bool TableDef::appendField(Field f, DbError *error)
 {
-    if (field(f.Name)) {
+    if (field(f.name)) {
         DbError::report(error, DbErr::ObjectExists);
         return false;
     }
-    f.OrdinalPosition = static_cast<int>(Fields.size());
-    Fields.append(f);
+    f.ordinalPosition = static_cast<int>(fields.size());
+    fields.append(f);
     return true;
 }
 
-bool TableDef::AppendIndex(const Index &i, DbError *error)
+bool TableDef::appendIndex(const Index &i, DbError *error)
 {
-    if (index(i.Name)) {
+    if (index(i.name)) {
         DbError::report(error, DbErr::ObjectExists);
         return false;
     }
-    Indexes.append(i);
+    indexes.append(i);
     return true;
 }
 
-const Field *TableDef::field(const QString &name) const
+const Field *TableDef::field(const QString &fieldName) const
 {
-    for (const Field &f : Fields)
-        if (f.Name.compare(name, Qt::CaseInsensitive) == 0)
+    for (const Field &f : fields)
+        if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
 }
 
-const Index *TableDef::index(const QString &name) const
+const Index *TableDef::index(const QString &indexName) const
 {
-    for (const Index &i : Indexes)
-        if (i.Name.compare(name, Qt::CaseInsensitive) == 0)
+    for (const Index &i : indexes)
+        if (i.name.compare(indexName, Qt::CaseInsensitive) == 0)
             return &i;
     return nullptr;
 }

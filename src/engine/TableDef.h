@@ -10,17 +10,17 @@
 // Append calls, then appended to a database, which creates the table.
 struct TableDef
 {
-    QString Name;
-    int Attributes = 0;
-    QList<Field> Fields;
-    QList<Index> Indexes;
+    QString name;
+    int attributes = 0;
+    QList<Field> fields;
+    QList<Index> indexes;
 
-    static Field CreateField(const QString &name, int type, int size = 0);
-    static Index CreateIndex(const QString &name);
+    static Field createField(const QString &name, int type, int size = 0);
+    static Index createIndex(const QString &name);
 
     // False with 3367 when the name is taken.
-    bool AppendField(Field field, DbError *error = nullptr);
-    bool AppendIndex(const Index &index, DbError *error = nullptr);
+    bool appendField(Field field, DbError *error = nullptr);
+    bool appendIndex(const Index &index, DbError *error = nullptr);
 
     // Case-insensitive lookups; null when absent.
     const Field *field(const QString &name) const;

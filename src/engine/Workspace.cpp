@@ -17,10 +17,10 @@ Workspace::Workspace(DBEngine *engine) : m_engine(engine) {}
 
 Workspace::~Workspace()
 {
-    Close();
+    close();
 }
 
-std::unique_ptr<Database> Workspace::CreateDatabase(const QString &path, const QString &locale, int options,
+std::unique_ptr<Database> Workspace::createDatabase(const QString &path, const QString &locale, int options,
                                                     DbError *error)
 {
     if (folderMissing(path)) {
@@ -33,9 +33,9 @@ std::unique_ptr<Database> Workspace::CreateDatabase(const QString &path, const Q
     }
     std::unique_ptr<Database> db(new Database(this, path));
     DbError e;
-    if (!db->openFile(true, true, false, m_engine->LockTimeout(), &e) || !db->initialiseNew(locale, options, &e)) {
+    if (!db->openFile(true, true, false, m_engine->lockTimeout(), &e) || !db->initialiseNew(locale, options, &e)) {
         const bool made = db->m_createdFile;
-        db->Close();
+        db->close();
         if (made)
             QFile::remove(path);
         DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
@@ -44,7 +44,7 @@ std::unique_ptr<Database> Workspace::CreateDatabase(const QString &path, const Q
     return db;
 }
 
-std::unique_ptr<Database> Workspace::OpenDatabase(const QString &path, bool exclusive, bool readOnly,
+std::unique_ptr<Database> Workspace::openDatabase(const QString &path, bool exclusive, bool readOnly,
                                                   const QString &connect, DbError *error)
 {
     if (folderMissing(path)) {
@@ -57,16 +57,16 @@ std::unique_ptr<Database> Workspace::OpenDatabase(const QString &path, bool excl
     }
     std::unique_ptr<Database> db(new Database(this, path));
     DbError e;
-    if (!db->openFile(false, exclusive, readOnly, m_engine->LockTimeout(), &e) || !db->checkFormat(&e)
+    if (!db->openFile(false, exclusive, readOnly, m_engine->lockTimeout(), &e) || !db->checkFormat(&e)
         || !db->checkPassword(connect, &e)) {
-        db->Close();
+        db->close();
         DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
         return nullptr;
     }
     return db;
 }
 
-bool Workspace::BeginTrans(DbError *error)
+bool Workspace::beginTrans(DbError *error)
 {
     const int level = m_level + 1;
     for (Database *db : std::as_const(m_databases)) {
@@ -79,12 +79,12 @@ bool Workspace::BeginTrans(DbError *error)
     return true;
 }
 
-bool Workspace::CommitTrans(int /*options*/, DbError *error)
+bool Workspace::commitTrans(int /*options*/, DbError *error)
 {
     return endTransaction(true, error);
 }
 
-bool Workspace::Rollback(DbError *error)
+bool Workspace::rollback(DbError *error)
 {
     return endTransaction(false, error);
 }
@@ -102,12 +102,12 @@ bool Workspace::endTransaction(bool commit, DbError *error)
     return ok;
 }
 
-void Workspace::Close()
+void Workspace::close()
 {
     // Each database lets go of this workspace as it closes.
     const QList<Database *> open = m_databases;
     for (Database *db : open)
-        db->Close();
+        db->close();
     m_databases.clear();
     m_level = 0;
 }

@@ -22,23 +22,23 @@ public:
 
     // A new, empty, password-less database, open exclusively and writable.
     // 3204 when the file exists, 3044 when its folder does not.
-    [[nodiscard]] std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &locale, int options,
+    [[nodiscard]] std::unique_ptr<Database> createDatabase(const QString &path, const QString &locale, int options,
                                              DbError *error = nullptr);
 
     // Opens shared (other readers may open too) or exclusively (nobody else);
     // a conflicting holder is waited for as long as the engine's lock timeout,
     // then the open fails with 3045. connect is ";PWD=password;" or empty; a
     // wrong or missing password fails with 3031.
-    [[nodiscard]] std::unique_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly,
+    [[nodiscard]] std::unique_ptr<Database> openDatabase(const QString &path, bool exclusive, bool readOnly,
                                            const QString &connect, DbError *error = nullptr);
 
-    [[nodiscard]] bool BeginTrans(DbError *error = nullptr);
-    [[nodiscard]] bool CommitTrans(int options = 0, DbError *error = nullptr);
-    [[nodiscard]] bool Rollback(DbError *error = nullptr);
-    int TransactionLevel() const { return m_level; }
+    [[nodiscard]] bool beginTrans(DbError *error = nullptr);
+    [[nodiscard]] bool commitTrans(int options = 0, DbError *error = nullptr);
+    [[nodiscard]] bool rollback(DbError *error = nullptr);
+    int transactionLevel() const { return m_level; }
 
     // Closes every database open in this workspace.
-    void Close();
+    void close();
 
 private:
     friend class Database;

@@ -105,7 +105,7 @@ bool isSeparator(QObject *c)
 clsInternational::clsInternational(const QString &defaultDataSource, const QString &userSettingsFile)
     : m_userSettingsFile(userSettingsFile)
 {
-    m_activeLanguageId = GetDefaultLCID();
+    m_activeLanguageId = getDefaultLcid();
     m_dataSource = defaultDataSource;
     if (m_dataSource.isEmpty()) {
         const QFileInfo program(QCoreApplication::applicationFilePath());
@@ -114,46 +114,46 @@ clsInternational::clsInternational(const QString &defaultDataSource, const QStri
             folder += QLatin1Char('/');
         m_dataSource = folder + program.completeBaseName() + QStringLiteral(".INI");
     }
-    LoadLanguageList();
-    ReloadResources();
+    loadLanguageList();
+    reloadResources();
 }
 
 clsInternational::~clsInternational()
 {
-    SaveActiveLanguage();
+    saveActiveLanguage();
 }
 
-QString clsInternational::ReadIniString(const QString &section, const QString &key, const QString &defaultValue) const
+QString clsInternational::readIniString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     // Always the file, whatever the settings switch says.
-    return ReadProfileString(section, key, defaultValue, m_dataSource, false);
+    return readProfileString(section, key, defaultValue, m_dataSource, false);
 }
 
-void clsInternational::LoadLanguageList()
+void clsInternational::loadLanguageList()
 {
     if (m_activeLanguageId.isEmpty())
         m_activeLanguageId = kEnglish;
     const QString stored = activeSetting();
-    const int active = static_cast<int>(Val(stored.isNull() ? QStringLiteral("1") : stored));
+    const int active = static_cast<int>(val(stored.isNull() ? QStringLiteral("1") : stored));
     for (int i = 1; i <= kMaxLanguages; ++i) {
         const QString n = QString::number(i);
-        const QString id = ReadIniString(QStringLiteral("Languages"), QStringLiteral("ID") + n, QString()).trimmed();
-        if (!(Val(id) > 0))
+        const QString id = readIniString(QStringLiteral("Languages"), QStringLiteral("ID") + n, QString()).trimmed();
+        if (!(val(id) > 0))
             break;
         if (i == active)
             m_activeLanguageId = id;
-        QString name = ReadIniString(QStringLiteral("Languages"), QStringLiteral("Name") + n, QString()).trimmed();
+        QString name = readIniString(QStringLiteral("Languages"), QStringLiteral("Name") + n, QString()).trimmed();
         if (name.isEmpty())
             name = QStringLiteral("Name") + n;
-        const QString menu = ReadIniString(QStringLiteral("Languages"), QStringLiteral("Menu") + n, QString()).trimmed();
-        AddLanguage(id, name, menu);
+        const QString menu = readIniString(QStringLiteral("Languages"), QStringLiteral("Menu") + n, QString()).trimmed();
+        addLanguage(id, name, menu);
     }
     if (!m_languageIds.contains(m_activeLanguageId))
-        m_activeLanguageId = MapLanguageID(m_activeLanguageId);
-    AddLanguage(kEnglish, QStringLiteral("English"), QString());
+        m_activeLanguageId = mapLanguageId(m_activeLanguageId);
+    addLanguage(kEnglish, QStringLiteral("English"), QString());
 }
 
-void clsInternational::AddLanguage(const QString &id, const QString &name, const QString &menu)
+void clsInternational::addLanguage(const QString &id, const QString &name, const QString &menu)
 {
     if (m_languageIds.contains(id))
         return;
@@ -162,37 +162,37 @@ void clsInternational::AddLanguage(const QString &id, const QString &name, const
     m_languageMenus.insert(id, menu);
 }
 
-QString clsInternational::MapLanguageID(const QString &lcid) const
+QString clsInternational::mapLanguageId(const QString &lcid) const
 {
-    const QString mapped = ReadIniString(QStringLiteral("LanguageMapping"), QStringLiteral("ID") + lcid, QString()).trimmed();
+    const QString mapped = readIniString(QStringLiteral("LanguageMapping"), QStringLiteral("ID") + lcid, QString()).trimmed();
     return mapped.isEmpty() ? kEnglish : mapped;
 }
 
-QString clsInternational::LookupEntry(const QString &key) const
+QString clsInternational::lookupEntry(const QString &key) const
 {
-    return ReadIniString(QStringLiteral("Language_") + m_activeLanguageId, key, QString());
+    return readIniString(QStringLiteral("Language_") + m_activeLanguageId, key, QString());
 }
 
-void clsInternational::ReloadResources()
+void clsInternational::reloadResources()
 {
     m_resourceStrings.clear();
     for (int n = 1; n <= kMaxResources; ++n) {
-        const QString s = LookupEntry(QStringLiteral("Resource") + QString::number(n));
+        const QString s = lookupEntry(QStringLiteral("Resource") + QString::number(n));
         if (s.isEmpty())
             break;
         m_resourceStrings.append(s);
     }
 }
 
-QString clsInternational::GetResourceString(int id, const QString &defaultText) const
+QString clsInternational::getResourceString(int id, const QString &defaultText) const
 {
     QString s = id >= 1 && id <= m_resourceStrings.size() ? m_resourceStrings.at(id - 1) : QString();
     if (s.isEmpty())
         s = defaultText;
-    return UnescapeText(s);
+    return unescapeText(s);
 }
 
-QString clsInternational::UnescapeText(const QString &text)
+QString clsInternational::unescapeText(const QString &text)
 {
     if (text.isEmpty() || !text.contains(QLatin1Char('<')))
         return text;
@@ -205,7 +205,7 @@ QString clsInternational::UnescapeText(const QString &text)
     return s;
 }
 
-void clsInternational::SetActiveLanguageID(const QString &id)
+void clsInternational::setActiveLanguageId(const QString &id)
 {
     if (!m_languageIds.contains(id))
         return;
@@ -214,59 +214,59 @@ void clsInternational::SetActiveLanguageID(const QString &id)
     if (changed) {
         if (m_storeFormStrings)
             m_formStrings.clear();
-        RefreshForms();
-        ReloadResources();
+        refreshForms();
+        reloadResources();
     }
 }
 
-void clsInternational::RefreshForms()
+void clsInternational::refreshForms()
 {
-    if (Val(m_activeLanguageId) == 0)
+    if (val(m_activeLanguageId) == 0)
         return;
     const QList<QPointer<QWidget>> windows = m_windows;
     for (const QPointer<QWidget> &w : windows)
         if (w)
-            ImportEntries(w);
+            importEntries(w);
 }
 
-void clsInternational::AddFormString(const QString &key, const QString &text)
+void clsInternational::addFormString(const QString &key, const QString &text)
 {
     if (m_storeFormStrings && !text.isEmpty())
         m_formStrings.insert(key, text);
 }
 
-QString clsInternational::FormString(const QString &key) const
+QString clsInternational::formString(const QString &key) const
 {
     return m_storeFormStrings ? m_formStrings.value(key) : QString();
 }
 
-void clsInternational::ImportEntries(QWidget *window)
+void clsInternational::importEntries(QWidget *window)
 {
     if (!window)
         return;
     if (!m_windows.contains(window))
         m_windows.append(window);
     const QString name = window->objectName();
-    applyEntry(window, kDesignText, LookupEntry(name), [window] { return window->windowTitle(); },
+    applyEntry(window, kDesignText, lookupEntry(name), [window] { return window->windowTitle(); },
                [window](const QString &t) { window->setWindowTitle(t); });
-    AddFormString(name, window->windowTitle());
-    ApplyLanguageMenus(window);
+    addFormString(name, window->windowTitle());
+    applyLanguageMenus(window);
     const QList<QObject *> controls = window->findChildren<QObject *>();
     for (QObject *c : controls) {
         // Windows owned by this one (dialogs) bring their own names.
         if (owningWindow(c) != window)
             continue;
-        ApplyToControl(name, c);
+        applyToControl(name, c);
     }
 }
 
-void clsInternational::ImportEntries(const QString &containerName, const QList<QObject *> &controls)
+void clsInternational::importEntries(const QString &containerName, const QList<QObject *> &controls)
 {
     for (QObject *c : controls)
-        ApplyToControl(containerName, c);
+        applyToControl(containerName, c);
 }
 
-void clsInternational::ApplyToControl(const QString &containerName, QObject *c)
+void clsInternational::applyToControl(const QString &containerName, QObject *c)
 {
     if (c->objectName().isEmpty() || c->objectName().startsWith(QLatin1String("qt_")))
         return;
@@ -276,21 +276,21 @@ void clsInternational::ApplyToControl(const QString &containerName, QObject *c)
     if (hasText(c)) {
         if (isSeparator(c))
             return;
-        applyEntry(c, kDesignText, LookupEntry(key), [c] { return textOf(c); },
+        applyEntry(c, kDesignText, lookupEntry(key), [c] { return textOf(c); },
                    [c](const QString &t) { setTextOf(c, t); });
-        AddFormString(key, textOf(c));
+        addFormString(key, textOf(c));
         if (qobject_cast<QAction *>(c))
             return;  // menu items have no tool tip
     }
     if (auto *w = qobject_cast<QWidget *>(c)) {
         const QString tipKey = key + QStringLiteral("|ToolTip");
-        applyEntry(c, kDesignToolTip, LookupEntry(tipKey), [w] { return w->toolTip(); },
+        applyEntry(c, kDesignToolTip, lookupEntry(tipKey), [w] { return w->toolTip(); },
                    [w](const QString &t) { w->setToolTip(t); });
-        AddFormString(tipKey, toolTipOf(c));
+        addFormString(tipKey, toolTipOf(c));
     }
 }
 
-void clsInternational::ApplyLanguageMenus(QWidget *window)
+void clsInternational::applyLanguageMenus(QWidget *window)
 {
     for (const QString &id : std::as_const(m_languageIds)) {
         const QString menu = m_languageMenus.value(id);
@@ -300,7 +300,7 @@ void clsInternational::ApplyLanguageMenus(QWidget *window)
         if (parts.size() < 2 || parts[0].isEmpty() || parts[0].compare(window->objectName(), Qt::CaseInsensitive) != 0
             || parts[1].isEmpty())
             continue;
-        const int index = parts.size() == 3 ? static_cast<int>(Val(parts[2])) : -1;
+        const int index = parts.size() == 3 ? static_cast<int>(val(parts[2])) : -1;
         QAction *item = nullptr;
         QAction *sibling = nullptr;
         const QList<QAction *> actions = window->findChildren<QAction *>(parts[1]);
@@ -330,38 +330,38 @@ void clsInternational::ApplyLanguageMenus(QWidget *window)
     }
 }
 
-void clsInternational::SaveActiveLanguage()
+void clsInternational::saveActiveLanguage()
 {
     if (!m_saveLanguageSelection)
         return;
     const int q = static_cast<int>(m_languageIds.indexOf(m_activeLanguageId)) + 1;
-    if (static_cast<int>(Val(activeSetting())) == q)
+    if (static_cast<int>(val(activeSetting())) == q)
         return;
     const QString value = QString::number(q);
-    if (!WriteProfileString(QStringLiteral("Languages"), QStringLiteral("Active"), value, m_dataSource, false)
+    if (!writeProfileString(QStringLiteral("Languages"), QStringLiteral("Active"), value, m_dataSource, false)
         && !m_userSettingsFile.isEmpty())
-        WriteProfileString(QStringLiteral("Languages"), QStringLiteral("Active"), value, m_userSettingsFile, false);
+        writeProfileString(QStringLiteral("Languages"), QStringLiteral("Active"), value, m_userSettingsFile, false);
 }
 
 QString clsInternational::activeSetting() const
 {
     const QString key = QStringLiteral("Active");
     if (!m_userSettingsFile.isEmpty()) {
-        const QString user = ReadProfileString(QStringLiteral("Languages"), key, QString(), m_userSettingsFile, false);
+        const QString user = readProfileString(QStringLiteral("Languages"), key, QString(), m_userSettingsFile, false);
         if (!user.isNull())
             return user;
     }
-    return ReadIniString(QStringLiteral("Languages"), key, QString());
+    return readIniString(QStringLiteral("Languages"), key, QString());
 }
 
-QString clsInternational::GetDefaultLCID() const
+QString clsInternational::getDefaultLcid() const
 {
     return QString::number(LocaleIds::lcidFor(QLocale()));
 }
 
-QString clsInternational::GetLanguageName(int &lcid) const
+QString clsInternational::getLanguageName(int &lcid) const
 {
     if (lcid == 0)
-        lcid = GetDefaultLCID().toInt();
+        lcid = getDefaultLcid().toInt();
     return LocaleIds::englishLanguageName(lcid);
 }

@@ -25,50 +25,50 @@ public:
     clsInternational(const clsInternational &) = delete;
     clsInternational &operator=(const clsInternational &) = delete;
 
-    QString DataSource() const { return m_dataSource; }
+    QString dataSource() const { return m_dataSource; }
     // Only stores the path: later lookups and reloads use it.
-    void SetDataSource(const QString &filename) { m_dataSource = filename; }
+    void setDataSource(const QString &filename) { m_dataSource = filename; }
 
-    QString ActiveLanguageID() const { return m_activeLanguageId; }
+    QString activeLanguageId() const { return m_activeLanguageId; }
     // An unlisted ID is ignored; a change reloads the resources and every window's texts.
-    void SetActiveLanguageID(const QString &id);
+    void setActiveLanguageId(const QString &id);
 
-    bool SaveLanguageSelection() const { return m_saveLanguageSelection; }
-    void SetSaveLanguageSelection(bool value) { m_saveLanguageSelection = value; }
+    bool saveLanguageSelection() const { return m_saveLanguageSelection; }
+    void setSaveLanguageSelection(bool value) { m_saveLanguageSelection = value; }
     // Writes Active of [Languages] when SaveLanguageSelection is on and it changed.
-    void SaveActiveLanguage();
-    bool StoreFormStrings() const { return m_storeFormStrings; }
-    void SetStoreFormStrings(bool value) { m_storeFormStrings = value; }
+    void saveActiveLanguage();
+    bool storeFormStrings() const { return m_storeFormStrings; }
+    void setStoreFormStrings(bool value) { m_storeFormStrings = value; }
 
-    void RefreshForms();
-    void ImportEntries(QWidget *window);
+    void refreshForms();
+    void importEntries(QWidget *window);
     // A collection of controls under the given container name.
-    void ImportEntries(const QString &containerName, const QList<QObject *> &controls);
+    void importEntries(const QString &containerName, const QList<QObject *> &controls);
 
-    QString GetDefaultLCID() const;
+    QString getDefaultLcid() const;
     // English name of the language; 0 means the user's, and the argument receives its ID.
-    QString GetLanguageName(int &lcid) const;
-    QString GetResourceString(int id, const QString &defaultText) const;
+    QString getLanguageName(int &lcid) const;
+    QString getResourceString(int id, const QString &defaultText) const;
 
-    QStringList LanguageIDs() const { return m_languageIds; }
-    QString LanguageName(const QString &id) const { return m_languageNames.value(id); }
-    QString LanguageMenu(const QString &id) const { return m_languageMenus.value(id); }
+    QStringList languageIDs() const { return m_languageIds; }
+    QString languageName(const QString &id) const { return m_languageNames.value(id); }
+    QString languageMenu(const QString &id) const { return m_languageMenus.value(id); }
     // Texts applied while StoreFormStrings is on, by entry key.
-    QString FormString(const QString &key) const;
+    QString formString(const QString &key) const;
 
     // Replaces the escapes <CR>, <LF>, <CRLF>, <TAB> and <NULL>.
-    static QString UnescapeText(const QString &text);
+    static QString unescapeText(const QString &text);
 
 private:
-    void LoadLanguageList();
-    void AddLanguage(const QString &id, const QString &name, const QString &menu);
-    QString MapLanguageID(const QString &lcid) const;
-    void ReloadResources();
-    QString LookupEntry(const QString &key) const;
-    QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue) const;
-    void ApplyLanguageMenus(QWidget *window);
-    void ApplyToControl(const QString &containerName, QObject *control);
-    void AddFormString(const QString &key, const QString &text);
+    void loadLanguageList();
+    void addLanguage(const QString &id, const QString &name, const QString &menu);
+    QString mapLanguageId(const QString &lcid) const;
+    void reloadResources();
+    QString lookupEntry(const QString &key) const;
+    QString readIniString(const QString &section, const QString &key, const QString &defaultValue) const;
+    void applyLanguageMenus(QWidget *window);
+    void applyToControl(const QString &containerName, QObject *control);
+    void addFormString(const QString &key, const QString &text);
 
     QString m_dataSource;
     QString m_userSettingsFile;

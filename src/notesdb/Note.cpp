@@ -2,23 +2,23 @@
 
 bool Note::sameLook(const Note &o) const
 {
-    return FontName == o.FontName && qFuzzyCompare(FontSize, o.FontSize) && Bold == o.Bold && Italic == o.Italic
-           && Underline == o.Underline && Strikethru == o.Strikethru && BackColor == o.BackColor
-           && ForeColor == o.ForeColor;
+    return fontName == o.fontName && qFuzzyCompare(fontSize, o.fontSize) && bold == o.bold && italic == o.italic
+           && underline == o.underline && strikethru == o.strikethru && backColor == o.backColor
+           && foreColor == o.foreColor;
 }
 
 bool Note::sameContent(const Note &o) const
 {
-    return Number == o.Number && Title == o.Title && ShortText == o.ShortText && Body == o.Body && sameLook(o);
+    return number == o.number && title == o.title && shortText == o.shortText && body == o.body && sameLook(o);
 }
 
 NoteFolder NoteFolder::fromNote(const Note &note, qint64 backColor, qint64 foreColor)
 {
     NoteFolder folder;
-    folder.Number = note.Number;
-    folder.Title = note.Title;
-    folder.ToolTip = note.ShortText.isEmpty() ? note.Title : note.ShortText;
-    folder.BackColor = backColor;
-    folder.ForeColor = foreColor;
+    folder.number = note.number;
+    folder.title = note.title;
+    folder.toolTip = note.shortText.isEmpty() ? note.title : note.shortText;
+    folder.backColor = backColor;
+    folder.foreColor = foreColor;
     return folder;
 }

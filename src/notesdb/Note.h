@@ -10,21 +10,21 @@
 // a note value is always whole.
 struct Note
 {
-    int Number = 0;
-    QString Title;
-    QString ShortText;
-    QString Body;
-    QString FontName = QStringLiteral("MS Sans Serif");
-    double FontSize = 8.25;
-    bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    bool Strikethru = false;
-    qint64 BackColor = 0x80000005;  // colour values; 0x800000nn names a system colour
-    qint64 ForeColor = 0x80000008;
-    int LastModified = 0;  // yyyymmdd of the last write
-    QString LastModifiedBy;
-    QDateTime WrittenAt;   // the moment of the last write, when the record holds it
+    int number = 0;
+    QString title;
+    QString shortText;
+    QString body;
+    QString fontName = QStringLiteral("MS Sans Serif");
+    double fontSize = 8.25;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethru = false;
+    qint64 backColor = 0x80000005;  // colour values; 0x800000nn names a system colour
+    qint64 foreColor = 0x80000008;
+    int lastModified = 0;  // yyyymmdd of the last write
+    QString lastModifiedBy;
+    QDateTime writtenAt;   // the moment of the last write, when the record holds it
 
     // The texts and the look, what a user edits; who and when are left out.
     bool sameContent(const Note &other) const;
@@ -35,11 +35,11 @@ struct Note
 // One folder of the wall: what the notes file holds for it.
 struct NoteFolder
 {
-    int Number = 0;
-    QString Title;
-    QString ToolTip;       // the short text, or the title when there is none
-    qint64 BackColor = -1;  // -1: none stored, the designed colour stays
-    qint64 ForeColor = -1;
+    int number = 0;
+    QString title;
+    QString toolTip;       // the short text, or the title when there is none
+    qint64 backColor = -1;  // -1: none stored, the designed colour stays
+    qint64 foreColor = -1;
 
     static NoteFolder fromNote(const Note &note, qint64 backColor = -1, qint64 foreColor = -1);
 };
@@ -57,9 +57,9 @@ struct CopyFacts
 // Another user's mark that a note is open in their window.
 struct InUseMark
 {
-    QString By;
-    QDateTime Since;
-    bool isSet() const { return !By.isEmpty(); }
+    QString by;
+    QDateTime since;
+    bool isSet() const { return !by.isEmpty(); }
 };
 
 // A note read, or the reason it could not be.

@@ -141,12 +141,12 @@ NotesDatabase::NotesDatabase(NotesHost &host, DBEngine &engine) : m_host(host), 
 
 QString NotesDatabase::text(int number, const QString &english) const
 {
-    return m_host.GetResourceString(number, english);
+    return m_host.getResourceString(number, english);
 }
 
 QString NotesDatabase::field(NoteField f) const
 {
-    return m_host.FieldName(static_cast<int>(f));
+    return m_host.fieldName(static_cast<int>(f));
 }
 
 void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, bool isError)
@@ -154,27 +154,27 @@ void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, b
     // Name what the engine found, so nobody goes looking for another user when the file is damaged.
     switch (error.number) {
     case DbErr::UnrecognisedFormat:
-        m_host.ShowMessage(path + kCrLf + text(kTextNotANotesFile, QStringLiteral("is not a notes file or is damaged!")),
+        m_host.showMessage(path + kCrLf + text(kTextNotANotesFile, QStringLiteral("is not a notes file or is damaged!")),
                            isError, kTextNotANotesFile);
         break;
     case DbErr::ObjectNotFound:
-        m_host.ShowMessage(path + kCrLf
+        m_host.showMessage(path + kCrLf
                                + text(kTextMissingFields, QStringLiteral("is not a notes file: its notes table or some of "
                                                                          "its fields are missing.")),
                            isError, kTextMissingFields);
         break;
     case DbErr::DiskError:
-        m_host.ShowMessage(path + kCrLf
+        m_host.showMessage(path + kCrLf
                                + text(kTextDamaged, QStringLiteral("is damaged; Quillbox has left it as it is.")),
                            isError, kTextDamaged);
         break;
     case DbErr::CannotOpen:
     case DbErr::ReadOnly:
-        m_host.ShowMessage(path + kCrLf + text(kTextNoPermission, QStringLiteral("could not be opened: no permission!")),
+        m_host.showMessage(path + kCrLf + text(kTextNoPermission, QStringLiteral("could not be opened: no permission!")),
                            isError, kTextNoPermission);
         break;
     default:
-        m_host.ShowMessage(path + kCrLf + text(kTextInUse, QStringLiteral("is already in use!")).trimmed(), isError,
+        m_host.showMessage(path + kCrLf + text(kTextInUse, QStringLiteral("is already in use!")).trimmed(), isError,
                            kTextInUse);
         break;
     }
@@ -182,20 +182,20 @@ void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, b
 
 bool NotesDatabase::ensureWorkspace()
 {
-    if (!DBWorkspace)
-        DBWorkspace = m_engine.Workspaces(0);
-    return DBWorkspace != nullptr;
+    if (!dbWorkspace)
+        dbWorkspace = m_engine.workspaces(0);
+    return dbWorkspace != nullptr;
 }
 
-void NotesDatabase::CloseWorkspace()
+void NotesDatabase::closeWorkspace()
 {
-    if (DBWorkspace) {
-        DBWorkspace->Close();
-        DBWorkspace = nullptr;
+    if (dbWorkspace) {
+        dbWorkspace->close();
+        dbWorkspace = nullptr;
     }
 }
 
-qint32 NotesDatabase::InitialBackColor(int p)
+qint32 NotesDatabase::initialBackColor(int p)
 {
     auto in = [p](int from, int to) { return p >= from && p <= to; };
     if (in(3, 5) || p == 72)
@@ -219,28 +219,28 @@ qint32 NotesDatabase::InitialBackColor(int p)
     return 4210752;
 }
 
-int NotesDatabase::FontStyleCode(bool bold, bool italic, bool underline, bool strikethru)
+int NotesDatabase::fontStyleCode(bool bold, bool italic, bool underline, bool strikethru)
 {
     return 10000 + (bold ? 1000 : 0) + (italic ? 100 : 0) + (underline ? 10 : 0) + (strikethru ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- creation
 
-void NotesDatabase::CreateDatabase(const QString &path)
+void NotesDatabase::createDatabase(const QString &path)
 {
     // No drive letters here: messages name the file's folder instead.
     const QString folder = QFileInfo(path).absolutePath();
-    if (IsWriteProtected(path)) {
-        m_host.ShowMessage(folder + QLatin1Char(' ') + text(kTextWriteProtected, QStringLiteral("is write-protected!")),
+    if (isWriteProtected(path)) {
+        m_host.showMessage(folder + QLatin1Char(' ') + text(kTextWriteProtected, QStringLiteral("is write-protected!")),
                            false, kTextWriteProtected);
         return;
     }
-    if (!EnoughDiskSpace(path, 80000)) {
-        m_host.ShowMessage(text(kTextNoSpace, QStringLiteral("Not enough free disk space at the destination!")), true,
+    if (!enoughDiskSpace(path, 80000)) {
+        m_host.showMessage(text(kTextNoSpace, QStringLiteral("Not enough free disk space at the destination!")), true,
                            kTextNoSpace);
         return;
     }
-    Busy = true;
+    busy = true;
     if (ensureWorkspace()) {
         // The whole file is built in one transaction under another name and
         // renamed into place: a crash leaves no half-made notes file behind.
@@ -249,44 +249,44 @@ void NotesDatabase::CreateDatabase(const QString &path)
             removeBuilding(building);
         bool made = false;
         DbError error;
-        if (DBWorkspace->BeginTrans(&error)) {
+        if (dbWorkspace->beginTrans(&error)) {
             std::unique_ptr<Database> db =
-                DBWorkspace->CreateDatabase(building, QString::fromLatin1(Db::LangGeneral), Db::Version30, &error);
-            made = db && CreateNotesTable(*db) && CreateTableList(*db);
+                dbWorkspace->createDatabase(building, QString::fromLatin1(Db::LangGeneral), Db::Version30, &error);
+            made = db && createNotesTable(*db) && createTableList(*db);
             if (made) {
                 // Errors here are passed over as before: a note row, the list entry or a property less is no reason to fail.
-                FillNotesTable(*db);
-                AddTableListEntry(*db, QString());
-                SetDatabaseProperties(*db);
-                made = SetDatabasePassword(*db);
+                fillNotesTable(*db);
+                addTableListEntry(*db, QString());
+                setDatabaseProperties(*db);
+                made = setDatabasePassword(*db);
             }
-            made = made ? DBWorkspace->CommitTrans(0, &error) : !DBWorkspace->Rollback();
+            made = made ? dbWorkspace->commitTrans(0, &error) : !dbWorkspace->rollback();
             if (db)
-                db->Close();
+                db->close();
         }
         made = made && QFile::rename(building, path);
         if (made) {
             FileSystem::syncFolder(folder);
-            m_engine.Idle(Db::FreeLocks);
+            m_engine.idle(Db::FreeLocks);
         } else if (error.number != DbErr::FileInUse) {
             // Not while another start is building it.
             removeBuilding(building);
         }
         QFile::remove(FileLock::lockFileFor(building));
         if (!made)
-            m_host.ShowMessage(path + kCrLf + text(kTextCouldNotCreate, QStringLiteral("could not be created!")), true,
+            m_host.showMessage(path + kCrLf + text(kTextCouldNotCreate, QStringLiteral("could not be created!")), true,
                                kTextCouldNotCreate);
     }
-    Busy = false;
+    busy = false;
 }
 
 bool NotesDatabase::appendTable(Database &db, const TableDef &table)
 {
     DbError error;
-    if (db.AppendTableDef(table, &error))
+    if (db.appendTableDef(table, &error))
         return true;
-    m_host.ShowMessage(text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ") + QString::number(error.number)
-                           + kCrLf + table.Name + QLatin1Char(' ')
+    m_host.showMessage(text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ") + QString::number(error.number)
+                           + kCrLf + table.name + QLatin1Char(' ')
                            + text(kTextCouldNotCreate, QStringLiteral("could not be created!")) + kCrLf + error.description,
                        true, kTextCouldNotCreate);
     return false;
@@ -295,132 +295,132 @@ bool NotesDatabase::appendTable(Database &db, const TableDef &table)
 namespace {
 Index primaryIndex(const QString &name, const QString &fieldName)
 {
-    Index index = TableDef::CreateIndex(name);
-    index.CreateField(fieldName);
-    index.Unique = true;
-    index.Primary = true;
+    Index index = TableDef::createIndex(name);
+    index.createField(fieldName);
+    index.unique = true;
+    index.primary = true;
     return index;
 }
 }
 
-bool NotesDatabase::CreateNotesTable(Database &db)
+bool NotesDatabase::createNotesTable(Database &db)
 {
     TableDef table;
-    table.Name = NotesTable;
+    table.name = notesTable;
     for (int n = 1; n <= kNoteFieldCount; ++n) {
         const FieldSpec &shape = kNotesFields[n - 1];
-        Field f = TableDef::CreateField(m_host.FieldName(n), shape.type, shape.size);
-        f.Attributes = shape.attributes;
+        Field f = TableDef::createField(m_host.fieldName(n), shape.type, shape.size);
+        f.attributes = shape.attributes;
         if (shape.zeroLength >= 0)
-            f.AllowZeroLength = shape.zeroLength == 1;
-        table.AppendField(f);
+            f.allowZeroLength = shape.zeroLength == 1;
+        table.appendField(f);
     }
-    table.AppendIndex(primaryIndex(NotesTable + QStringLiteral("_Index"), field(NoteField::Number)));
-    Index byId = TableDef::CreateIndex(NotesTable + QStringLiteral("_Index") + QString::number(2));
-    byId.CreateField(field(NoteField::ID));
-    byId.Unique = true;
-    table.AppendIndex(byId);
+    table.appendIndex(primaryIndex(notesTable + QStringLiteral("_Index"), field(NoteField::Number)));
+    Index byId = TableDef::createIndex(notesTable + QStringLiteral("_Index") + QString::number(2));
+    byId.createField(field(NoteField::ID));
+    byId.unique = true;
+    table.appendIndex(byId);
     return appendTable(db, table);
 }
 
-bool NotesDatabase::CreateTableList(Database &db)
+bool NotesDatabase::createTableList(Database &db)
 {
     TableDef table;
-    table.Name = QStringLiteral("TableList");
-    Field id = TableDef::CreateField(QStringLiteral("ID"), Db::Long, 4);
-    id.Attributes = kKey;
-    table.AppendField(id);
+    table.name = QStringLiteral("TableList");
+    Field id = TableDef::createField(QStringLiteral("ID"), Db::Long, 4);
+    id.attributes = kKey;
+    table.appendField(id);
     for (const QString &name : {QStringLiteral("Tablename"), QStringLiteral("Description")}) {
-        Field f = TableDef::CreateField(name, Db::Text, 255);
-        f.Attributes = kUpd;
-        f.AllowZeroLength = true;
-        table.AppendField(f);
+        Field f = TableDef::createField(name, Db::Text, 255);
+        f.attributes = kUpd;
+        f.allowZeroLength = true;
+        table.appendField(f);
     }
-    table.AppendIndex(primaryIndex(QStringLiteral("TableList_Index"), QStringLiteral("ID")));
+    table.appendIndex(primaryIndex(QStringLiteral("TableList_Index"), QStringLiteral("ID")));
     return appendTable(db, table);
 }
 
-bool NotesDatabase::FillNotesTable(Database &db)
+bool NotesDatabase::fillNotesTable(Database &db)
 {
     const QString number = text(kTextNumber, QStringLiteral("No."));
-    std::unique_ptr<Recordset> rs = db.OpenRecordset(NotesTable);
+    std::unique_ptr<Recordset> rs = db.openRecordset(notesTable);
     if (!rs)
         return false;
-    const int today = TodayNumber();
+    const int today = todayNumber();
     bool all = true;
     for (int p = 1; p <= kMaxFolders; ++p) {
-        const bool added = rs->AddNew() && rs->SetValue(field(NoteField::ID), CreateGUIDString())
-                           && rs->SetValue(field(NoteField::Order), p)
-                           && rs->SetValue(field(NoteField::Created), today)
-                           && rs->SetValue(field(NoteField::Title), number + QLatin1Char(' ') + QString::number(p))
-                           && rs->SetValue(field(NoteField::BackColor), InitialBackColor(p))
-                           && rs->SetValue(field(NoteField::ForeColor), 0)
-                           && rs->SetValue(field(NoteField::FontBackColor), kSystemWindowBackground)
-                           && rs->SetValue(field(NoteField::FontForeColor), kSystemWindowText) && rs->Update();
+        const bool added = rs->addNew() && rs->setValue(field(NoteField::ID), createGuidString())
+                           && rs->setValue(field(NoteField::Order), p)
+                           && rs->setValue(field(NoteField::Created), today)
+                           && rs->setValue(field(NoteField::Title), number + QLatin1Char(' ') + QString::number(p))
+                           && rs->setValue(field(NoteField::BackColor), initialBackColor(p))
+                           && rs->setValue(field(NoteField::ForeColor), 0)
+                           && rs->setValue(field(NoteField::FontBackColor), kSystemWindowBackground)
+                           && rs->setValue(field(NoteField::FontForeColor), kSystemWindowText) && rs->update();
         if (!added) {
-            rs->CancelUpdate();
+            rs->cancelUpdate();
             all = false;
         }
-        m_host.StillWorking();
+        m_host.stillWorking();
     }
     return all;
 }
 
-bool NotesDatabase::AddTableListEntry(Database &db, const QString &description)
+bool NotesDatabase::addTableListEntry(Database &db, const QString &description)
 {
-    std::unique_ptr<Recordset> rs = db.OpenRecordset(QStringLiteral("TableList"));
-    if (!rs || !rs->AddNew() || !rs->SetValue(QStringLiteral("Tablename"), NotesTable))
+    std::unique_ptr<Recordset> rs = db.openRecordset(QStringLiteral("TableList"));
+    if (!rs || !rs->addNew() || !rs->setValue(QStringLiteral("Tablename"), notesTable))
         return false;
-    if (!description.isEmpty() && !rs->SetValue(QStringLiteral("Description"), description))
+    if (!description.isEmpty() && !rs->setValue(QStringLiteral("Description"), description))
         return false;
-    return rs->Update();
+    return rs->update();
 }
 
-void NotesDatabase::SetDatabaseProperties(Database &db)
+void NotesDatabase::setDatabaseProperties(Database &db)
 {
     // A property that cannot be added is skipped.
-    for (const auto &[name, value] : m_host.DatabaseProperties())
-        static_cast<void>(db.AppendProperty(Database::CreateProperty(name, Db::Text, value)));
+    for (const auto &[name, value] : m_host.databaseProperties())
+        static_cast<void>(db.appendProperty(Database::createProperty(name, Db::Text, value)));
 }
 
-bool NotesDatabase::SetDatabasePassword(Database &db)
+bool NotesDatabase::setDatabasePassword(Database &db)
 {
-    return db.NewPassword(QString(), m_host.DatabasePassword());
+    return db.newPassword(QString(), m_host.databasePassword());
 }
 
 // ---------------------------------------------------------------- opening
 
-bool NotesDatabase::OpenDatabaseFile(const QString &path)
+bool NotesDatabase::openDatabaseFile(const QString &path)
 {
     bool result = false;
-    ReadOnly = false;
-    if (!FileExists(path)) {
-        CreateDatabase(path);
-        DatabaseFile = path;
+    readOnly = false;
+    if (!fileExists(path)) {
+        createDatabase(path);
+        databaseFile = path;
         // A creation that failed has said so; reading would only say it again.
-        result = FileExists(path);
+        result = fileExists(path);
         // The new file has the configured password.
-        if (result && ConnectString.isEmpty())
-            ConnectString = configuredConnect();
-    } else if (IsFileAvailable(path)) {
+        if (result && connectString.isEmpty())
+            connectString = configuredConnect();
+    } else if (isFileAvailable(path)) {
         // The lock file is ours; the notes file's permissions are its owner's.
         const QString lockFile = FileLock::lockFileFor(path);
         const bool lockExisted = QFileInfo::exists(lockFile);
-        SetFileAttributes(lockFile, 32);
-        result = CheckDatabase(path, NotesTable);
+        setFileAttributes(lockFile, 32);
+        result = checkDatabase(path, notesTable);
         if (result) {
             // The real file: every user of it, through whatever link, shares one lock file
             // and one folder of backups, and a restore never replaces a link.
             const QString real = QFileInfo(path).canonicalFilePath();
-            DatabaseFile = real.isEmpty() ? path : real;
+            databaseFile = real.isEmpty() ? path : real;
             // Its permissions decide, even for a user the system would let write anyway.
-            ReadOnly = !QFileInfo(path).isWritable() || (FileSystem::permissions(path) & 0222) == 0;
+            readOnly = !QFileInfo(path).isWritable() || (FileSystem::permissions(path) & 0222) == 0;
         } else if (!lockExisted && !FileLock::isHeldExclusively(path)) {
             // Nothing of ours is left beside a file that is not ours.
             QFile::remove(lockFile);
         }
     } else if (FileLock::isHeldExclusively(path)) {
-        m_host.ShowMessage(path + QLatin1Char(' ') + text(kTextInUse, QStringLiteral("is already in use!")).trimmed(),
+        m_host.showMessage(path + QLatin1Char(' ') + text(kTextInUse, QStringLiteral("is already in use!")).trimmed(),
                            false, kTextInUse);
     } else {
         showOpenFailure(path, DbError::make(DbErr::CannotOpen, path), false);
@@ -430,20 +430,20 @@ bool NotesDatabase::OpenDatabaseFile(const QString &path)
 
 QString NotesDatabase::configuredConnect() const
 {
-    const QString password = m_host.DatabasePassword();
+    const QString password = m_host.databasePassword();
     return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
 }
 
 bool NotesDatabase::hasNoteFields(Database &db, const QString &tableName, DbError *error)
 {
-    const QList<TableDef> tables = db.TableDefs(error);
+    const QList<TableDef> tables = db.tableDefs(error);
     for (const TableDef &table : tables) {
-        if (table.Attributes != 0 || table.Name.compare(tableName, Qt::CaseInsensitive) != 0)
+        if (table.attributes != 0 || table.name.compare(tableName, Qt::CaseInsensitive) != 0)
             continue;
         for (int n = 1; n <= kNoteFieldCount; ++n) {
-            const QString name = m_host.FieldName(n);
-            const bool found = std::any_of(table.Fields.cbegin(), table.Fields.cend(), [&](const Field &f) {
-                return f.Name.compare(name, Qt::CaseInsensitive) == 0;
+            const QString name = m_host.fieldName(n);
+            const bool found = std::any_of(table.fields.cbegin(), table.fields.cend(), [&](const Field &f) {
+                return f.name.compare(name, Qt::CaseInsensitive) == 0;
             });
             if (!found)
                 return DbError::report(error, DbErr::ObjectNotFound, name);
@@ -453,22 +453,22 @@ bool NotesDatabase::hasNoteFields(Database &db, const QString &tableName, DbErro
     return DbError::report(error, DbErr::ObjectNotFound, tableName);
 }
 
-bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
+bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
 {
     // The first open tries the configured password straight away: most files
     // have it, and no dialog needs building for it.
-    QString connect = ConnectString.isEmpty() ? configuredConnect() : ConnectString;
-    int attempts = ConnectString.isEmpty() ? 1 : 0;
+    QString connect = connectString.isEmpty() ? configuredConnect() : connectString;
+    int attempts = connectString.isEmpty() ? 1 : 0;
     if (!ensureWorkspace())
         return false;
     std::unique_ptr<Database> db;
     DbError openError;
     for (;;) {
         openError.clear();
-        db = DBWorkspace->OpenDatabase(path, false, true, connect, &openError);
+        db = dbWorkspace->openDatabase(path, false, true, connect, &openError);
         if (db || openError.number != DbErr::InvalidPassword)
             break;
-        connect = m_host.PasswordQuery(attempts);
+        connect = m_host.passwordQuery(attempts);
         if (connect.isEmpty())
             break;
         ++attempts;
@@ -478,22 +478,22 @@ bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
         return false;
     }
     if (!connect.isEmpty())
-        ConnectString = connect;
+        connectString = connect;
 
     // A file of some other program, or a damaged one, says what is wrong
     // instead of showing an empty wall or empty notes.
     DbError error;
     // What this file's own catalogue says, not what an earlier open of the same schema read.
-    db->ReadDefinitionsFresh();
+    db->readDefinitionsFresh();
     bool result = hasNoteFields(*db, tableName, &error);
-    if (result && !db->QuickCheck(&error)) {
+    if (result && !db->quickCheck(&error)) {
         result = false;
         if (error.number == DbErr::UnrecognisedFormat)
             error = DbError::make(DbErr::DiskError);
     } else if (!result && error.number == DbErr::UnrecognisedFormat) {
         error = DbError::make(DbErr::DiskError);
     }
-    db->Close();
+    db->close();
     if (!result)
         showOpenFailure(path, error, true);
     return result;
@@ -501,17 +501,17 @@ bool NotesDatabase::CheckDatabase(const QString &path, const QString &tableName)
 
 // ---------------------------------------------------------------- records
 
-QList<NoteFolder> NotesDatabase::ReadFolders()
+QList<NoteFolder> NotesDatabase::readFolders()
 {
     QList<NoteFolder> folders;
-    QString connect = ConnectString.isEmpty() ? configuredConnect() : ConnectString;
-    int attempts = ConnectString.isEmpty() ? 1 : 0;
+    QString connect = connectString.isEmpty() ? configuredConnect() : connectString;
+    int attempts = connectString.isEmpty() ? 1 : 0;
     if (!ensureWorkspace())
         return folders;
     std::unique_ptr<Database> db;
     for (;;) {
         DbError error;
-        db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, connect, &error);
+        db = dbWorkspace->openDatabase(databaseFile, false, true, connect, &error);
         if (db)
             break;
         switch (error.number) {
@@ -519,7 +519,7 @@ QList<NoteFolder> NotesDatabase::ReadFolders()
             // Round 0 is the configured password; then the user is asked at most three times.
             if (attempts > kMaxUserPasswordRounds)
                 return folders;
-            connect = m_host.PasswordQuery(attempts);
+            connect = m_host.passwordQuery(attempts);
             if (connect.isEmpty())
                 return folders;
             ++attempts;
@@ -530,56 +530,56 @@ QList<NoteFolder> NotesDatabase::ReadFolders()
         case DbErr::UnrecognisedFormat:
         case DbErr::CannotOpen:
         case DbErr::ReadOnly:
-            showOpenFailure(DatabaseFile, error, true);
+            showOpenFailure(databaseFile, error, true);
             return folders;
         default:
-            m_host.ShowMessage(DatabaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
+            m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
                                    + error.description,
                                true, kTextError);
             return folders;
         }
     }
     if (!connect.isEmpty())
-        ConnectString = connect;
+        connectString = connect;
 
     DbError error;
-    std::unique_ptr<Recordset> rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly, &error);
+    std::unique_ptr<Recordset> rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly, &error);
     if (!rs) {
         if (error.number != DbErr::ObjectNotFound)
-            m_host.ShowMessage(DatabaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
+            m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
                                    + error.description,
                                true, kTextError);
         return folders;
     }
     // One read transaction: every folder from the same version of the file.
-    const bool inTransaction = m_engine.BeginTrans();
-    const int count = std::min(rs->RecordCount(), kMaxFolders);
+    const bool inTransaction = m_engine.beginTrans();
+    const int count = std::min(rs->recordCount(), kMaxFolders);
     for (int n = 0; n < count; ++n) {
         NoteFolder folder;
-        folder.Number = static_cast<int>(rs->Value(field(NoteField::Number)).toLongLong());
-        folder.Title = textOf(rs->Value(field(NoteField::Title)));
-        folder.ToolTip = textOf(rs->Value(field(NoteField::Tooltip)));
-        if (folder.ToolTip.isEmpty())
-            folder.ToolTip = folder.Title;
-        folder.BackColor = storedColour(rs->Value(field(NoteField::BackColor)));
-        folder.ForeColor = storedColour(rs->Value(field(NoteField::ForeColor)));
+        folder.number = static_cast<int>(rs->value(field(NoteField::Number)).toLongLong());
+        folder.title = textOf(rs->value(field(NoteField::Title)));
+        folder.toolTip = textOf(rs->value(field(NoteField::Tooltip)));
+        if (folder.toolTip.isEmpty())
+            folder.toolTip = folder.title;
+        folder.backColor = storedColour(rs->value(field(NoteField::BackColor)));
+        folder.foreColor = storedColour(rs->value(field(NoteField::ForeColor)));
         folders.append(folder);
-        if (!rs->MoveNext())
+        if (!rs->moveNext())
             break;
     }
     if (inTransaction)
-        static_cast<void>(m_engine.CommitTrans());
+        static_cast<void>(m_engine.commitTrans());
     return folders;
 }
 
 std::unique_ptr<Recordset> NotesDatabase::seekNote(Database &db, int number, bool writable, DbError *error)
 {
     std::unique_ptr<Recordset> rs =
-        db.OpenRecordset(NotesTable, Db::OpenTable, writable ? 0 : Db::ReadOnly, error);
-    if (!rs || !rs->SetIndex(NotesTable + QStringLiteral("_Index"), error)
-        || !rs->Seek(QStringLiteral("="), number, error))
+        db.openRecordset(notesTable, Db::OpenTable, writable ? 0 : Db::ReadOnly, error);
+    if (!rs || !rs->setIndex(notesTable + QStringLiteral("_Index"), error)
+        || !rs->seek(QStringLiteral("="), number, error))
         return nullptr;
-    if (rs->NoMatch()) {
+    if (rs->noMatch()) {
         DbError::report(error, DbErr::NoCurrentRecord);
         return nullptr;
     }
@@ -589,43 +589,43 @@ std::unique_ptr<Recordset> NotesDatabase::seekNote(Database &db, int number, boo
 Note NotesDatabase::noteFrom(Recordset &rs)
 {
     Note note;
-    note.Number = static_cast<int>(rs.Value(field(NoteField::Number)).toLongLong());
-    note.Title = textOf(rs.Value(field(NoteField::Title)));
-    note.ShortText = textOf(rs.Value(field(NoteField::Note)));
-    note.Body = textOf(rs.Value(field(NoteField::Memo)));
-    const QString fontName = textOf(rs.Value(field(NoteField::Fontname)));
+    note.number = static_cast<int>(rs.value(field(NoteField::Number)).toLongLong());
+    note.title = textOf(rs.value(field(NoteField::Title)));
+    note.shortText = textOf(rs.value(field(NoteField::Note)));
+    note.body = textOf(rs.value(field(NoteField::Memo)));
+    const QString fontName = textOf(rs.value(field(NoteField::Fontname)));
     if (!fontName.isEmpty())
-        note.FontName = fontName;
-    const double fontSize = rs.Value(field(NoteField::Fontsize)).toDouble();
+        note.fontName = fontName;
+    const double fontSize = rs.value(field(NoteField::Fontsize)).toDouble();
     if (fontSize > 0 && fontSize <= kLargestFontSize)
-        note.FontSize = fontSize;
-    const QString style = QString::number(rs.Value(field(NoteField::Fontattribute)).toInt());
+        note.fontSize = fontSize;
+    const QString style = QString::number(rs.value(field(NoteField::Fontattribute)).toInt());
     if (validStyleCode(style)) {
-        note.Bold = style.at(1) == QLatin1Char('1');
-        note.Italic = style.at(2) == QLatin1Char('1');
-        note.Underline = style.at(3) == QLatin1Char('1');
-        note.Strikethru = style.at(4) == QLatin1Char('1');
+        note.bold = style.at(1) == QLatin1Char('1');
+        note.italic = style.at(2) == QLatin1Char('1');
+        note.underline = style.at(3) == QLatin1Char('1');
+        note.strikethru = style.at(4) == QLatin1Char('1');
     }
-    if (const qint64 back = storedColour(rs.Value(field(NoteField::FontBackColor))); back >= 0)
-        note.BackColor = back;
-    if (const qint64 fore = storedColour(rs.Value(field(NoteField::FontForeColor))); fore >= 0)
-        note.ForeColor = fore;
-    note.LastModified = rs.Value(field(NoteField::LastModified)).toInt();
-    note.LastModifiedBy = textOf(rs.Value(field(NoteField::LastModifiedBy)));
+    if (const qint64 back = storedColour(rs.value(field(NoteField::FontBackColor))); back >= 0)
+        note.backColor = back;
+    if (const qint64 fore = storedColour(rs.value(field(NoteField::FontForeColor))); fore >= 0)
+        note.foreColor = fore;
+    note.lastModified = rs.value(field(NoteField::LastModified)).toInt();
+    note.lastModifiedBy = textOf(rs.value(field(NoteField::LastModifiedBy)));
     // LastModified holds the day only; the moment of the write goes in a reserved field.
-    if (const qint64 at = rs.Value(field(NoteField::RenewedSubmission)).toLongLong(); at > 0)
-        note.WrittenAt = kMarkEpoch.addSecs(at);
+    if (const qint64 at = rs.value(field(NoteField::RenewedSubmission)).toLongLong(); at > 0)
+        note.writtenAt = kMarkEpoch.addSecs(at);
     return note;
 }
 
-NoteRead NotesDatabase::ReadNote(int number)
+NoteRead NotesDatabase::readNote(int number)
 {
     NoteRead read;
     if (!ensureWorkspace()) {
         read.error = DbError::make(DbErr::ObjectClosed);
         return read;
     }
-    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString, &read.error);
+    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString, &read.error);
     if (!db)
         return read;
     std::unique_ptr<Recordset> rs = seekNote(*db, number, false, &read.error);
@@ -637,15 +637,15 @@ NoteRead NotesDatabase::ReadNote(int number)
     return read;
 }
 
-Note NotesDatabase::Normalised(const Note &note)
+Note NotesDatabase::normalised(const Note &note)
 {
     // Text fields hold 255 characters: a longer title or short text is cut
     // rather than failing the whole update and losing the body with it.
     Note n = note;
-    n.Title = trimBlanks(note.Title).left(kTextFieldSize);
-    n.ShortText = trimBlanks(note.ShortText).left(kTextFieldSize);
-    n.Body = trimTrailingBlanks(note.Body);
-    n.FontName = note.FontName.left(kTextFieldSize);
+    n.title = trimBlanks(note.title).left(kTextFieldSize);
+    n.shortText = trimBlanks(note.shortText).left(kTextFieldSize);
+    n.body = trimTrailingBlanks(note.body);
+    n.fontName = note.fontName.left(kTextFieldSize);
     return n;
 }
 
@@ -661,154 +661,154 @@ template <typename T> T merged(const T &mine, const T &base, const T &stored, bo
 }
 }
 
-NoteWrite NotesDatabase::WriteNote(const Note &edited, const Note &editedBase)
+NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
 {
     NoteWrite result;
-    if (ReadOnly) {
+    if (readOnly) {
         result.error = DbError::make(DbErr::ReadOnly);
         result.error.systemError = EACCES;
         return result;
     }
-    const Note mine = Normalised(edited);
-    const Note base = Normalised(editedBase);
+    const Note mine = normalised(edited);
+    const Note base = normalised(editedBase);
     std::unique_ptr<Database> db;
     if (ensureWorkspace())
-        db = DBWorkspace->OpenDatabase(DatabaseFile, true, false, ConnectString, &result.error);
+        db = dbWorkspace->openDatabase(databaseFile, true, false, connectString, &result.error);
     if (!db) {
         if (!result.error)
             result.error = DbError::make(DbErr::ObjectClosed);
         return result;
     }
-    Busy = true;
-    std::unique_ptr<Recordset> rs = seekNote(*db, mine.Number, true, &result.error);
+    busy = true;
+    std::unique_ptr<Recordset> rs = seekNote(*db, mine.number, true, &result.error);
     if (rs) {
         const Note stored = noteFrom(*rs);
         Note out = stored;
         bool clash = false;
-        out.Title = merged(mine.Title, base.Title, stored.Title, clash);
-        out.ShortText = merged(mine.ShortText, base.ShortText, stored.ShortText, clash);
-        out.Body = merged(mine.Body, base.Body, stored.Body, clash);
+        out.title = merged(mine.title, base.title, stored.title, clash);
+        out.shortText = merged(mine.shortText, base.shortText, stored.shortText, clash);
+        out.body = merged(mine.body, base.body, stored.body, clash);
         // The look cannot be kept twice: this user's choice wins.
         bool lookClash = false;
-        out.FontName = merged(mine.FontName, base.FontName, stored.FontName, lookClash);
-        out.FontSize = merged(mine.FontSize, base.FontSize, stored.FontSize, lookClash);
-        out.Bold = merged(mine.Bold, base.Bold, stored.Bold, lookClash);
-        out.Italic = merged(mine.Italic, base.Italic, stored.Italic, lookClash);
-        out.Underline = merged(mine.Underline, base.Underline, stored.Underline, lookClash);
-        out.Strikethru = merged(mine.Strikethru, base.Strikethru, stored.Strikethru, lookClash);
-        out.BackColor = merged(mine.BackColor, base.BackColor, stored.BackColor, lookClash);
-        out.ForeColor = merged(mine.ForeColor, base.ForeColor, stored.ForeColor, lookClash);
+        out.fontName = merged(mine.fontName, base.fontName, stored.fontName, lookClash);
+        out.fontSize = merged(mine.fontSize, base.fontSize, stored.fontSize, lookClash);
+        out.bold = merged(mine.bold, base.bold, stored.bold, lookClash);
+        out.italic = merged(mine.italic, base.italic, stored.italic, lookClash);
+        out.underline = merged(mine.underline, base.underline, stored.underline, lookClash);
+        out.strikethru = merged(mine.strikethru, base.strikethru, stored.strikethru, lookClash);
+        out.backColor = merged(mine.backColor, base.backColor, stored.backColor, lookClash);
+        out.foreColor = merged(mine.foreColor, base.foreColor, stored.foreColor, lookClash);
         if (clash) {
             result.status = NoteWrite::Conflict;
             result.note = stored;
         } else {
-            out.LastModified = TodayNumber();
-            out.LastModifiedBy = UserName.left(kTextFieldSize);
-            out.WrittenAt = CurrentDateTime().toUTC();
+            out.lastModified = todayNumber();
+            out.lastModifiedBy = userName.left(kTextFieldSize);
+            out.writtenAt = currentDateTime().toUTC();
             // Every value must take, or nothing is written and the caller keeps the note.
             DbError &e = result.error;
             const bool written =
-                rs->Edit(&e) && rs->SetValue(field(NoteField::Title), out.Title, &e)
-                && rs->SetValue(field(NoteField::Note), out.ShortText, &e)
-                && rs->SetValue(field(NoteField::Tooltip), out.ShortText, &e)
-                && rs->SetValue(field(NoteField::Memo), out.Body, &e)
-                && rs->SetValue(field(NoteField::Fontname), out.FontName, &e)
-                && rs->SetValue(field(NoteField::Fontsize), out.FontSize, &e)
-                && rs->SetValue(field(NoteField::Fontattribute),
-                                FontStyleCode(out.Bold, out.Italic, out.Underline, out.Strikethru), &e)
-                && rs->SetValue(field(NoteField::FontBackColor), asLong(out.BackColor), &e)
-                && rs->SetValue(field(NoteField::FontForeColor), asLong(out.ForeColor), &e)
-                && rs->SetValue(field(NoteField::LastModified), out.LastModified, &e)
-                && rs->SetValue(field(NoteField::LastModifiedBy), out.LastModifiedBy, &e)
-                && rs->SetValue(field(NoteField::RenewedSubmission),
-                                static_cast<qint32>(kMarkEpoch.secsTo(out.WrittenAt)), &e)
-                && rs->Update(&e);
+                rs->edit(&e) && rs->setValue(field(NoteField::Title), out.title, &e)
+                && rs->setValue(field(NoteField::Note), out.shortText, &e)
+                && rs->setValue(field(NoteField::Tooltip), out.shortText, &e)
+                && rs->setValue(field(NoteField::Memo), out.body, &e)
+                && rs->setValue(field(NoteField::Fontname), out.fontName, &e)
+                && rs->setValue(field(NoteField::Fontsize), out.fontSize, &e)
+                && rs->setValue(field(NoteField::Fontattribute),
+                                fontStyleCode(out.bold, out.italic, out.underline, out.strikethru), &e)
+                && rs->setValue(field(NoteField::FontBackColor), asLong(out.backColor), &e)
+                && rs->setValue(field(NoteField::FontForeColor), asLong(out.foreColor), &e)
+                && rs->setValue(field(NoteField::LastModified), out.lastModified, &e)
+                && rs->setValue(field(NoteField::LastModifiedBy), out.lastModifiedBy, &e)
+                && rs->setValue(field(NoteField::RenewedSubmission),
+                                static_cast<qint32>(kMarkEpoch.secsTo(out.writtenAt)), &e)
+                && rs->update(&e);
             if (written) {
                 result.status = NoteWrite::Written;
                 result.note = out;
                 result.error.clear();
             } else {
-                rs->CancelUpdate();
+                rs->cancelUpdate();
                 if (!result.error)
                     result.error = DbError::make(DbErr::DiskError);
             }
         }
     }
     rs.reset();
-    db->Close();
-    Busy = false;
+    db->close();
+    busy = false;
     return result;
 }
 
-InUseMark NotesDatabase::MarkInUse(int number, bool inUse)
+InUseMark NotesDatabase::markInUse(int number, bool inUse)
 {
     InUseMark other;
-    if (ReadOnly || !ensureWorkspace())
+    if (readOnly || !ensureWorkspace())
         return other;
-    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, true, false, ConnectString);
+    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, true, false, connectString);
     if (!db)
         return other;
     std::unique_ptr<Recordset> rs = seekNote(*db, number, true, nullptr);
     if (!rs)
         return other;
-    const QDateTime now = CurrentDateTime();
-    const bool locked = rs->Value(field(NoteField::Locked)).toBool();
-    const QString by = textOf(rs->Value(field(NoteField::LockedBy)));
-    const QDateTime since = kMarkEpoch.addSecs(rs->Value(field(NoteField::LockedSince)).toLongLong());
-    const bool mine = by == UserName;
+    const QDateTime now = currentDateTime();
+    const bool locked = rs->value(field(NoteField::Locked)).toBool();
+    const QString by = textOf(rs->value(field(NoteField::LockedBy)));
+    const QDateTime since = kMarkEpoch.addSecs(rs->value(field(NoteField::LockedSince)).toLongLong());
+    const bool mine = by == userName;
     const bool fresh = locked && !by.isEmpty() && freshMark(since, now);
     bool written = true;
     if (fresh && !mine) {
         // Another user's window has it: their mark stays, and this user learns of it.
-        other.By = by;
-        other.Since = since.toLocalTime();
+        other.by = by;
+        other.since = since.toLocalTime();
     } else if (inUse) {
-        written = rs->Edit() && rs->SetValue(field(NoteField::Locked), true)
-                  && rs->SetValue(field(NoteField::LockedBy), UserName.left(kTextFieldSize))
-                  && rs->SetValue(field(NoteField::LockedSince), static_cast<qint32>(kMarkEpoch.secsTo(now)))
-                  && rs->Update();
+        written = rs->edit() && rs->setValue(field(NoteField::Locked), true)
+                  && rs->setValue(field(NoteField::LockedBy), userName.left(kTextFieldSize))
+                  && rs->setValue(field(NoteField::LockedSince), static_cast<qint32>(kMarkEpoch.secsTo(now)))
+                  && rs->update();
     } else if (locked && mine) {
-        written = rs->Edit() && rs->SetValue(field(NoteField::Locked), false)
-                  && rs->SetValue(field(NoteField::LockedBy), QString()) && rs->Update();
+        written = rs->edit() && rs->setValue(field(NoteField::Locked), false)
+                  && rs->setValue(field(NoteField::LockedBy), QString()) && rs->update();
     }
     // A mark is a courtesy to other users: failing to set it loses nothing.
     if (!written)
-        rs->CancelUpdate();
+        rs->cancelUpdate();
     return other;
 }
 
-QList<Note> NotesDatabase::ReadAllNotes(DbError *error)
+QList<Note> NotesDatabase::readAllNotes(DbError *error)
 {
     QList<Note> notes;
     if (!ensureWorkspace())
         return notes;
-    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString, error);
+    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString, error);
     if (!db)
         return notes;
-    std::unique_ptr<Recordset> rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly, error);
+    std::unique_ptr<Recordset> rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly, error);
     if (!rs)
         return notes;
-    const bool inTransaction = m_engine.BeginTrans();
-    const int count = std::min(rs->RecordCount(), kMaxFolders);
+    const bool inTransaction = m_engine.beginTrans();
+    const int count = std::min(rs->recordCount(), kMaxFolders);
     for (int n = 0; n < count; ++n) {
         notes.append(noteFrom(*rs));
-        if (!rs->MoveNext())
+        if (!rs->moveNext())
             break;
     }
     if (inTransaction)
-        static_cast<void>(m_engine.CommitTrans());
+        static_cast<void>(m_engine.commitTrans());
     return notes;
 }
 
-bool NotesDatabase::BackupTo(const QString &target, const std::function<bool()> &between, DbError *error)
+bool NotesDatabase::backupTo(const QString &target, const std::function<bool()> &between, DbError *error)
 {
     if (!ensureWorkspace())
         return DbError::report(error, DbErr::ObjectClosed);
-    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString, error);
-    return db && db->BackupTo(target, between, error);
+    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString, error);
+    return db && db->backupTo(target, between, error);
 }
 
-CopyFacts NotesDatabase::InspectCopy(const QString &file)
+CopyFacts NotesDatabase::inspectCopy(const QString &file)
 {
     CopyFacts facts;
     if (!ensureWorkspace())
@@ -816,28 +816,28 @@ CopyFacts NotesDatabase::InspectCopy(const QString &file)
     const QString lockFile = FileLock::lockFileFor(file);
     const bool lockExisted = QFileInfo::exists(lockFile);
     {
-        std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(file, false, true, ConnectString);
+        std::unique_ptr<Database> db = dbWorkspace->openDatabase(file, false, true, connectString);
         if (db) {
-            db->ReadDefinitionsFresh();
-            if (hasNoteFields(*db, NotesTable, nullptr) && db->QuickCheck()) {
+            db->readDefinitionsFresh();
+            if (hasNoteFields(*db, notesTable, nullptr) && db->quickCheck()) {
                 if (std::unique_ptr<Recordset> rs = seekNote(*db, 1, false, nullptr)) {
-                    rs = db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly);
-                    const int count = rs ? rs->RecordCount() : 0;
+                    rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly);
+                    const int count = rs ? rs->recordCount() : 0;
                     for (int n = 0; rs && n < count; ++n) {
                         const Note note = noteFrom(*rs);
-                        if (!note.ShortText.isEmpty() || !note.Body.isEmpty())
+                        if (!note.shortText.isEmpty() || !note.body.isEmpty())
                             ++facts.notesWithText;
-                        if (!rs->MoveNext())
+                        if (!rs->moveNext())
                             break;
                     }
                     facts.sound = rs != nullptr;
                 }
             }
             if (facts.sound) {
-                for (const Property &p : db->Properties())
-                    if (p.Name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
-                        facts.identity = p.Value.toString();
-                facts.copiedFrom = db->CopiedFrom();
+                for (const Property &p : db->properties())
+                    if (p.name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
+                        facts.identity = p.value.toString();
+                facts.copiedFrom = db->copiedFrom();
             }
         }
     }
@@ -847,82 +847,82 @@ CopyFacts NotesDatabase::InspectCopy(const QString &file)
     return facts;
 }
 
-QString NotesDatabase::FileIdentity()
+QString NotesDatabase::fileIdentity()
 {
     if (!ensureWorkspace())
         return {};
-    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString);
+    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString);
     if (!db)
         return {};
-    for (const Property &p : db->Properties())
-        if (p.Name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
-            return p.Value.toString();
+    for (const Property &p : db->properties())
+        if (p.name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
+            return p.value.toString();
     return {};
 }
 
-bool NotesDatabase::IsCopyOfThisFile(const CopyFacts &facts)
+bool NotesDatabase::isCopyOfThisFile(const CopyFacts &facts)
 {
     if (!facts.sound)
         return false;
-    const QString identity = FileIdentity();
+    const QString identity = fileIdentity();
     if (!identity.isEmpty() && !facts.identity.isEmpty() && identity != facts.identity)
         return false;
     // A copy of the file under another name (same identity) is another file.
-    const QString real = QFileInfo(DatabaseFile).canonicalFilePath();
+    const QString real = QFileInfo(databaseFile).canonicalFilePath();
     return facts.copiedFrom.isEmpty()
-           || QFileInfo(facts.copiedFrom).fileName() == QFileInfo(real.isEmpty() ? DatabaseFile : real).fileName();
+           || QFileInfo(facts.copiedFrom).fileName() == QFileInfo(real.isEmpty() ? databaseFile : real).fileName();
 }
 
 QStringList NotesDatabase::usersWithANoteOpen()
 {
-    QStringList users;
-    std::unique_ptr<Database> db = DBWorkspace->OpenDatabase(DatabaseFile, false, true, ConnectString);
-    std::unique_ptr<Recordset> rs = db ? db->OpenRecordset(NotesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
+    QStringList holders;
+    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString);
+    std::unique_ptr<Recordset> rs = db ? db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
     if (!rs)
-        return users;
-    const QDateTime now = CurrentDateTime();
-    const int count = rs->RecordCount();
+        return holders;
+    const QDateTime now = currentDateTime();
+    const int count = rs->recordCount();
     for (int n = 0; n < count; ++n) {
-        const QString by = textOf(rs->Value(field(NoteField::LockedBy)));
-        const QDateTime since = kMarkEpoch.addSecs(rs->Value(field(NoteField::LockedSince)).toLongLong());
-        if (rs->Value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != UserName && freshMark(since, now)
-            && !users.contains(by))
-            users << by;
-        if (!rs->MoveNext())
+        const QString by = textOf(rs->value(field(NoteField::LockedBy)));
+        const QDateTime since = kMarkEpoch.addSecs(rs->value(field(NoteField::LockedSince)).toLongLong());
+        if (rs->value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != userName && freshMark(since, now)
+            && !holders.contains(by))
+            holders << by;
+        if (!rs->moveNext())
             break;
     }
-    return users;
+    return holders;
 }
 
-bool NotesDatabase::RestoreFrom(const QString &source, DbError *error, QStringList *holders)
+bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringList *holders)
 {
-    if (ReadOnly)
+    if (readOnly)
         return DbError::report(error, DbErr::ReadOnly);
     if (!ensureWorkspace())
         return DbError::report(error, DbErr::ObjectClosed);
-    if (!IsCopyOfThisFile(InspectCopy(source)))
+    if (!isCopyOfThisFile(inspectCopy(source)))
         return DbError::report(error, DbErr::UnrecognisedFormat, source);
     // Everyone who has the file open, with a note or without, must have left it.
-    QStringList others = Users ? Users->others(CurrentDateTime()) : QStringList();
+    QStringList others = users ? users->others(currentDateTime()) : QStringList();
     for (const QString &user : usersWithANoteOpen())
         if (!others.contains(user))
             others << user;
     if (!others.isEmpty()) {
         if (holders)
             *holders = others;
-        return DbError::report(error, DbErr::FileInUse, DatabaseFile);
+        return DbError::report(error, DbErr::FileInUse, databaseFile);
     }
     // The real file is replaced: a symlink to it stays a symlink.
-    const QString real = QFileInfo(DatabaseFile).canonicalFilePath();
+    const QString real = QFileInfo(databaseFile).canonicalFilePath();
     if (real.isEmpty())
-        return DbError::report(error, DbErr::FileNotFound, DatabaseFile);
+        return DbError::report(error, DbErr::FileNotFound, databaseFile);
     // Held exclusively for the whole replacement: nobody reads or writes meanwhile.
     FileLock lock;
-    if (!lock.acquire(DatabaseFile, FileLock::Mode::Exclusive, m_engine.LockTimeout()))
-        return DbError::report(error, DbErr::FileInUse, DatabaseFile);
+    if (!lock.acquire(databaseFile, FileLock::Mode::Exclusive, m_engine.lockTimeout()))
+        return DbError::report(error, DbErr::FileInUse, databaseFile);
     // A journal left by a writer that died belongs to the old file, not to the new one.
     if (QFileInfo::exists(real + QStringLiteral("-journal")))
-        return DbError::report(error, DbErr::FileInUse, DatabaseFile);
+        return DbError::report(error, DbErr::FileInUse, databaseFile);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return DbError::report(error, DbErr::CannotOpen, source);
@@ -935,20 +935,20 @@ bool NotesDatabase::RestoreFrom(const QString &source, DbError *error, QStringLi
         return DbError::report(error, e);
     }
     FileSystem::syncFolder(QFileInfo(real).absolutePath());
-    if (Users)
-        Users->recordRestore(UserName, CurrentDateTime());
+    if (users)
+        users->recordRestore(userName, currentDateTime());
     return true;
 }
 
-int NotesDatabase::ClearRestoreLeftovers()
+int NotesDatabase::clearRestoreLeftovers()
 {
     // A restore killed part-way leaves its half-built replacement ("NAME.XXXXXX")
     // beside the file. Only while nobody holds the file can none be in the making.
-    const QString real = QFileInfo(DatabaseFile).canonicalFilePath();
-    if (real.isEmpty() || ReadOnly)
+    const QString real = QFileInfo(databaseFile).canonicalFilePath();
+    if (real.isEmpty() || readOnly)
         return 0;
     FileLock lock;
-    if (!lock.acquire(DatabaseFile, FileLock::Mode::Exclusive, 0))
+    if (!lock.acquire(databaseFile, FileLock::Mode::Exclusive, 0))
         return 0;
     const QFileInfo info(real);
     int removed = 0;

@@ -33,77 +33,77 @@ public:
     NotesDatabase(NotesHost &host, DBEngine &engine);
 
     // State shared with the main window.
-    Workspace *DBWorkspace = nullptr;
-    QString DatabaseFile;
-    QString NotesTable = QStringLiteral("Notes") + QString::number(1);
-    QString ConnectString;
-    bool Busy = false;
+    Workspace *dbWorkspace = nullptr;
+    QString databaseFile;
+    QString notesTable = QStringLiteral("Notes") + QString::number(1);
+    QString connectString;
+    bool busy = false;
     // The login name every write and in-use mark carries.
-    QString UserName;
+    QString userName;
     // The file may be read but not written (its permissions, a read-only medium).
-    bool ReadOnly = false;
+    bool readOnly = false;
 
     // Creation: the file exists whole when it exists at all.
-    void CreateDatabase(const QString &path);
-    bool CreateNotesTable(Database &db);
-    bool CreateTableList(Database &db);
-    bool FillNotesTable(Database &db);
-    bool AddTableListEntry(Database &db, const QString &description);
-    void SetDatabaseProperties(Database &db);
+    void createDatabase(const QString &path);
+    bool createNotesTable(Database &db);
+    bool createTableList(Database &db);
+    bool fillNotesTable(Database &db);
+    bool addTableListEntry(Database &db, const QString &description);
+    void setDatabaseProperties(Database &db);
     // Protects the new file (open exclusively) with the configured password.
-    bool SetDatabasePassword(Database &db);
+    bool setDatabasePassword(Database &db);
 
     // Opening: creates a missing file, checks an existing one (its password,
     // the notes table with its fields, SQLite's quick check). A file that is
     // not a notes file is left exactly as it was, with no lock file beside it.
-    bool OpenDatabaseFile(const QString &path);
-    bool CheckDatabase(const QString &path, const QString &tableName);
+    bool openDatabaseFile(const QString &path);
+    bool checkDatabase(const QString &path, const QString &tableName);
 
     // Records. ReadFolders asks for the password when the stored one does not fit.
-    QList<NoteFolder> ReadFolders();
-    NoteRead ReadNote(int number);
+    QList<NoteFolder> readFolders();
+    NoteRead readNote(int number);
     // Writes mine, edited from base. Fields only one side changed are merged;
     // when another user changed a text the user changed too, nothing is
     // written and the stored note comes back as a conflict.
-    NoteWrite WriteNote(const Note &mine, const Note &base);
+    NoteWrite writeNote(const Note &mine, const Note &base);
     // Marks the note as open in this user's window (or clears this user's
     // mark). Returns the fresh mark of another user that holds it instead.
-    InUseMark MarkInUse(int number, bool inUse);
+    InUseMark markInUse(int number, bool inUse);
 
     // Every note, in the folders' order, from one version of the file.
-    QList<Note> ReadAllNotes(DbError *error = nullptr);
+    QList<Note> readAllNotes(DbError *error = nullptr);
     // A copy of the notes file at target, made while the file stays in use;
     // between runs after each step of the copy.
     // between returns false to end the copy (Cancelled).
-    bool BackupTo(const QString &target, const std::function<bool()> &between, DbError *error = nullptr);
+    bool backupTo(const QString &target, const std::function<bool()> &between, DbError *error = nullptr);
     // Checks a copy of a notes file as an open checks the notes file itself,
     // reading its catalogue afresh; leaves no lock file beside it.
-    CopyFacts InspectCopy(const QString &file);
+    CopyFacts inspectCopy(const QString &file);
     // The open notes file's identity (its "GUID"), the same in each of its copies.
-    QString FileIdentity();
+    QString fileIdentity();
     // True when facts describe a copy of the open notes file (its identity and name).
-    bool IsCopyOfThisFile(const CopyFacts &facts);
+    bool isCopyOfThisFile(const CopyFacts &facts);
     // Replaces the notes file whole with source, a sound copy of this very file
     // (the real file, never a symlink to it). Refused with FileInUse while
     // another user holds the file, has it open in their Quillbox or has one
     // of its notes open; their names go to holders. A crash at any moment
     // leaves the old file or the new one.
-    bool RestoreFrom(const QString &source, DbError *error = nullptr, QStringList *holders = nullptr);
+    bool restoreFrom(const QString &source, DbError *error = nullptr, QStringList *holders = nullptr);
     // Removes what a restore killed part-way left beside the file, when nobody
     // holds it; the number removed.
-    int ClearRestoreLeftovers();
+    int clearRestoreLeftovers();
     // Who else has the file open, as their marks say; null for none kept.
-    NotesFileUsers *Users = nullptr;
+    NotesFileUsers *users = nullptr;
 
     // Closes and drops the workspace (shut-down).
-    void CloseWorkspace();
+    void closeWorkspace();
 
     // Colour of a new note's folder at position 1..88.
-    static qint32 InitialBackColor(int position);
+    static qint32 initialBackColor(int position);
     // Font style code: "1" then a digit each for bold, italic, underline, strikethrough.
-    static int FontStyleCode(bool bold, bool italic, bool underline, bool strikethru);
+    static int fontStyleCode(bool bold, bool italic, bool underline, bool strikethru);
     // Title and short text trimmed and cut to their fields, the body's trailing blanks gone.
-    static Note Normalised(const Note &note);
+    static Note normalised(const Note &note);
 
 private:
     bool ensureWorkspace();

@@ -13,20 +13,20 @@ public:
     virtual ~NotesHost() = default;
 
     // Text of the active language for a message number.
-    virtual QString GetResourceString(int number, const QString &english) const = 0;
+    virtual QString getResourceString(int number, const QString &english) const = 0;
     // Shows a message to the user (the critical icon when isError). resource
     // is the number of the text it was made from, for hosts that log or test.
-    virtual void ShowMessage(const QString &text, bool isError, int resource) = 0;
+    virtual void showMessage(const QString &text, bool isError, int resource) = 0;
     // The connect string for a password round: round 0 brings the configured
     // password without asking, later rounds ask the user; empty when cancelled.
-    virtual QString PasswordQuery(int attempts) = 0;
+    virtual QString passwordQuery(int attempts) = 0;
     // Called now and then while opening takes a while (a new file being
     // built), so that the program can show it is busy once the wait is long.
-    virtual void StillWorking() {}
+    virtual void stillWorking() {}
 
     // Identity: field names of the notes table, the password and the
     // properties (name, text) a new file is stamped with.
-    virtual QString FieldName(int number) const = 0;
-    virtual QString DatabasePassword() const = 0;
-    virtual QList<QPair<QString, QString>> DatabaseProperties() = 0;
+    virtual QString fieldName(int number) const = 0;
+    virtual QString databasePassword() const = 0;
+    virtual QList<QPair<QString, QString>> databaseProperties() = 0;
 };

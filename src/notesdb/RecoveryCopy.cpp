@@ -18,22 +18,22 @@ QString withCrLf(const QString &lf)
 
 QJsonObject lookOf(const Note &n)
 {
-    return {{QStringLiteral("fontName"), n.FontName},   {QStringLiteral("fontSize"), n.FontSize},
-            {QStringLiteral("bold"), n.Bold},           {QStringLiteral("italic"), n.Italic},
-            {QStringLiteral("underline"), n.Underline}, {QStringLiteral("strikethru"), n.Strikethru},
-            {QStringLiteral("backColor"), double(n.BackColor)}, {QStringLiteral("foreColor"), double(n.ForeColor)}};
+    return {{QStringLiteral("fontName"), n.fontName},   {QStringLiteral("fontSize"), n.fontSize},
+            {QStringLiteral("bold"), n.bold},           {QStringLiteral("italic"), n.italic},
+            {QStringLiteral("underline"), n.underline}, {QStringLiteral("strikethru"), n.strikethru},
+            {QStringLiteral("backColor"), double(n.backColor)}, {QStringLiteral("foreColor"), double(n.foreColor)}};
 }
 
 void readLook(const QJsonObject &o, Note &n)
 {
-    n.FontName = o.value(QStringLiteral("fontName")).toString(n.FontName);
-    n.FontSize = o.value(QStringLiteral("fontSize")).toDouble(n.FontSize);
-    n.Bold = o.value(QStringLiteral("bold")).toBool();
-    n.Italic = o.value(QStringLiteral("italic")).toBool();
-    n.Underline = o.value(QStringLiteral("underline")).toBool();
-    n.Strikethru = o.value(QStringLiteral("strikethru")).toBool();
-    n.BackColor = static_cast<qint64>(o.value(QStringLiteral("backColor")).toDouble(double(n.BackColor)));
-    n.ForeColor = static_cast<qint64>(o.value(QStringLiteral("foreColor")).toDouble(double(n.ForeColor)));
+    n.fontName = o.value(QStringLiteral("fontName")).toString(n.fontName);
+    n.fontSize = o.value(QStringLiteral("fontSize")).toDouble(n.fontSize);
+    n.bold = o.value(QStringLiteral("bold")).toBool();
+    n.italic = o.value(QStringLiteral("italic")).toBool();
+    n.underline = o.value(QStringLiteral("underline")).toBool();
+    n.strikethru = o.value(QStringLiteral("strikethru")).toBool();
+    n.backColor = static_cast<qint64>(o.value(QStringLiteral("backColor")).toDouble(double(n.backColor)));
+    n.foreColor = static_cast<qint64>(o.value(QStringLiteral("foreColor")).toDouble(double(n.foreColor)));
 }
 
 // Nothing a user types: a base text that no text equals.
@@ -54,12 +54,12 @@ RecoveryCopy RecoveryCopy::of(const QString &notesFile, const QString &identity,
     copy.changedAt = now.toUTC();
     copy.mine = mine;
     copy.base = base;
-    copy.base.Title.clear();
-    copy.base.ShortText.clear();
-    copy.base.Body.clear();
-    copy.baseTitleHash = hashOf(base.Title);
-    copy.baseShortTextHash = hashOf(base.ShortText);
-    copy.baseBodyHash = hashOf(base.Body);
+    copy.base.title.clear();
+    copy.base.shortText.clear();
+    copy.base.body.clear();
+    copy.baseTitleHash = hashOf(base.title);
+    copy.baseShortTextHash = hashOf(base.shortText);
+    copy.baseBodyHash = hashOf(base.body);
     return copy;
 }
 
@@ -72,11 +72,11 @@ QString RecoveryCopy::fileName(const QString &notesFile, int number)
 
 QByteArray RecoveryCopy::encode() const
 {
-    const QByteArray body = mine.Body.toUtf8();
+    const QByteArray body = mine.body.toUtf8();
     QJsonObject baseObject = lookOf(base);
-    baseObject.insert(QStringLiteral("lastModified"), base.LastModified);
-    baseObject.insert(QStringLiteral("lastModifiedBy"), base.LastModifiedBy);
-    baseObject.insert(QStringLiteral("writtenAt"), base.WrittenAt.toUTC().toString(Qt::ISODate));
+    baseObject.insert(QStringLiteral("lastModified"), base.lastModified);
+    baseObject.insert(QStringLiteral("lastModifiedBy"), base.lastModifiedBy);
+    baseObject.insert(QStringLiteral("writtenAt"), base.writtenAt.toUTC().toString(Qt::ISODate));
     baseObject.insert(QStringLiteral("titleSha1"), QString::fromLatin1(baseTitleHash));
     baseObject.insert(QStringLiteral("shortTextSha1"), QString::fromLatin1(baseShortTextHash));
     baseObject.insert(QStringLiteral("bodySha1"), QString::fromLatin1(baseBodyHash));
@@ -84,9 +84,9 @@ QByteArray RecoveryCopy::encode() const
     header.insert(QStringLiteral("notesFile"), notesFile);
     header.insert(QStringLiteral("identity"), identity);
     header.insert(QStringLiteral("changedAt"), changedAt.toUTC().toString(Qt::ISODate));
-    header.insert(QStringLiteral("number"), mine.Number);
-    header.insert(QStringLiteral("title"), mine.Title);
-    header.insert(QStringLiteral("shortText"), mine.ShortText);
+    header.insert(QStringLiteral("number"), mine.number);
+    header.insert(QStringLiteral("title"), mine.title);
+    header.insert(QStringLiteral("shortText"), mine.shortText);
     header.insert(QStringLiteral("bodyBytes"), double(body.size()));
     header.insert(QStringLiteral("bodySha1"),
                   QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex()));
@@ -131,21 +131,21 @@ bool RecoveryCopy::decode(const QByteArray &bytes, RecoveryCopy *copy, QString *
     c.notesFile = header.value(QStringLiteral("notesFile")).toString();
     c.identity = header.value(QStringLiteral("identity")).toString();
     c.changedAt = QDateTime::fromString(header.value(QStringLiteral("changedAt")).toString(), Qt::ISODate);
-    c.mine.Number = header.value(QStringLiteral("number")).toInt();
-    c.mine.Title = header.value(QStringLiteral("title")).toString();
-    c.mine.ShortText = header.value(QStringLiteral("shortText")).toString();
-    c.mine.Body = QString::fromUtf8(body);
+    c.mine.number = header.value(QStringLiteral("number")).toInt();
+    c.mine.title = header.value(QStringLiteral("title")).toString();
+    c.mine.shortText = header.value(QStringLiteral("shortText")).toString();
+    c.mine.body = QString::fromUtf8(body);
     readLook(header, c.mine);
     const QJsonObject base = header.value(QStringLiteral("base")).toObject();
     readLook(base, c.base);
-    c.base.Number = c.mine.Number;
-    c.base.LastModified = base.value(QStringLiteral("lastModified")).toInt();
-    c.base.LastModifiedBy = base.value(QStringLiteral("lastModifiedBy")).toString();
-    c.base.WrittenAt = QDateTime::fromString(base.value(QStringLiteral("writtenAt")).toString(), Qt::ISODate);
+    c.base.number = c.mine.number;
+    c.base.lastModified = base.value(QStringLiteral("lastModified")).toInt();
+    c.base.lastModifiedBy = base.value(QStringLiteral("lastModifiedBy")).toString();
+    c.base.writtenAt = QDateTime::fromString(base.value(QStringLiteral("writtenAt")).toString(), Qt::ISODate);
     c.baseTitleHash = base.value(QStringLiteral("titleSha1")).toString().toLatin1();
     c.baseShortTextHash = base.value(QStringLiteral("shortTextSha1")).toString().toLatin1();
     c.baseBodyHash = base.value(QStringLiteral("bodySha1")).toString().toLatin1();
-    if (c.notesFile.isEmpty() || c.mine.Number <= 0 || !c.changedAt.isValid())
+    if (c.notesFile.isEmpty() || c.mine.number <= 0 || !c.changedAt.isValid())
         return fail("damaged");
     c.size = bytes.size();
     *copy = c;
@@ -155,17 +155,17 @@ bool RecoveryCopy::decode(const QByteArray &bytes, RecoveryCopy *copy, QString *
 Note RecoveryCopy::recovered() const
 {
     Note n = mine;
-    n.Body = withCrLf(mine.Body);
+    n.body = withCrLf(mine.body);
     return n;
 }
 
 Note RecoveryCopy::baseAgainst(const Note &stored) const
 {
     Note b = base;
-    b.Number = stored.Number;
-    b.Title = hashOf(stored.Title) == baseTitleHash ? stored.Title : kUnknownText;
-    b.ShortText = hashOf(stored.ShortText) == baseShortTextHash ? stored.ShortText : kUnknownText;
-    b.Body = hashOf(stored.Body) == baseBodyHash ? stored.Body : kUnknownText;
+    b.number = stored.number;
+    b.title = hashOf(stored.title) == baseTitleHash ? stored.title : kUnknownText;
+    b.shortText = hashOf(stored.shortText) == baseShortTextHash ? stored.shortText : kUnknownText;
+    b.body = hashOf(stored.body) == baseBodyHash ? stored.body : kUnknownText;
     return b;
 }
 
@@ -191,8 +191,8 @@ bool sameText(const QString &lf, const QString &crLf)
 bool RecoveryCopy::sameAs(const Note &stored) const
 {
     Note withoutBody = mine;
-    withoutBody.Body.clear();
+    withoutBody.body.clear();
     Note storedWithoutBody = stored;
-    storedWithoutBody.Body.clear();
-    return withoutBody.sameContent(storedWithoutBody) && sameText(mine.Body, stored.Body);
+    storedWithoutBody.body.clear();
+    return withoutBody.sameContent(storedWithoutBody) && sameText(mine.body, stored.body);
 }

@@ -39,7 +39,7 @@ struct RecoveryCopy
 
     // The name of the copy of one note of one notes file.
     static QString fileName(const QString &notesFile, int number);
-    QString fileName() const { return fileName(notesFile, mine.Number); }
+    QString fileName() const { return fileName(notesFile, mine.number); }
 
     // The recovered note as the notes file keeps it (CR LF line ends).
     Note recovered() const;

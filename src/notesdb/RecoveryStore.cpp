@@ -79,7 +79,7 @@ void RecoveryStore::run()
         QString written;
         const int error = write(m_folder, *job.copy, &written);
         const QString notesFile = job.copy->notesFile;
-        const int number = job.copy->mine.Number;
+        const int number = job.copy->mine.number;
         QMetaObject::invokeMethod(
             this, [this, notesFile, number, error] { emit copyWritten(notesFile, number, error); },
             Qt::QueuedConnection);

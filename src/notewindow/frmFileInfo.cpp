@@ -49,7 +49,7 @@ StdPicture toolbarPicture(const char *name, qreal pixelRatio)
     QPainter painter(&flat);
     painter.drawImage(0, 0, drawn);
     painter.end();
-    return StdPicture::FromBitmap(flat);
+    return StdPicture::fromBitmap(flat);
 }
 }
 
@@ -69,10 +69,10 @@ frmFileInfo::~frmFileInfo() = default;
 
 QString frmFileInfo::text(int number, const QString &english) const
 {
-    return m_catalogue ? m_catalogue->GetResourceString(number, english) : english;
+    return m_catalogue ? m_catalogue->getResourceString(number, english) : english;
 }
 
-void frmFileInfo::SetFolders(const QString &programFolder, const QString &dataFolder)
+void frmFileInfo::setFolders(const QString &programFolder, const QString &dataFolder)
 {
     m_programFolder = programFolder;
     m_dataFolder = dataFolder;
@@ -101,45 +101,45 @@ void frmFileInfo::buildMenus()
         QList<Item> items;
     } menus[] = {
         {"&File", "mnuFile",
-         {{"&Change Title...", {}, &frmFileInfo::ChangeTitle},
+         {{"&Change Title...", {}, &frmFileInfo::changeTitle},
           {"-", {}, nullptr},
-          {"&Load...", {}, &frmFileInfo::ImportTextFile},
-          {"&Save As...", {}, &frmFileInfo::SaveTextAs},
+          {"&Load...", {}, &frmFileInfo::importTextFile},
+          {"&Save As...", {}, &frmFileInfo::saveTextAs},
           {"-", {}, nullptr},
-          {"&Print...", {}, &frmFileInfo::PrintNote},
-          {"Prin&ter Setup...", {}, &frmFileInfo::PrinterSetup},
+          {"&Print...", {}, &frmFileInfo::printNote},
+          {"Prin&ter Setup...", {}, &frmFileInfo::printerSetup},
           {"-", {}, nullptr},
           {"Cl&ose", keys({Qt::CTRL | Qt::Key_W}), nullptr},
-          {"&Quit Quillbox", keys({Qt::CTRL | Qt::Key_Q}), &frmFileInfo::QuitQuillbox}}},
+          {"&Quit Quillbox", keys({Qt::CTRL | Qt::Key_Q}), &frmFileInfo::quitQuillbox}}},
         // The old keys stay (Ctrl+P pastes, Ctrl+S strikes through); the usual ones come beside them.
         {"&Edit", "mnuEdit",
-         {{"&Undo", keys({Qt::CTRL | Qt::Key_Z}), &frmFileInfo::Undo},
+         {{"&Undo", keys({Qt::CTRL | Qt::Key_Z}), &frmFileInfo::undo},
           {"-", {}, nullptr},
-          {"Cu&t", keys({Qt::CTRL | Qt::Key_X}), &frmFileInfo::Cut},
-          {"&Copy", keys({Qt::CTRL | Qt::Key_C}), &frmFileInfo::CopyTextToClipboard},
+          {"Cu&t", keys({Qt::CTRL | Qt::Key_X}), &frmFileInfo::cut},
+          {"&Copy", keys({Qt::CTRL | Qt::Key_C}), &frmFileInfo::copyTextToClipboard},
           {"&Paste", keys({Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::SHIFT | Qt::Key_V}),
-           &frmFileInfo::Paste},
-          {"&Delete", keys({Qt::Key_Delete}), &frmFileInfo::Delete},
+           &frmFileInfo::paste},
+          {"&Delete", keys({Qt::Key_Delete}), &frmFileInfo::deleteSelection},
           {"-", {}, nullptr},
-          {"Select &All", keys({Qt::CTRL | Qt::Key_A}), &frmFileInfo::SelectAll},
-          {"&Redo", keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}), &frmFileInfo::Redo},
-          {"Find &Next", keys({Qt::Key_F3}), &frmFileInfo::FindNext},
-          {"Find Pre&vious", keys({Qt::SHIFT | Qt::Key_F3}), &frmFileInfo::FindPrevious}}},
+          {"Select &All", keys({Qt::CTRL | Qt::Key_A}), &frmFileInfo::selectAll},
+          {"&Redo", keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}), &frmFileInfo::redo},
+          {"Find &Next", keys({Qt::Key_F3}), &frmFileInfo::findNext},
+          {"Find Pre&vious", keys({Qt::SHIFT | Qt::Key_F3}), &frmFileInfo::findPrevious}}},
         {"For&mat", "mnuFormat",
-         {{"&Font...", keys({Qt::CTRL | Qt::Key_F}), &frmFileInfo::ChooseFont},
+         {{"&Font...", keys({Qt::CTRL | Qt::Key_F}), &frmFileInfo::chooseFont},
           {"-", {}, nullptr},
-          {"&Bold", keys({Qt::CTRL | Qt::Key_B}), &frmFileInfo::ToggleBold},
-          {"&Italic", keys({Qt::CTRL | Qt::Key_I}), &frmFileInfo::ToggleItalic},
-          {"&Underline", keys({Qt::CTRL | Qt::Key_U}), &frmFileInfo::ToggleUnderline},
-          {"&Strikethrough", keys({Qt::CTRL | Qt::Key_S}), &frmFileInfo::ToggleStrikethru},
+          {"&Bold", keys({Qt::CTRL | Qt::Key_B}), &frmFileInfo::toggleBold},
+          {"&Italic", keys({Qt::CTRL | Qt::Key_I}), &frmFileInfo::toggleItalic},
+          {"&Underline", keys({Qt::CTRL | Qt::Key_U}), &frmFileInfo::toggleUnderline},
+          {"&Strikethrough", keys({Qt::CTRL | Qt::Key_S}), &frmFileInfo::toggleStrikethru},
           {"-", {}, nullptr},
-          {"Back&ground Colour...", {}, &frmFileInfo::ChooseBackColor},
-          {"&Text Colour...", {}, &frmFileInfo::ChooseTextColor},
+          {"Back&ground Colour...", {}, &frmFileInfo::chooseBackColor},
+          {"&Text Colour...", {}, &frmFileInfo::chooseTextColor},
           {"-", {}, nullptr},
-          {"&Wrap Lines", {}, &frmFileInfo::ToggleWrapLines}}},
+          {"&Wrap Lines", {}, &frmFileInfo::toggleWrapLines}}},
         {"&Information", "mnuInfo",
-         {{"&Documentation", keys({Qt::Key_F1}), &frmFileInfo::Help},
-          {"System &Information", {}, &frmFileInfo::SystemInformation}}},
+         {{"&Documentation", keys({Qt::Key_F1}), &frmFileInfo::help},
+          {"System &Information", {}, &frmFileInfo::systemInformation}}},
     };
     int mainIndex = 0;
     for (const auto &m : menus) {
@@ -147,7 +147,7 @@ void frmFileInfo::buildMenus()
         menu->menuAction()->setObjectName(QStringLiteral("mnuMain"));
         menu->menuAction()->setProperty("index", mainIndex);
         const int index = mainIndex++;
-        connect(menu, &QMenu::aboutToShow, this, [this, index] { PrepareMenu(index); });
+        connect(menu, &QMenu::aboutToShow, this, [this, index] { prepareMenu(index); });
         int itemIndex = 0;
         for (const Item &item : m.items) {
             QAction *action = QString::fromUtf8(item.caption) == QLatin1String("-") ? menu->addSeparator()
@@ -163,7 +163,7 @@ void frmFileInfo::buildMenus()
         m_mainMenus.append(menu);
     }
     for (int index : {2, 3, 4, 5})
-        MenuItem(QStringLiteral("mnuFormat"), index)->setCheckable(true);
+        menuItem(QStringLiteral("mnuFormat"), index)->setCheckable(true);
     // Spelling: on or off, and the dictionary of this window among those installed.
     QMenu *format = m_mainMenus.value(2);
     QAction *check = format->addAction(QStringLiteral("Chec&k Spelling"));
@@ -171,18 +171,18 @@ void frmFileInfo::buildMenus()
     check->setProperty("index", 11);
     check->setCheckable(true);
     connect(check, &QAction::triggered, this, [this](bool on) {
-        SetSpellingOn(on);
-        emit SpellingChanged(on);
+        setSpellingOn(on);
+        emit spellingChanged(on);
     });
     QMenu *dictionaries = format->addMenu(QStringLiteral("Dictionar&y"));
     dictionaries->setObjectName(QStringLiteral("mnuDictionary"));
     dictionaries->menuAction()->setObjectName(QStringLiteral("mnuFormat"));
     dictionaries->menuAction()->setProperty("index", 12);
     m_dictionaryMenu = dictionaries;
-    RefreshShortcutTexts();
+    refreshShortcutTexts();
 }
 
-void frmFileInfo::RefreshShortcutTexts()
+void frmFileInfo::refreshShortcutTexts()
 {
     // A menu shows one key of an item; an item with several names them all.
     for (QMenu *menu : std::as_const(m_mainMenus))
@@ -201,22 +201,22 @@ void frmFileInfo::buildToolbar()
 {
     QWidget *client = centralWidget();
     const std::array<void (frmFileInfo::*)(), 9> commands = {
-        &frmFileInfo::ImportTextFile, &frmFileInfo::SaveTextAs, &frmFileInfo::PrintNote,
-        &frmFileInfo::Undo,           &frmFileInfo::Cut,        &frmFileInfo::CopyTextToClipboard,
-        &frmFileInfo::Paste,          &frmFileInfo::Delete,     &frmFileInfo::Help};
+        &frmFileInfo::importTextFile, &frmFileInfo::saveTextAs, &frmFileInfo::printNote,
+        &frmFileInfo::undo,           &frmFileInfo::cut,        &frmFileInfo::copyTextToClipboard,
+        &frmFileInfo::paste,          &frmFileInfo::deleteSelection,     &frmFileInfo::help};
     for (int i = 0; i < 9; ++i) {
         auto *button = new UserButton(client);
         button->setObjectName(QStringLiteral("ToolbarButton"));
         button->setProperty("index", i);
-        button->SetBorderStyle(1);
-        button->SetMaskColor(kMaskColour);
-        button->SetUseMaskColor(true);
-        button->SetPicture(toolbarPicture(kButtonPictures[i], devicePixelRatioF()));
+        button->setBorderStyle(1);
+        button->setMaskColor(kMaskColour);
+        button->setUseMaskColor(true);
+        button->setPicture(toolbarPicture(kButtonPictures[i], devicePixelRatioF()));
         button->setToolTip(QString::fromLatin1(kButtonTips[i]));
         // The toolbar leaves the keyboard focus with the text.
         button->setFocusPolicy(Qt::NoFocus);
         button->setGeometry(Twips::toPixels(QRect(kButtonLefts[i], 0, kButtonSize, kButtonSize)));
-        connect(button, &UserButton::Click, this, commands[static_cast<size_t>(i)]);
+        connect(button, &UserButton::click, this, commands[static_cast<size_t>(i)]);
         m_toolbar[static_cast<size_t>(i)] = button;
     }
 }
@@ -232,54 +232,54 @@ void frmFileInfo::buildTextControls()
         ctl->setProperty("index", i);
         // The short text is one line, as every one-line field: Tab leaves it, it never scrolls.
         if (i == 0)
-            ctl->SetMultiLine(false);
+            ctl->setMultiLine(false);
         QFont font(QStringLiteral("MS Sans Serif"));
         font.setPointSizeF(8.25);
-        ctl->SetFont(font);
-        ctl->SetBackColor(kWindowBackground);
-        ctl->SetForeColor(kWindowText);
+        ctl->setControlFont(font);
+        ctl->setBackColor(kWindowBackground);
+        ctl->setForeColor(kWindowText);
         ctl->setGeometry(Twips::toPixels(QRect(kTextLeft, tops[i], kTextWidth, heights[i])));
-        connect(ctl, &TextCtrl::Change, this, [this] {
+        connect(ctl, &TextCtrl::change, this, [this] {
             // Filling the window from its record is no edit.
             if (!m_filling)
                 markChanged();
         });
-        ctl->ActiveEdit()->installEventFilter(this);
+        ctl->activeEdit()->installEventFilter(this);
         m_txtInfo[static_cast<size_t>(i)] = ctl;
     }
-    m_txtInfo[0]->SetMaxLength(kShortTextLength);
-    m_spelling = new NoteSpelling(m_txtInfo[1]->MultilineEdit());
-    m_spelling->addLineEdit(m_txtInfo[0]->NormalEdit());
-    connect(m_txtInfo[0], &TextCtrl::KeyDown, this, [this](int &keyCode, int &) {
+    m_txtInfo[0]->setMaxLength(kShortTextLength);
+    m_spelling = new NoteSpelling(m_txtInfo[1]->multilineEdit());
+    m_spelling->addLineEdit(m_txtInfo[0]->normalEdit());
+    connect(m_txtInfo[0], &TextCtrl::keyDown, this, [this](int &keyCode, int &) {
         if (keyCode == 13 || keyCode == 34 || keyCode == 40) {
             keyCode = 0;
-            m_txtInfo[1]->ActiveEdit()->setFocus();
+            m_txtInfo[1]->activeEdit()->setFocus();
         }
     });
-    connect(m_txtInfo[0], &TextCtrl::KeyPress, this, [this](int &keyAscii) {
+    connect(m_txtInfo[0], &TextCtrl::keyPress, this, [this](int &keyAscii) {
         if (keyAscii == 13) {
             keyAscii = 0;
-            m_txtInfo[1]->ActiveEdit()->setFocus();
+            m_txtInfo[1]->activeEdit()->setFocus();
         }
     });
-    connect(m_txtInfo[1], &TextCtrl::KeyDown, this, [this](int &keyCode, int &shift) {
-        if ((keyCode == 33 || keyCode == 38) && shift == 0 && m_txtInfo[1]->SelStart() == 0) {
+    connect(m_txtInfo[1], &TextCtrl::keyDown, this, [this](int &keyCode, int &shift) {
+        if ((keyCode == 33 || keyCode == 38) && shift == 0 && m_txtInfo[1]->selStart() == 0) {
             keyCode = 0;
-            m_txtInfo[0]->ActiveEdit()->setFocus();
+            m_txtInfo[0]->activeEdit()->setFocus();
         }
     });
     // The edit items follow the body's selection and the clipboard, not only the menu's opening,
     // so their shortcuts are right whenever they are pressed.
-    connect(m_txtInfo[1]->MultilineEdit(), &QPlainTextEdit::selectionChanged, this, [this] { prepareEditMenu(); });
-    connect(m_txtInfo[1]->MultilineEdit(), &QPlainTextEdit::textChanged, this, [this] { prepareEditMenu(); });
-    connect(m_txtInfo[0]->NormalEdit(), &QLineEdit::selectionChanged, this, [this] { prepareEditMenu(); });
-    connect(m_txtInfo[0]->NormalEdit(), &QLineEdit::textChanged, this, [this] { prepareEditMenu(); });
+    connect(m_txtInfo[1]->multilineEdit(), &QPlainTextEdit::selectionChanged, this, [this] { prepareEditMenu(); });
+    connect(m_txtInfo[1]->multilineEdit(), &QPlainTextEdit::textChanged, this, [this] { prepareEditMenu(); });
+    connect(m_txtInfo[0]->normalEdit(), &QLineEdit::selectionChanged, this, [this] { prepareEditMenu(); });
+    connect(m_txtInfo[0]->normalEdit(), &QLineEdit::textChanged, this, [this] { prepareEditMenu(); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
     prepareEditMenu();
 }
 
-QAction *frmFileInfo::MenuItem(const QString &menu, int index) const
+QAction *frmFileInfo::menuItem(const QString &menu, int index) const
 {
     for (QMenu *m : m_mainMenus)
         for (QAction *a : m->actions())
@@ -288,14 +288,14 @@ QAction *frmFileInfo::MenuItem(const QString &menu, int index) const
     return nullptr;
 }
 
-QMenu *frmFileInfo::MainMenu(int index) const
+QMenu *frmFileInfo::mainMenu(int index) const
 {
     return m_mainMenus.value(index);
 }
 
 // ------------------------------------------------------------ the note
 
-void frmFileInfo::SetBusyPointer(bool busy)
+void frmFileInfo::setBusyPointer(bool busy)
 {
     if (busy)
         setCursor(Qt::WaitCursor);
@@ -306,7 +306,7 @@ void frmFileInfo::SetBusyPointer(bool busy)
 void frmFileInfo::markChanged()
 {
     m_changed = true;
-    emit NoteChanged();
+    emit noteChanged();
 }
 
 void frmFileInfo::showCaption()
@@ -314,23 +314,23 @@ void frmFileInfo::showCaption()
     setWindowTitle(m_readOnly ? m_title + QStringLiteral(" \u2013 ") + text(32, QStringLiteral("read-only")) : m_title);
 }
 
-void frmFileInfo::SetNote(const Note &note)
+void frmFileInfo::setNote(const Note &note)
 {
     m_filling = true;
-    m_number = note.Number;
-    m_title = note.Title;
+    m_number = note.number;
+    m_title = note.title;
     showCaption();
     // Every field comes from this note: nothing of the note shown before stays.
     // The look first: a font set after a long text would lay it all out twice.
     Note look = note;
-    if (look.FontSize <= 0)
-        look.FontSize = 8.25;
+    if (look.fontSize <= 0)
+        look.fontSize = 8.25;
     applyLook(look);
-    const QString texts[2] = {note.ShortText, note.Body};
+    const QString texts[2] = {note.shortText, note.body};
     for (int i = 0; i < 2; ++i) {
         TextCtrl *ctl = m_txtInfo.at(static_cast<size_t>(i));
-        ctl->SetText(texts[i]);
-        ctl->SetDataChanged(false);
+        ctl->setText(texts[i]);
+        ctl->setDataChanged(false);
     }
     statusBar()->clearMessage();
     statusBar()->hide();
@@ -340,13 +340,13 @@ void frmFileInfo::SetNote(const Note &note)
     m_filling = false;
 }
 
-Note frmFileInfo::NoteForRecovery() const
+Note frmFileInfo::noteForRecovery() const
 {
     Note note = lookAndTexts(false);
     return note;
 }
 
-Note frmFileInfo::CurrentNote() const
+Note frmFileInfo::currentNote() const
 {
     return lookAndTexts(true);
 }
@@ -354,32 +354,32 @@ Note frmFileInfo::CurrentNote() const
 Note frmFileInfo::lookAndTexts(bool crLf) const
 {
     Note note = currentLook();
-    note.Number = m_number;
-    note.Title = m_title;
+    note.number = m_number;
+    note.title = m_title;
     // A tab never enters the short text, nor so the folder's tool-tip.
-    note.ShortText = m_txtInfo[0]->Text().replace(QLatin1Char('\t'), QLatin1Char(' '));
-    note.Body = crLf ? m_txtInfo[1]->Text() : m_txtInfo[1]->PlainText();
+    note.shortText = m_txtInfo[0]->text().replace(QLatin1Char('\t'), QLatin1Char(' '));
+    note.body = crLf ? m_txtInfo[1]->text() : m_txtInfo[1]->plainText();
     return note;
 }
 
-void frmFileInfo::SetReadOnly(bool readOnly)
+void frmFileInfo::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     for (TextCtrl *ctl : m_txtInfo)
-        ctl->SetLocked(readOnly);
+        ctl->setLocked(readOnly);
     // What would change the note is off; reading, copying and printing stay.
     for (const auto &[menu, items] : {std::pair{QStringLiteral("mnuFile"), QList<int>{0, 2}},
                                       std::pair{QStringLiteral("mnuEdit"), QList<int>{2, 4, 5, 8}},
                                       std::pair{QStringLiteral("mnuFormat"), QList<int>{0, 2, 3, 4, 5, 7, 8}}})
         for (int index : items)
-            if (QAction *a = MenuItem(menu, index))
+            if (QAction *a = menuItem(menu, index))
                 a->setEnabled(!readOnly);
     for (int index : {0, 3, 4, 6, 7})
         m_toolbar[static_cast<size_t>(index)]->setEnabled(!readOnly);
     showCaption();
 }
 
-void frmFileInfo::ShowNotice(const QString &notice)
+void frmFileInfo::showNotice(const QString &notice)
 {
     statusBar()->setVisible(!notice.isEmpty());
     statusBar()->showMessage(notice);
@@ -400,7 +400,7 @@ void frmFileInfo::layoutFields()
     TextCtrl *shortText = m_txtInfo[0];
     TextCtrl *body = m_txtInfo[1];
     const int top = Twips::toPixelsY(kShortTop);
-    const int height = std::max(Twips::toPixelsY(kShortHeight), shortText->NormalEdit()->sizeHint().height());
+    const int height = std::max(Twips::toPixelsY(kShortHeight), shortText->normalEdit()->sizeHint().height());
     shortText->setGeometry(0, top, inner.width(), height);
     const int bodyTop = top + height + Twips::toPixelsY(kBodyTop - kShortTop - kShortHeight);
     body->setGeometry(0, bodyTop, inner.width(), std::max(0, inner.height() - bodyTop));
@@ -409,21 +409,21 @@ void frmFileInfo::layoutFields()
 bool frmFileInfo::eventFilter(QObject *watched, QEvent *event)
 {
     // Undo and Redo in the body take back changes of the look too, in their order.
-    if (event->type() == QEvent::KeyPress && watched == m_txtInfo[1]->ActiveEdit() && !m_readOnly) {
+    if (event->type() == QEvent::KeyPress && watched == m_txtInfo[1]->activeEdit() && !m_readOnly) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Undo)) {
-            Undo();
+            undo();
             return true;
         }
         if (key->matches(QKeySequence::Redo) || (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier)) {
-            Redo();
+            redo();
             return true;
         }
     }
     if (event->type() == QEvent::FocusIn) {
         // The Edit menu and the toolbar act on the field with the focus.
-        const bool body = watched == m_txtInfo[1]->ActiveEdit();
-        if (body || watched == m_txtInfo[0]->ActiveEdit()) {
+        const bool body = watched == m_txtInfo[1]->activeEdit();
+        if (body || watched == m_txtInfo[0]->activeEdit()) {
             m_editingShortText = !body;
             prepareEditMenu();
         }

@@ -30,101 +30,101 @@ public:
     explicit frmFileInfo(QWidget *owner = nullptr);
     ~frmFileInfo() override;
 
-    void SetCloseRequest(CloseRequest request) { m_closeRequest = std::move(request); }
+    void setCloseRequest(CloseRequest request) { m_closeRequest = std::move(request); }
 
     // The catalogue the window's texts come from, and the folders the system
     // information window shows.
-    void SetCatalogue(clsInternational *catalogue) { m_catalogue = catalogue; }
-    void SetFolders(const QString &programFolder, const QString &dataFolder);
+    void setCatalogue(clsInternational *catalogue) { m_catalogue = catalogue; }
+    void setFolders(const QString &programFolder, const QString &dataFolder);
 
     // The note: SetNote shows a whole note and clears the change flag;
     // CurrentNote is what the window shows now.
-    void SetNote(const Note &note);
-    Note CurrentNote() const;
+    void setNote(const Note &note);
+    Note currentNote() const;
     // The same with the body's line ends as the editor keeps them (LF): taken
     // out quickly, for a recovery copy.
-    Note NoteForRecovery() const;
-    int NoteNumber() const { return m_number; }
-    QString RecordSetID() const { return m_number > 0 ? QString::number(m_number) : QString(); }
-    bool DataHasChanged() const { return m_changed; }
-    void SetDataHasChanged(bool changed) { m_changed = changed; }
-    QString Title() const { return m_title; }
-    void SetBusyPointer(bool busy);
+    Note noteForRecovery() const;
+    int noteNumber() const { return m_number; }
+    QString recordSetId() const { return m_number > 0 ? QString::number(m_number) : QString(); }
+    bool dataHasChanged() const { return m_changed; }
+    void setDataHasChanged(bool changed) { m_changed = changed; }
+    QString title() const { return m_title; }
+    void setBusyPointer(bool busy);
     // A read-only notes file: the note is shown, nothing can be changed, the caption says so.
-    void SetReadOnly(bool readOnly);
-    bool IsReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
     // A line under the note that needs no answer (another user has it open).
-    void ShowNotice(const QString &text);
+    void showNotice(const QString &text);
 
     // Imports a text file into the body; PageNumber is accepted and not used.
-    bool LoadFile(const QString &Filename, int PageNumber = 0);
-    void CopyTextToClipboard();
+    bool loadFile(const QString &filename, int pageNumber = 0);
+    void copyTextToClipboard();
 
     // The parts, for the main window and for tests.
-    TextCtrl *TxtInfoControl(int index) const { return m_txtInfo.at(static_cast<size_t>(index)); }
-    UserButton *ToolbarButton(int index) const { return m_toolbar.at(static_cast<size_t>(index)); }
-    QAction *MenuItem(const QString &menu, int index) const;
-    QMenu *MainMenu(int index) const;
-    QString LastTextFile() const { return m_lastTextFile; }
+    TextCtrl *txtInfoControl(int index) const { return m_txtInfo.at(static_cast<size_t>(index)); }
+    UserButton *toolbarButton(int index) const { return m_toolbar.at(static_cast<size_t>(index)); }
+    QAction *menuItem(const QString &menu, int index) const;
+    QMenu *mainMenu(int index) const;
+    QString lastTextFile() const { return m_lastTextFile; }
 
     // ---- commands
-    void ChangeTitle();
-    void ImportTextFile();
+    void changeTitle();
+    void importTextFile();
     // The import of a chosen file; a failure is reported with the file and its reason, the body kept.
-    bool ImportFile(const QString &path);
-    void SaveTextAs();
+    bool importFile(const QString &path);
+    void saveTextAs();
     // What Save As proposes: the note's title with ".txt".
-    QString ProposedFileName() const;
-    void PrintNote();
-    void PrinterSetup();
+    QString proposedFileName() const;
+    void printNote();
+    void printerSetup();
     // The last change of the body or of the look, whichever came last.
-    void Undo();
-    bool CanUndo() const;
-    void Cut();
-    void Paste();
-    void Delete();
-    void SelectAll();
-    void Redo();
+    void undo();
+    bool canUndo() const;
+    void cut();
+    void paste();
+    void deleteSelection();
+    void selectAll();
+    void redo();
     // The words of the last search on the wall; F3 and Shift+F3 go to their next and previous match.
-    void SetSearchWords(const QStringList &words) { m_searchWords = words; }
-    void FindNext();
-    void FindPrevious();
-    void ChooseFont();
-    void ToggleBold();
-    void ToggleItalic();
-    void ToggleUnderline();
-    void ToggleStrikethru();
-    void ChooseBackColor();
-    void ChooseTextColor();
+    void setSearchWords(const QStringList &words) { m_searchWords = words; }
+    void findNext();
+    void findPrevious();
+    void chooseFont();
+    void toggleBold();
+    void toggleItalic();
+    void toggleUnderline();
+    void toggleStrikethru();
+    void chooseBackColor();
+    void chooseTextColor();
     // Long lines of the body wrap at the window's edge, or scroll sideways.
-    void ToggleWrapLines();
-    void SetWrapLines(bool wrap);
-    bool WrapLines() const { return m_wrapLines; }
+    void toggleWrapLines();
+    void setWrapLines(bool wrap);
+    bool wrapLines() const { return m_wrapLines; }
     // Spelling: the dictionaries installed (none: the menu says so), the one
     // this window checks with, on or off, and the user's own word list.
-    void SetSpelling(bool on, const QString &dictionary, const QStringList &installed, const QStringList &folders,
+    void setSpelling(bool on, const QString &dictionary, const QStringList &installed, const QStringList &folders,
                      const QString &wordsFile, const NoteSpelling::Dictionaries &dictionaries = {});
-    void SetSpellingOn(bool on);
-    void SetDictionary(const QString &dictionary);
-    NoteSpelling *Spelling() const { return m_spelling; }
+    void setSpellingOn(bool on);
+    void setDictionary(const QString &dictionary);
+    NoteSpelling *spelling() const { return m_spelling; }
     // Ends Quillbox, as the wall's Quit does.
-    void QuitQuillbox() { emit QuitAsked(); }
-    void Help();
-    void SystemInformation();
+    void quitQuillbox() { emit quitAsked(); }
+    void help();
+    void systemInformation();
     // Items with several keys name them all; again after the texts were translated.
-    void RefreshShortcutTexts();
+    void refreshShortcutTexts();
     // Enables and checks the items of a top-level menu as its rules say.
-    void PrepareMenu(int index);
+    void prepareMenu(int index);
 
 signals:
     // The user changed the note (not a note being shown).
-    void NoteChanged();
+    void noteChanged();
     // The user asked to end Quillbox.
-    void QuitAsked();
+    void quitAsked();
     // The user turned spell checking on or off.
-    void SpellingChanged(bool on);
+    void spellingChanged(bool on);
     // The user turned the wrapping of long lines on or off.
-    void WrapLinesChanged(bool wrap);
+    void wrapLinesChanged(bool wrap);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -46,7 +46,7 @@ QString withSlash(const QString &folder)
 
 QString frmFileInfo::reasonOf(int error) const
 {
-    return SystemErrorText(error, [this](int number, const QString &english) { return text(number, english); });
+    return systemErrorText(error, [this](int number, const QString &english) { return text(number, english); });
 }
 
 QString frmFileInfo::textFileFilter() const
@@ -55,7 +55,7 @@ QString frmFileInfo::textFileFilter() const
            + text(5, QStringLiteral("All Files")) + QStringLiteral(" (*.*)") + kNul + QStringLiteral("*.*") + kNul;
 }
 
-void frmFileInfo::ChangeTitle()
+void frmFileInfo::changeTitle()
 {
     const QString old = m_title;
     QInputDialog box(this);
@@ -81,51 +81,51 @@ void frmFileInfo::ChangeTitle()
     }
 }
 
-bool frmFileInfo::LoadFile(const QString &Filename, int /*PageNumber*/)
+bool frmFileInfo::loadFile(const QString &filename, int /*PageNumber*/)
 {
-    if (Filename.isEmpty())
+    if (filename.isEmpty())
         return false;
-    SetBusyPointer(true);
-    const bool loaded = m_txtInfo[1]->LoadFile(Filename);
+    setBusyPointer(true);
+    const bool loaded = m_txtInfo[1]->loadFile(filename);
     if (loaded)
         markChanged();
-    SetBusyPointer(false);
+    setBusyPointer(false);
     return loaded;
 }
 
-void frmFileInfo::ImportTextFile()
+void frmFileInfo::importTextFile()
 {
     QString fileName, folder;
     int filterIndex = 1;
     bool cancelled = true;
-    ShowOpenDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
+    showOpenDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
     if (cancelled || fileName.isEmpty())
         return;
-    ImportFile(withSlash(folder) + fileName);
+    importFile(withSlash(folder) + fileName);
 }
 
-bool frmFileInfo::ImportFile(const QString &path)
+bool frmFileInfo::importFile(const QString &path)
 {
-    if (!LoadFile(path)) {
+    if (!loadFile(path)) {
         // The body keeps what it had; the user learns which file and why.
-        const int error = m_txtInfo[1]->LastSystemError();
+        const int error = m_txtInfo[1]->lastSystemError();
         if (error == EISDIR || error == EILSEQ)
-            ShowMessage(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);
+            showMessage(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);
         else
-            ShowMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
+            showMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
                             + reasonOf(error),
                         true);
         return false;
     }
     m_lastTextFile = path;
     // The loaded text is in the body: the caret goes there, and Undo takes the load back.
-    m_txtInfo[1]->ActiveEdit()->setFocus();
+    m_txtInfo[1]->activeEdit()->setFocus();
     m_editingShortText = false;
     prepareEditMenu();
     return true;
 }
 
-QString frmFileInfo::ProposedFileName() const
+QString frmFileInfo::proposedFileName() const
 {
     // The note's title as a file name: no folder separators, no leading dot.
     QString name = m_title.trimmed();
@@ -138,13 +138,13 @@ QString frmFileInfo::ProposedFileName() const
     return name + QStringLiteral(".txt");
 }
 
-void frmFileInfo::SaveTextAs()
+void frmFileInfo::saveTextAs()
 {
-    QString fileName = ProposedFileName();
+    QString fileName = proposedFileName();
     QString folder = m_lastTextFile.isEmpty() ? QDir::homePath() : QFileInfo(m_lastTextFile).absolutePath();
     int filterIndex = 1;
     bool cancelled = true;
-    ShowSaveDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
+    showSaveDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
     if (cancelled || fileName.isEmpty())
         return;
     // The text filter adds its extension when none was typed.
@@ -152,7 +152,7 @@ void frmFileInfo::SaveTextAs()
         fileName += QStringLiteral(".txt");
     const QString path = withSlash(folder) + fileName;
     // Written as Linux programs expect text: LF line ends and one final newline.
-    QString content = m_txtInfo[1]->Text();
+    QString content = m_txtInfo[1]->text();
     content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!content.endsWith(QLatin1Char('\n')))
@@ -160,7 +160,7 @@ void frmFileInfo::SaveTextAs()
     const int error = FileSystem::replaceFile(path, TextCodec::encodeLocalText(content));
     if (error != 0) {
         // The system's own reason, not one rebuilt from the old error numbers.
-        ShowMessage(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
+        showMessage(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
                         + reasonOf(error),
                     true);
         return;
@@ -168,17 +168,17 @@ void frmFileInfo::SaveTextAs()
     m_lastTextFile = path;
 }
 
-void frmFileInfo::PrintNote()
+void frmFileInfo::printNote()
 {
-    QString title = m_txtInfo[0]->Text().trimmed();
+    QString title = m_txtInfo[0]->text().trimmed();
     if (title.isEmpty())
         title = m_title.trimmed();
     if (title.isEmpty())
         title = QApplication::applicationName();
     float left = 2.5f, top = 1.5f, right = 2.0f, bottom = 1.5f;
-    PrinterSettings settings = PrinterSettings::Saved();
+    PrinterSettings settings = PrinterSettings::saved();
     // Without any printer the note goes into a PDF file the user names: printing never fails silently.
-    const bool toFile = settings.outputFile.isEmpty() && !PrinterSettings::SystemHasPrinters();
+    const bool toFile = settings.outputFile.isEmpty() && !PrinterSettings::systemHasPrinters();
     // The PDF is named after the note's title (a file name without folders), and carries it inside.
     QString fileTitle = m_title.trimmed().isEmpty() ? title : m_title.trimmed();
     fileTitle.replace(QLatin1Char('/'), QLatin1Char('-'));
@@ -194,53 +194,53 @@ void frmFileInfo::PrintNote()
         settings.outputFile = file;
     }
     Printer printer(settings);
-    printer.Device()->setDocName(m_title.trimmed().isEmpty() ? title : m_title.trimmed());
-    if (m_txtInfo[1]->PrintText(printer, left, top, right, bottom, 567, title) && toFile)
-        ShowMessage(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
+    printer.device()->setDocName(m_title.trimmed().isEmpty() ? title : m_title.trimmed());
+    if (m_txtInfo[1]->printText(printer, left, top, right, bottom, 567, title) && toFile)
+        showMessage(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
                         + settings.outputFile,
                     false);
 }
 
-void frmFileInfo::PrinterSetup()
+void frmFileInfo::printerSetup()
 {
-    ShowPrinterSetup(this, [this](int number, const QString &english) { return text(number, english); });
+    showPrinterSetup(this, [this](int number, const QString &english) { return text(number, english); });
 }
 
 Note frmFileInfo::currentLook() const
 {
     const TextCtrl *body = m_txtInfo[1];
     Note look;
-    look.FontName = body->FontName();
-    look.FontSize = body->FontSize();
-    look.Bold = body->FontBold();
-    look.Italic = body->FontItalic();
-    look.Underline = body->FontUnderline();
-    look.Strikethru = body->FontStrikethru();
-    look.BackColor = body->BackColor();
-    look.ForeColor = body->ForeColor();
+    look.fontName = body->fontName();
+    look.fontSize = body->fontSize();
+    look.bold = body->fontBold();
+    look.italic = body->fontItalic();
+    look.underline = body->fontUnderline();
+    look.strikethru = body->fontStrikethru();
+    look.backColor = body->backColor();
+    look.foreColor = body->foreColor();
     return look;
 }
 
 void frmFileInfo::applyLook(const Note &look)
 {
     for (TextCtrl *ctl : m_txtInfo) {
-        QFont font = ctl->Font();
-        font.setFamilies({look.FontName});
-        font.setPointSizeF(look.FontSize);
-        font.setBold(look.Bold);
-        font.setItalic(look.Italic);
-        font.setUnderline(look.Underline);
-        font.setStrikeOut(look.Strikethru);
-        ctl->SetFont(font);
-        ctl->SetBackColor(look.BackColor);
-        ctl->SetForeColor(look.ForeColor);
+        QFont font = ctl->controlFont();
+        font.setFamilies({look.fontName});
+        font.setPointSizeF(look.fontSize);
+        font.setBold(look.bold);
+        font.setItalic(look.italic);
+        font.setUnderline(look.underline);
+        font.setStrikeOut(look.strikethru);
+        ctl->setControlFont(font);
+        ctl->setBackColor(look.backColor);
+        ctl->setForeColor(look.foreColor);
     }
     layoutFields();
 }
 
 int frmFileInfo::bodyUndoSteps() const
 {
-    return m_txtInfo[1]->MultiLine() ? m_txtInfo[1]->MultilineEdit()->document()->availableUndoSteps() : 0;
+    return m_txtInfo[1]->multiLine() ? m_txtInfo[1]->multilineEdit()->document()->availableUndoSteps() : 0;
 }
 
 void frmFileInfo::changeLook(const std::function<void()> &change)
@@ -255,15 +255,15 @@ void frmFileInfo::changeLook(const std::function<void()> &change)
     markChanged();
 }
 
-bool frmFileInfo::CanUndo() const
+bool frmFileInfo::canUndo() const
 {
-    return !m_lookUndo.isEmpty() || (m_txtInfo[1]->MultiLine() && m_txtInfo[1]->MultilineEdit()->document()->isUndoAvailable());
+    return !m_lookUndo.isEmpty() || (m_txtInfo[1]->multiLine() && m_txtInfo[1]->multilineEdit()->document()->isUndoAvailable());
 }
 
-void frmFileInfo::Undo()
+void frmFileInfo::undo()
 {
     if (m_editingShortText) {
-        m_txtInfo[0]->Undo();
+        m_txtInfo[0]->undo();
         return;
     }
     // A change of the look made after the body's last step goes first.
@@ -274,7 +274,7 @@ void frmFileInfo::Undo()
         markChanged();
         return;
     }
-    m_txtInfo[1]->Undo();
+    m_txtInfo[1]->undo();
 }
 
 TextCtrl *frmFileInfo::editedField() const
@@ -283,32 +283,32 @@ TextCtrl *frmFileInfo::editedField() const
     return m_txtInfo[m_editingShortText ? 0 : 1];
 }
 
-void frmFileInfo::Cut()
+void frmFileInfo::cut()
 {
-    editedField()->CutTextIntoClipboard();
+    editedField()->cutTextIntoClipboard();
 }
 
-void frmFileInfo::CopyTextToClipboard()
+void frmFileInfo::copyTextToClipboard()
 {
-    editedField()->CopyTextIntoClipboard();
+    editedField()->copyTextIntoClipboard();
 }
 
-void frmFileInfo::Paste()
+void frmFileInfo::paste()
 {
-    editedField()->PasteTextFromClipboard();
+    editedField()->pasteTextFromClipboard();
 }
 
-void frmFileInfo::Delete()
+void frmFileInfo::deleteSelection()
 {
     // Without a selection nothing happens; the item is off then, and the Delete key
     // reaches the text itself.
-    editedField()->SetSelText(QString());
+    editedField()->setSelText(QString());
 }
 
-void frmFileInfo::Redo()
+void frmFileInfo::redo()
 {
     if (m_editingShortText) {
-        m_txtInfo[0]->NormalEdit()->redo();
+        m_txtInfo[0]->normalEdit()->redo();
         return;
     }
     if (!m_lookRedo.isEmpty() && m_lookRedo.last().textSteps == bodyUndoSteps()) {
@@ -318,16 +318,16 @@ void frmFileInfo::Redo()
         markChanged();
         return;
     }
-    if (m_txtInfo[1]->MultiLine())
-        m_txtInfo[1]->MultilineEdit()->redo();
+    if (m_txtInfo[1]->multiLine())
+        m_txtInfo[1]->multilineEdit()->redo();
 }
 
-void frmFileInfo::FindNext()
+void frmFileInfo::findNext()
 {
     findMatch(false);
 }
 
-void frmFileInfo::FindPrevious()
+void frmFileInfo::findPrevious()
 {
     findMatch(true);
 }
@@ -339,45 +339,45 @@ void frmFileInfo::findMatch(bool backwards)
     // The body first; a note whose words stand only in its short text shows them there.
     for (TextCtrl *ctl : {m_txtInfo[1], m_txtInfo[0]}) {
         // Text and selection both count a line end as CR LF.
-        const QString text = ctl->Text();
-        const int selStart = ctl->SelStart();
-        const qsizetype from = backwards ? selStart : selStart + ctl->SelLength();
+        const QString text = ctl->text();
+        const int selStart = ctl->selStart();
+        const qsizetype from = backwards ? selStart : selStart + ctl->selLength();
         TextSearch::Match m = TextSearch::find(TextSearch::fold(text), m_searchWords, from, backwards);
         if (m.start < 0)  // round the end
             m = TextSearch::find(TextSearch::fold(text), m_searchWords, backwards ? text.size() : 0, backwards);
         if (m.start < 0)
             continue;
-        ctl->ActiveEdit()->setFocus();
-        ctl->SetSelStart(static_cast<int>(m.start));
-        ctl->SetSelLength(static_cast<int>(m.length));
-        if (ctl->MultiLine())
-            ctl->MultilineEdit()->ensureCursorVisible();
+        ctl->activeEdit()->setFocus();
+        ctl->setSelStart(static_cast<int>(m.start));
+        ctl->setSelLength(static_cast<int>(m.length));
+        if (ctl->multiLine())
+            ctl->multilineEdit()->ensureCursorVisible();
         return;
     }
 }
 
-void frmFileInfo::SelectAll()
+void frmFileInfo::selectAll()
 {
-    editedField()->SelectAllText();
+    editedField()->selectAllText();
 }
 
-void frmFileInfo::ChooseFont()
+void frmFileInfo::chooseFont()
 {
     const TextCtrl *body = m_txtInfo[1];
-    QString name = body->FontName();
-    float size = body->FontSize();
-    bool bold = body->FontBold(), italic = body->FontItalic(), underline = body->FontUnderline(),
-         strike = body->FontStrikethru();
+    QString name = body->fontName();
+    float size = body->fontSize();
+    bool bold = body->fontBold(), italic = body->fontItalic(), underline = body->fontUnderline(),
+         strike = body->fontStrikethru();
     QString charset = QStringLiteral("0");
-    int weight = body->Font().weight();
-    qint64 colour = body->ForeColor();
+    int weight = body->controlFont().weight();
+    qint64 colour = body->foreColor();
     int flags = 1;
-    if (!ShowFontDialog(this, name, size, bold, italic, underline, strike, charset, weight, colour, flags))
+    if (!showFontDialog(this, name, size, bold, italic, underline, strike, charset, weight, colour, flags))
         return;
-    SetBusyPointer(true);
+    setBusyPointer(true);
     changeLook([&] {
         for (TextCtrl *ctl : m_txtInfo) {
-            QFont font = ctl->Font();
+            QFont font = ctl->controlFont();
             font.setFamilies({name});
             font.setPointSizeF(size);
             font.setBold(bold);
@@ -385,43 +385,43 @@ void frmFileInfo::ChooseFont()
             font.setUnderline(underline);
             font.setStrikeOut(strike);
             font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
-            ctl->SetFont(font);
-            ctl->SetForeColor(colour);
+            ctl->setControlFont(font);
+            ctl->setForeColor(colour);
         }
         layoutFields();
     });
-    SetBusyPointer(false);
+    setBusyPointer(false);
 }
 
-void frmFileInfo::ToggleBold()
+void frmFileInfo::toggleBold()
 {
     changeLook([this] {
         for (TextCtrl *ctl : m_txtInfo)
-            ctl->SetFontBold(!ctl->FontBold());
+            ctl->setFontBold(!ctl->fontBold());
     });
 }
 
-void frmFileInfo::ToggleItalic()
+void frmFileInfo::toggleItalic()
 {
     changeLook([this] {
         for (TextCtrl *ctl : m_txtInfo)
-            ctl->SetFontItalic(!ctl->FontItalic());
+            ctl->setFontItalic(!ctl->fontItalic());
     });
 }
 
-void frmFileInfo::ToggleUnderline()
+void frmFileInfo::toggleUnderline()
 {
     changeLook([this] {
         for (TextCtrl *ctl : m_txtInfo)
-            ctl->SetFontUnderline(!ctl->FontUnderline());
+            ctl->setFontUnderline(!ctl->fontUnderline());
     });
 }
 
-void frmFileInfo::ToggleStrikethru()
+void frmFileInfo::toggleStrikethru()
 {
     changeLook([this] {
         for (TextCtrl *ctl : m_txtInfo)
-            ctl->SetFontStrikethru(!ctl->FontStrikethru());
+            ctl->setFontStrikethru(!ctl->fontStrikethru());
     });
 }
 
@@ -430,12 +430,12 @@ void frmFileInfo::chooseColour(qint64 (TextCtrl::*colourOf)() const, void (TextC
     const TextCtrl *shown = m_txtInfo[1];
     qint64 colour = (shown->*colourOf)();
     // Titled as the item that asked for it, in the note window's language.
-    const QAction *item = MenuItem(QStringLiteral("mnuFormat"), colourOf == &TextCtrl::BackColor ? 7 : 8);
+    const QAction *item = menuItem(QStringLiteral("mnuFormat"), colourOf == &TextCtrl::backColor ? 7 : 8);
     QString title = item ? item->text().section(QLatin1Char('\t'), 0, 0) : QString();
     title.remove(QLatin1Char('&'));
     title.remove(QStringLiteral("..."));
     // Cancelled, or the same colour chosen again: nothing changes.
-    if (!ShowColorDialog(this, colour, title) || colour == SystemColors::TranslateColor((shown->*colourOf)()))
+    if (!showColorDialog(this, colour, title) || colour == SystemColors::translateColor((shown->*colourOf)()))
         return;
     changeLook([&] {
         for (TextCtrl *ctl : m_txtInfo)
@@ -443,28 +443,28 @@ void frmFileInfo::chooseColour(qint64 (TextCtrl::*colourOf)() const, void (TextC
     });
 }
 
-void frmFileInfo::ChooseBackColor()
+void frmFileInfo::chooseBackColor()
 {
-    chooseColour(&TextCtrl::BackColor, &TextCtrl::SetBackColor);
+    chooseColour(&TextCtrl::backColor, &TextCtrl::setBackColor);
 }
 
-void frmFileInfo::ChooseTextColor()
+void frmFileInfo::chooseTextColor()
 {
-    chooseColour(&TextCtrl::ForeColor, &TextCtrl::SetForeColor);
+    chooseColour(&TextCtrl::foreColor, &TextCtrl::setForeColor);
 }
 
-void frmFileInfo::SetWrapLines(bool wrap)
+void frmFileInfo::setWrapLines(bool wrap)
 {
     m_wrapLines = wrap;
-    if (m_txtInfo[1]->MultiLine())
-        m_txtInfo[1]->MultilineEdit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    if (QAction *item = MenuItem(QStringLiteral("mnuFormat"), 10)) {
+    if (m_txtInfo[1]->multiLine())
+        m_txtInfo[1]->multilineEdit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    if (QAction *item = menuItem(QStringLiteral("mnuFormat"), 10)) {
         item->setCheckable(true);
         item->setChecked(wrap);
     }
 }
 
-void frmFileInfo::SetSpelling(bool on, const QString &dictionary, const QStringList &installed,
+void frmFileInfo::setSpelling(bool on, const QString &dictionary, const QStringList &installed,
                               const QStringList &folders, const QString &wordsFile,
                               const NoteSpelling::Dictionaries &dictionaries)
 {
@@ -473,7 +473,7 @@ void frmFileInfo::SetSpelling(bool on, const QString &dictionary, const QStringL
     m_spelling->setWordsFile(wordsFile);
     m_spelling->setEntryTexts(text(105, QStringLiteral("&Add to Dictionary")), text(106, QStringLiteral("&Ignore")));
     m_dictionaryMenu->clear();
-    QAction *check = MenuItem(QStringLiteral("mnuFormat"), 11);
+    QAction *check = menuItem(QStringLiteral("mnuFormat"), 11);
     // Without a dictionary the item says so, and nothing else changes.
     if (installed.isEmpty()) {
         m_dictionaryMenu->addAction(text(104, QStringLiteral("No dictionary is installed")))->setEnabled(false);
@@ -489,21 +489,21 @@ void frmFileInfo::SetSpelling(bool on, const QString &dictionary, const QStringL
         a->setCheckable(true);
         a->setData(name);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, name] { SetDictionary(name); });
+        connect(a, &QAction::triggered, this, [this, name] { setDictionary(name); });
     }
     check->setEnabled(true);
-    SetSpellingOn(on);
-    SetDictionary(dictionary);
+    setSpellingOn(on);
+    setDictionary(dictionary);
 }
 
-void frmFileInfo::SetSpellingOn(bool on)
+void frmFileInfo::setSpellingOn(bool on)
 {
-    if (QAction *check = MenuItem(QStringLiteral("mnuFormat"), 11))
+    if (QAction *check = menuItem(QStringLiteral("mnuFormat"), 11))
         check->setChecked(on);
     m_spelling->setEnabled(on);
 }
 
-void frmFileInfo::SetDictionary(const QString &dictionary)
+void frmFileInfo::setDictionary(const QString &dictionary)
 {
     for (QAction *a : m_dictionaryMenu->actions())
         a->setChecked(a->data().toString() == dictionary);
@@ -511,22 +511,22 @@ void frmFileInfo::SetDictionary(const QString &dictionary)
     m_spelling->setDictionary(dictionary, m_dictionaryFolders, m_dictionaries);
 }
 
-void frmFileInfo::ToggleWrapLines()
+void frmFileInfo::toggleWrapLines()
 {
-    SetWrapLines(!m_wrapLines);
-    emit WrapLinesChanged(m_wrapLines);
+    setWrapLines(!m_wrapLines);
+    emit wrapLinesChanged(m_wrapLines);
 }
 
-void frmFileInfo::Help()
+void frmFileInfo::help()
 {
-    ShowHelp();
+    showHelp();
 }
 
-void frmFileInfo::SystemInformation()
+void frmFileInfo::systemInformation()
 {
     frmSysInfo info(this);
-    info.FirstCreateYear = 1995;
-    info.Form_Load(m_programFolder, m_dataFolder, m_catalogue);
+    info.firstCreateYear = 1995;
+    info.formLoad(m_programFolder, m_dataFolder, m_catalogue);
     info.exec();
 }
 
@@ -538,22 +538,22 @@ void frmFileInfo::prepareEditMenu()
     int selected = 0, length = 0;
     bool undo = false, redo = false;
     if (m_editingShortText) {
-        const QLineEdit *line = m_txtInfo[0]->NormalEdit();
+        const QLineEdit *line = m_txtInfo[0]->normalEdit();
         selected = static_cast<int>(line->selectedText().size());
         length = static_cast<int>(line->text().size());
         undo = line->isUndoAvailable();
         redo = line->isRedoAvailable();
     } else {
-        const QPlainTextEdit *bodyEdit = m_txtInfo[1]->MultilineEdit();
+        const QPlainTextEdit *bodyEdit = m_txtInfo[1]->multilineEdit();
         const QTextCursor cursor = bodyEdit->textCursor();
         selected = cursor.selectionEnd() - cursor.selectionStart();
         length = bodyEdit->document()->characterCount() - 1;
-        undo = CanUndo();
+        undo = canUndo();
         redo = bodyEdit->document()->isRedoAvailable() || !m_lookRedo.isEmpty();
     }
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     const bool clipboardText = clip && clip->hasText();
-    auto item = [this](int index) { return MenuItem(QStringLiteral("mnuEdit"), index); };
+    auto item = [this](int index) { return menuItem(QStringLiteral("mnuEdit"), index); };
     item(0)->setEnabled(undo && !m_readOnly);
     item(2)->setEnabled(selected > 0 && !m_readOnly);
     item(3)->setEnabled(selected > 0);
@@ -567,10 +567,10 @@ void frmFileInfo::prepareEditMenu()
     // The toolbar's Undo, Cut, Copy, Paste and Delete say what the menu says.
     for (const auto &[button, index] : {std::pair{3, 0}, {4, 2}, {5, 3}, {6, 4}, {7, 5}})
         if (UserButton *b = m_toolbar.at(static_cast<size_t>(button)))
-            b->SetEnabled(item(index)->isEnabled());
+            b->enable(item(index)->isEnabled());
 }
 
-void frmFileInfo::PrepareMenu(int index)
+void frmFileInfo::prepareMenu(int index)
 {
     switch (index) {
     case 1:
@@ -580,10 +580,10 @@ void frmFileInfo::PrepareMenu(int index)
         const TextCtrl *body = m_txtInfo[1];
         for (QAction *a : m_mainMenus.at(2)->actions())
             a->setEnabled(!m_readOnly);
-        MenuItem(QStringLiteral("mnuFormat"), 2)->setChecked(body->FontBold());
-        MenuItem(QStringLiteral("mnuFormat"), 3)->setChecked(body->FontItalic());
-        MenuItem(QStringLiteral("mnuFormat"), 4)->setChecked(body->FontUnderline());
-        MenuItem(QStringLiteral("mnuFormat"), 5)->setChecked(body->FontStrikethru());
+        menuItem(QStringLiteral("mnuFormat"), 2)->setChecked(body->fontBold());
+        menuItem(QStringLiteral("mnuFormat"), 3)->setChecked(body->fontItalic());
+        menuItem(QStringLiteral("mnuFormat"), 4)->setChecked(body->fontUnderline());
+        menuItem(QStringLiteral("mnuFormat"), 5)->setChecked(body->fontStrikethru());
         break;
     }
     default:

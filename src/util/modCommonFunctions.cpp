@@ -33,17 +33,17 @@ bool &useRegistrySwitch()
 }
 }
 
-bool UseRegistry()
+bool useRegistry()
 {
     return useRegistrySwitch();
 }
 
-void SetUseRegistry(bool on)
+void setUseRegistry(bool on)
 {
     useRegistrySwitch() = on;
 }
 
-QString ReadProfileString(const QString &section, const QString &key, const QString &defaultValue,
+QString readProfileString(const QString &section, const QString &key, const QString &defaultValue,
                           const QString &iniFile, bool useRegistry)
 {
     if (useRegistry)
@@ -51,7 +51,7 @@ QString ReadProfileString(const QString &section, const QString &key, const QStr
     return ProfileFile::readString(iniFile, section, key, defaultValue, kProfileBuffer);
 }
 
-bool WriteProfileString(const QString &section, const QString &key, const QString &value,
+bool writeProfileString(const QString &section, const QString &key, const QString &value,
                         const QString &iniFile, bool useRegistry)
 {
     if (useRegistry) {
@@ -61,7 +61,7 @@ bool WriteProfileString(const QString &section, const QString &key, const QStrin
     return ProfileFile::writeString(iniFile, section, key, value);
 }
 
-double Val(const QString &text)
+double val(const QString &text)
 {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
@@ -85,7 +85,7 @@ double Val(const QString &text)
     return ok ? value : 0.0;
 }
 
-QString SystemErrorText(int error, const std::function<QString(int, const QString &)> &text)
+QString systemErrorText(int error, const std::function<QString(int, const QString &)> &text)
 {
     switch (error) {
     case ENOSPC:
@@ -103,42 +103,42 @@ QString SystemErrorText(int error, const std::function<QString(int, const QStrin
     }
 }
 
-QString LoginName()
+QString loginName()
 {
     if (const passwd *entry = ::getpwuid(::getuid()); entry && entry->pw_name && *entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
     return qEnvironmentVariable("USER");
 }
 
-QDateTime CurrentDateTime()
+QDateTime currentDateTime()
 {
     return fixedDateTime().isValid() ? fixedDateTime() : QDateTime::currentDateTime();
 }
 
-void SetFixedDateTime(const QDateTime &when)
+void setFixedDateTime(const QDateTime &when)
 {
     fixedDateTime() = when;
 }
 
-QString TodayText()
+QString todayText()
 {
-    return CurrentDateTime().date().toString(QStringLiteral("dd'.'MM'.'yyyy"));
+    return currentDateTime().date().toString(QStringLiteral("dd'.'MM'.'yyyy"));
 }
 
-int TodayNumber()
+int todayNumber()
 {
-    const QString s = TodayText();
+    const QString s = todayText();
     if (s.isEmpty())
         return 0;
     return (s.right(4) + s.mid(3, 2) + s.left(2)).toInt();
 }
 
-QString CreateGUIDString()
+QString createGuidString()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
-bool FileExists(const QString &path)
+bool fileExists(const QString &path)
 {
     if (path.isEmpty())
         return false;
@@ -157,19 +157,19 @@ bool FileExists(const QString &path)
     return false;
 }
 
-bool IsFileAvailable(const QString &path)
+bool isFileAvailable(const QString &path)
 {
     if (path.isEmpty() || !FileSystem::canReadRegularFile(path))
         return false;
     return !FileLock::isHeldExclusively(path);
 }
 
-bool SetFileAttributes(const QString &path, int attributes)
+bool setFileAttributes(const QString &path, int attributes)
 {
     return FileSystem::setAttributes(path, attributes);
 }
 
-bool IsWriteProtected(const QString &path)
+bool isWriteProtected(const QString &path)
 {
     QString p = path;
     if (p.isEmpty())
@@ -193,7 +193,7 @@ bool IsWriteProtected(const QString &path)
     return true;
 }
 
-bool EnoughDiskSpace(const QString &path, qint64 bytesNeeded)
+bool enoughDiskSpace(const QString &path, qint64 bytesNeeded)
 {
     // A network path ("//server/share") is not asked, as before.
     if (path.startsWith(QLatin1String("//")))
@@ -202,7 +202,7 @@ bool EnoughDiskSpace(const QString &path, qint64 bytesNeeded)
     return available >= 0 && available >= static_cast<double>(bytesNeeded);
 }
 
-QString FileLengthText(const QString &path)
+QString fileLengthText(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
@@ -210,7 +210,7 @@ QString FileLengthText(const QString &path)
     return QString::number(info.size());
 }
 
-void WaitSeconds(int seconds)
+void waitSeconds(int seconds)
 {
     // Sleeps instead of spinning: the wait is the same, the processor stays free.
     if (seconds > 0)
@@ -218,17 +218,17 @@ void WaitSeconds(int seconds)
 }
 
 // Text here is Unicode throughout; there is no separate OEM code page to convert to.
-QString OemToAnsi(const QString &text)
+QString oemToAnsi(const QString &text)
 {
     return text;
 }
 
-QString AnsiToOem(const QString &text)
+QString ansiToOem(const QString &text)
 {
     return text;
 }
 
-bool IsMonthFirstDateOrder()
+bool isMonthFirstDateOrder()
 {
     const QString format = QLocale().dateFormat(QLocale::ShortFormat);
     const qsizetype month = format.indexOf(QLatin1Char('M'));

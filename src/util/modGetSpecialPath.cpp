@@ -5,38 +5,38 @@
 
 #include <QStringList>
 
-QString GetAppDataFolder()
+QString getAppDataFolder()
 {
     return SpecialFolders::appDataFolder().trimmed();
 }
 
-QString GetWindowsFolderPath()
+QString getWindowsFolderPath()
 {
     return SpecialFolders::windowsFolder();
 }
 
-QString GetTempFolder()
+QString getTempFolder()
 {
     return SpecialFolders::tempFolder();
 }
 
-QString GetUserDataFolder()
+QString getUserDataFolder()
 {
-    for (const QString &candidate : {GetAppDataFolder(), GetWindowsFolderPath(), GetTempFolder()})
+    for (const QString &candidate : {getAppDataFolder(), getWindowsFolderPath(), getTempFolder()})
         if (!candidate.isEmpty())
             return candidate;
     return {};
 }
 
-bool FolderExists(const QString &path)
+bool folderExists(const QString &path)
 {
     return FileSystem::folderExists(path);
 }
 
-bool CreateFolderPath(const QString &path)
+bool createFolderPath(const QString &path)
 {
     const QString p = path.trimmed();
-    if (FolderExists(p))
+    if (folderExists(p))
         return true;
     // Every level is built from the root: "data/sub" means "/data", then "/data/sub".
     QString acc;
@@ -44,7 +44,7 @@ bool CreateFolderPath(const QString &path)
     const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         acc += QLatin1Char('/') + part;
-        if (!FolderExists(acc))
+        if (!folderExists(acc))
             lastError = FileSystem::makeDirectory(acc);
     }
     return lastError == 0;

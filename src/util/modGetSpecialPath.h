@@ -3,11 +3,11 @@
 #include <QString>
 
 // Per-user folders for the program's files.
-QString GetUserDataFolder();
-QString GetAppDataFolder();
-QString GetWindowsFolderPath();
-QString GetTempFolder();
-bool FolderExists(const QString &path);
+QString getUserDataFolder();
+QString getAppDataFolder();
+QString getWindowsFolderPath();
+QString getTempFolder();
+bool folderExists(const QString &path);
 
 // Creates the folder with every missing level. Only the last creation decides the result.
-bool CreateFolderPath(const QString &path);
+bool createFolderPath(const QString &path);

@@ -24,7 +24,7 @@ MessageHook &messageHook()
     return hook;
 }
 
-QString &helpFile()
+QString &helpFilePath()
 {
     static QString path;
     return path;
@@ -43,7 +43,7 @@ QString &helpTitle()
 }
 }
 
-void ShowMessage(const QString &text, bool isError)
+void showMessage(const QString &text, bool isError)
 {
     const int style = isError ? kStyleCritical : kStyleInformation;
     if (messageHook()) {
@@ -56,7 +56,7 @@ void ShowMessage(const QString &text, bool isError)
     box.exec();
 }
 
-int AskYesNo(const QString &text)
+int askYesNo(const QString &text)
 {
     if (messageHook())
         return messageHook()(text, kStyleYesNoQuestion);
@@ -65,7 +65,7 @@ int AskYesNo(const QString &text)
     return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
 }
 
-int AskChoice(const QString &text, const QStringList &choices, int defaultChoice)
+int askChoice(const QString &text, const QStringList &choices, int defaultChoice)
 {
     if (messageHook())
         return messageHook()(text, kStyleQuestion);
@@ -83,25 +83,25 @@ int AskChoice(const QString &text, const QStringList &choices, int defaultChoice
     return chosen >= 0 ? static_cast<int>(chosen) : static_cast<int>(choices.size()) - 1;
 }
 
-void SetMessageHook(MessageHook hook)
+void setMessageHook(MessageHook hook)
 {
     messageHook() = std::move(hook);
 }
 
-void SetHelpFile(const QString &path)
+void setHelpFile(const QString &path)
 {
-    helpFile() = path;
+    helpFilePath() = path;
 }
 
-QString HelpFile()
+QString helpFile()
 {
-    return helpFile();
+    return helpFilePath();
 }
 
-void ShowHelp()
+void showHelp()
 {
     // The page of the active language when there is one: quillbox.html gives quillbox.1031.html.
-    QString path = helpFile();
+    QString path = helpFilePath();
     if (!helpLanguage().isEmpty() && path.endsWith(QLatin1String(".html"))) {
         const QString translated = path.left(path.size() - 5) + QLatin1Char('.') + helpLanguage() + QStringLiteral(".html");
         if (QFileInfo(translated).isReadable())
@@ -110,19 +110,19 @@ void ShowHelp()
     HelpViewer::showFile(path, helpTitle());
 }
 
-void SetHelpLanguage(const QString &languageId, const QString &title)
+void setHelpLanguage(const QString &languageId, const QString &title)
 {
     helpLanguage() = languageId;
     helpTitle() = title;
 }
 
-int CaptionHeight()
+int captionHeight()
 {
     const int pixels = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
     return Twips::roundHalfEven(pixels * Twips::perPixelY());
 }
 
-void CenterForm(QWidget *window)
+void centerForm(QWidget *window)
 {
     if (!window)
         return;

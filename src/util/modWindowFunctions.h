@@ -10,22 +10,22 @@
 
 // Helpers for windows and messages.
 
-void ShowMessage(const QString &text, bool isError);
-int AskYesNo(const QString &text);
+void showMessage(const QString &text, bool isError);
+int askYesNo(const QString &text);
 // A question answered by one of its own buttons: the index of the one chosen.
 // Enter takes defaultChoice, Escape the last one.
-int AskChoice(const QString &text, const QStringList &choices, int defaultChoice);
-void SetHelpFile(const QString &path);
-QString HelpFile();
-void ShowHelp();
+int askChoice(const QString &text, const QStringList &choices, int defaultChoice);
+void setHelpFile(const QString &path);
+QString helpFile();
+void showHelp();
 // The language whose help page ShowHelp prefers, and the help window's caption.
-void SetHelpLanguage(const QString &languageId, const QString &title);
-int CaptionHeight();
-void CenterForm(QWidget *window);
+void setHelpLanguage(const QString &languageId, const QString &title);
+int captionHeight();
+void centerForm(QWidget *window);
 
 // Unloads the window (its close events run, it is destroyed) and clears the reference.
 template <class Window>
-void UnloadAndRelease(Window *&window)
+void unloadAndRelease(Window *&window)
 {
     if (window) {
         QPointer<QWidget> guard(window);
@@ -36,14 +36,14 @@ void UnloadAndRelease(Window *&window)
 }
 
 template <class Window>
-void UnloadAndRelease(QPointer<Window> &window)
+void unloadAndRelease(QPointer<Window> &window)
 {
     Window *raw = window.data();
-    UnloadAndRelease(raw);
+    unloadAndRelease(raw);
     window.clear();
 }
 
 // Test seam: when set, messages and questions go here instead of a modal box.
 // AskYesNo gets the hook's answer (6 yes, 7 no); AskChoice (style 32) gets it as the index chosen.
 using MessageHook = std::function<int(const QString &text, int style)>;
-void SetMessageHook(MessageHook hook);
+void setMessageHook(MessageHook hook);

@@ -34,54 +34,54 @@ namespace {
 class LanguageStartup : public ::testing::Test
 {
 protected:
-    DBEngine engine;
-    QTemporaryDir programDir;
-    QTemporaryDir dataDir;
-    QString program = programDir.filePath(QStringLiteral("quillbox"));
-    QString database = dataDir.filePath(QStringLiteral("notes.MDB"));
-    QLocale savedLocale;
-    QStringList messages;
-    QList<int> styles;
+    DBEngine m_engine;
+    QTemporaryDir m_programDir;
+    QTemporaryDir m_dataDir;
+    QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
+    QString m_database = m_dataDir.filePath(QStringLiteral("notes.MDB"));
+    QLocale m_savedLocale;
+    QStringList m_messages;
+    QList<int> m_styles;
 
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_SHIPPED_INI), programDir.filePath(QStringLiteral("quillbox.INI"))));
-        QFile::setPermissions(programDir.filePath(QStringLiteral("quillbox.INI")),
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_SHIPPED_INI), m_programDir.filePath(QStringLiteral("quillbox.INI"))));
+        QFile::setPermissions(m_programDir.filePath(QStringLiteral("quillbox.INI")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        SetMessageHook([this](const QString &text, int style) {
-            messages << text;
-            styles << style;
+        setMessageHook([this](const QString &text, int style) {
+            m_messages << text;
+            m_styles << style;
             return 6;
         });
     }
     void TearDown() override
     {
-        SetMessageHook({});
-        QLocale::setDefault(savedLocale);
+        setMessageHook({});
+        QLocale::setDefault(m_savedLocale);
     }
 
     std::unique_ptr<frmMain> start(QLocale locale, const QString &commandLine)
     {
         QLocale::setDefault(locale);
-        auto window = std::make_unique<frmMain>(engine, StartupEnvironment{program, commandLine});
-        EXPECT_TRUE(window->Form_Load());
+        auto window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, commandLine});
+        EXPECT_TRUE(window->formLoad());
         return window;
     }
 
     // A notes file made by a first start, given another password afterwards.
     void makeDatabaseWithPassword(const QString &password)
     {
-        TestEnvironment::writeFile(database, "placeholder");
-        QFile::remove(database);
+        TestEnvironment::writeFile(m_database, "placeholder");
+        QFile::remove(m_database);
         {
             auto first = start(QLocale(QLocale::English, QLocale::UnitedStates), QString());
-            first->Notes().CreateDatabase(database);
+            first->notes().createDatabase(m_database);
             first->close();
         }
-        auto db = engine.Workspaces(0)->OpenDatabase(
-            database, true, false, QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';'));
+        auto db = m_engine.workspaces(0)->openDatabase(
+            m_database, true, false, QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';'));
         ASSERT_NE(db, nullptr);
-        ASSERT_TRUE(db->NewPassword(GetDatabasePassword(), password));
+        ASSERT_TRUE(db->newPassword(getDatabasePassword(), password));
     }
 };
 
@@ -117,18 +117,18 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
 {
     {
         auto first = start(QLocale(QLocale::English, QLocale::UnitedStates), QString());
-        first->Notes().CreateDatabase(database);
+        first->notes().createDatabase(m_database);
         first->close();
     }
-    auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), database);
+    auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
     window->show();
-    window->OpenFind();
-    window->FolderClick(0);
-    frmFileInfo *note = window->FileInfoWindow();
+    window->openFind();
+    window->folderClick(0);
+    frmFileInfo *note = window->fileInfoWindow();
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->MainMenu(0)->title(), QStringLiteral("&File"));
+    EXPECT_EQ(note->mainMenu(0)->title(), QStringLiteral("&File"));
     // The menu lists every language of the options file, the active one checked.
-    std::unique_ptr<QMenu> menu(window->BuildWallMenu());
+    std::unique_ptr<QMenu> menu(window->buildWallMenu());
     QMenu *languages = menu->findChild<QMenu *>(QStringLiteral("mnuLanguage"));
     ASSERT_NE(languages, nullptr);
     QStringList names, checked;
@@ -144,13 +144,13 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     // The choice takes effect once the menu has closed.
     QCoreApplication::processEvents();
     // The open windows speak German at once, without being opened again.
-    EXPECT_EQ(note->MainMenu(0)->title(), QStringLiteral("&Datei"));
+    EXPECT_EQ(note->mainMenu(0)->title(), QStringLiteral("&Datei"));
     // The spelling dictionary follows the language.
-    EXPECT_EQ(note->Spelling()->dictionary(), QStringLiteral("de_DE"));
-    EXPECT_TRUE(note->MenuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Strg+V")));
+    EXPECT_EQ(note->spelling()->dictionary(), QStringLiteral("de_DE"));
+    EXPECT_TRUE(note->menuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Strg+V")));
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("lblFind"))->text(), QStringLiteral("&Suchen:"));
-    EXPECT_EQ(window->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
-    std::unique_ptr<QMenu> german(window->BuildWallMenu());
+    EXPECT_EQ(window->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
+    std::unique_ptr<QMenu> german(window->buildWallMenu());
     EXPECT_EQ(german->actions().first()->text(), QStringLiteral("&Suchen..."));
     // The menus belong to the window: gone before it.
     german.reset();
@@ -158,10 +158,10 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     window->close();
     window.reset();
     // Kept: the next start speaks German whatever the locale says.
-    auto again = start(QLocale(QLocale::English, QLocale::UnitedStates), database);
-    EXPECT_EQ(again->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
-    again->SetLanguage(QStringLiteral("1033"));
-    EXPECT_EQ(again->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Error"));
+    auto again = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
+    EXPECT_EQ(again->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
+    again->setLanguage(QStringLiteral("1033"));
+    EXPECT_EQ(again->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Error"));
     again->close();
 }
 
@@ -199,14 +199,14 @@ TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
         {QLocale(QLocale::French, QLocale::France), "No.", "&Cancel", "Error"},
     };
     for (const auto &c : cases) {
-        QFile::remove(database);
-        auto window = start(c.locale, database);
-        window->Notes().CreateDatabase(database);
-        window->Notes().DatabaseFile = database;
-        window->ShowFolders(window->Notes().ReadFolders());
-        EXPECT_EQ(window->Folder_(6)->Caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7")) << c.locale.name().toStdString();
-        EXPECT_EQ(window->CommonDialog()->cmdQuery[1]->text(), QString::fromUtf8(c.cancel));
-        EXPECT_EQ(window->GetResourceString(1, QStringLiteral("Error")), QString::fromUtf8(c.error));
+        QFile::remove(m_database);
+        auto window = start(c.locale, m_database);
+        window->notes().createDatabase(m_database);
+        window->notes().databaseFile = m_database;
+        window->showFolders(window->notes().readFolders());
+        EXPECT_EQ(window->folder(6)->caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7")) << c.locale.name().toStdString();
+        EXPECT_EQ(window->commonDialog()->cmdQuery[1]->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(window->getResourceString(1, QStringLiteral("Error")), QString::fromUtf8(c.error));
         window->close();
     }
 }
@@ -217,7 +217,7 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
     int asked = 0;
     std::function<void()> typeNext;
     typeNext = [&] {
-        frmCmnDlg *dialog = frmCmnDlg::Shared();
+        frmCmnDlg *dialog = frmCmnDlg::shared();
         if (!dialog->isVisible()) {
             QTimer::singleShot(10, typeNext);
             return;
@@ -230,11 +230,11 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
             QTimer::singleShot(10, typeNext);
     };
     QTimer::singleShot(10, typeNext);
-    auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), database);
+    auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
     EXPECT_EQ(asked, 3);
-    EXPECT_EQ(window->Notes().ConnectString, QStringLiteral(";PWD=family;"));
-    EXPECT_EQ(window->FolderCount(), 88);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(window->notes().connectString, QStringLiteral(";PWD=family;"));
+    EXPECT_EQ(window->folderCount(), 88);
+    EXPECT_TRUE(m_messages.isEmpty());
     window->close();
 }
 
@@ -242,15 +242,15 @@ TEST_F(LanguageStartup, CancelledPasswordGivesItsMessage)
 {
     makeDatabaseWithPassword(QStringLiteral("family"));
     QTimer::singleShot(50, [] {
-        frmCmnDlg *dialog = frmCmnDlg::Shared();
+        frmCmnDlg *dialog = frmCmnDlg::shared();
         EXPECT_TRUE(dialog->isVisible());
         QTest::mouseClick(dialog->cmdQuery[1], Qt::LeftButton);
     });
-    auto window = start(QLocale(QLocale::German, QLocale::Germany), database);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], database + QString::fromUtf8("\r\nwird bereits verwendet!"));
-    EXPECT_EQ(styles[0], 16);
-    EXPECT_EQ(window->FolderCount(), 1);
+    auto window = start(QLocale(QLocale::German, QLocale::Germany), m_database);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], m_database + QString::fromUtf8("\r\nwird bereits verwendet!"));
+    EXPECT_EQ(m_styles[0], 16);
+    EXPECT_EQ(window->folderCount(), 1);
     window->close();
 }
 
@@ -288,21 +288,21 @@ TEST_F(LanguageStartup, EveryMenuHasOneAccessKeyPerItemInEveryLanguage)
 {
     {
         auto first = start(QLocale(QLocale::English, QLocale::UnitedStates), QString());
-        first->Notes().CreateDatabase(database);
+        first->notes().createDatabase(m_database);
         first->close();
     }
     for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
-        auto window = start(locale, database);
+        auto window = start(locale, m_database);
         const QString language = locale.name();
-        std::unique_ptr<QMenu> wall(window->BuildWallMenu());
+        std::unique_ptr<QMenu> wall(window->buildWallMenu());
         expectOwnAccessKeys(wall.get(), language + QStringLiteral(" wall menu"));
-        window->FolderClick(0);
-        frmFileInfo *note = window->FileInfoWindow();
+        window->folderClick(0);
+        frmFileInfo *note = window->fileInfoWindow();
         ASSERT_NE(note, nullptr);
         QMenu bar;
-        for (int i = 0; note->MainMenu(i); ++i) {
-            bar.addAction(note->MainMenu(i)->title());
-            expectOwnAccessKeys(note->MainMenu(i), language + QStringLiteral(" ") + note->MainMenu(i)->title());
+        for (int i = 0; note->mainMenu(i); ++i) {
+            bar.addAction(note->mainMenu(i)->title());
+            expectOwnAccessKeys(note->mainMenu(i), language + QStringLiteral(" ") + note->mainMenu(i)->title());
         }
         expectOwnAccessKeys(&bar, language + QStringLiteral(" menu bar"));
         window->close();

@@ -42,48 +42,48 @@ QString editAs(const QString &path, int number, const char *user, const char *fi
 
 TEST_F(Session, ClickWhileTheFileCannotBeReadKeepsTheNoteShown)
 {
-    window->FolderClick(2);
-    note().TxtInfoControl(1)->SetText(QStringLiteral("typed into three"));
-    engine.SetLockTimeout(100);
+    m_window->folderClick(2);
+    note().txtInfoControl(1)->setText(QStringLiteral("typed into three"));
+    m_engine.setLockTimeout(100);
     {
         // Another user writes for longer than a read waits.
-        HeldLock writer(database, true);
+        HeldLock writer(m_database, true);
         ASSERT_TRUE(writer.isLocked());
-        messages.clear();
-        window->FolderClick(5);
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("The note could not be opened")));
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("in use by another user")));
+        m_messages.clear();
+        m_window->folderClick(5);
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("The note could not be opened")));
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("in use by another user")));
     }
     // The window stays on note 3 with its edit, which was not written anywhere.
-    EXPECT_EQ(note().NoteNumber(), 3);
-    EXPECT_EQ(window->ActiveFolder(), 2);
-    EXPECT_TRUE(note().DataHasChanged());
-    EXPECT_EQ(note().CurrentNote().Body, QStringLiteral("typed into three"));
-    EXPECT_EQ(stored(3).Body, QString());
-    EXPECT_EQ(stored(6).Body, QString());
+    EXPECT_EQ(note().noteNumber(), 3);
+    EXPECT_EQ(m_window->activeFolder(), 2);
+    EXPECT_TRUE(note().dataHasChanged());
+    EXPECT_EQ(note().currentNote().body, QStringLiteral("typed into three"));
+    EXPECT_EQ(stored(3).body, QString());
+    EXPECT_EQ(stored(6).body, QString());
     // Once the file is free again, the click goes through and writes note 3 first.
-    window->FolderClick(5);
-    EXPECT_EQ(note().NoteNumber(), 6);
-    EXPECT_EQ(stored(3).Body, QStringLiteral("typed into three"));
+    m_window->folderClick(5);
+    EXPECT_EQ(note().noteNumber(), 6);
+    EXPECT_EQ(stored(3).body, QStringLiteral("typed into three"));
 }
 
 TEST_F(Session, SwitchingShowsTheDefaultsAndWritesNoUneditedNote)
 {
-    window->FolderClick(2);
-    note().ToggleBold();
-    note().ToggleItalic();
-    window->FolderClick(3);  // note 4 has no stored style
-    EXPECT_FALSE(note().DataHasChanged());
-    const Note four = note().CurrentNote();
-    EXPECT_FALSE(four.Bold || four.Italic);
-    EXPECT_EQ(four.FontName, Note().FontName);
-    EXPECT_TRUE(stored(3).Bold && stored(3).Italic);
+    m_window->folderClick(2);
+    note().toggleBold();
+    note().toggleItalic();
+    m_window->folderClick(3);  // note 4 has no stored style
+    EXPECT_FALSE(note().dataHasChanged());
+    const Note four = note().currentNote();
+    EXPECT_FALSE(four.bold || four.italic);
+    EXPECT_EQ(four.fontName, Note().fontName);
+    EXPECT_TRUE(stored(3).bold && stored(3).italic);
     // Neither the switch away from an unedited note nor its closing writes it.
-    window->FolderClick(4);
+    m_window->folderClick(4);
     note().close();
-    EXPECT_EQ(stored(4).LastModified, 0);
-    EXPECT_EQ(stored(5).LastModified, 0);
+    EXPECT_EQ(stored(4).lastModified, 0);
+    EXPECT_EQ(stored(5).lastModified, 0);
 }
 
 TEST_F(Session, AnotherUsersChangeIsNeverOverwrittenSilently)
@@ -102,27 +102,27 @@ TEST_F(Session, AnotherUsersChangeIsNeverOverwrittenSilently)
         {"back to the note", NoteSession::BackToNote, false, {QStringLiteral("bob's words")},
          {QStringLiteral("alice's words")}},
     };
-    window->Notes().UserName = QStringLiteral("alice");
+    m_window->notes().userName = QStringLiteral("alice");
     int number = 20;
     for (const auto &c : cases) {
         ++number;
-        window->FolderClick(number - 1);
-        note().TxtInfoControl(1)->SetText(QStringLiteral("alice's words"));
-        ASSERT_EQ(editAs(database, number, "bob", "body", QStringLiteral("bob's words")), QStringLiteral("written"));
-        choice = c.choice;
-        messages.clear();
+        m_window->folderClick(number - 1);
+        note().txtInfoControl(1)->setText(QStringLiteral("alice's words"));
+        ASSERT_EQ(editAs(m_database, number, "bob", "body", QStringLiteral("bob's words")), QStringLiteral("written"));
+        m_choice = c.choice;
+        m_messages.clear();
         note().close();
-        ASSERT_EQ(messages.size(), 1) << c.name;
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("bob changed this note"))) << c.name;
+        ASSERT_EQ(m_messages.size(), 1) << c.name;
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("bob changed this note"))) << c.name;
         EXPECT_EQ(note().isVisible(), !c.closes) << c.name;
-        const QString body = stored(number).Body;
+        const QString body = stored(number).body;
         for (const QString &part : c.bodyHas)
             EXPECT_TRUE(body.contains(part)) << c.name << " " << body.toStdString();
         for (const QString &part : c.bodyLacks)
             EXPECT_FALSE(body.contains(part)) << c.name << " " << body.toStdString();
         if (!c.closes) {
-            EXPECT_TRUE(note().DataHasChanged());
-            choice = NoteSession::UseMine;
+            EXPECT_TRUE(note().dataHasChanged());
+            m_choice = NoteSession::UseMine;
             note().close();
         }
     }
@@ -158,7 +158,7 @@ void retitle(frmFileInfo &window, const QString &title)
         }
     });
     answer.start(10);
-    window.ChangeTitle();
+    window.changeTitle();
     answer.stop();
     EXPECT_TRUE(answered) << "the title box never came";
 }
@@ -190,82 +190,82 @@ TEST_F(Session, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
         {"keep both: both titles, mine below", NoteSession::KeepBoth, {{title, "Alice's title"}},
          {{title, "Bob's title"}}, "Bob's title", "", {"Title: Alice's title"}, {"Short text:"}, "Title"},
     };
-    window->Notes().UserName = QStringLiteral("alice");
+    m_window->notes().userName = QStringLiteral("alice");
     int number = 40;
     for (const auto &c : cases) {
         ++number;
-        window->FolderClick(number - 1);
+        m_window->folderClick(number - 1);
         for (const auto &[field, text] : c.alice) {
             if (field == QLatin1String("title"))
                 retitle(note(), text);
             else
-                note().TxtInfoControl(field == QLatin1String("short") ? 0 : 1)->SetText(text);
+                note().txtInfoControl(field == QLatin1String("short") ? 0 : 1)->setText(text);
         }
-        ASSERT_EQ(editAs(database, number, "bob", c.bob), QStringLiteral("written")) << c.name;
-        choice = c.choice;
-        messages.clear();
+        ASSERT_EQ(editAs(m_database, number, "bob", c.bob), QStringLiteral("written")) << c.name;
+        m_choice = c.choice;
+        m_messages.clear();
         note().close();
-        ASSERT_EQ(messages.size(), 1) << c.name;
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("You both changed: ") + c.bothChanged))
-            << c.name << ": " << messages[0].toStdString();
+        ASSERT_EQ(m_messages.size(), 1) << c.name;
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("You both changed: ") + c.bothChanged))
+            << c.name << ": " << m_messages[0].toStdString();
         // The moment of bob's write, not only its day.
-        EXPECT_TRUE(messages[0].contains(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat).left(3)))
-            << c.name << ": " << messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].contains(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat).left(3)))
+            << c.name << ": " << m_messages[0].toStdString();
         const Note after = stored(number);
         if (!c.title.isEmpty()) {
-            EXPECT_EQ(after.Title, c.title) << c.name;
+            EXPECT_EQ(after.title, c.title) << c.name;
         }
-        EXPECT_EQ(after.ShortText, c.shortText) << c.name;
+        EXPECT_EQ(after.shortText, c.shortText) << c.name;
         for (const QString &part : c.bodyHas)
-            EXPECT_TRUE(after.Body.contains(part)) << c.name << ": " << after.Body.toStdString();
+            EXPECT_TRUE(after.body.contains(part)) << c.name << ": " << after.body.toStdString();
         for (const QString &part : c.bodyLacks)
-            EXPECT_FALSE(after.Body.contains(part)) << c.name << ": " << after.Body.toStdString();
+            EXPECT_FALSE(after.body.contains(part)) << c.name << ": " << after.body.toStdString();
     }
 }
 
 TEST_F(Session, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)
 {
-    window->FolderClick(7);
-    note().TxtInfoControl(0)->SetText(QStringLiteral("alice's tip"));
-    ASSERT_EQ(editAs(database, 8, "bob", "body", QStringLiteral("bob's new body")), QStringLiteral("written"));
-    messages.clear();
+    m_window->folderClick(7);
+    note().txtInfoControl(0)->setText(QStringLiteral("alice's tip"));
+    ASSERT_EQ(editAs(m_database, 8, "bob", "body", QStringLiteral("bob's new body")), QStringLiteral("written"));
+    m_messages.clear();
     note().close();
-    EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(stored(8).Body, QStringLiteral("bob's new body"));
-    EXPECT_EQ(stored(8).ShortText, QStringLiteral("alice's tip"));
-    EXPECT_EQ(window->Folder_(7)->toolTip(), QStringLiteral("alice's tip"));
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(stored(8).body, QStringLiteral("bob's new body"));
+    EXPECT_EQ(stored(8).shortText, QStringLiteral("alice's tip"));
+    EXPECT_EQ(m_window->folder(7)->toolTip(), QStringLiteral("alice's tip"));
 }
 
 TEST_F(Session, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
 {
-    SetFixedDateTime(QDateTime(QDate(2027, 5, 6), QTime(14, 30)));
+    setFixedDateTime(QDateTime(QDate(2027, 5, 6), QTime(14, 30)));
     class Host : public NotesHost
     {
     public:
-        QString GetResourceString(int, const QString &english) const override { return english; }
-        void ShowMessage(const QString &, bool, int) override {}
-        QString PasswordQuery(int) override { return {}; }
-        QString FieldName(int number) const override { return GetFieldName(number); }
-        QString DatabasePassword() const override { return GetDatabasePassword(); }
-        QList<QPair<QString, QString>> DatabaseProperties() override { return {}; }
+        QString getResourceString(int, const QString &english) const override { return english; }
+        void showMessage(const QString &, bool, int) override {}
+        QString passwordQuery(int) override { return {}; }
+        QString fieldName(int number) const override { return getFieldName(number); }
+        QString databasePassword() const override { return getDatabasePassword(); }
+        QList<QPair<QString, QString>> databaseProperties() override { return {}; }
     } host;
-    NotesDatabase bob(host, engine);
-    bob.DatabaseFile = database;
-    bob.ConnectString = window->Notes().ConnectString;
-    bob.UserName = QStringLiteral("bob");
-    EXPECT_FALSE(bob.MarkInUse(5, true).isSet());
-    messages.clear();
-    window->FolderClick(4);
-    EXPECT_TRUE(messages.isEmpty());
+    NotesDatabase bob(host, m_engine);
+    bob.databaseFile = m_database;
+    bob.connectString = m_window->notes().connectString;
+    bob.userName = QStringLiteral("bob");
+    EXPECT_FALSE(bob.markInUse(5, true).isSet());
+    m_messages.clear();
+    m_window->folderClick(4);
+    EXPECT_TRUE(m_messages.isEmpty());
     EXPECT_TRUE(note().statusBar()->isVisible());
     EXPECT_TRUE(note().statusBar()->currentMessage().contains(QStringLiteral("bob"))) << note().statusBar()->currentMessage().toStdString();
     // This user's own mark is there for bob to see, and it goes with the window.
-    window->FolderClick(5);
+    m_window->folderClick(5);
     EXPECT_FALSE(note().statusBar()->isVisible());
-    EXPECT_EQ(bob.MarkInUse(6, true).By, window->Notes().UserName);
+    EXPECT_EQ(bob.markInUse(6, true).by, m_window->notes().userName);
     note().close();
-    EXPECT_FALSE(bob.MarkInUse(6, true).isSet());
-    SetFixedDateTime(QDateTime());
+    EXPECT_FALSE(bob.markInUse(6, true).isSet());
+    setFixedDateTime(QDateTime());
 }
 
 // The data folder replaced by a file: nothing can be made in it, not even by root.
@@ -285,22 +285,22 @@ void unblockDataFolder()
 
 TEST_F(Session, QuitWithANoteThatCanBeStoredNowhereStaysOpen)
 {
-    window->FolderClick(1);
-    note().TxtInfoControl(1)->SetText(QStringLiteral("keep me"));
-    engine.SetLockTimeout(100);
-    HeldLock other(database, false);
+    m_window->folderClick(1);
+    note().txtInfoControl(1)->setText(QStringLiteral("keep me"));
+    m_engine.setLockTimeout(100);
+    HeldLock other(m_database, false);
     ASSERT_TRUE(other.isLocked());
     blockDataFolder();
-    messages.clear();
-    window->close();
-    EXPECT_TRUE(window->isVisible());
+    m_messages.clear();
+    m_window->close();
+    EXPECT_TRUE(m_window->isVisible());
     EXPECT_TRUE(note().isVisible());
-    EXPECT_TRUE(note().DataHasChanged());
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("Quillbox stays open"))) << messages.last().toStdString();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("in use by another user"))) << messages.last().toStdString();
+    EXPECT_TRUE(note().dataHasChanged());
+    ASSERT_FALSE(m_messages.isEmpty());
+    EXPECT_TRUE(m_messages.last().contains(QStringLiteral("Quillbox stays open"))) << m_messages.last().toStdString();
+    EXPECT_TRUE(m_messages.last().contains(QStringLiteral("in use by another user"))) << m_messages.last().toStdString();
     // A write that failed leaves the folder as it was.
-    EXPECT_EQ(window->Folder_(1)->Caption(), QStringLiteral("No. 2"));
+    EXPECT_EQ(m_window->folder(1)->caption(), QStringLiteral("No. 2"));
     unblockDataFolder();
 }
 
@@ -309,14 +309,14 @@ TEST_F(Session, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFolder)
     QTemporaryDir temp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", temp.path().toUtf8());
-    window->FolderClick(1);
-    note().TxtInfoControl(1)->SetText(QStringLiteral("rescue me"));
-    engine.SetLockTimeout(100);
-    HeldLock other(database, false);
+    m_window->folderClick(1);
+    note().txtInfoControl(1)->setText(QStringLiteral("rescue me"));
+    m_engine.setLockTimeout(100);
+    HeldLock other(m_database, false);
     ASSERT_TRUE(other.isLocked());
     blockDataFolder();
-    window->RequestTermination();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    m_window->requestTermination();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, 5000));
     // A recovery copy in a folder of the user's own in the temporary folder, readable by the owner only.
     const QString folder = RecoveryStore::fallbackFolder();
     EXPECT_TRUE(folder.startsWith(temp.path()));
@@ -336,28 +336,28 @@ TEST_F(Session, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdinaryWay)
         const char *name;
         std::function<void(frmFileInfo &)> open;
     } cases[] = {
-        {"message", [](frmFileInfo &w) { w.ImportFile(QStringLiteral("/nonexistent/file.txt")); }},
-        {"change title", [](frmFileInfo &w) { w.ChangeTitle(); }},
-        {"font", [](frmFileInfo &w) { w.ChooseFont(); }},
-        {"load", [](frmFileInfo &w) { w.ImportTextFile(); }},
-        {"save as", [](frmFileInfo &w) { w.SaveTextAs(); }},
-        {"back colour", [](frmFileInfo &w) { w.ChooseBackColor(); }},
-        {"system configuration", [](frmFileInfo &w) { w.SystemInformation(); }},
+        {"message", [](frmFileInfo &w) { w.importFile(QStringLiteral("/nonexistent/file.txt")); }},
+        {"change title", [](frmFileInfo &w) { w.changeTitle(); }},
+        {"font", [](frmFileInfo &w) { w.chooseFont(); }},
+        {"load", [](frmFileInfo &w) { w.importTextFile(); }},
+        {"save as", [](frmFileInfo &w) { w.saveTextAs(); }},
+        {"back colour", [](frmFileInfo &w) { w.chooseBackColor(); }},
+        {"system configuration", [](frmFileInfo &w) { w.systemInformation(); }},
     };
-    SetMessageHook({});
+    setMessageHook({});
     TerminationSignals termination;
     int number = 30;
     for (const auto &c : cases) {
         ++number;
-        if (!window) {
-            window = std::make_unique<frmMain>(engine, StartupEnvironment{program, database});
-            ASSERT_TRUE(window->Form_Load());
-            window->show();
+        if (!m_window) {
+            m_window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, m_database});
+            ASSERT_TRUE(m_window->formLoad());
+            m_window->show();
         }
-        QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(),
-                         &frmMain::RequestTermination);
-        window->FolderClick(number - 1);
-        note().TxtInfoControl(1)->SetText(QStringLiteral("written under ") + QString::fromLatin1(c.name));
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, m_window.get(),
+                         &frmMain::requestTermination);
+        m_window->folderClick(number - 1);
+        note().txtInfoControl(1)->setText(QStringLiteral("written under ") + QString::fromLatin1(c.name));
         bool sawDialog = false;
         whenModal([&](QWidget *) {
             sawDialog = true;
@@ -368,18 +368,18 @@ TEST_F(Session, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdinaryWay)
         QTimer::singleShot(0, &note(), [&] { c.open(note()); });
         QTimer closed;
         QObject::connect(&closed, &QTimer::timeout, [&] {
-            if (!window->isVisible())
+            if (!m_window->isVisible())
                 main.quit();
         });
         closed.start(10);
         QTimer::singleShot(10000, &main, &QEventLoop::quit);
         main.exec();
         EXPECT_TRUE(sawDialog) << c.name;
-        EXPECT_FALSE(window->isVisible()) << c.name;
+        EXPECT_FALSE(m_window->isVisible()) << c.name;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
-        EXPECT_EQ(stored(number).Body, QStringLiteral("written under ") + QString::fromLatin1(c.name)) << c.name;
+        EXPECT_EQ(stored(number).body, QStringLiteral("written under ") + QString::fromLatin1(c.name)) << c.name;
         QApplication::processEvents();
-        window.reset();
+        m_window.reset();
     }
 }
 

@@ -24,20 +24,20 @@ int main(int argc, char *argv[])
         return 2;
     DBEngine engine;
     frmMain window(engine, StartupEnvironment{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])});
-    if (!window.Form_Load())
+    if (!window.formLoad())
         return 1;
     window.show();
     QApplication::processEvents();
     const int number = QByteArray(argv[3]).toInt();
-    window.FolderClick(number - 1);
-    frmFileInfo *note = window.FileInfoWindow();
+    window.folderClick(number - 1);
+    frmFileInfo *note = window.fileInfoWindow();
     if (!note)
         return 1;
-    QWidget *body = note->TxtInfoControl(1)->ActiveEdit();
+    QWidget *body = note->txtInfoControl(1)->activeEdit();
     body->setFocus();
     QTest::keyClicks(body, QString::fromLocal8Bit(argv[4]));
     // "copied" once the copy is written; the typing pauses, so it comes within seconds.
-    QObject::connect(window.Recovery(), &RecoveryStore::copyWritten, [&](const QString &, int n, int error) {
+    QObject::connect(window.recovery(), &RecoveryStore::copyWritten, [&](const QString &, int n, int error) {
         if (n == number && error == 0) {
             std::puts("copied");
             std::fflush(stdout);

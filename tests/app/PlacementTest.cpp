@@ -33,7 +33,7 @@ TEST(Placement, ParsesItemsInAnyOrderAndSkipsMalformedOnes)
         {"LEFT=0|WIDTH=2000000000", QRect()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ParseCoordinates(QString::fromLatin1(c.value), current), c.expected) << c.value;
+        EXPECT_EQ(parseCoordinates(QString::fromLatin1(c.value), current), c.expected) << c.value;
 }
 
 TEST(Placement, AbsurdValuesLeaveTheWindowAlone)
@@ -41,20 +41,20 @@ TEST(Placement, AbsurdValuesLeaveTheWindowAlone)
     QWidget window;
     window.setGeometry(100, 100, 400, 300);
     const QRect before = window.geometry();
-    EXPECT_FALSE(SetWindowCoordinates(&window, QStringLiteral("LEFT=0|TOP=0|WIDTH=2000000000|HEIGHT=1e30")));
+    EXPECT_FALSE(setWindowCoordinates(&window, QStringLiteral("LEFT=0|TOP=0|WIDTH=2000000000|HEIGHT=1e30")));
     EXPECT_EQ(window.geometry(), before);
-    EXPECT_TRUE(SetWindowCoordinates(&window, QStringLiteral("LEFT=1500|TOP=1500|WIDTH=6000|HEIGHT=4500")));
+    EXPECT_TRUE(setWindowCoordinates(&window, QStringLiteral("LEFT=1500|TOP=1500|WIDTH=6000|HEIGHT=4500")));
 }
 
 TEST(Placement, ValueFollowsTheWindowState)
 {
     QWidget window;
     window.setGeometry(80, 60, 400, 300);
-    EXPECT_EQ(CoordinatesText(&window), QStringLiteral("LEFT=1200|TOP=900|WIDTH=6000|HEIGHT=4500"));
+    EXPECT_EQ(coordinatesText(&window), QStringLiteral("LEFT=1200|TOP=900|WIDTH=6000|HEIGHT=4500"));
     window.setWindowState(Qt::WindowMaximized);
-    EXPECT_EQ(CoordinatesText(&window), QStringLiteral("2"));
+    EXPECT_EQ(coordinatesText(&window), QStringLiteral("2"));
     window.setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
-    EXPECT_EQ(CoordinatesText(&window), QString());
+    EXPECT_EQ(coordinatesText(&window), QString());
 }
 
 TEST(Placement, RestoringASavedValueGivesTheSameOuterRectangle)
@@ -62,10 +62,10 @@ TEST(Placement, RestoringASavedValueGivesTheSameOuterRectangle)
     QWidget window;
     window.setGeometry(33, 44, 321, 234);
     window.show();
-    const QString saved = CoordinatesText(&window);
+    const QString saved = coordinatesText(&window);
     const QRect before = window.frameGeometry();
     window.setGeometry(0, 0, 100, 100);
-    SetWindowCoordinates(&window, saved);
+    setWindowCoordinates(&window, saved);
     EXPECT_EQ(window.frameGeometry(), before);
 }
 
@@ -74,13 +74,13 @@ TEST(Placement, WindowOffEveryScreenComesBackOntoThePrimaryOne)
     QWidget window;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int farRight = Twips::fromPixelsX(screen.right() + 2000);
-    SetWindowCoordinates(&window, QStringLiteral("LEFT=%1|TOP=600|WIDTH=6000|HEIGHT=4500").arg(farRight));
+    setWindowCoordinates(&window, QStringLiteral("LEFT=%1|TOP=600|WIDTH=6000|HEIGHT=4500").arg(farRight));
     EXPECT_TRUE(screen.intersects(window.frameGeometry()));
     EXPECT_EQ(window.size(), QSize(400, 300));
 
     // Partly visible stays where it is.
     const int nearRight = Twips::fromPixelsX(screen.right() - 50);
-    SetWindowCoordinates(&window, QStringLiteral("LEFT=%1|TOP=600|WIDTH=6000|HEIGHT=4500").arg(nearRight));
+    setWindowCoordinates(&window, QStringLiteral("LEFT=%1|TOP=600|WIDTH=6000|HEIGHT=4500").arg(nearRight));
     EXPECT_EQ(window.x(), screen.right() - 50);
 }
 

@@ -19,20 +19,20 @@ namespace {
 class Recovery : public Wall
 {
 protected:
-    QString recovery;
+    QString m_recovery;
     void SetUp() override
     {
         Wall::SetUp();
-        recovery = window->DataFolder() + QStringLiteral("/recovery");
+        m_recovery = m_window->dataFolder() + QStringLiteral("/recovery");
     }
-    QString recoveryFolder() const { return recovery; }
+    QString recoveryFolder() const { return m_recovery; }
     // A Quillbox of its own types into note `number` and is killed once its copy is on disk.
     void typeAndCrash(int number, const QString &typed)
     {
         // The window here lets go of the single-instance place first, as a crashed one would never have held it.
-        window.reset();
+        m_window.reset();
         QProcess typer;
-        typer.start(QStringLiteral(NOTE_TYPER), {program, database, QString::number(number), typed});
+        typer.start(QStringLiteral(NOTE_TYPER), {m_program, m_database, QString::number(number), typed});
         ASSERT_TRUE(typer.waitForReadyRead(30000)) << "the typing Quillbox never made its copy";
         ASSERT_EQ(typer.readAllStandardOutput().trimmed(), QByteArray("copied"));
         ::kill(static_cast<pid_t>(typer.processId()), SIGKILL);
@@ -41,12 +41,12 @@ protected:
     // The next start, on the same data folder and notes file.
     void startAgain()
     {
-        window = std::make_unique<frmMain>(engine, StartupEnvironment{program, database});
-        ASSERT_TRUE(window->Form_Load());
-        window->show();
+        m_window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, m_database});
+        ASSERT_TRUE(m_window->formLoad());
+        m_window->show();
         QElapsedTimer waited;
         waited.start();
-        while (messages.isEmpty() && waited.elapsed() < 5000)
+        while (m_messages.isEmpty() && waited.elapsed() < 5000)
             QTest::qWait(20);
     }
 };
@@ -54,22 +54,22 @@ protected:
 TEST_F(Recovery, TypingKilledBeforeItWasWrittenIsOfferedAndWrittenAtTheNextStart)
 {
     typeAndCrash(5, QStringLiteral("typed before the crash"));
-    messages.clear();
-    choice = 0;  // Restore, the default
+    m_messages.clear();
+    m_choice = 0;  // Restore, the default
     startAgain();
-    EXPECT_EQ(stored(5).Body, QString());  // the crash wrote nothing
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("Quillbox ended without writing"))) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("No. 5"))) << messages[0].toStdString();
-    ASSERT_NE(window->FileInfoWindow(), nullptr);
+    EXPECT_EQ(stored(5).body, QString());  // the crash wrote nothing
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Quillbox ended without writing"))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("No. 5"))) << m_messages[0].toStdString();
+    ASSERT_NE(m_window->fileInfoWindow(), nullptr);
     EXPECT_TRUE(note().isVisible());
-    EXPECT_EQ(note().NoteNumber(), 5);
-    EXPECT_TRUE(note().DataHasChanged());
-    EXPECT_EQ(note().CurrentNote().Body, QStringLiteral("typed before the crash"));
+    EXPECT_EQ(note().noteNumber(), 5);
+    EXPECT_TRUE(note().dataHasChanged());
+    EXPECT_EQ(note().currentNote().body, QStringLiteral("typed before the crash"));
     note().close();
-    EXPECT_EQ(stored(5).Body, QStringLiteral("typed before the crash"));
+    EXPECT_EQ(stored(5).body, QStringLiteral("typed before the crash"));
     // Written: the copy is gone, and the start after offers nothing.
-    window->Recovery()->flush();
+    m_window->recovery()->flush();
     EXPECT_EQ(QDir(recoveryFolder()).entryList({QStringLiteral("*.recovery")}, QDir::Files), QStringList());
 }
 
@@ -77,18 +77,18 @@ TEST_F(Recovery, ARestoreAfterAnotherUsersChangeAsksAndKeepBothKeepsBoth)
 {
     typeAndCrash(7, QStringLiteral("my lost words"));
     QProcess bob;
-    bob.start(QStringLiteral(NOTES_WRITER), {database, QStringLiteral("edit"), QStringLiteral("7"), QStringLiteral("bob"),
+    bob.start(QStringLiteral(NOTES_WRITER), {m_database, QStringLiteral("edit"), QStringLiteral("7"), QStringLiteral("bob"),
                                             QStringLiteral("body"), QStringLiteral("bob's words")});
     ASSERT_TRUE(bob.waitForFinished(30000));
-    messages.clear();
-    choice = 0;  // Restore, then Keep both
+    m_messages.clear();
+    m_choice = 0;  // Restore, then Keep both
     startAgain();
-    ASSERT_NE(window->FileInfoWindow(), nullptr);
-    messages.clear();
+    ASSERT_NE(m_window->fileInfoWindow(), nullptr);
+    m_messages.clear();
     note().close();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("bob changed this note"))) << messages[0].toStdString();
-    const QString body = stored(7).Body;
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("bob changed this note"))) << m_messages[0].toStdString();
+    const QString body = stored(7).body;
     EXPECT_TRUE(body.contains(QStringLiteral("bob's words"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("my lost words"))) << body.toStdString();
 }
@@ -107,36 +107,36 @@ TEST_F(Recovery, DiscardAsksOnceMoreAndDamagedCopiesAreMovedAsideAndNamed)
         c = static_cast<char>(QRandomGenerator::global()->bounded(256));
     TestEnvironment::writeFile(folder.filePath(QStringLiteral("junk-05.recovery")), junk);
     TestEnvironment::writeFile(folder.filePath(good.left(good.size() - 11) + QStringLiteral("06.recovery")), whole);
-    messages.clear();
-    choice = 1;  // Discard, and on the second question Cancel: kept for the next start
+    m_messages.clear();
+    m_choice = 1;  // Discard, and on the second question Cancel: kept for the next start
     startAgain();
-    ASSERT_GE(messages.size(), 3);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("moved aside"))) << messages[0].toStdString();
+    ASSERT_GE(m_messages.size(), 3);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("moved aside"))) << m_messages[0].toStdString();
     for (const char *name : {"cut-04.recovery", "junk-05.recovery", "06.recovery"})
-        EXPECT_TRUE(messages[0].contains(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(m_messages[0].contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(QDir(folder.filePath(QStringLiteral("damaged"))).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(folder.entryList({QStringLiteral("*.recovery")}, QDir::Files), QStringList{good});
-    EXPECT_EQ(window->FileInfoWindow(), nullptr);
+    EXPECT_EQ(m_window->fileInfoWindow(), nullptr);
     // The next start offers it again; Discard, Discard removes it.
-    window->close();
-    window.reset();
-    messages.clear();
-    choice = 0;
-    SetMessageHook([this](const QString &text, int style) {
-        messages << text;
-        return style == 32 ? (messages.size() == 1 ? 1 : 0) : 6;
+    m_window->close();
+    m_window.reset();
+    m_messages.clear();
+    m_choice = 0;
+    setMessageHook([this](const QString &text, int style) {
+        m_messages << text;
+        return style == 32 ? (m_messages.size() == 1 ? 1 : 0) : 6;
     });
     startAgain();
-    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(m_messages.size(), 2);
     EXPECT_EQ(folder.entryList({QStringLiteral("*.recovery")}, QDir::Files), QStringList());
-    EXPECT_EQ(stored(3).Body, QString());
+    EXPECT_EQ(stored(3).body, QString());
 }
 
 TEST_F(Recovery, CopiesComeAfterAPauseGoWhenWrittenOrUndoneAndAFullDiskIsSaid)
 {
-    window->FolderClick(8);
-    TextCtrl *body = note().TxtInfoControl(1);
-    body->SetText(QStringLiteral("first words"));
+    m_window->folderClick(8);
+    TextCtrl *body = note().txtInfoControl(1);
+    body->setText(QStringLiteral("first words"));
     const QDir folder(recoveryFolder());
     const auto copies = [&] { return folder.entryList({QStringLiteral("*-09.recovery")}, QDir::Files).size(); };
     EXPECT_EQ(copies(), 0);  // not at once: after the pause
@@ -147,9 +147,9 @@ TEST_F(Recovery, CopiesComeAfterAPauseGoWhenWrittenOrUndoneAndAFullDiskIsSaid)
     ASSERT_EQ(copies(), 1) << "no copy within the pause after typing";
     EXPECT_GE(waited.elapsed(), NoteSession::kCopyAfterMs - 100);
     // Typed back to what is stored: the copy goes.
-    body->SetText(QString());
-    window->Session()->CopyForRecovery();
-    window->Recovery()->flush();
+    body->setText(QString());
+    m_window->session()->copyForRecovery();
+    m_window->recovery()->flush();
     EXPECT_EQ(copies(), 0);
 
     // A data folder that is full: the window says so and keeps every word.
@@ -161,19 +161,19 @@ TEST_F(Recovery, CopiesComeAfterAPauseGoWhenWrittenOrUndoneAndAFullDiskIsSaid)
     ASSERT_EQ(mount.exitCode(), 0) << "a small file system is needed here: " << mount.readAllStandardError().toStdString();
     {
         RecoveryStore full(small.filePath(QStringLiteral("recovery")));
-        window->Session()->SetRecovery(&full);
+        m_window->session()->setRecovery(&full);
         const QString big = QString(200 * 1024, QLatin1Char('w'));
-        body->SetText(big);
-        window->Session()->CopyForRecovery();
+        body->setText(big);
+        m_window->session()->copyForRecovery();
         full.flush();
         QTest::qWait(50);  // the report crosses to the window's thread
         const QStatusBar *notice = note().statusBar();
         EXPECT_TRUE(notice->currentMessage().contains(QStringLiteral("Changes not yet safe: the disk is full")))
             << notice->currentMessage().toStdString();
-        EXPECT_EQ(body->Text(), big);
+        EXPECT_EQ(body->text(), big);
         note().close();
-        EXPECT_EQ(stored(9).Body, big);
-        window->Session()->SetRecovery(window->Recovery());
+        EXPECT_EQ(stored(9).body, big);
+        m_window->session()->setRecovery(m_window->recovery());
     }
     QProcess::execute(QStringLiteral("umount"), {small.path()});
 }
@@ -181,32 +181,32 @@ TEST_F(Recovery, CopiesComeAfterAPauseGoWhenWrittenOrUndoneAndAFullDiskIsSaid)
 TEST(RecoveryCopies, ReadBackWholeOrRefusedWithTheReason)
 {
     Note mine;
-    mine.Number = 12;
-    mine.Title = QStringLiteral("Title \u00e9\n\"quoted\"");
-    mine.ShortText = QStringLiteral("short");
-    mine.Body = QStringLiteral("line one\nline two\n");
-    mine.Bold = true;
+    mine.number = 12;
+    mine.title = QStringLiteral("Title \u00e9\n\"quoted\"");
+    mine.shortText = QStringLiteral("short");
+    mine.body = QStringLiteral("line one\nline two\n");
+    mine.bold = true;
     Note base;
-    base.Number = 12;
-    base.Body = QStringLiteral("line one\r\n");
-    base.LastModifiedBy = QStringLiteral("bob");
+    base.number = 12;
+    base.body = QStringLiteral("line one\r\n");
+    base.lastModifiedBy = QStringLiteral("bob");
     const RecoveryCopy copy = RecoveryCopy::of(QStringLiteral("/notes/a.MDB"), QStringLiteral("{G}"), mine, base,
                                                QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5), Qt::UTC));
     const QByteArray bytes = copy.encode();
     RecoveryCopy back;
     QString why;
     ASSERT_TRUE(RecoveryCopy::decode(bytes, &back, &why)) << why.toStdString();
-    EXPECT_EQ(back.mine.Title, mine.Title);
-    EXPECT_TRUE(back.mine.Bold);
-    EXPECT_EQ(back.recovered().Body, QStringLiteral("line one\r\nline two\r\n"));
-    EXPECT_EQ(back.base.LastModifiedBy, QStringLiteral("bob"));
+    EXPECT_EQ(back.mine.title, mine.title);
+    EXPECT_TRUE(back.mine.bold);
+    EXPECT_EQ(back.recovered().body, QStringLiteral("line one\r\nline two\r\n"));
+    EXPECT_EQ(back.base.lastModifiedBy, QStringLiteral("bob"));
     EXPECT_EQ(back.changedAt, copy.changedAt);
     // The stored note is the base where it is still what the copy was edited from.
-    EXPECT_EQ(back.baseAgainst(base).Body, base.Body);
+    EXPECT_EQ(back.baseAgainst(base).body, base.body);
     Note changedMeanwhile = base;
-    changedMeanwhile.Body = QStringLiteral("bob's");
-    EXPECT_NE(back.baseAgainst(changedMeanwhile).Body, changedMeanwhile.Body);
-    EXPECT_NE(back.baseAgainst(changedMeanwhile).Body, mine.Body);
+    changedMeanwhile.body = QStringLiteral("bob's");
+    EXPECT_NE(back.baseAgainst(changedMeanwhile).body, changedMeanwhile.body);
+    EXPECT_NE(back.baseAgainst(changedMeanwhile).body, mine.body);
 
     QByteArray newer = bytes;
     newer.replace("QUILLBOX-RECOVERY 1", "QUILLBOX-RECOVERY 2");
@@ -231,7 +231,7 @@ TEST(RecoveryCopies, ReadBackWholeOrRefusedWithTheReason)
     // The copy against the stored note: the body's line ends are no difference.
     Note stored = copy.recovered();
     EXPECT_TRUE(copy.sameAs(stored));
-    stored.Body.chop(2);
+    stored.body.chop(2);
     EXPECT_FALSE(copy.sameAs(stored));
 }
 

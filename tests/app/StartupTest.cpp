@@ -38,37 +38,37 @@ namespace {
 class Startup : public ::testing::Test
 {
 protected:
-    DBEngine engine;
-    QTemporaryDir programDir;
-    QString program = programDir.filePath(QStringLiteral("quillbox"));
-    QString optionsFile = programDir.filePath(QStringLiteral("quillbox.INI"));
-    QString dataFolder = TestEnvironment::userRoot() + QStringLiteral("/data/quillbox");
-    QStringList messages;
+    DBEngine m_engine;
+    QTemporaryDir m_programDir;
+    QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
+    QString m_optionsFile = m_programDir.filePath(QStringLiteral("quillbox.INI"));
+    QString m_dataFolder = TestEnvironment::userRoot() + QStringLiteral("/data/quillbox");
+    QStringList m_messages;
 
     void SetUp() override
     {
-        SetMessageHook([this](const QString &text, int) {
-            messages << text;
+        setMessageHook([this](const QString &text, int) {
+            m_messages << text;
             return 6;
         });
         SettingsStore::write(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString());
     }
     void TearDown() override
     {
-        SetMessageHook({});
-        SetUseRegistry(false);
+        setMessageHook({});
+        setUseRegistry(false);
     }
 
     std::unique_ptr<frmMain> start(const QString &commandLine = QString())
     {
-        auto window = std::make_unique<frmMain>(engine, StartupEnvironment{program, commandLine});
-        EXPECT_TRUE(window->Form_Load());
+        auto window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, commandLine});
+        EXPECT_TRUE(window->formLoad());
         return window;
     }
 
     QString storedCoordinates(const QString &file)
     {
-        return ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
+        return readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
                                  QStringLiteral("<none>"), file, false);
     }
 
@@ -85,16 +85,16 @@ TEST_F(Startup, WorksOutEveryPathWithoutAnOptionsFile)
 {
     auto window = start();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillbox"));
-    EXPECT_EQ(window->ProgramFolder(), programDir.path() + QLatin1Char('/'));
-    EXPECT_EQ(window->BaseName(), QStringLiteral("quillbox"));
-    EXPECT_EQ(HelpFile(), programDir.filePath(QStringLiteral("quillbox.html")));
-    EXPECT_EQ(window->SettingsFile(), optionsFile);
-    EXPECT_EQ(window->DataFolder(), dataFolder);
-    EXPECT_TRUE(QFileInfo(dataFolder).isDir());
-    EXPECT_EQ(window->DatabasePath(), dataFolder + QStringLiteral("/quillbox.MDB"));
-    EXPECT_FALSE(UseRegistry());
+    EXPECT_EQ(window->programFolder(), m_programDir.path() + QLatin1Char('/'));
+    EXPECT_EQ(window->baseName(), QStringLiteral("quillbox"));
+    EXPECT_EQ(helpFile(), m_programDir.filePath(QStringLiteral("quillbox.html")));
+    EXPECT_EQ(window->settingsFile(), m_optionsFile);
+    EXPECT_EQ(window->dataFolder(), m_dataFolder);
+    EXPECT_TRUE(QFileInfo(m_dataFolder).isDir());
+    EXPECT_EQ(window->databasePath(), m_dataFolder + QStringLiteral("/quillbox.MDB"));
+    EXPECT_FALSE(useRegistry());
     expectDesignedCentred(*window);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(m_messages.isEmpty());
 }
 
 TEST_F(Startup, OptionValuesFollowTheLeadingNumber)
@@ -105,12 +105,12 @@ TEST_F(Startup, OptionValuesFollowTheLeadingNumber)
         bool on;
     } cases[] = {{"0", false}, {"-1", true}, {"1", true}, {"abc", false}, {"2abc", true}, {"", false}};
     for (const auto &c : cases) {
-        TestEnvironment::writeFile(optionsFile, QByteArray("[Options]\r\nUseRegistry=") + c.value
+        TestEnvironment::writeFile(m_optionsFile, QByteArray("[Options]\r\nUseRegistry=") + c.value
                                                     + "\r\nNetworkMode=" + c.value + "\r\n");
         auto window = start();
-        EXPECT_EQ(UseRegistry(), c.on) << c.value;
-        EXPECT_EQ(window->SettingsFile(),
-                  c.on ? dataFolder + QStringLiteral("/quillbox.INI") : optionsFile)
+        EXPECT_EQ(useRegistry(), c.on) << c.value;
+        EXPECT_EQ(window->settingsFile(),
+                  c.on ? m_dataFolder + QStringLiteral("/quillbox.INI") : m_optionsFile)
             << c.value;
     }
 }
@@ -124,14 +124,14 @@ TEST_F(Startup, PlacementGoesToTheSettingsFileOfTheModeInForce)
         window->move(120, 90);
         const QSize outer = window->frameGeometry().size();
         window->close();
-        EXPECT_EQ(storedCoordinates(optionsFile), QStringLiteral("LEFT=1800|TOP=1350|WIDTH=%1|HEIGHT=%2")
+        EXPECT_EQ(storedCoordinates(m_optionsFile), QStringLiteral("LEFT=1800|TOP=1350|WIDTH=%1|HEIGHT=%2")
                                                       .arg(outer.width() * 15)
                                                       .arg(outer.height() * 15));
     }
 
     // Network mode: the data folder's file; the options file keeps its value.
-    TestEnvironment::writeFile(optionsFile, "[Options]\r\nNetworkMode=1\r\n");
-    const QString userFile = dataFolder + QStringLiteral("/quillbox.INI");
+    TestEnvironment::writeFile(m_optionsFile, "[Options]\r\nNetworkMode=1\r\n");
+    const QString userFile = m_dataFolder + QStringLiteral("/quillbox.INI");
     {
         auto window = start();
         window->show();
@@ -139,10 +139,10 @@ TEST_F(Startup, PlacementGoesToTheSettingsFileOfTheModeInForce)
         window->close();
     }
     EXPECT_EQ(storedCoordinates(userFile), QStringLiteral("2"));
-    EXPECT_EQ(storedCoordinates(optionsFile), QStringLiteral("<none>"));
+    EXPECT_EQ(storedCoordinates(m_optionsFile), QStringLiteral("<none>"));
 
     // Registry mode: the settings store; neither file changes.
-    TestEnvironment::writeFile(optionsFile, "[Options]\r\nUseRegistry=1\r\nNetworkMode=1\r\n");
+    TestEnvironment::writeFile(m_optionsFile, "[Options]\r\nUseRegistry=1\r\nNetworkMode=1\r\n");
     {
         auto window = start();
         window->show();
@@ -170,19 +170,19 @@ TEST_F(Startup, TenStartsLeaveThePlacementAsItWas)
     for (const auto &c : cases) {
         {
             auto window = start();
-            window->ShowStartupWindow();
+            window->showStartupWindow();
             QCoreApplication::processEvents();
             c.arrange(*window);
             QCoreApplication::processEvents();
             window->close();
         }
-        const QString first = storedCoordinates(optionsFile);
+        const QString first = storedCoordinates(m_optionsFile);
         for (int i = 0; i < 10; ++i) {
             auto window = start();
-            window->ShowStartupWindow();
+            window->showStartupWindow();
             QCoreApplication::processEvents();
             window->close();
-            EXPECT_EQ(storedCoordinates(optionsFile), first) << c.name << " start " << i;
+            EXPECT_EQ(storedCoordinates(m_optionsFile), first) << c.name << " start " << i;
         }
     }
 }
@@ -192,14 +192,14 @@ TEST_F(Startup, NextStartRestoresWhatTheLastOneLeft)
     QRect closedAt;
     {
         auto window = start();
-        window->ShowStartupWindow();
+        window->showStartupWindow();
         window->setGeometry(70, 80, 500, 350);
         closedAt = window->frameGeometry();
         window->close();
     }
     {
         auto window = start();
-        window->ShowStartupWindow();
+        window->showStartupWindow();
         QCoreApplication::processEvents();
         EXPECT_EQ(window->frameGeometry(), closedAt);
         window->showMaximized();
@@ -207,7 +207,7 @@ TEST_F(Startup, NextStartRestoresWhatTheLastOneLeft)
     }
     {
         auto window = start();
-        window->ShowStartupWindow();
+        window->showStartupWindow();
         EXPECT_TRUE(window->isMaximized());
         window->showNormal();
         expectDesignedCentred(*window);
@@ -215,7 +215,7 @@ TEST_F(Startup, NextStartRestoresWhatTheLastOneLeft)
         window->close();
     }
     auto window = start();
-    window->ShowStartupWindow();
+    window->showStartupWindow();
     EXPECT_FALSE(window->isMaximized());
     expectDesignedCentred(*window);
 }
@@ -223,7 +223,7 @@ TEST_F(Startup, NextStartRestoresWhatTheLastOneLeft)
 TEST_F(Startup, CommandLineNamesTheDatabaseOnlyWhenTheFileExists)
 {
     QTemporaryDir other;
-    const QString fallback = dataFolder + QStringLiteral("/quillbox.MDB");
+    const QString fallback = m_dataFolder + QStringLiteral("/quillbox.MDB");
     start();  // creates the default database
     const QString notes = other.filePath(QStringLiteral("my notes.MDB"));
     ASSERT_TRUE(QFile::copy(fallback, notes));
@@ -239,17 +239,17 @@ TEST_F(Startup, CommandLineNamesTheDatabaseOnlyWhenTheFileExists)
         {QStringLiteral("    "), fallback},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(start(c.commandLine)->DatabasePath(), c.expected) << c.commandLine.toStdString();
-    EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(start(c.commandLine)->databasePath(), c.expected) << c.commandLine.toStdString();
+    EXPECT_TRUE(m_messages.isEmpty());
 
     // Something that is there but is no file is named, never passed over silently.
     const QString fifo = other.filePath(QStringLiteral("pipe.MDB"));
     ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
     for (const QString &odd : {other.path(), fifo, QStringLiteral("/dev/zero")}) {
-        messages.clear();
-        EXPECT_EQ(start(odd)->DatabasePath(), fallback) << odd.toStdString();
-        ASSERT_EQ(messages.size(), 1) << odd.toStdString();
-        EXPECT_EQ(messages[0], odd + QStringLiteral("\r\nis not a file but a folder, a pipe or a device; the usual "
+        m_messages.clear();
+        EXPECT_EQ(start(odd)->databasePath(), fallback) << odd.toStdString();
+        ASSERT_EQ(m_messages.size(), 1) << odd.toStdString();
+        EXPECT_EQ(m_messages[0], odd + QStringLiteral("\r\nis not a file but a folder, a pipe or a device; the usual "
                                                    "notes file is opened instead."));
     }
 }
@@ -271,7 +271,7 @@ public:
 
 TEST_F(Startup, TitleWindowCoversOnlyASlowStart)
 {
-    QDir(dataFolder).removeRecursively();
+    QDir(m_dataFolder).removeRecursively();
     {
         TitleShowings shown;
         start();  // a new user: a new notes file is built in a moment
@@ -279,9 +279,9 @@ TEST_F(Startup, TitleWindowCoversOnlyASlowStart)
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
     // A start that has already waited (here on its first message) shows the title while the file is built.
-    QDir(dataFolder).removeRecursively();
+    QDir(m_dataFolder).removeRecursively();
     QTemporaryDir folder;
-    SetMessageHook([](const QString &, int) {
+    setMessageHook([](const QString &, int) {
         QTest::qSleep(400);
         return 1;
     });
@@ -293,7 +293,7 @@ TEST_F(Startup, TitleWindowCoversOnlyASlowStart)
 
 TEST_F(Startup, F1OpensTheHelpWindow)
 {
-    TestEnvironment::writeFile(programDir.filePath(QStringLiteral("quillbox.html")), "<h1>Main help</h1>");
+    TestEnvironment::writeFile(m_programDir.filePath(QStringLiteral("quillbox.html")), "<h1>Main help</h1>");
     auto window = start();
     window->show();
     QApplication::setActiveWindow(window.get());
@@ -321,11 +321,11 @@ TEST_F(Startup, F1OpensTheHelpWindow)
 TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)
 {
     auto window = start();
-    window->ShowStartupWindow();
+    window->showStartupWindow();
     window->showMinimized();
     ASSERT_TRUE(window->isMinimized());
 
-    SingleInstance second(frmTitel::InstanceKey());
+    SingleInstance second(frmTitel::instanceKey());
     EXPECT_FALSE(second.claim());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized(), 2000);
     EXPECT_TRUE(window->isVisible());
@@ -382,7 +382,7 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     ASSERT_TRUE(first.waitForFinished(5000));
     EXPECT_EQ(first.exitCode(), 0);
     const QString options = home.filePath(QStringLiteral("prog/quillbox.INI"));
-    EXPECT_TRUE(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString(), options, false)
+    EXPECT_TRUE(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString(), options, false)
                     .startsWith(QStringLiteral("LEFT=")));
 }
 
@@ -393,14 +393,14 @@ namespace {
 TEST_F(Startup, InstalledProgramFolderKeepsSettingsWithTheUser)
 {
     // The program folder belongs to root and is read-only; the user is "nobody" when the tests run as root.
-    QDir(dataFolder).removeRecursively();
+    QDir(m_dataFolder).removeRecursively();
     const QByteArray userRoot = QFile::encodeName(TestEnvironment::userRoot());
     const QByteArray data = userRoot + "/data";
     ::chmod(userRoot.constData(), 0755);
     ::chmod(data.constData(), 0777);
-    TestEnvironment::writeFile(optionsFile, "[Languages]\r\nActive=0\r\n");
-    ::chmod(QFile::encodeName(optionsFile).constData(), 0444);
-    ::chmod(QFile::encodeName(programDir.path()).constData(), 0555);
+    TestEnvironment::writeFile(m_optionsFile, "[Languages]\r\nActive=0\r\n");
+    ::chmod(QFile::encodeName(m_optionsFile).constData(), 0444);
+    ::chmod(QFile::encodeName(m_programDir.path()).constData(), 0555);
     const bool root = ::geteuid() == 0;
     if (root) {
         ASSERT_EQ(::setegid(65534), 0);
@@ -412,52 +412,52 @@ TEST_F(Startup, InstalledProgramFolderKeepsSettingsWithTheUser)
         window->setWindowState(Qt::WindowMaximized);
         window->close();
     }
-    const int folderMode = FileSystem::permissions(dataFolder);
-    const int notesMode = FileSystem::permissions(dataFolder + QStringLiteral("/quillbox.MDB"));
-    const int lockMode = FileSystem::permissions(dataFolder + QStringLiteral("/quillbox.LDB"));
+    const int folderMode = FileSystem::permissions(m_dataFolder);
+    const int notesMode = FileSystem::permissions(m_dataFolder + QStringLiteral("/quillbox.MDB"));
+    const int lockMode = FileSystem::permissions(m_dataFolder + QStringLiteral("/quillbox.LDB"));
     if (root) {
         ASSERT_EQ(::seteuid(0), 0);
         ASSERT_EQ(::setegid(0), 0);
     }
-    ::chmod(QFile::encodeName(programDir.path()).constData(), 0755);
-    EXPECT_EQ(storedCoordinates(dataFolder + QStringLiteral("/quillbox.INI")), QStringLiteral("2"));
-    EXPECT_EQ(TestEnvironment::readFile(optionsFile), QByteArray("[Languages]\r\nActive=0\r\n"));
+    ::chmod(QFile::encodeName(m_programDir.path()).constData(), 0755);
+    EXPECT_EQ(storedCoordinates(m_dataFolder + QStringLiteral("/quillbox.INI")), QStringLiteral("2"));
+    EXPECT_EQ(TestEnvironment::readFile(m_optionsFile), QByteArray("[Languages]\r\nActive=0\r\n"));
     // Nobody else may read the notes or hold their lock.
     EXPECT_EQ(folderMode, 0700);
     EXPECT_EQ(notesMode, 0600);
     EXPECT_EQ(lockMode, 0600);
-    QDir(dataFolder).removeRecursively();
+    QDir(m_dataFolder).removeRecursively();
 }
 
 TEST_F(Startup, OptionsFileIsNotRewrittenWhenNothingChanged)
 {
     const QByteArray options = "; kept as written\n[Options]\nUseRegistry=0\n";
-    TestEnvironment::writeFile(optionsFile, options);
+    TestEnvironment::writeFile(m_optionsFile, options);
     {
         auto window = start();
         window->close();
     }
-    const QByteArray afterFirst = TestEnvironment::readFile(optionsFile);
+    const QByteArray afterFirst = TestEnvironment::readFile(m_optionsFile);
     EXPECT_TRUE(afterFirst.startsWith(options));  // LF lines stay LF
     EXPECT_FALSE(afterFirst.contains("\r\n"));
     struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(optionsFile).constData(), &before), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(m_optionsFile).constData(), &before), 0);
     {
         auto window = start();
         window->close();
     }
     struct stat after {};
-    ASSERT_EQ(::stat(QFile::encodeName(optionsFile).constData(), &after), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(m_optionsFile).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(TestEnvironment::readFile(optionsFile), afterFirst);
+    EXPECT_EQ(TestEnvironment::readFile(m_optionsFile), afterFirst);
 }
 
 TEST_F(Startup, TerminationDuringAStartupMessageClosesTheOrdinaryWay)
 {
     // A damaged file on the command line brings up a real message box; a SIGTERM then arrives.
-    const QString damaged = TestEnvironment::writeFile(programDir.filePath(QStringLiteral("damaged.MDB")),
+    const QString damaged = TestEnvironment::writeFile(m_programDir.filePath(QStringLiteral("damaged.MDB")),
                                                        QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(3000, 'z'));
-    SetMessageHook({});
+    setMessageHook({});
     TerminationSignals termination;
     bool sawMessage = false;
     QTimer poll;
@@ -469,14 +469,14 @@ TEST_F(Startup, TerminationDuringAStartupMessageClosesTheOrdinaryWay)
         }
     });
     poll.start(10);
-    auto window = std::make_unique<frmMain>(engine, StartupEnvironment{program, damaged});
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(), &frmMain::RequestTermination);
-    EXPECT_FALSE(window->Form_Load());
+    auto window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, damaged});
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(), &frmMain::requestTermination);
+    EXPECT_FALSE(window->formLoad());
     EXPECT_TRUE(sawMessage);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(window->isVisible());
     // The ordinary close ran: the placement was saved.
-    EXPECT_NE(storedCoordinates(optionsFile), QStringLiteral("<none>"));
+    EXPECT_NE(storedCoordinates(m_optionsFile), QStringLiteral("<none>"));
 }
 
 }

@@ -33,20 +33,20 @@ protected:
     {
         Wall::SetUp();
         // Backups of earlier tests share the data folder: each test starts without any.
-        QDir(window->NoteBackups().Folder()).removeRecursively();
+        QDir(m_window->noteBackups().folder()).removeRecursively();
     }
     // Stores a note behind the window's back, as another session would have.
     void put(int number, const QString &title, const QString &shortText, const QString &body)
     {
         const Note base = stored(number);
         Note n = base;
-        n.Title = title;
-        n.ShortText = shortText;
-        n.Body = body;
-        ASSERT_EQ(window->Notes().WriteNote(n, base).status, NoteWrite::Written);
+        n.title = title;
+        n.shortText = shortText;
+        n.body = body;
+        ASSERT_EQ(m_window->notes().writeNote(n, base).status, NoteWrite::Written);
     }
-    QLineEdit *findLine() const { return window->findChild<QLineEdit *>(QStringLiteral("FindLine")); }
-    bool dimmed(int index) const { return window->Folder_(index)->graphicsEffect() != nullptr; }
+    QLineEdit *findLine() const { return m_window->findChild<QLineEdit *>(QStringLiteral("FindLine")); }
+    bool dimmed(int index) const { return m_window->folder(index)->graphicsEffect() != nullptr; }
 };
 
 TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
@@ -66,14 +66,14 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
         {"one word missing", QStringLiteral("milk treasure"), {}},
         {"no match", QStringLiteral("zebra"), {}},
     };
-    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(findLine()->isVisible());
     for (const auto &c : cases) {
         findLine()->setText(c.typed);
-        EXPECT_EQ(asVector(window->FindMatches()), asVector(c.matches)) << c.name;
+        EXPECT_EQ(asVector(m_window->findMatches()), asVector(c.matches)) << c.name;
         for (int i : {2, 4, 8, 20})
             EXPECT_EQ(dimmed(i), !c.matches.contains(i)) << c.name << " folder " << i;
-        EXPECT_TRUE(window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().endsWith(QString::number(c.matches.size())))
+        EXPECT_TRUE(m_window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().endsWith(QString::number(c.matches.size())))
             << c.name;
     }
     // An empty search shows every folder; Esc closes the line and brings every folder back.
@@ -84,7 +84,7 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
     EXPECT_FALSE(findLine()->isVisible());
     EXPECT_FALSE(dimmed(20) || dimmed(2));
     // Finding never writes.
-    EXPECT_EQ(stored(20).LastModified, 0);
+    EXPECT_EQ(stored(20).lastModified, 0);
 }
 
 TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
@@ -92,41 +92,41 @@ TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
     put(6, QStringLiteral("Recipes"), QString(), QStringLiteral("Soup\r\n") + QString(3000, QLatin1Char('.'))
                                                       + QStringLiteral("\r\nmore soup here\r\nlast Soup"));
     put(7, QStringLiteral("Other soup"), QString(), QString());
-    window->OpenFind();
+    m_window->openFind();
     findLine()->setText(QStringLiteral("soup"));
-    EXPECT_EQ(asVector(window->FindMatches()), (std::vector<int>{5, 6}));
+    EXPECT_EQ(asVector(m_window->findMatches()), (std::vector<int>{5, 6}));
     QTest::keyClick(findLine(), Qt::Key_Down);
     QTest::keyClick(findLine(), Qt::Key_Up);  // back to the first
     QTest::keyClick(findLine(), Qt::Key_Return);
-    ASSERT_NE(window->FileInfoWindow(), nullptr);
-    TextCtrl *body = note().TxtInfoControl(1);
-    EXPECT_EQ(note().NoteNumber(), 6);
-    EXPECT_EQ(body->SelText(), QStringLiteral("Soup"));
-    EXPECT_EQ(body->SelStart(), 0);
-    note().FindNext();
-    EXPECT_EQ(body->SelText(), QStringLiteral("soup"));
-    const int second = body->SelStart();
+    ASSERT_NE(m_window->fileInfoWindow(), nullptr);
+    TextCtrl *body = note().txtInfoControl(1);
+    EXPECT_EQ(note().noteNumber(), 6);
+    EXPECT_EQ(body->selText(), QStringLiteral("Soup"));
+    EXPECT_EQ(body->selStart(), 0);
+    note().findNext();
+    EXPECT_EQ(body->selText(), QStringLiteral("soup"));
+    const int second = body->selStart();
     EXPECT_GT(second, 3000);
-    note().FindNext();
-    EXPECT_EQ(body->SelText(), QStringLiteral("Soup"));
-    EXPECT_GT(body->SelStart(), second);
-    note().FindPrevious();
-    EXPECT_EQ(body->SelStart(), second);
-    note().FindNext();
-    note().FindNext();  // round the end, back to the first
-    EXPECT_EQ(body->SelStart(), 0);
-    EXPECT_FALSE(note().DataHasChanged());
+    note().findNext();
+    EXPECT_EQ(body->selText(), QStringLiteral("Soup"));
+    EXPECT_GT(body->selStart(), second);
+    note().findPrevious();
+    EXPECT_EQ(body->selStart(), second);
+    note().findNext();
+    note().findNext();  // round the end, back to the first
+    EXPECT_EQ(body->selStart(), 0);
+    EXPECT_FALSE(note().dataHasChanged());
 }
 
 TEST_F(Commands, FindSeesAnotherUsersChange)
 {
-    window->OpenFind();
+    m_window->openFind();
     findLine()->setText(QStringLiteral("penguin"));
-    EXPECT_TRUE(window->FindMatches().isEmpty());
+    EXPECT_TRUE(m_window->findMatches().isEmpty());
     put(12, QStringLiteral("Zoo"), QString(), QStringLiteral("the penguin house"));
     findLine()->setText(QStringLiteral("penguins"));
     findLine()->setText(QStringLiteral("penguin"));
-    EXPECT_EQ(asVector(window->FindMatches()), std::vector<int>{11});
+    EXPECT_EQ(asVector(m_window->findMatches()), std::vector<int>{11});
 }
 
 TEST(NoteExportNames, TitlesBecomeFileNames)
@@ -145,9 +145,9 @@ TEST(NoteExportNames, TitlesBecomeFileNames)
     };
     for (const auto &c : cases) {
         Note n;
-        n.Number = c.number;
-        n.Title = QString::fromUtf8(c.title);
-        EXPECT_EQ(NoteExport::FileName(n), QString::fromUtf8(c.file)) << c.title;
+        n.number = c.number;
+        n.title = QString::fromUtf8(c.title);
+        EXPECT_EQ(NoteExport::fileName(n), QString::fromUtf8(c.file)) << c.title;
     }
 }
 
@@ -157,35 +157,35 @@ TEST_F(Commands, ExportWritesOneTextFileANoteAndAsksOnceAboutExistingFiles)
     put(2, QStringLiteral("Same"), QString(), QStringLiteral("Grüße"));
     put(3, QString(), QStringLiteral("only a short text"), QString());
     QTemporaryDir out;
-    messages.clear();
-    EXPECT_EQ(window->ExportAllNotes(out.path()), 3);
+    m_messages.clear();
+    EXPECT_EQ(m_window->exportAllNotes(out.path()), 3);
     const QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{QStringLiteral("01 Same.txt"), QStringLiteral("02 Same.txt"), QStringLiteral("03.txt")}));
     EXPECT_EQ(TestEnvironment::readFile(out.filePath(QStringLiteral("01 Same.txt"))), QByteArray("first line\na\nb\n"));
     EXPECT_EQ(TestEnvironment::readFile(out.filePath(QStringLiteral("02 Same.txt"))), QString::fromUtf8("\nGrüße\n").toUtf8());
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("3 files were written to")));
+    ASSERT_FALSE(m_messages.isEmpty());
+    EXPECT_TRUE(m_messages.last().contains(QStringLiteral("3 files were written to")));
 
     // Again into the same folder: one question; keep both numbers the new ones.
-    choice = 1;
-    messages.clear();
-    EXPECT_EQ(window->ExportAllNotes(out.path()), 3);
-    EXPECT_EQ(messages.size(), 2);  // the question and the summary
+    m_choice = 1;
+    m_messages.clear();
+    EXPECT_EQ(m_window->exportAllNotes(out.path()), 3);
+    EXPECT_EQ(m_messages.size(), 2);  // the question and the summary
     EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("01 Same (2).txt"))));
     // Replace writes over them; cancel writes nothing.
-    choice = 0;
-    EXPECT_EQ(window->ExportAllNotes(out.path()), 3);
+    m_choice = 0;
+    EXPECT_EQ(m_window->exportAllNotes(out.path()), 3);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 6);
-    choice = 2;
-    EXPECT_EQ(window->ExportAllNotes(out.path()), 0);
+    m_choice = 2;
+    EXPECT_EQ(m_window->exportAllNotes(out.path()), 0);
     // One file is one file.
     QTemporaryDir one;
     put(1, QStringLiteral("Same"), QString(), QString());
     put(2, QStringLiteral("Same"), QString(), QString());
-    messages.clear();
-    EXPECT_EQ(window->ExportAllNotes(one.path()), 1);
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("1 file was written to"))) << messages.last().toStdString();
+    m_messages.clear();
+    EXPECT_EQ(m_window->exportAllNotes(one.path()), 1);
+    ASSERT_FALSE(m_messages.isEmpty());
+    EXPECT_TRUE(m_messages.last().startsWith(QStringLiteral("1 file was written to"))) << m_messages.last().toStdString();
 }
 
 QStringList backupFiles(const QString &folder)
@@ -195,99 +195,99 @@ QStringList backupFiles(const QString &folder)
 
 TEST_F(Commands, BackupsAreRotatedCountingOnlySoundOnes)
 {
-    Backups &backups = window->NoteBackups();
-    backups.Keep = 3;
-    const QString folder = backups.Folder();
+    Backups &backups = m_window->noteBackups();
+    backups.keep = 3;
+    const QString folder = backups.folder();
     // A damaged file with a backup's name is never counted as one, nor removed.
     QDir().mkpath(folder);
     TestEnvironment::writeFile(folder + QStringLiteral("/quillbox-2001-01-01-000000.MDB"), "not a notes file");
     for (int second = 1; second <= 4; ++second) {
-        SetFixedDateTime(QDateTime(QDate(2027, 2, 3), QTime(10, 0, second)));
+        setFixedDateTime(QDateTime(QDate(2027, 2, 3), QTime(10, 0, second)));
         QString made;
-        ASSERT_TRUE(backups.BackUpNow({}, nullptr, &made)) << second;
+        ASSERT_TRUE(backups.backUpNow({}, nullptr, &made)) << second;
         EXPECT_EQ(FileSystem::permissions(made), 0600);
     }
     EXPECT_EQ(backupFiles(folder), (QStringList{QStringLiteral("quillbox-2001-01-01-000000.MDB"),
                                                 QStringLiteral("quillbox-2027-02-03-100002.MDB"),
                                                 QStringLiteral("quillbox-2027-02-03-100003.MDB"),
                                                 QStringLiteral("quillbox-2027-02-03-100004.MDB")}));
-    EXPECT_EQ(backups.List().size(), 3);
-    SetFixedDateTime(QDateTime());
+    EXPECT_EQ(backups.list().size(), 3);
+    setFixedDateTime(QDateTime());
 }
 
 TEST_F(Commands, FirstWriteOfTheDayMakesABackupUnlessTurnedOff)
 {
-    Backups &backups = window->NoteBackups();
-    SetFixedDateTime(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
-    EXPECT_TRUE(backups.Due(CurrentDateTime()));
-    window->FolderClick(0);
-    note().TxtInfoControl(1)->SetText(QStringLiteral("first edit of the day"));
+    Backups &backups = m_window->noteBackups();
+    setFixedDateTime(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
+    EXPECT_TRUE(backups.due(currentDateTime()));
+    m_window->folderClick(0);
+    note().txtInfoControl(1)->setText(QStringLiteral("first edit of the day"));
     note().close();
-    EXPECT_EQ(backupFiles(backups.Folder()).size(), 1);
-    EXPECT_FALSE(backups.Due(CurrentDateTime()));
-    window->FolderClick(1);
-    note().TxtInfoControl(1)->SetText(QStringLiteral("second edit"));
+    EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
+    EXPECT_FALSE(backups.due(currentDateTime()));
+    m_window->folderClick(1);
+    note().txtInfoControl(1)->setText(QStringLiteral("second edit"));
     note().close();
-    EXPECT_EQ(backupFiles(backups.Folder()).size(), 1);
+    EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
     // The next day's first write makes the next one; with Backups=0 none is made.
-    SetFixedDateTime(QDateTime(QDate(2027, 4, 6), QTime(9, 0)));
-    EXPECT_TRUE(backups.Due(CurrentDateTime()));
-    backups.Keep = 0;
-    EXPECT_FALSE(backups.Due(CurrentDateTime()));
-    window->FolderClick(2);
-    note().TxtInfoControl(1)->SetText(QStringLiteral("no backup today"));
+    setFixedDateTime(QDateTime(QDate(2027, 4, 6), QTime(9, 0)));
+    EXPECT_TRUE(backups.due(currentDateTime()));
+    backups.keep = 0;
+    EXPECT_FALSE(backups.due(currentDateTime()));
+    m_window->folderClick(2);
+    note().txtInfoControl(1)->setText(QStringLiteral("no backup today"));
     note().close();
-    EXPECT_EQ(backupFiles(backups.Folder()).size(), 1);
-    SetFixedDateTime(QDateTime());
+    EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
+    setFixedDateTime(QDateTime());
 }
 
 TEST_F(Commands, RestoreBringsABackupBackAndKeepsTheNotesAsTheyWere)
 {
     put(4, QStringLiteral("Before"), QString(), QStringLiteral("old text"));
     QString made;
-    SetFixedDateTime(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
-    ASSERT_TRUE(window->NoteBackups().BackUpNow({}, nullptr, &made));
+    setFixedDateTime(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
+    ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
     put(4, QStringLiteral("After"), QString(), QStringLiteral("new text"));
-    window->FolderClick(4);  // a note open with an edit: written before the restore
-    note().TxtInfoControl(1)->SetText(QStringLiteral("typed before the restore"));
-    SetFixedDateTime(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
-    ASSERT_TRUE(window->RestoreBackup(made));
-    EXPECT_EQ(stored(4).Body, QStringLiteral("old text"));
-    EXPECT_EQ(window->Folder_(3)->Caption(), QStringLiteral("Before"));
-    EXPECT_EQ(stored(5).Body, QString());
+    m_window->folderClick(4);  // a note open with an edit: written before the restore
+    note().txtInfoControl(1)->setText(QStringLiteral("typed before the restore"));
+    setFixedDateTime(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
+    ASSERT_TRUE(m_window->restoreBackup(made));
+    EXPECT_EQ(stored(4).body, QStringLiteral("old text"));
+    EXPECT_EQ(m_window->folder(3)->caption(), QStringLiteral("Before"));
+    EXPECT_EQ(stored(5).body, QString());
     // The notes as they were, the typed edit included, are in the backup made first.
-    const QList<Backups::Entry> all = window->NoteBackups().List();
+    const QList<Backups::Entry> all = m_window->noteBackups().list();
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all.first().made, QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
     EXPECT_EQ(all.first().notesWithText, 2);
-    SetFixedDateTime(QDateTime());
+    setFixedDateTime(QDateTime());
 }
 
 TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
 {
     QString made;
-    ASSERT_TRUE(window->NoteBackups().BackUpNow({}, nullptr, &made));
+    ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
     put(9, QStringLiteral("Kept"), QString(), QStringLiteral("must stay"));
-    engine.SetLockTimeout(100);
+    m_engine.setLockTimeout(100);
     {
-        HeldLock other(database, false);
+        HeldLock other(m_database, false);
         ASSERT_TRUE(other.isLocked());
-        messages.clear();
-        EXPECT_FALSE(window->RestoreBackup(made));
-        EXPECT_FALSE(messages.isEmpty());
+        m_messages.clear();
+        EXPECT_FALSE(m_window->restoreBackup(made));
+        EXPECT_FALSE(m_messages.isEmpty());
     }
-    EXPECT_EQ(stored(9).Body, QStringLiteral("must stay"));
+    EXPECT_EQ(stored(9).body, QStringLiteral("must stay"));
     // A note open in another user's window refuses it too.
-    NotesDatabase bob(*window, engine);
-    bob.DatabaseFile = database;
-    bob.ConnectString = window->Notes().ConnectString;
-    bob.UserName = QStringLiteral("bob");
-    static_cast<void>(bob.MarkInUse(30, true));
-    messages.clear();
-    EXPECT_FALSE(window->RestoreBackup(made));
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("bob has the notes file open"))) << messages.last().toStdString();
-    EXPECT_EQ(stored(9).Body, QStringLiteral("must stay"));
+    NotesDatabase bob(*m_window, m_engine);
+    bob.databaseFile = m_database;
+    bob.connectString = m_window->notes().connectString;
+    bob.userName = QStringLiteral("bob");
+    static_cast<void>(bob.markInUse(30, true));
+    m_messages.clear();
+    EXPECT_FALSE(m_window->restoreBackup(made));
+    ASSERT_FALSE(m_messages.isEmpty());
+    EXPECT_TRUE(m_messages.last().contains(QStringLiteral("bob has the notes file open"))) << m_messages.last().toStdString();
+    EXPECT_EQ(stored(9).body, QStringLiteral("must stay"));
 }
 
 TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
@@ -295,25 +295,25 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
     // Two backups that differ; a second process restores them in turn until it is killed.
     QString first, second;
     put(1, QStringLiteral("one"), QString(), QStringLiteral("first"));
-    SetFixedDateTime(QDateTime(QDate(2027, 7, 1), QTime(8, 0)));
-    ASSERT_TRUE(window->NoteBackups().BackUpNow({}, nullptr, &first));
+    setFixedDateTime(QDateTime(QDate(2027, 7, 1), QTime(8, 0)));
+    ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &first));
     put(1, QStringLiteral("two"), QString(), QString(50000, QLatin1Char('z')));
-    SetFixedDateTime(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
-    ASSERT_TRUE(window->NoteBackups().BackUpNow({}, nullptr, &second));
-    SetFixedDateTime(QDateTime());
+    setFixedDateTime(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
+    ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &second));
+    setFixedDateTime(QDateTime());
     for (int round = 0; round < 3; ++round) {
         QProcess restorer;
-        restorer.start(QStringLiteral(NOTES_WRITER), {database, QStringLiteral("restore"), first, second});
+        restorer.start(QStringLiteral(NOTES_WRITER), {m_database, QStringLiteral("restore"), first, second});
         ASSERT_TRUE(restorer.waitForReadyRead(30000));  // "ready": at least one restore done
         QThread::msleep(7 + 13 * round);
         ::kill(static_cast<pid_t>(restorer.processId()), SIGKILL);
         restorer.waitForFinished();
-        EXPECT_EQ(TestEnvironment::integrityOf(database), QStringLiteral("ok"));
-        const QString title = stored(1).Title;
+        EXPECT_EQ(TestEnvironment::integrityOf(m_database), QStringLiteral("ok"));
+        const QString title = stored(1).title;
         EXPECT_TRUE(title == QStringLiteral("one") || title == QStringLiteral("two")) << title.toStdString();
         // What the next start clears: a half-built replacement beside the file.
-        window->Notes().ClearRestoreLeftovers();
-        const QFileInfo file(database);
+        m_window->notes().clearRestoreLeftovers();
+        const QFileInfo file(m_database);
         EXPECT_EQ(file.dir().entryList({file.fileName() + QStringLiteral(".??????")}, QDir::Files), QStringList())
             << "round " << round;
     }
@@ -321,28 +321,28 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
 
 TEST_F(Commands, QuitFromTheNoteWindowEndsQuillboxAndWritesTheNote)
 {
-    window->FolderClick(2);
-    note().TxtInfoControl(1)->SetText(QStringLiteral("written at quitting"));
+    m_window->folderClick(2);
+    note().txtInfoControl(1)->setText(QStringLiteral("written at quitting"));
     // Wrap Lines turned off is kept for the next note window.
-    note().ToggleWrapLines();
+    note().toggleWrapLines();
     note().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&note()));
-    QTest::keyClick(note().TxtInfoControl(1)->ActiveEdit(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(note().txtInfoControl(1)->activeEdit(), Qt::Key_Q, Qt::ControlModifier);
     QApplication::processEvents();
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(stored(3).Body, QStringLiteral("written at quitting"));
-    EXPECT_EQ(ReadProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"), QString(),
-                                window->SettingsFile(), false),
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(stored(3).body, QStringLiteral("written at quitting"));
+    EXPECT_EQ(readProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"), QString(),
+                                m_window->settingsFile(), false),
               QStringLiteral("0"));
 }
 
 TEST_F(Commands, CtrlQOnTheWallEndsQuillbox)
 {
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
     QApplication::processEvents();
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(m_window->isVisible());
 }
 
 }

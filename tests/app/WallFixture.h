@@ -18,49 +18,49 @@
 class Wall : public ::testing::Test
 {
 protected:
-    DBEngine engine;
-    QTemporaryDir programDir;
-    QString program = programDir.filePath(QStringLiteral("quillbox"));
-    QString database = programDir.filePath(QStringLiteral("notes.MDB"));
-    std::unique_ptr<frmMain> window;
-    QStringList messages;  // every message and question shown
-    int choice = 0;        // the answer to a question with buttons of its own
+    DBEngine m_engine;
+    QTemporaryDir m_programDir;
+    QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
+    QString m_database = m_programDir.filePath(QStringLiteral("notes.MDB"));
+    std::unique_ptr<frmMain> m_window;
+    QStringList m_messages;  // every message and question shown
+    int m_choice = 0;        // the answer to a question with buttons of its own
 
     void SetUp() override
     {
-        SetMessageHook([this](const QString &text, int style) {
-            messages << text;
-            return style == 32 ? choice : 6;
+        setMessageHook([this](const QString &text, int style) {
+            m_messages << text;
+            return style == 32 ? m_choice : 6;
         });
         // Created first, then named on the command line.
         {
-            frmMain first(engine, StartupEnvironment{program, QString()});
-            first.Notes().CreateDatabase(database);
+            frmMain first(m_engine, StartupEnvironment{m_program, QString()});
+            first.notes().createDatabase(m_database);
         }
-        window = std::make_unique<frmMain>(engine, StartupEnvironment{program, database});
-        ASSERT_TRUE(window->Form_Load());
-        window->show();
+        m_window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, m_database});
+        ASSERT_TRUE(m_window->formLoad());
+        m_window->show();
         // Start-up puts the window back where it was placed once it is mapped; let that happen first.
         QApplication::processEvents();
     }
     void TearDown() override
     {
-        if (window)
-            window->close();
-        window.reset();
-        SetMessageHook({});
+        if (m_window)
+            m_window->close();
+        m_window.reset();
+        setMessageHook({});
     }
 
     // Sets the wall's visible width and lays the folders out.
     void wallWidth(int pixels)
     {
-        window->resize(pixels, window->height());
+        m_window->resize(pixels, m_window->height());
         QApplication::processEvents();
-        ASSERT_EQ(window->Wall()->viewport()->width(), pixels);
-        window->LayoutFolders();
+        ASSERT_EQ(m_window->wall()->viewport()->width(), pixels);
+        m_window->layoutFolders();
     }
-    QPoint at(int index) const { return window->Folder_(index)->pos(); }
-    frmFileInfo &note() const { return *window->FileInfoWindow(); }
+    QPoint at(int index) const { return m_window->folder(index)->pos(); }
+    frmFileInfo &note() const { return *m_window->fileInfoWindow(); }
     // The note as it stands in the notes file, read behind the window's back.
-    Note stored(int number) const { return window->Notes().ReadNote(number).note; }
+    Note stored(int number) const { return m_window->notes().readNote(number).note; }
 };

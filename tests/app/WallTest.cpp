@@ -32,22 +32,22 @@ namespace {
 
 TEST_F(Wall, EveryNoteIsAFolderWithItsTitleTipAndTag)
 {
-    ASSERT_EQ(window->FolderCount(), 88);
+    ASSERT_EQ(m_window->folderCount(), 88);
     for (int i : {0, 41, 87}) {
-        const Panel *f = window->Folder_(i);
+        const Panel *f = m_window->folder(i);
         EXPECT_TRUE(f->isVisible()) << i;
-        EXPECT_EQ(f->Caption(), QStringLiteral("No. %1").arg(i + 1));
-        EXPECT_EQ(f->toolTip(), f->Caption());
-        EXPECT_EQ(f->accessibleName(), f->Caption());
+        EXPECT_EQ(f->caption(), QStringLiteral("No. %1").arg(i + 1));
+        EXPECT_EQ(f->toolTip(), f->caption());
+        EXPECT_EQ(f->accessibleName(), f->caption());
         EXPECT_EQ(f->property("Tag").toString(), QString::number(i + 1));
         EXPECT_EQ(f->size(), QSize(45, 151));  // 675 x 2265 twips
-        EXPECT_EQ(f->CaptionAreaBackColor(), 0xC0FFFF);
-        EXPECT_EQ(f->ControlStyle(), 1);
+        EXPECT_EQ(f->captionAreaBackColor(), 0xC0FFFF);
+        EXPECT_EQ(f->controlStyle(), 1);
     }
     // The designed window shows three full rows of fourteen.
-    window->resize(632, 454);
+    m_window->resize(632, 454);
     QApplication::processEvents();
-    window->LayoutFolders();
+    m_window->layoutFolders();
     EXPECT_EQ(at(13), QPoint(13 * 45, 0));
     EXPECT_EQ(at(14), QPoint(0, 151));
     EXPECT_EQ(at(41), QPoint(13 * 45, 302));
@@ -81,50 +81,50 @@ TEST_F(Wall, RowsFollowTheVisibleWidth)
 
 TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
 {
-    window->Folder_(2)->Click();
-    ASSERT_EQ(note().RecordSetID(), QStringLiteral("3"));
-    EXPECT_EQ(note().Title(), QStringLiteral("No. 3"));
-    EXPECT_EQ(window->ActiveFolder(), 2);
-    note().TxtInfoControl(0)->SetText(QStringLiteral("milk, bread"));
+    m_window->folder(2)->click();
+    ASSERT_EQ(note().recordSetId(), QStringLiteral("3"));
+    EXPECT_EQ(note().title(), QStringLiteral("No. 3"));
+    EXPECT_EQ(m_window->activeFolder(), 2);
+    note().txtInfoControl(0)->setText(QStringLiteral("milk, bread"));
     whenModal([](QWidget *modal) {
         qobject_cast<QInputDialog *>(modal)->setTextValue(QStringLiteral("Groceries"));
         qobject_cast<QDialog *>(modal)->accept();
     });
-    note().ChangeTitle();
+    note().changeTitle();
 
-    QTest::mouseClick(window->Folder_(5), Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
-    EXPECT_EQ(window->Folder_(2)->Caption(), QStringLiteral("Groceries"));
-    EXPECT_EQ(window->Folder_(2)->toolTip(), QStringLiteral("milk, bread"));
-    EXPECT_EQ(window->Folder_(5)->Caption(), QStringLiteral("No. 6"));
-    EXPECT_EQ(note().RecordSetID(), QStringLiteral("6"));
-    EXPECT_EQ(window->ActiveFolder(), 5);
-    EXPECT_FALSE(note().DataHasChanged());
-    EXPECT_EQ(stored(3).ShortText, QStringLiteral("milk, bread"));
+    QTest::mouseClick(m_window->folder(5), Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
+    EXPECT_EQ(m_window->folder(2)->caption(), QStringLiteral("Groceries"));
+    EXPECT_EQ(m_window->folder(2)->toolTip(), QStringLiteral("milk, bread"));
+    EXPECT_EQ(m_window->folder(5)->caption(), QStringLiteral("No. 6"));
+    EXPECT_EQ(note().recordSetId(), QStringLiteral("6"));
+    EXPECT_EQ(m_window->activeFolder(), 5);
+    EXPECT_FALSE(note().dataHasChanged());
+    EXPECT_EQ(stored(3).shortText, QStringLiteral("milk, bread"));
 }
 
 TEST_F(Wall, ClickOnTheShownNoteWithChangesKeepsThem)
 {
-    window->FolderClick(7);
-    note().TxtInfoControl(1)->SetText(QStringLiteral("not saved yet"));
-    window->FolderClick(7);
-    EXPECT_EQ(note().CurrentNote().Body, QStringLiteral("not saved yet"));
-    EXPECT_TRUE(note().DataHasChanged());
+    m_window->folderClick(7);
+    note().txtInfoControl(1)->setText(QStringLiteral("not saved yet"));
+    m_window->folderClick(7);
+    EXPECT_EQ(note().currentNote().body, QStringLiteral("not saved yet"));
+    EXPECT_TRUE(note().dataHasChanged());
 }
 
 TEST_F(Wall, ClickDuringAWriteIsCarriedOutAfterIt)
 {
-    window->Notes().Busy = true;
-    window->FolderClick(4);
-    EXPECT_EQ(window->ActiveFolder(), 0);  // nothing yet, and nothing blocked
-    window->Notes().Busy = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->ActiveFolder() == 4; }, 2000));
-    EXPECT_EQ(note().RecordSetID(), QStringLiteral("5"));
+    m_window->notes().busy = true;
+    m_window->folderClick(4);
+    EXPECT_EQ(m_window->activeFolder(), 0);  // nothing yet, and nothing blocked
+    m_window->notes().busy = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->activeFolder() == 4; }, 2000));
+    EXPECT_EQ(note().recordSetId(), QStringLiteral("5"));
 }
 
 TEST_F(Wall, HomeEndAndPageKeysWalkTheWallAndKeepTheFocusInView)
 {
     wallWidth(632);  // fourteen folders a row
-    const int page = 14 * std::max(1, window->Wall()->viewport()->height() / 151);
+    const int page = 14 * std::max(1, m_window->wall()->viewport()->height() / 151);
     const struct
     {
         const char *name;
@@ -144,12 +144,12 @@ TEST_F(Wall, HomeEndAndPageKeysWalkTheWallAndKeepTheFocusInView)
         {"Page Up near the start: the first row", 20, Qt::Key_PageUp, Qt::NoModifier, 6},
     };
     for (const auto &c : cases) {
-        window->Folder_(c.from)->setFocus();
-        QTest::keyClick(window->Folder_(c.from), c.key, c.modifiers);
-        EXPECT_TRUE(window->Folder_(c.to)->hasFocus()) << c.name << ": " << QApplication::focusWidget()->property("index").toInt();
+        m_window->folder(c.from)->setFocus();
+        QTest::keyClick(m_window->folder(c.from), c.key, c.modifiers);
+        EXPECT_TRUE(m_window->folder(c.to)->hasFocus()) << c.name << ": " << QApplication::focusWidget()->property("index").toInt();
         // The focused folder is in view.
-        const QRect inView = window->Wall()->viewport()->rect();
-        const QRect folder(window->Folder_(c.to)->mapTo(window->Wall()->viewport(), QPoint(0, 0)), window->Folder_(c.to)->size());
+        const QRect inView = m_window->wall()->viewport()->rect();
+        const QRect folder(m_window->folder(c.to)->mapTo(m_window->wall()->viewport(), QPoint(0, 0)), m_window->folder(c.to)->size());
         EXPECT_TRUE(inView.contains(folder)) << c.name;
     }
 }
@@ -157,10 +157,10 @@ TEST_F(Wall, HomeEndAndPageKeysWalkTheWallAndKeepTheFocusInView)
 TEST_F(Wall, FocusFrameStandsOutOnDarkAndLightFolders)
 {
     for (int index : {3, 13, 14}) {  // dark red, near black, grey
-        Panel *f = window->Folder_(index);
+        Panel *f = m_window->folder(index);
         f->setFocus();
         QApplication::processEvents();
-        const QImage image = f->Image();
+        const QImage image = f->image();
         // Along the middle row: a white pixel beside a black one, near the edge.
         const int y = image.height() / 2;
         bool ring = false;
@@ -172,24 +172,24 @@ TEST_F(Wall, FocusFrameStandsOutOnDarkAndLightFolders)
 
 TEST_F(Wall, NoteWindowOpensBesideItsFolderAtTheLastSize)
 {
-    window->move(100, 80);
+    m_window->move(100, 80);
     QApplication::processEvents();
-    window->FolderClick(4);
-    const QPoint folderCorner = window->Folder_(4)->mapToGlobal(QPoint(window->Folder_(4)->width(), 0));
-    const QRect screen = window->screen()->availableGeometry();
+    m_window->folderClick(4);
+    const QPoint folderCorner = m_window->folder(4)->mapToGlobal(QPoint(m_window->folder(4)->width(), 0));
+    const QRect screen = m_window->screen()->availableGeometry();
     // The window manager's frame, as the main window has it.
-    const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
-                         window->geometry().top() - window->frameGeometry().top(),
-                         window->frameGeometry().right() - window->geometry().right(),
-                         window->frameGeometry().bottom() - window->geometry().bottom());
+    const QMargins frame(m_window->geometry().left() - m_window->frameGeometry().left(),
+                         m_window->geometry().top() - m_window->frameGeometry().top(),
+                         m_window->frameGeometry().right() - m_window->geometry().right(),
+                         m_window->frameGeometry().bottom() - m_window->geometry().bottom());
     const QSize outer = note().size().grownBy(frame);
     // Beside the folder, moved in only as far as the screen needs, frame and all.
     EXPECT_EQ(note().x(), std::min(folderCorner.x(), screen.right() + 1 - outer.width()));
     EXPECT_EQ(note().y(), std::min(folderCorner.y(), screen.bottom() + 1 - outer.height()));
-    EXPECT_TRUE(window->frameGeometry().intersects(note().frameGeometry()));
+    EXPECT_TRUE(m_window->frameGeometry().intersects(note().frameGeometry()));
     note().resize(500, 320);
     note().close();
-    window->FolderClick(20);
+    m_window->folderClick(20);
     EXPECT_EQ(note().size(), QSize(500, 320));
     // Never off the screen, whatever folder it comes from.
     EXPECT_TRUE(screen.contains(QRect(note().pos(), note().size().grownBy(frame))));
@@ -197,7 +197,7 @@ TEST_F(Wall, NoteWindowOpensBesideItsFolderAtTheLastSize)
 
 TEST_F(Wall, NoteWindowsNearEveryScreenEdgeLieWhollyOnTheScreen)
 {
-    const QRect screen = window->screen()->availableGeometry();
+    const QRect screen = m_window->screen()->availableGeometry();
     const struct
     {
         const char *name;
@@ -210,16 +210,16 @@ TEST_F(Wall, NoteWindowsNearEveryScreenEdgeLieWhollyOnTheScreen)
         {"bigger than the screen", QPoint(100, 100), QSize(screen.width() + 200, screen.height() + 200)},
     };
     for (const auto &c : cases) {
-        window->move(c.wallAt);
+        m_window->move(c.wallAt);
         QApplication::processEvents();
-        window->FolderClick(41);
+        m_window->folderClick(41);
         note().resize(c.noteSize);
         note().close();
-        window->FolderClick(41);
-        const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
-                             window->geometry().top() - window->frameGeometry().top(),
-                             window->frameGeometry().right() - window->geometry().right(),
-                             window->frameGeometry().bottom() - window->geometry().bottom());
+        m_window->folderClick(41);
+        const QMargins frame(m_window->geometry().left() - m_window->frameGeometry().left(),
+                             m_window->geometry().top() - m_window->frameGeometry().top(),
+                             m_window->frameGeometry().right() - m_window->geometry().right(),
+                             m_window->frameGeometry().bottom() - m_window->geometry().bottom());
         EXPECT_TRUE(screen.contains(QRect(note().pos(), note().size().grownBy(frame))))
             << c.name << ": " << note().x() << "," << note().y() << " " << note().width() << "x" << note().height();
         note().close();
@@ -228,18 +228,18 @@ TEST_F(Wall, NoteWindowsNearEveryScreenEdgeLieWhollyOnTheScreen)
 
 TEST_F(Wall, TheScrollBarShowsWhenNotEveryFolderIsInView)
 {
-    const auto *bar = window->Wall()->findChild<QScrollBar *>(QStringLiteral("WallScrollBar"));
+    const auto *bar = m_window->wall()->findChild<QScrollBar *>(QStringLiteral("WallScrollBar"));
     ASSERT_NE(bar, nullptr);
     wallWidth(Twips::toPixelsX(frmMain::kDesignedWidth));
     QApplication::processEvents();
     EXPECT_TRUE(bar->isVisible()) << "46 folders out of view and no scroll bar";
     // It stands over the folders' edge: the rows keep their fourteen folders.
-    EXPECT_EQ(window->Folder_(14)->y(), window->Folder_(0)->y() + window->Folder_(0)->height());
+    EXPECT_EQ(m_window->folder(14)->y(), m_window->folder(0)->y() + m_window->folder(0)->height());
     // Scrolling it moves the wall.
     const_cast<QScrollBar *>(bar)->setValue(bar->maximum());
-    EXPECT_EQ(window->Wall()->verticalScrollBar()->value(), window->Wall()->verticalScrollBar()->maximum());
+    EXPECT_EQ(m_window->wall()->verticalScrollBar()->value(), m_window->wall()->verticalScrollBar()->maximum());
     // Tall enough for every folder: no scroll bar.
-    window->resize(window->width(), 4000);
+    m_window->resize(m_window->width(), 4000);
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
 }
@@ -247,8 +247,8 @@ TEST_F(Wall, TheScrollBarShowsWhenNotEveryFolderIsInView)
 TEST_F(Wall, DoubleClickOnAFolderOpensItOnce)
 {
     int reads = 0;
-    Panel *folder = window->Folder_(6);
-    QObject::connect(folder, &Panel::Click, [&] { ++reads; });
+    Panel *folder = m_window->folder(6);
+    QObject::connect(folder, &Panel::click, [&] { ++reads; });
     // As the window system delivers a double-click: press, release, double-click, release.
     QTest::mouseClick(folder, Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
     QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(QPoint(20, 140)), folder->mapToGlobal(QPointF(QPoint(20, 140))), Qt::LeftButton,
@@ -256,24 +256,24 @@ TEST_F(Wall, DoubleClickOnAFolderOpensItOnce)
     QApplication::sendEvent(folder, &second);
     QTest::mouseRelease(folder, Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(note().NoteNumber(), 7);
-    QTest::mouseClick(window->Folder_(8), Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
-    EXPECT_EQ(note().NoteNumber(), 9);
+    EXPECT_EQ(note().noteNumber(), 7);
+    QTest::mouseClick(m_window->folder(8), Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
+    EXPECT_EQ(note().noteNumber(), 9);
 }
 
 TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)
 {
     wallWidth(632);
-    window->Folder_(0)->setFocus();
-    QTest::keyClick(window->Folder_(0), Qt::Key_Right);
-    EXPECT_TRUE(window->Folder_(1)->hasFocus());
-    QTest::keyClick(window->Folder_(1), Qt::Key_Down);
-    EXPECT_TRUE(window->Folder_(15)->hasFocus());
-    QTest::keyClick(window->Folder_(15), Qt::Key_Return);
-    EXPECT_EQ(note().RecordSetID(), QStringLiteral("16"));
-    QTest::keyClick(window->Folder_(15), Qt::Key_Left);
-    QTest::keyClick(window->Folder_(14), Qt::Key_Space);
-    EXPECT_EQ(note().RecordSetID(), QStringLiteral("15"));
+    m_window->folder(0)->setFocus();
+    QTest::keyClick(m_window->folder(0), Qt::Key_Right);
+    EXPECT_TRUE(m_window->folder(1)->hasFocus());
+    QTest::keyClick(m_window->folder(1), Qt::Key_Down);
+    EXPECT_TRUE(m_window->folder(15)->hasFocus());
+    QTest::keyClick(m_window->folder(15), Qt::Key_Return);
+    EXPECT_EQ(note().recordSetId(), QStringLiteral("16"));
+    QTest::keyClick(m_window->folder(15), Qt::Key_Left);
+    QTest::keyClick(m_window->folder(14), Qt::Key_Space);
+    EXPECT_EQ(note().recordSetId(), QStringLiteral("15"));
 }
 
 }
@@ -282,61 +282,61 @@ namespace {
 
 TEST_F(Wall, NoteWindowEditsLandInTheRecord)
 {
-    window->FolderClick(9);
-    frmFileInfo *note = window->FileInfoWindow();
+    m_window->folderClick(9);
+    frmFileInfo *note = m_window->fileInfoWindow();
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->windowTitle(), QStringLiteral("No. 10"));
-    note->TxtInfoControl(0)->SetText(QStringLiteral("tip"));
-    note->TxtInfoControl(1)->SetText(QStringLiteral("body"));
-    note->ToggleBold();
-    note->ToggleUnderline();
+    note->txtInfoControl(0)->setText(QStringLiteral("tip"));
+    note->txtInfoControl(1)->setText(QStringLiteral("body"));
+    note->toggleBold();
+    note->toggleUnderline();
     QTimer::singleShot(50, [] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             dialog->setProperty("currentColor", QColor(0x11, 0x22, 0x33));
             dialog->accept();
         }
     });
-    note->ChooseBackColor();
+    note->chooseBackColor();
     QTimer::singleShot(50, [] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             dialog->setProperty("currentColor", QColor(0x44, 0x55, 0x66));
             dialog->accept();
         }
     });
-    note->ChooseTextColor();
+    note->chooseTextColor();
     note->close();
-    EXPECT_EQ(window->Folder_(9)->toolTip(), QStringLiteral("tip"));
+    EXPECT_EQ(m_window->folder(9)->toolTip(), QStringLiteral("tip"));
 
-    auto db = engine.Workspaces(0)->OpenDatabase(database, false, true,
-                                                 QStringLiteral(";PWD=") + GetDatabasePassword() + QLatin1Char(';'));
+    auto db = m_engine.workspaces(0)->openDatabase(m_database, false, true,
+                                                 QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';'));
     ASSERT_NE(db, nullptr);
-    auto rs = db->OpenRecordset(QStringLiteral("Notes1"));
-    ASSERT_TRUE(rs->SetIndex(QStringLiteral("Notes1_Index")));
-    ASSERT_TRUE(rs->Seek(QStringLiteral("="), 10));
-    EXPECT_EQ(rs->Value(QStringLiteral("Memo")).toString(), QStringLiteral("body"));
-    EXPECT_EQ(rs->Value(QStringLiteral("Fontattribute")).toInt(), 11010);  // bold and underline
-    EXPECT_EQ(rs->Value(QStringLiteral("FontBackColor")).toLongLong(), 0x332211);
-    EXPECT_EQ(rs->Value(QStringLiteral("FontForeColor")).toLongLong(), 0x665544);
+    auto rs = db->openRecordset(QStringLiteral("Notes1"));
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("Notes1_Index")));
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 10));
+    EXPECT_EQ(rs->value(QStringLiteral("Memo")).toString(), QStringLiteral("body"));
+    EXPECT_EQ(rs->value(QStringLiteral("Fontattribute")).toInt(), 11010);  // bold and underline
+    EXPECT_EQ(rs->value(QStringLiteral("FontBackColor")).toLongLong(), 0x332211);
+    EXPECT_EQ(rs->value(QStringLiteral("FontForeColor")).toLongLong(), 0x665544);
 }
 
 TEST_F(Wall, ShutDownKeepsANoteTheFileWillNotTake)
 {
-    window->FolderClick(1);
-    window->FileInfoWindow()->TxtInfoControl(1)->SetText(QStringLiteral("keep me"));
+    m_window->folderClick(1);
+    m_window->fileInfoWindow()->txtInfoControl(1)->setText(QStringLiteral("keep me"));
     // Another process holds the notes file for longer than a write waits.
-    engine.SetLockTimeout(100);
-    HeldLock other(database, false);
+    m_engine.setLockTimeout(100);
+    HeldLock other(m_database, false);
     ASSERT_TRUE(other.isLocked());
-    const QString notesFile = window->Notes().DatabaseFile;
-    window->close();
+    const QString notesFile = m_window->notes().databaseFile;
+    m_window->close();
     // Kept as the same recovery copy a crash leaves, offered at the next start.
     RecoveryStore store(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox/recovery"));
     QStringList damaged;
     const QList<RecoveryCopy> kept = store.copiesFor(notesFile, &damaged);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(kept.first().mine.Number, 2);
-    EXPECT_EQ(kept.first().recovered().Body, QStringLiteral("keep me"));
+    EXPECT_EQ(kept.first().mine.number, 2);
+    EXPECT_EQ(kept.first().recovered().body, QStringLiteral("keep me"));
     EXPECT_EQ(FileSystem::permissions(kept.first().path), 0600);
     EXPECT_TRUE(damaged.isEmpty());
     store.remove(kept.first());

@@ -6,21 +6,21 @@
 
 namespace {
 
-using Gdi::RGB;
+using Gdi::rgb;
 
 int grey(PictureBox &box, int x, int y)
 {
-    const Gdi::COLORREF c = box.hDC().GetPixel(x, y);
-    EXPECT_EQ(Gdi::GetRValue(c), Gdi::GetBValue(c));
-    return Gdi::GetRValue(c);
+    const Gdi::COLORREF c = box.hDC().getPixel(x, y);
+    EXPECT_EQ(Gdi::getRValue(c), Gdi::getBValue(c));
+    return Gdi::getRValue(c);
 }
 
 TEST(ShadedBackground, WideButtonBrightensRowByRowFromTheBottom)
 {
     PictureBox box;
     box.resize(100, 20);
-    box.SetBackColor(RGB(1, 1, 1));
-    ASSERT_TRUE(DrawShadedBackground(box, 3, false));
+    box.setBackColor(rgb(1, 1, 1));
+    ASSERT_TRUE(drawShadedBackground(box, 3, false));
     QList<int> rows;
     for (int y = 19; y >= 1; --y)
         rows << grey(box, 50, y);
@@ -38,8 +38,8 @@ TEST(ShadedBackground, TallButtonBrightensToTheMiddleAndBack)
 {
     PictureBox box;
     box.resize(20, 40);
-    box.SetBackColor(RGB(1, 1, 1));
-    ASSERT_TRUE(DrawShadedBackground(box, 3, false));
+    box.setBackColor(rgb(1, 1, 1));
+    ASSERT_TRUE(drawShadedBackground(box, 3, false));
     QList<int> columns;
     for (int x = 0; x <= 18; ++x)
         columns << grey(box, x, 20);
@@ -49,7 +49,7 @@ TEST(ShadedBackground, TallButtonBrightensToTheMiddleAndBack)
 
     PictureBox held;
     held.resize(20, 40);
-    ASSERT_TRUE(DrawShadedBackground(held, 3, true));
+    ASSERT_TRUE(drawShadedBackground(held, 3, true));
     EXPECT_EQ(grey(held, 0, 20), 0);
 }
 
@@ -59,31 +59,31 @@ TEST(ShadedBackground, ColourStylesAndFewColours)
     {
         int style;
         Gdi::COLORREF first;
-    } cases[] = {{4, RGB(20, 0, 0)}, {5, RGB(0, 0, 20)}, {6, RGB(0, 20, 20)}};
+    } cases[] = {{4, rgb(20, 0, 0)}, {5, rgb(0, 0, 20)}, {6, rgb(0, 20, 20)}};
     for (const auto &c : cases) {
         PictureBox box;
         box.resize(60, 20);
-        DrawShadedBackground(box, c.style, false);
-        EXPECT_EQ(box.hDC().GetPixel(5, 19), c.first) << c.style;
+        drawShadedBackground(box, c.style, false);
+        EXPECT_EQ(box.hDC().getPixel(5, 19), c.first) << c.style;
     }
     // Style 2 starts from the background, its dominant channel lowered by half the height.
     PictureBox warm;
     warm.resize(60, 20);
-    warm.SetBackColor(RGB(200, 40, 30));
-    DrawShadedBackground(warm, 2, false);
-    EXPECT_EQ(warm.hDC().GetPixel(5, 19), RGB(190, 30, 20));
-    EXPECT_EQ(warm.hDC().GetPixel(5, 18), RGB(191, 30, 20));  // dominant red: +2, then -1 per lower row
+    warm.setBackColor(rgb(200, 40, 30));
+    drawShadedBackground(warm, 2, false);
+    EXPECT_EQ(warm.hDC().getPixel(5, 19), rgb(190, 30, 20));
+    EXPECT_EQ(warm.hDC().getPixel(5, 18), rgb(191, 30, 20));  // dominant red: +2, then -1 per lower row
 
-    DeviceContext::SetDisplayBitsPerPixel(8);
+    DeviceContext::setDisplayBitsPerPixel(8);
     PictureBox box;
     box.resize(60, 20);
-    box.SetBackColor(RGB(9, 9, 9));
+    box.setBackColor(rgb(9, 9, 9));
     const QImage before = box.toImage();
-    EXPECT_EQ(GetColourCount(box), 256);
-    EXPECT_FALSE(DrawShadedBackground(box, 3, false));
+    EXPECT_EQ(getColourCount(box), 256);
+    EXPECT_FALSE(drawShadedBackground(box, 3, false));
     EXPECT_EQ(box.toImage(), before);
-    DeviceContext::SetDisplayBitsPerPixel(32);
-    EXPECT_EQ(ComposeColour(300, 0, 256), RGB(255, 0, 255));
+    DeviceContext::setDisplayBitsPerPixel(32);
+    EXPECT_EQ(composeColour(300, 0, 256), rgb(255, 0, 255));
 }
 
 QImage tenByTen()
@@ -99,59 +99,59 @@ TEST(TilePicture, CopiesTheTileOverEveryCellWithWhiteTransparent)
 {
     PictureBox buffer;
     buffer.resize(25, 25);
-    buffer.SetBackColor(RGB(0, 0, 90));
+    buffer.setBackColor(rgb(0, 0, 90));
     PictureBox scratch;
-    scratch.SetPicture(StdPicture::FromBitmap(tenByTen()));
-    scratch.FitToPicture();
-    TilePicture(buffer, scratch);
+    scratch.setPicture(StdPicture::fromBitmap(tenByTen()));
+    scratch.fitToPicture();
+    tilePicture(buffer, scratch);
     const DeviceContext &dc = buffer.hDC();
     for (int cell = 0; cell < 3; ++cell) {
         for (int k = 0; k < 5; ++k) {
             const int x = cell * 10 + k;
-            EXPECT_EQ(dc.GetPixel(x, x % 10), RGB(200, 0, 0)) << x;
-            EXPECT_EQ(dc.GetPixel(x, (x + 3) % 10), RGB(0, 0, 90)) << x;  // white let the background through
-            EXPECT_EQ(dc.GetPixel(x, 20 + x % 10), RGB(200, 0, 0)) << x;  // third row, cut at the edge
+            EXPECT_EQ(dc.getPixel(x, x % 10), rgb(200, 0, 0)) << x;
+            EXPECT_EQ(dc.getPixel(x, (x + 3) % 10), rgb(0, 0, 90)) << x;  // white let the background through
+            EXPECT_EQ(dc.getPixel(x, 20 + x % 10), rgb(200, 0, 0)) << x;  // third row, cut at the edge
         }
     }
 }
 
 TEST(StatePicture, MaskColoursAlignmentAndBorder)
 {
-    UseFixedPalette();
+    useFixedPalette();
     auto picture = [](QRgb transparent) {
         QImage img(10, 6, QImage::Format_RGB32);
         img.fill(transparent);
         img.setPixel(5, 3, qRgb(0, 200, 0));
-        return StdPicture::FromBitmap(img);
+        return StdPicture::fromBitmap(img);
     };
     const struct
     {
         QRgb transparent;
         qint64 mask;
         bool useMask;
-    } cases[] = {{qRgb(192, 192, 192), 0, false}, {qRgb(255, 0, 0), 12, true}, {qRgb(10, 20, 30), RGB(10, 20, 30), true}};
+    } cases[] = {{qRgb(192, 192, 192), 0, false}, {qRgb(255, 0, 0), 12, true}, {qRgb(10, 20, 30), rgb(10, 20, 30), true}};
     for (const auto &c : cases) {
         PictureBox button;
         button.resize(40, 20);
-        button.SetBackColor(RGB(0, 0, 100));
+        button.setBackColor(rgb(0, 0, 100));
         PictureBox scratch;
-        scratch.SetPicture(picture(c.transparent));
-        scratch.FitToPicture();
-        PaintStatePicture(button, scratch, c.mask, true, 2, c.useMask);
+        scratch.setPicture(picture(c.transparent));
+        scratch.fitToPicture();
+        paintStatePicture(button, scratch, c.mask, true, 2, c.useMask);
         // Right aligned with a border: the picture ends 2 pixels from the right edge, vertically centred.
         const DeviceContext &dc = button.hDC();
-        EXPECT_EQ(dc.GetPixel(40 - 2 - 10 + 5, 7 + 3), RGB(0, 200, 0)) << c.mask;
-        EXPECT_EQ(dc.GetPixel(40 - 2 - 10 + 1, 8), RGB(0, 0, 100)) << c.mask;  // transparent pixel
+        EXPECT_EQ(dc.getPixel(40 - 2 - 10 + 5, 7 + 3), rgb(0, 200, 0)) << c.mask;
+        EXPECT_EQ(dc.getPixel(40 - 2 - 10 + 1, 8), rgb(0, 0, 100)) << c.mask;  // transparent pixel
     }
     // Centred and left.
     for (const auto &[alignment, x] : {std::pair{0, 15}, std::pair{1, 2}}) {
         PictureBox button;
         button.resize(40, 20);
         PictureBox scratch;
-        scratch.SetPicture(picture(qRgb(192, 192, 192)));
-        scratch.FitToPicture();
-        PaintStatePicture(button, scratch, 0, true, alignment, false);
-        EXPECT_EQ(button.hDC().GetPixel(x + 5, 10), RGB(0, 200, 0)) << alignment;
+        scratch.setPicture(picture(qRgb(192, 192, 192)));
+        scratch.fitToPicture();
+        paintStatePicture(button, scratch, 0, true, alignment, false);
+        EXPECT_EQ(button.hDC().getPixel(x + 5, 10), rgb(0, 200, 0)) << alignment;
     }
 }
 

@@ -6,11 +6,11 @@
 
 namespace {
 
-using Gdi::RGB;
+using Gdi::rgb;
 
 Gdi::COLORREF at(PictureBox &box, int x, int y)
 {
-    return box.hDC().GetPixel(x, y);
+    return box.hDC().getPixel(x, y);
 }
 
 TEST(Gradient, DefaultsRunWhiteToBlackLeftToRight)
@@ -18,40 +18,40 @@ TEST(Gradient, DefaultsRunWhiteToBlackLeftToRight)
     PictureBox box;
     box.resize(100, 20);
     clsDrawGradient g;
-    EXPECT_TRUE(g.Draw(box));
-    EXPECT_EQ(at(box, 0, 10), RGB(255, 255, 255));
+    EXPECT_TRUE(g.draw(box));
+    EXPECT_EQ(at(box, 0, 10), rgb(255, 255, 255));
     int previous = 256;
     for (int x = 0; x < 100; ++x) {
-        const int v = Gdi::GetRValue(at(box, x, 10));
+        const int v = Gdi::getRValue(at(box, x, 10));
         EXPECT_LE(v, previous) << x;
         EXPECT_EQ(at(box, x, 0), at(box, x, 19));  // one colour per column
         previous = v;
     }
-    EXPECT_LT(Gdi::GetRValue(at(box, 99, 10)), 12);  // black is reached just past the right edge
+    EXPECT_LT(Gdi::getRValue(at(box, 99, 10)), 12);  // black is reached just past the right edge
     QVector<Gdi::COLORREF> table;
-    EXPECT_EQ(g.BuildGradientPalette(0xFFFFFF, 0, 102, 1, table), 102);
+    EXPECT_EQ(g.buildGradientPalette(0xFFFFFF, 0, 102, 1, table), 102);
     EXPECT_EQ(table[0], 0xFFFFFFu);
     EXPECT_EQ(table[102], 0u);
 }
 
 TEST(Gradient, StoredPropertyValues)
 {
-    UseFixedPalette();
+    useFixedPalette();
     clsDrawGradient g;
-    g.SetAngle(450.4);
-    EXPECT_EQ(g.Angle(), 90);
-    g.SetAngle(-30);
-    EXPECT_EQ(g.Angle(), -30);
-    g.SetAngle(359.5);
-    EXPECT_EQ(g.Angle(), 0);  // 360 rounds even, then wraps
-    g.SetRepetitions(-2);
-    EXPECT_EQ(g.Repetitions(), 2);
-    g.SetRepetitions(0);
-    EXPECT_EQ(g.Repetitions(), 1);
-    g.SetColor1(0x8000000F);
-    EXPECT_EQ(g.Color1(), RGB(192, 192, 192));
-    g.SetColor2(0x80000032);
-    EXPECT_EQ(g.Color2(), 0x80000032);
+    g.setAngle(450.4);
+    EXPECT_EQ(g.angle(), 90);
+    g.setAngle(-30);
+    EXPECT_EQ(g.angle(), -30);
+    g.setAngle(359.5);
+    EXPECT_EQ(g.angle(), 0);  // 360 rounds even, then wraps
+    g.setRepetitions(-2);
+    EXPECT_EQ(g.repetitions(), 2);
+    g.setRepetitions(0);
+    EXPECT_EQ(g.repetitions(), 1);
+    g.setColor1(0x8000000F);
+    EXPECT_EQ(g.color1(), rgb(192, 192, 192));
+    g.setColor2(0x80000032);
+    EXPECT_EQ(g.color2(), 0x80000032);
 }
 
 TEST(Gradient, AnglesChooseTheStartingEdge)
@@ -66,10 +66,10 @@ TEST(Gradient, AnglesChooseTheStartingEdge)
         PictureBox box;
         box.resize(80, 40);
         clsDrawGradient g;
-        g.SetAngle(c.angle);
-        g.Draw(box);
-        EXPECT_GT(Gdi::GetRValue(at(box, c.white.x(), c.white.y())), 200) << c.angle;
-        EXPECT_LT(Gdi::GetRValue(at(box, c.dark.x(), c.dark.y())), 60) << c.angle;
+        g.setAngle(c.angle);
+        g.draw(box);
+        EXPECT_GT(Gdi::getRValue(at(box, c.white.x(), c.white.y())), 200) << c.angle;
+        EXPECT_LT(Gdi::getRValue(at(box, c.dark.x(), c.dark.y())), 60) << c.angle;
     }
 }
 
@@ -78,10 +78,10 @@ TEST(Gradient, RepetitionsRunThereAndBack)
     PictureBox box;
     box.resize(120, 10);
     clsDrawGradient g;
-    g.SetRepetitions(-2);
-    g.Draw(box);
-    const int left = Gdi::GetRValue(at(box, 0, 5)), middle = Gdi::GetRValue(at(box, 60, 5)),
-              right = Gdi::GetRValue(at(box, 119, 5));
+    g.setRepetitions(-2);
+    g.draw(box);
+    const int left = Gdi::getRValue(at(box, 0, 5)), middle = Gdi::getRValue(at(box, 60, 5)),
+              right = Gdi::getRValue(at(box, 119, 5));
     EXPECT_GT(left, 240);
     EXPECT_LT(middle, 15);
     EXPECT_GT(right, 200);
@@ -92,27 +92,27 @@ TEST(Gradient, HslTakesTheShortWayAndGreysHaveHue170)
     PictureBox box;
     box.resize(100, 10);
     clsDrawGradient g;
-    g.SetColor1(RGB(255, 0, 0));
-    g.SetColor2(RGB(0, 0, 255));
-    g.SetBlendMode(clsDrawGradient::BlendHSL);
-    g.Draw(box);
+    g.setColor1(rgb(255, 0, 0));
+    g.setColor2(rgb(0, 0, 255));
+    g.setBlendMode(clsDrawGradient::BlendHSL);
+    g.draw(box);
     for (int x = 0; x < 100; x += 5)
-        EXPECT_LT(Gdi::GetGValue(at(box, x, 5)), 10) << x;  // never through green
+        EXPECT_LT(Gdi::getGValue(at(box, x, 5)), 10) << x;  // never through green
     const Gdi::COLORREF mid = at(box, 50, 5);
-    EXPECT_GT(Gdi::GetRValue(mid), 200);  // magenta halfway
-    EXPECT_GT(Gdi::GetBValue(mid), 200);
+    EXPECT_GT(Gdi::getRValue(mid), 200);  // magenta halfway
+    EXPECT_GT(Gdi::getBValue(mid), 200);
 
     for (const int grey : {0, 77, 128, 255}) {
-        const auto hsl = clsDrawGradient::RGBToHSL(RGB(grey, grey, grey));
-        EXPECT_EQ(hsl.Saturation, 0);
-        EXPECT_EQ(hsl.Hue, 170);
+        const auto hsl = clsDrawGradient::rgbToHsl(rgb(grey, grey, grey));
+        EXPECT_EQ(hsl.saturation, 0);
+        EXPECT_EQ(hsl.hue, 170);
     }
-    clsDrawGradient::HSLColor red = clsDrawGradient::RGBToHSL(RGB(255, 0, 0));
-    EXPECT_EQ(clsDrawGradient::HSLToRGB(red), RGB(255, 0, 0));
+    clsDrawGradient::HSLColor red = clsDrawGradient::rgbToHsl(rgb(255, 0, 0));
+    EXPECT_EQ(clsDrawGradient::hslToRgb(red), rgb(255, 0, 0));
     clsDrawGradient::HSLColor wild{300, -5, 128};
-    clsDrawGradient::HSLToRGB(wild);
-    EXPECT_EQ(wild.Hue, 255);
-    EXPECT_EQ(wild.Saturation, 0);
+    clsDrawGradient::hslToRgb(wild);
+    EXPECT_EQ(wild.hue, 255);
+    EXPECT_EQ(wild.saturation, 0);
 }
 
 TEST(Gradient, TinySurfacesAndOtherTypes)
@@ -121,20 +121,20 @@ TEST(Gradient, TinySurfacesAndOtherTypes)
     flat.resize(50, 1);
     clsDrawGradient g;
     const QImage before = flat.toImage();
-    EXPECT_FALSE(g.Draw(flat));
+    EXPECT_FALSE(g.draw(flat));
     EXPECT_EQ(flat.toImage(), before);
 
     PictureBox box;
     box.resize(60, 40);
-    g.SetGradientType(clsDrawGradient::Elliptic);
-    EXPECT_FALSE(g.Draw(box));  // draws, but only the linear type counts its lines
+    g.setGradientType(clsDrawGradient::Elliptic);
+    EXPECT_FALSE(g.draw(box));  // draws, but only the linear type counts its lines
     // Rings: the corner and the centre differ, opposite points on one ring match.
     EXPECT_NE(at(box, 0, 0), at(box, 30, 20));
     EXPECT_EQ(at(box, 10, 20), at(box, 49, 20));
-    g.SetGradientType(7);
-    box.SetBackColor(RGB(1, 2, 3));
-    EXPECT_FALSE(g.Draw(box));
-    EXPECT_EQ(at(box, 30, 20), RGB(1, 2, 3));
+    g.setGradientType(7);
+    box.setBackColor(rgb(1, 2, 3));
+    EXPECT_FALSE(g.draw(box));
+    EXPECT_EQ(at(box, 30, 20), rgb(1, 2, 3));
 }
 
 }

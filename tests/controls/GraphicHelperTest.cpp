@@ -6,60 +6,60 @@
 
 namespace {
 
-using Gdi::RGB;
+using Gdi::rgb;
 
 class Helper : public ::testing::Test
 {
 protected:
-    clsGraphicHelper *helper = nullptr;
+    clsGraphicHelper *m_helper = nullptr;
     void SetUp() override
     {
-        UseFixedPalette();
-        helper = GetGraphicHelper();
+        useFixedPalette();
+        m_helper = getGraphicHelper();
     }
-    void TearDown() override { ReleaseGraphicHelper(); }
+    void TearDown() override { releaseGraphicHelper(); }
 };
 
 TEST_F(Helper, ColourShades)
 {
-    EXPECT_EQ(helper->AdjustColor(0x8000000F, 0), RGB(192, 192, 192));
-    EXPECT_EQ(helper->AdjustColor(RGB(250, 10, 128), 48), RGB(255, 58, 176));
-    EXPECT_EQ(helper->AdjustColor(RGB(250, 10, 128), -80), RGB(170, 0, 48));
-    const qint64 c = RGB(100, 120, 140);
-    EXPECT_EQ(helper->LightenColor(c, 0), helper->LightenColor(c, 1));
-    EXPECT_EQ(helper->LightenColor(c, 2), helper->AdjustColor(c, 96));
-    EXPECT_EQ(helper->DarkenColor(c, 2), helper->AdjustColor(c, -160));
-    EXPECT_EQ(helper->DarkenColor(c, -5), helper->AdjustColor(c, -80));
-    EXPECT_EQ(helper->LightenColor(0x8000000F, 0), 0x80000016);
-    EXPECT_EQ(helper->LightenColor(0x8000000F, 1), 0x80000014);
-    EXPECT_EQ(helper->DarkenColor(0x8000000F, 1), 0x80000015);
-    EXPECT_EQ(helper->DarkenColor(0x8000000F, 0), 0x80000010);
-    EXPECT_EQ(helper->AdjustColor(0x80000010, 16), RGB(144, 144, 144));
+    EXPECT_EQ(m_helper->adjustColor(0x8000000F, 0), rgb(192, 192, 192));
+    EXPECT_EQ(m_helper->adjustColor(rgb(250, 10, 128), 48), rgb(255, 58, 176));
+    EXPECT_EQ(m_helper->adjustColor(rgb(250, 10, 128), -80), rgb(170, 0, 48));
+    const qint64 c = rgb(100, 120, 140);
+    EXPECT_EQ(m_helper->lightenColor(c, 0), m_helper->lightenColor(c, 1));
+    EXPECT_EQ(m_helper->lightenColor(c, 2), m_helper->adjustColor(c, 96));
+    EXPECT_EQ(m_helper->darkenColor(c, 2), m_helper->adjustColor(c, -160));
+    EXPECT_EQ(m_helper->darkenColor(c, -5), m_helper->adjustColor(c, -80));
+    EXPECT_EQ(m_helper->lightenColor(0x8000000F, 0), 0x80000016);
+    EXPECT_EQ(m_helper->lightenColor(0x8000000F, 1), 0x80000014);
+    EXPECT_EQ(m_helper->darkenColor(0x8000000F, 1), 0x80000015);
+    EXPECT_EQ(m_helper->darkenColor(0x8000000F, 0), 0x80000010);
+    EXPECT_EQ(m_helper->adjustColor(0x80000010, 16), rgb(144, 144, 144));
 }
 
 TEST_F(Helper, BorderThicknessAndSharedInstance)
 {
     const int cases[][3] = {{0, 9, 1}, {1, 9, 2}, {2, 9, 2}, {3, 9, 1}, {5, 9, 1}, {6, 9, 9}, {7, 3, 3}};
     for (const auto &c : cases)
-        EXPECT_EQ(helper->GetBorderThickness(c[0], c[1]), c[2]) << c[0];
-    EXPECT_EQ(GraphicHelperUsers(), 1);
-    clsGraphicHelper *again = GetGraphicHelper();
-    EXPECT_EQ(again, helper);
-    EXPECT_EQ(GraphicHelperUsers(), 2);
-    ReleaseGraphicHelper();
-    EXPECT_EQ(GraphicHelperUsers(), 1);
+        EXPECT_EQ(m_helper->getBorderThickness(c[0], c[1]), c[2]) << c[0];
+    EXPECT_EQ(graphicHelperUsers(), 1);
+    clsGraphicHelper *again = getGraphicHelper();
+    EXPECT_EQ(again, m_helper);
+    EXPECT_EQ(graphicHelperUsers(), 2);
+    releaseGraphicHelper();
+    EXPECT_EQ(graphicHelperUsers(), 1);
 }
 
 // A surface filled with one grey, so every shift shows as a difference from it.
 struct Surface
 {
     PictureBox box;
-    explicit Surface(int w = 30, int h = 20, qint64 back = RGB(100, 100, 100))
+    explicit Surface(int w = 30, int h = 20, qint64 back = rgb(100, 100, 100))
     {
         box.resize(w, h);
-        box.SetBackColor(back);
+        box.setBackColor(back);
     }
-    int shift(int x, int y) const { return Gdi::GetRValue(box.hDC().GetPixel(x, y)) - 100; }
+    int shift(int x, int y) const { return Gdi::getRValue(box.hDC().getPixel(x, y)) - 100; }
 };
 
 TEST_F(Helper, GraphicBevelShiftsEachRingByItsAmount)
@@ -67,7 +67,7 @@ TEST_F(Helper, GraphicBevelShiftsEachRingByItsAmount)
     for (const int appearance : {6, 7}) {
         Surface s;
         qint64 fill = 0;
-        helper->DrawRectangleGraphicBorder(s.box, appearance, 0, 0, 30, 20, true, false, 3, 10, fill);
+        m_helper->drawRectangleGraphicBorder(s.box, appearance, 0, 0, 30, 20, true, false, 3, 10, fill);
         const int sign = appearance == 6 ? -1 : 1;
         // Ring k gets (3 - k) * 10: top and left one way, bottom and right the other.
         EXPECT_EQ(s.shift(10, 0), 30 * sign);
@@ -82,7 +82,7 @@ TEST_F(Helper, GraphicBevelShiftsEachRingByItsAmount)
     Surface untouched;
     const QImage before = untouched.box.toImage();
     qint64 fill = 0;
-    helper->DrawRectangleGraphicBorder(untouched.box, 6, 0, 0, 30, 20, true, false, 0, 10, fill);
+    m_helper->drawRectangleGraphicBorder(untouched.box, 6, 0, 0, 30, 20, true, false, 0, 10, fill);
     EXPECT_EQ(untouched.box.toImage(), before);
 }
 
@@ -94,10 +94,10 @@ TEST_F(Helper, GraphicRingsShiftByTheirStatedAmounts)
         int top, bottom, secondTop;
     } cases[] = {{1, -160, 96, -80}, {2, 96, -160, 48}, {3, -160, 96, 0}, {4, 96, -160, 0}};
     for (const auto &c : cases) {
-        Surface s(30, 20, RGB(180, 180, 180));
+        Surface s(30, 20, rgb(180, 180, 180));
         qint64 fill = 0;
-        helper->DrawRectangleGraphicBorder(s.box, c.appearance, 0, 0, 30, 20, true, false, 0, 0, fill);
-        auto shift = [&](int x, int y) { return Gdi::GetRValue(s.box.hDC().GetPixel(x, y)) - 180; };
+        m_helper->drawRectangleGraphicBorder(s.box, c.appearance, 0, 0, 30, 20, true, false, 0, 0, fill);
+        auto shift = [&](int x, int y) { return Gdi::getRValue(s.box.hDC().getPixel(x, y)) - 180; };
         EXPECT_EQ(shift(10, 0), std::clamp(c.top, -180, 75)) << c.appearance;
         EXPECT_EQ(shift(10, 19), std::clamp(c.bottom, -180, 75)) << c.appearance;
         EXPECT_EQ(shift(10, 1), std::clamp(c.secondTop, -180, 75)) << c.appearance;
@@ -105,7 +105,7 @@ TEST_F(Helper, GraphicRingsShiftByTheirStatedAmounts)
     // Etched: the outer ring dark at the top left, the inner one light; the corner pixel turns.
     Surface etched;
     qint64 fill = 0;
-    helper->DrawRectangleGraphicBorder(etched.box, 5, 0, 0, 30, 20, true, false, 0, 0, fill);
+    m_helper->drawRectangleGraphicBorder(etched.box, 5, 0, 0, 30, 20, true, false, 0, 0, fill);
     EXPECT_EQ(etched.shift(10, 0), -100);   // 2 x -80, clamped at 0
     EXPECT_EQ(etched.shift(10, 1), 96);     // 2 x 48
     EXPECT_EQ(etched.shift(29, 0), 96);     // last pixel of the top row
@@ -118,55 +118,55 @@ TEST_F(Helper, GraphicFillOfZeroMeansTheWindowBackground)
     for (const bool enabled : {true, false}) {
         Surface s;
         qint64 fill = 0;
-        helper->DrawRectangleGraphicBorder(s.box, 3, 0, 0, 30, 20, enabled, true, 0, 0, fill);
-        const Gdi::COLORREF expected = enabled ? RGB(255, 255, 240) : RGB(175, 175, 160);
+        m_helper->drawRectangleGraphicBorder(s.box, 3, 0, 0, 30, 20, enabled, true, 0, 0, fill);
+        const Gdi::COLORREF expected = enabled ? rgb(255, 255, 240) : rgb(175, 175, 160);
         EXPECT_EQ(fill, expected);
-        EXPECT_EQ(s.box.hDC().GetPixel(15, 10), expected);
-        EXPECT_EQ(Gdi::GetRValue(s.box.hDC().GetPixel(15, 0)), 0);  // border still drawn first
+        EXPECT_EQ(s.box.hDC().getPixel(15, 10), expected);
+        EXPECT_EQ(Gdi::getRValue(s.box.hDC().getPixel(15, 0)), 0);  // border still drawn first
     }
 }
 
 TEST_F(Helper, ClassicBordersTakeTheirColoursFromTheBackground)
 {
-    Surface s(20, 10, RGB(100, 100, 100));
+    Surface s(20, 10, rgb(100, 100, 100));
     qint64 light = 0, lightest = 0, dark = 0, darkest = 0;
-    helper->DrawRectangleClassicBorder(s.box, 1, 0, 0, 20, 10, true, false, light, lightest, dark, darkest);
-    EXPECT_EQ(light, RGB(148, 148, 148));
-    EXPECT_EQ(lightest, RGB(196, 196, 196));
-    EXPECT_EQ(dark, RGB(20, 20, 20));
-    EXPECT_EQ(darkest, RGB(0, 0, 0));
+    m_helper->drawRectangleClassicBorder(s.box, 1, 0, 0, 20, 10, true, false, light, lightest, dark, darkest);
+    EXPECT_EQ(light, rgb(148, 148, 148));
+    EXPECT_EQ(lightest, rgb(196, 196, 196));
+    EXPECT_EQ(dark, rgb(20, 20, 20));
+    EXPECT_EQ(darkest, rgb(0, 0, 0));
     const DeviceContext &dc = s.box.hDC();
-    EXPECT_EQ(dc.GetPixel(0, 0), darkest);       // outer top-left
-    EXPECT_EQ(dc.GetPixel(19, 0), lightest);     // the outer corner belongs to the bottom-right
-    EXPECT_EQ(dc.GetPixel(19, 9), lightest);
-    EXPECT_EQ(dc.GetPixel(1, 1), dark);          // inner top-left
-    EXPECT_EQ(dc.GetPixel(18, 8), light);        // inner bottom-right
-    EXPECT_EQ(dc.GetPixel(10, 5), RGB(100, 100, 100));
+    EXPECT_EQ(dc.getPixel(0, 0), darkest);       // outer top-left
+    EXPECT_EQ(dc.getPixel(19, 0), lightest);     // the outer corner belongs to the bottom-right
+    EXPECT_EQ(dc.getPixel(19, 9), lightest);
+    EXPECT_EQ(dc.getPixel(1, 1), dark);          // inner top-left
+    EXPECT_EQ(dc.getPixel(18, 8), light);        // inner bottom-right
+    EXPECT_EQ(dc.getPixel(10, 5), rgb(100, 100, 100));
 
     // Twips surfaces draw the same pixels.
-    Surface twips(20, 10, RGB(100, 100, 100));
-    twips.box.SetScaleMode(PictureBox::ScaleTwips);
+    Surface twips(20, 10, rgb(100, 100, 100));
+    twips.box.setScaleMode(PictureBox::ScaleTwips);
     qint64 a = 0, b = 0, c = 0, d = 0;
-    helper->DrawRectangleClassicBorder(twips.box, 1, 0, 0, 20, 10, true, false, a, b, c, d);
+    m_helper->drawRectangleClassicBorder(twips.box, 1, 0, 0, 20, 10, true, false, a, b, c, d);
     EXPECT_EQ(twips.box.toImage(), s.box.toImage());
 }
 
 TEST_F(Helper, TransparentPicturesAndErrors)
 {
-    Surface dest(8, 8, RGB(0, 128, 0));
+    Surface dest(8, 8, rgb(0, 128, 0));
     QImage img(4, 4, QImage::Format_RGB32);
     img.fill(QColor(255, 0, 255));
     img.setPixel(1, 1, qRgb(0, 0, 255));
-    const StdPicture pic = StdPicture::FromBitmap(img);
-    EXPECT_EQ(helper->PaintTransparentStdPic(dest.box.hDC(), 2, 2, 4, 4, pic, 0, 0, RGB(255, 0, 255)), 0);
-    EXPECT_EQ(dest.box.hDC().GetPixel(3, 3), RGB(0, 0, 255));  // opaque pixel laid over
-    EXPECT_EQ(dest.box.hDC().GetPixel(2, 2), RGB(0, 128, 0));  // mask colour lets the background through
+    const StdPicture pic = StdPicture::fromBitmap(img);
+    EXPECT_EQ(m_helper->paintTransparentStdPic(dest.box.hDC(), 2, 2, 4, 4, pic, 0, 0, rgb(255, 0, 255)), 0);
+    EXPECT_EQ(dest.box.hDC().getPixel(3, 3), rgb(0, 0, 255));  // opaque pixel laid over
+    EXPECT_EQ(dest.box.hDC().getPixel(2, 2), rgb(0, 128, 0));  // mask colour lets the background through
     const QImage before = dest.box.toImage();
-    EXPECT_EQ(helper->PaintTransparentStdPic(dest.box.hDC(), 0, 0, 4, 4, StdPicture(), 0, 0, 0), 481);
-    EXPECT_EQ(helper->PaintStretchedStdPic(dest.box.hDC(), 0, 0, 8, 8, StdPicture(), 0, 0, 4, 4, 0), 481);
+    EXPECT_EQ(m_helper->paintTransparentStdPic(dest.box.hDC(), 0, 0, 4, 4, StdPicture(), 0, 0, 0), 481);
+    EXPECT_EQ(m_helper->paintStretchedStdPic(dest.box.hDC(), 0, 0, 8, 8, StdPicture(), 0, 0, 4, 4, 0), 481);
     EXPECT_EQ(dest.box.toImage(), before);
-    EXPECT_EQ(helper->PaintStretchedStdPic(dest.box.hDC(), 0, 0, 8, 8, pic, 0, 0, 4, 4, 0), 0);
-    EXPECT_EQ(dest.box.hDC().GetPixel(2, 2), RGB(0, 0, 255));  // pixel (1, 1) doubled
+    EXPECT_EQ(m_helper->paintStretchedStdPic(dest.box.hDC(), 0, 0, 8, 8, pic, 0, 0, 4, 4, 0), 0);
+    EXPECT_EQ(dest.box.hDC().getPixel(2, 2), rgb(0, 0, 255));  // pixel (1, 1) doubled
 }
 
 }

@@ -15,17 +15,17 @@ namespace {
 class PanelPixels : public ::testing::Test
 {
 protected:
-    Panel panel;
+    Panel m_panel;
 
     void SetUp() override
     {
-        panel.resize(200, 60);
-        panel.SetBackColor(0xFFFFFF);
-        panel.SetForeColor(0x000000);
-        panel.SetAppearance(0);
+        m_panel.resize(200, 60);
+        m_panel.setBackColor(0xFFFFFF);
+        m_panel.setForeColor(0x000000);
+        m_panel.setAppearance(0);
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(14);
-        panel.SetFont(font);
+        m_panel.setControlFont(font);
     }
 
     static bool dark(const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
@@ -56,16 +56,16 @@ protected:
         }
         return bands;
     }
-    QFontMetrics metrics() const { return QFontMetrics(panel.Font()); }
+    QFontMetrics metrics() const { return QFontMetrics(m_panel.controlFont()); }
 };
 
 TEST_F(PanelPixels, AccessKeyIsUnderlinedAndItsAmpersandNotDrawn)
 {
-    panel.SetCaption(QStringLiteral("Save"));
-    const QImage plain = panel.Image();
-    panel.SetCaption(QStringLiteral("&Save"));
-    const QImage keyed = panel.Image();
-    EXPECT_EQ(panel.AccessKeys(), QStringLiteral("S"));
+    m_panel.setCaption(QStringLiteral("Save"));
+    const QImage plain = m_panel.image();
+    m_panel.setCaption(QStringLiteral("&Save"));
+    const QImage keyed = m_panel.image();
+    EXPECT_EQ(m_panel.accessKeys(), QStringLiteral("S"));
 
     // The same text, plus one short horizontal line under the S.
     QRect added;
@@ -82,9 +82,9 @@ TEST_F(PanelPixels, AccessKeyIsUnderlinedAndItsAmpersandNotDrawn)
     EXPECT_GT(added.top(), text.top());
 
     // "&" before a blank: no key, no line; the blank stays.
-    panel.SetCaption(QStringLiteral("& Save"));
-    const QImage blank = panel.Image();
-    EXPECT_TRUE(panel.AccessKeys().isEmpty());
+    m_panel.setCaption(QStringLiteral("& Save"));
+    const QImage blank = m_panel.image();
+    EXPECT_TRUE(m_panel.accessKeys().isEmpty());
     for (int x = 0; x < blank.width(); ++x)
         EXPECT_FALSE(dark(blank, x, added.top())) << x;
     EXPECT_EQ(inkBox(blank).width(), text.width());
@@ -92,11 +92,11 @@ TEST_F(PanelPixels, AccessKeyIsUnderlinedAndItsAmpersandNotDrawn)
 
 TEST_F(PanelPixels, CaptionShownAsTypedDrawsItsAmpersandAndSetsNoKey)
 {
-    panel.SetUseMnemonic(false);
-    panel.SetCaption(QStringLiteral("&Save"));
-    const QImage image = panel.Image();
-    EXPECT_TRUE(panel.AccessKeys().isEmpty());
-    EXPECT_EQ(panel.accessibleName(), QStringLiteral("&Save"));
+    m_panel.setUseMnemonic(false);
+    m_panel.setCaption(QStringLiteral("&Save"));
+    const QImage image = m_panel.image();
+    EXPECT_TRUE(m_panel.accessKeys().isEmpty());
+    EXPECT_EQ(m_panel.accessibleName(), QStringLiteral("&Save"));
     EXPECT_NEAR(inkBox(image).width(), metrics().boundingRect(QStringLiteral("&Save")).width(), 3);
     // No underline: one band of ink, the height of the text.
     EXPECT_EQ(inkBands(image).size(), 1);
@@ -116,15 +116,15 @@ TEST_F(PanelPixels, TooLongCaptionEndsWithAnEllipsisAfterAWholeWord)
         {"one long word", QStringLiteral("Supercalifragilistic"), QStringLiteral("Supercali"), QString()},
         {"fits whole", QStringLiteral("Short"), QStringLiteral("Short text"), QStringLiteral("Short")},
     };
-    panel.SetWordEllipsis(true);
+    m_panel.setWordEllipsis(true);
     for (const auto &c : cases) {
         // One line high: the caption has to end on it.
-        panel.resize(metrics().horizontalAdvance(QStringLiteral("OO") + c.fits) + 2, metrics().height() + 6);
-        panel.SetCaption(c.caption);
-        const QImage image = panel.Image();
+        m_panel.resize(metrics().horizontalAdvance(QStringLiteral("OO") + c.fits) + 2, metrics().height() + 6);
+        m_panel.setCaption(c.caption);
+        const QImage image = m_panel.image();
         EXPECT_EQ(inkBands(image).size(), 1) << c.name;
         const QRect ink = inkBox(image);
-        EXPECT_LE(ink.right(), panel.width() - 1) << c.name;
+        EXPECT_LE(ink.right(), m_panel.width() - 1) << c.name;
         if (!c.shown.isEmpty())
             EXPECT_NEAR(ink.width(), metrics().boundingRect(c.shown).width(), 3) << c.name;
         else
@@ -135,9 +135,9 @@ TEST_F(PanelPixels, TooLongCaptionEndsWithAnEllipsisAfterAWholeWord)
 TEST_F(PanelPixels, LongCaptionBreaksOnceAtTheRightmostSpaceThatFits)
 {
     const QString first = QStringLiteral("aaaa bbbb");
-    panel.resize(metrics().horizontalAdvance(QStringLiteral("OO") + first) + 4, 80);
-    panel.SetCaption(first + QStringLiteral(" cc"));
-    const QImage image = panel.Image();
+    m_panel.resize(metrics().horizontalAdvance(QStringLiteral("OO") + first) + 4, 80);
+    m_panel.setCaption(first + QStringLiteral(" cc"));
+    const QImage image = m_panel.image();
     const auto bands = inkBands(image);
     ASSERT_EQ(bands.size(), 2);
     QRect line1, line2;
@@ -151,19 +151,19 @@ TEST_F(PanelPixels, LongCaptionBreaksOnceAtTheRightmostSpaceThatFits)
 
 TEST_F(PanelPixels, TallCaptionAreaRunsUpwardsInATurnableFont)
 {
-    panel.resize(45, 151);
+    m_panel.resize(45, 151);
     QFont raster(QStringLiteral("MS Sans Serif"));
     raster.setPointSizeF(8.25);
-    panel.SetFont(raster);
-    panel.SetCaptionAreaBackColor(0xC0FFFF);
-    panel.SetCaptionAreaLeft(85);
-    panel.SetCaptionAreaTop(85);
-    panel.SetCaptionAreaWidth(675 - 85);
-    panel.SetCaptionAreaHeight(1610 - 85);
-    panel.SetCaptionAreaActivated(true);
-    panel.SetCaption(QStringLiteral("No. 12"));
-    const QImage image = panel.Image();
-    EXPECT_EQ(panel.FontName(), QStringLiteral("Arial"));
+    m_panel.setControlFont(raster);
+    m_panel.setCaptionAreaBackColor(0xC0FFFF);
+    m_panel.setCaptionAreaLeft(85);
+    m_panel.setCaptionAreaTop(85);
+    m_panel.setCaptionAreaWidth(675 - 85);
+    m_panel.setCaptionAreaHeight(1610 - 85);
+    m_panel.setCaptionAreaActivated(true);
+    m_panel.setCaption(QStringLiteral("No. 12"));
+    const QImage image = m_panel.image();
+    EXPECT_EQ(m_panel.fontName(), QStringLiteral("Arial"));
     // The caption area is filled; the text stands taller than wide inside it.
     EXPECT_EQ(QColor(image.pixel(20, 60)).rgb() & 0xFFFFFF, 0xFFFFC0u);
     const QRect ink = inkBox(image);
@@ -175,26 +175,26 @@ TEST_F(PanelPixels, TallCaptionAreaRunsUpwardsInATurnableFont)
 
 TEST_F(PanelPixels, ButtonStylePressesAndEnterClicksWithoutKeyDown)
 {
-    panel.SetAppearance(2);
-    panel.SetControlStyle(1);
-    panel.SetCaption(QStringLiteral("Go"));
-    const QImage normal = panel.Image();
+    m_panel.setAppearance(2);
+    m_panel.setControlStyle(1);
+    m_panel.setCaption(QStringLiteral("Go"));
+    const QImage normal = m_panel.image();
     int clicks = 0, keyDowns = 0, keyUps = 0;
-    QObject::connect(&panel, &Panel::Click, [&] { ++clicks; });
-    QObject::connect(&panel, &Panel::KeyDown, [&](int &, int &) { ++keyDowns; });
-    QObject::connect(&panel, &Panel::KeyUp, [&](int &, int &) { ++keyUps; });
+    QObject::connect(&m_panel, &Panel::click, [&] { ++clicks; });
+    QObject::connect(&m_panel, &Panel::keyDown, [&](int &, int &) { ++keyDowns; });
+    QObject::connect(&m_panel, &Panel::keyUp, [&](int &, int &) { ++keyUps; });
 
-    QTest::keyPress(&panel, Qt::Key_Return);
-    const QImage pressed = panel.Image();
+    QTest::keyPress(&m_panel, Qt::Key_Return);
+    const QImage pressed = m_panel.image();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(keyDowns, 0);
     // Pressed: the caption moves one pixel right and down, the double border
     // turns single, and the focus frame shows.
-    const QRect inside(8, 8, panel.width() - 16, panel.height() - 16);
+    const QRect inside(8, 8, m_panel.width() - 16, m_panel.height() - 16);
     const QPoint moved = inkBox(pressed.copy(inside)).topLeft() - inkBox(normal.copy(inside)).topLeft();
     EXPECT_EQ(moved.y(), 1);
     EXPECT_TRUE(moved.x() == 1 || moved.x() == 2) << moved.x();  // 15 twips, centred in twips
-    const QRect bottomEdge(0, panel.height() - 2, panel.width(), 2);
+    const QRect bottomEdge(0, m_panel.height() - 2, m_panel.width(), 2);
     EXPECT_NE(pressed.copy(bottomEdge), normal.copy(bottomEdge));
     auto dotsBelowTheTopEdge = [](const QImage &image) {
         int dots = 0;
@@ -205,13 +205,13 @@ TEST_F(PanelPixels, ButtonStylePressesAndEnterClicksWithoutKeyDown)
     };
     EXPECT_GT(dotsBelowTheTopEdge(pressed), 20);
     EXPECT_EQ(dotsBelowTheTopEdge(normal), 0);
-    QTest::keyRelease(&panel, Qt::Key_Return);
+    QTest::keyRelease(&m_panel, Qt::Key_Return);
     EXPECT_EQ(keyUps, 1);
 
     // A mouse press and release on the panel clicks; other keys raise KeyDown.
-    QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(&m_panel, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(clicks, 2);
-    QTest::keyClick(&panel, Qt::Key_A);
+    QTest::keyClick(&m_panel, Qt::Key_A);
     EXPECT_EQ(keyDowns, 1);
 }
 
@@ -225,71 +225,71 @@ TEST(Panel, ValuesOutsideTheirRangeKeepTheOldOne)
         std::function<double()> get;
         double kept;
     } cases[] = {
-        {"GradientRepetitions 0.5", [&] { panel.SetGradientRepetitions(0.5); }, [&] { return panel.GradientRepetitions(); }, 1},
-        {"GradientRepetitions 46", [&] { panel.SetGradientRepetitions(46); }, [&] { return panel.GradientRepetitions(); }, 1},
-        {"GradientType 3", [&] { panel.SetGradientType(3); }, [&] { return panel.GradientType(); }, 0},
-        {"CaptionStyle 6", [&] { panel.SetCaptionStyle(6); }, [&] { return panel.CaptionStyle(); }, 0},
-        {"BevelWidth -1", [&] { panel.SetBevelWidth(-1); }, [&] { return panel.BevelWidth(); }, 3},
-        {"BevelIntensity -5", [&] { panel.SetBevelIntensity(-5); }, [&] { return panel.BevelIntensity(); }, 20},
-        {"GradientBlendMode 2", [&] { panel.SetGradientBlendMode(2); }, [&] { return panel.GradientBlendMode(); }, 0},
-        {"FontSize -3", [&] { panel.SetFontSize(-3); }, [&] { return double(panel.FontSize()); }, panel.FontSize()},
-        {"AlignmentCushion -1", [&] { panel.SetAlignmentCushion(-1); }, [&] { return panel.AlignmentCushion(); }, 3},
+        {"GradientRepetitions 0.5", [&] { panel.setGradientRepetitions(0.5); }, [&] { return panel.gradientRepetitions(); }, 1},
+        {"GradientRepetitions 46", [&] { panel.setGradientRepetitions(46); }, [&] { return panel.gradientRepetitions(); }, 1},
+        {"GradientType 3", [&] { panel.setGradientType(3); }, [&] { return panel.gradientType(); }, 0},
+        {"CaptionStyle 6", [&] { panel.setCaptionStyle(6); }, [&] { return panel.captionStyle(); }, 0},
+        {"BevelWidth -1", [&] { panel.setBevelWidth(-1); }, [&] { return panel.bevelWidth(); }, 3},
+        {"BevelIntensity -5", [&] { panel.setBevelIntensity(-5); }, [&] { return panel.bevelIntensity(); }, 20},
+        {"GradientBlendMode 2", [&] { panel.setGradientBlendMode(2); }, [&] { return panel.gradientBlendMode(); }, 0},
+        {"FontSize -3", [&] { panel.setFontSize(-3); }, [&] { return double(panel.fontSize()); }, panel.fontSize()},
+        {"AlignmentCushion -1", [&] { panel.setAlignmentCushion(-1); }, [&] { return panel.alignmentCushion(); }, 3},
     };
     for (const auto &c : cases) {
         c.set();
         EXPECT_EQ(c.get(), c.kept) << c.name;
     }
-    panel.SetGradientRepetitions(45);
-    EXPECT_EQ(panel.GradientRepetitions(), 45);
+    panel.setGradientRepetitions(45);
+    EXPECT_EQ(panel.gradientRepetitions(), 45);
 }
 
 TEST(Panel, ColouriseModeRefusesOwnColoursAndTheBagLeavesThemOut)
 {
     Panel panel;
     QStringList changes;
-    QObject::connect(&panel, &Panel::PropertyChanged, [&](const QString &key) { changes << key; });
-    panel.SetBorderColor(0x123456);
-    panel.SetGradientColor1(0x654321);
-    panel.SetColouriseMode(1);
-    panel.SetBorderColor(0x111111);
-    panel.SetGradientColor1(0x222222);
-    EXPECT_EQ(panel.GradientColor1(), 0x654321);
+    QObject::connect(&panel, &Panel::propertyChanged, [&](const QString &key) { changes << key; });
+    panel.setBorderColor(0x123456);
+    panel.setGradientColor1(0x654321);
+    panel.setColouriseMode(1);
+    panel.setBorderColor(0x111111);
+    panel.setGradientColor1(0x222222);
+    EXPECT_EQ(panel.gradientColor1(), 0x654321);
     EXPECT_EQ(changes, (QStringList{QStringLiteral("BorderColor"), QStringLiteral("GradientColor1"),
                                     QStringLiteral("ColouriseMode")}));
     PropertyBag bag;
-    panel.WriteProperties(bag);
+    panel.writeProperties(bag);
     for (const char *key : {"BackColor", "BorderColor", "GradientColor1", "GradientColor2"})
-        EXPECT_FALSE(bag.Contains(QString::fromLatin1(key))) << key;
-    EXPECT_EQ(bag.ReadProperty(QStringLiteral("ColouriseMode")).toInt(), 1);
+        EXPECT_FALSE(bag.contains(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(bag.readProperty(QStringLiteral("ColouriseMode")).toInt(), 1);
 }
 
 TEST(Panel, DesignRoundTripThroughThePropertyBag)
 {
     Panel panel;
-    panel.SetCaption(QStringLiteral("&Notes"));
-    panel.SetStyle(1);
-    panel.SetGradientAngle(45);
-    panel.SetGradientColor2(0x80000010);
-    panel.SetBevelIntensity(10);
-    panel.SetCaptionAreaBackColor(0xC0FFFF);
-    panel.SetControlStyle(1);
-    panel.SetUseClassicBorders(true);
+    panel.setCaption(QStringLiteral("&Notes"));
+    panel.setStyleNumber(1);
+    panel.setGradientAngle(45);
+    panel.setGradientColor2(0x80000010);
+    panel.setBevelIntensity(10);
+    panel.setCaptionAreaBackColor(0xC0FFFF);
+    panel.setControlStyle(1);
+    panel.setUseClassicBorders(true);
     PropertyBag bag;
-    panel.WriteProperties(bag);
-    EXPECT_FALSE(bag.Contains(QStringLiteral("Alignment")));  // defaults are left out
+    panel.writeProperties(bag);
+    EXPECT_FALSE(bag.contains(QStringLiteral("Alignment")));  // defaults are left out
 
     Panel copy;
-    copy.ReadProperties(bag);
-    EXPECT_EQ(copy.Caption(), QStringLiteral("&Notes"));
-    EXPECT_EQ(copy.Style(), 1);
-    EXPECT_EQ(copy.GradientAngle(), 45);
-    EXPECT_EQ(copy.GradientColor2(), 0x80000010);
-    EXPECT_EQ(copy.BevelIntensity(), 10);
-    EXPECT_EQ(copy.CaptionAreaBackColor(), 0xC0FFFF);
-    EXPECT_EQ(copy.ControlStyle(), 1);
-    EXPECT_TRUE(copy.UseClassicBorders());
+    copy.readProperties(bag);
+    EXPECT_EQ(copy.caption(), QStringLiteral("&Notes"));
+    EXPECT_EQ(copy.styleNumber(), 1);
+    EXPECT_EQ(copy.gradientAngle(), 45);
+    EXPECT_EQ(copy.gradientColor2(), 0x80000010);
+    EXPECT_EQ(copy.bevelIntensity(), 10);
+    EXPECT_EQ(copy.captionAreaBackColor(), 0xC0FFFF);
+    EXPECT_EQ(copy.controlStyle(), 1);
+    EXPECT_TRUE(copy.useClassicBorders());
     copy.resize(panel.size());
-    EXPECT_EQ(copy.Image(), panel.Image());
+    EXPECT_EQ(copy.image(), panel.image());
 }
 
 }
@@ -309,16 +309,16 @@ TEST(Panel, AccessKeyFollowsTheCaptionWithoutADrawing)
         {"End&", false, ""},   {"Groceries & errands", true, ""}, {"&Typed", true, ""},
     };
     for (const auto &c : cases) {
-        panel.SetUseMnemonic(!c.typed);
-        panel.SetCaption(QString::fromUtf8(c.caption));
-        EXPECT_EQ(panel.AccessKeys(), QString::fromUtf8(c.key)) << c.caption;
+        panel.setUseMnemonic(!c.typed);
+        panel.setCaption(QString::fromUtf8(c.caption));
+        EXPECT_EQ(panel.accessKeys(), QString::fromUtf8(c.key)) << c.caption;
     }
 }
 
 TEST(Panel, EveryPropertyFollowsItsTable)
 {
     QWidget host;
-    CheckPropertyTable<Panel>([&host] { return std::make_unique<Panel>(&host); }, {-1, 8, 99, 100000});
+    checkPropertyTable<Panel>([&host] { return std::make_unique<Panel>(&host); }, {-1, 8, 99, 100000});
 }
 
 }
@@ -352,9 +352,9 @@ TEST(Panel, OneChangeIsPaintedOnceAndThePaintAsksForNoOther)
         const char *name;
         std::function<void()> change;
     } cases[] = {
-        {"caption", [panel] { panel->SetCaption(QStringLiteral("No. 3")); }},
-        {"colour", [panel] { panel->SetBackColor(0x00C0FF); }},
-        {"appearance", [panel] { panel->SetAppearance(5); }},
+        {"caption", [panel] { panel->setCaption(QStringLiteral("No. 3")); }},
+        {"colour", [panel] { panel->setBackColor(0x00C0FF); }},
+        {"appearance", [panel] { panel->setAppearance(5); }},
     };
     for (const auto &c : cases) {
         paints.count = 0;

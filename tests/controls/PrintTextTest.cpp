@@ -22,34 +22,34 @@ struct Word
 class PrintText : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
-    QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    QPrinter device{QPrinter::HighResolution};
-    TextCtrl ctl;
+    QTemporaryDir m_dir;
+    QString m_pdf = m_dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter m_device{QPrinter::HighResolution};
+    TextCtrl m_ctl;
 
     void SetUp() override
     {
-        device.setOutputFormat(QPrinter::PdfFormat);
-        device.setOutputFileName(pdf);
-        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+        m_device.setOutputFormat(QPrinter::PdfFormat);
+        m_device.setOutputFileName(m_pdf);
+        m_device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                                          QPageLayout::Millimeter));
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPointSizeF(10);
-        ctl.SetFont(font);
+        m_ctl.setControlFont(font);
     }
 
     bool print(const QString &text, bool pageNumbers = false, const QString &header = QString())
     {
-        ctl.SetText(text);
+        m_ctl.setText(text);
         float left = 2.5f, top = 1.5f, right = 2, bottom = 1.5f;
-        Printer printer(&device);
-        return ctl.PrintText(printer, left, top, right, bottom, 567, header, pageNumbers);
+        Printer printer(&m_device);
+        return m_ctl.printText(printer, left, top, right, bottom, 567, header, pageNumbers);
     }
 
     QList<Word> words() const
     {
         QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_pdf, QStringLiteral("-")});
         EXPECT_TRUE(pdftotext.waitForFinished(20000));
         const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QList<Word> found;
@@ -71,7 +71,7 @@ protected:
     {
         int n = 0;
         QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.start(QStringLiteral("pdfinfo"), {m_pdf});
         info.waitForFinished(20000);
         const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
         if (m.hasMatch())
@@ -104,9 +104,9 @@ TEST_F(PrintText, MarginsPutTheTextWhereTheyShould)
     EXPECT_NEAR(second->xMin, first->xMin, 0.5);
     EXPECT_EQ(pages(), 1);
     // The margins were converted in place to twips.
-    EXPECT_FLOAT_EQ(ctl.PrintSettings().MarginLeft, 1417.5f);
-    EXPECT_FLOAT_EQ(ctl.PrintSettings().MarginTop, 850.5f);
-    EXPECT_FLOAT_EQ(ctl.PrintSettings().MarginRight, 1134.0f);
+    EXPECT_FLOAT_EQ(m_ctl.printSettings().marginLeft, 1417.5f);
+    EXPECT_FLOAT_EQ(m_ctl.printSettings().marginTop, 850.5f);
+    EXPECT_FLOAT_EQ(m_ctl.printSettings().marginRight, 1134.0f);
 }
 
 TEST_F(PrintText, PrinterSetupMarginsNeverMoveTheText)
@@ -123,8 +123,8 @@ TEST_F(PrintText, PrinterSetupMarginsNeverMoveTheText)
         {"top 20, bottom 5", QMarginsF(10, 20, 10, 5)},
     };
     for (const auto &c : cases) {
-        QFile::remove(pdf);
-        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, c.setup, QPageLayout::Millimeter));
+        QFile::remove(m_pdf);
+        m_device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, c.setup, QPageLayout::Millimeter));
         ASSERT_TRUE(print(QStringLiteral("First line\r\nSecond"))) << c.name;
         const auto all = words();
         const Word *first = find(all, QStringLiteral("First"));
@@ -193,39 +193,39 @@ TEST_F(PrintText, FormFeedsLineEndsAndTheHeader)
 
 TEST_F(PrintText, EmptyTextLeavesThePrinterAloneAndSettingsComeBack)
 {
-    Printer printer(&device);
-    printer.SetFontName(QStringLiteral("Liberation Serif"));
-    printer.SetFontSize(14);
-    printer.SetFontBold(true);
-    printer.SetColorMode(1);
-    printer.SetForeColor(0x0000FF);
-    printer.SetScaleMode(Printer::ScalePixels);
+    Printer printer(&m_device);
+    printer.setFontName(QStringLiteral("Liberation Serif"));
+    printer.setFontSize(14);
+    printer.setFontBold(true);
+    printer.setColorMode(1);
+    printer.setForeColor(0x0000FF);
+    printer.setScaleMode(Printer::ScalePixels);
     float left = 1, top = 1, right = 1, bottom = 1;
-    ctl.SetText(QString());
-    EXPECT_FALSE(ctl.PrintText(printer, left, top, right, bottom, 1440, QString()));
-    EXPECT_FALSE(QFile::exists(pdf));
+    m_ctl.setText(QString());
+    EXPECT_FALSE(m_ctl.printText(printer, left, top, right, bottom, 1440, QString()));
+    EXPECT_FALSE(QFile::exists(m_pdf));
     EXPECT_FLOAT_EQ(left, 1);  // not converted either
 
-    ctl.SetText(QStringLiteral("text"));
-    EXPECT_TRUE(ctl.PrintText(printer, left, top, right, bottom, 1, QString()));
+    m_ctl.setText(QStringLiteral("text"));
+    EXPECT_TRUE(m_ctl.printText(printer, left, top, right, bottom, 1, QString()));
     EXPECT_FLOAT_EQ(left, 1);  // unit 1: already twips
-    EXPECT_FALSE(ctl.IsPrinting());
-    EXPECT_EQ(printer.FontName(), QStringLiteral("Liberation Serif"));
-    EXPECT_EQ(printer.FontSize(), 14);
-    EXPECT_TRUE(printer.FontBold());
-    EXPECT_EQ(printer.ColorMode(), 1);
-    EXPECT_EQ(printer.ForeColor(), 0x0000FFu);
-    EXPECT_EQ(printer.ScaleMode(), Printer::ScalePixels);
-    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(m_ctl.isPrinting());
+    EXPECT_EQ(printer.fontName(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(printer.fontSize(), 14);
+    EXPECT_TRUE(printer.fontBold());
+    EXPECT_EQ(printer.colorMode(), 1);
+    EXPECT_EQ(printer.foreColor(), 0x0000FFu);
+    EXPECT_EQ(printer.scaleMode(), Printer::ScalePixels);
+    EXPECT_TRUE(QFile::exists(m_pdf));
 }
 
 TEST_F(PrintText, EndingRightAfterANewPageGivesNoEmptyPage)
 {
-    Printer printer(&device);
-    printer.Print(QStringLiteral("only page"));
-    printer.NewPage();
-    EXPECT_TRUE(printer.EndDoc());
-    EXPECT_EQ(printer.PagesPrinted(), 1);
+    Printer printer(&m_device);
+    printer.print(QStringLiteral("only page"));
+    printer.newPage();
+    EXPECT_TRUE(printer.endDoc());
+    EXPECT_EQ(printer.pagesPrinted(), 1);
     EXPECT_EQ(pages(), 1);
 }
 

@@ -12,7 +12,7 @@
 #include <functional>
 
 // Another value of the property's type than its designed one.
-inline QVariant OtherValue(const QVariant &designed, const QVariant &current)
+inline QVariant otherValue(const QVariant &designed, const QVariant &current)
 {
     const QVariant v = designed.isValid() ? designed : current;
     switch (v.typeId()) {
@@ -36,18 +36,18 @@ inline QVariant OtherValue(const QVariant &designed, const QVariant &current)
     default: {
         QImage red(4, 4, QImage::Format_RGB32);
         red.fill(Qt::red);
-        return QVariant::fromValue(StdPicture::FromBitmap(red));
+        return QVariant::fromValue(StdPicture::fromBitmap(red));
     }
     }
 }
 
 // Equal values; pictures compare by what they show.
-inline bool SameValue(const QVariant &a, const QVariant &b)
+inline bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.typeId() == QMetaType::QPixmap || b.typeId() == QMetaType::QPixmap)
         return a.value<QPixmap>().toImage() == b.value<QPixmap>().toImage();
     if (a.canConvert<StdPicture>() && b.canConvert<StdPicture>() && !a.canConvert<QString>())
-        return a.value<StdPicture>().IconImage() == b.value<StdPicture>().IconImage();
+        return a.value<StdPicture>().iconImage() == b.value<StdPicture>().iconImage();
     return a == b;
 }
 
@@ -55,34 +55,34 @@ inline bool SameValue(const QVariant &a, const QVariant &b)
 // default on a new control, its round trip through a bag, a value out of
 // range from a bag treated as the setter treats it, one announcement a change.
 template <class Control>
-void CheckPropertyTable(const std::function<std::unique_ptr<Control>()> &make, const QList<int> &outOfRange)
+void checkPropertyTable(const std::function<std::unique_ptr<Control>()> &make, const QList<int> &outOfRange)
 {
-    for (const PropertyEntry<Control> &e : Control::Properties()) {
+    for (const PropertyEntry<Control> &e : Control::properties()) {
         SCOPED_TRACE(e.key);
         auto fresh = make();
         const QVariant designed = e.designed(*fresh);
         const QVariant current = e.get(*fresh);
         if (designed.isValid()) {
-            EXPECT_TRUE(SameValue(current, designed)) << "default";
+            EXPECT_TRUE(sameValue(current, designed)) << "default";
         }
 
-        const QVariant other = OtherValue(designed, current);
+        const QVariant other = otherValue(designed, current);
         {
             auto control = make();
-            QSignalSpy announced(control.get(), &Control::PropertyChanged);
+            QSignalSpy announced(control.get(), &Control::propertyChanged);
             e.set(*control, other);
             const QVariant taken = e.get(*control);
-            if (!SameValue(taken, e.get(*fresh))) {
+            if (!sameValue(taken, e.get(*fresh))) {
                 EXPECT_EQ(announced.count(), 1) << "one announcement a change";
                 if (!announced.isEmpty()) {
                     EXPECT_EQ(announced.first().first().toString(), QString::fromLatin1(e.key));
                 }
             }
             PropertyBag bag;
-            control->WriteProperties(bag);
+            control->writeProperties(bag);
             auto again = make();
-            again->ReadProperties(bag);
-            EXPECT_TRUE(SameValue(e.get(*again), taken)) << "round trip";
+            again->readProperties(bag);
+            EXPECT_TRUE(sameValue(e.get(*again), taken)) << "round trip";
         }
         if (designed.typeId() == QMetaType::Int) {
             for (int bad : outOfRange) {
@@ -90,9 +90,9 @@ void CheckPropertyTable(const std::function<std::unique_ptr<Control>()> &make, c
                 e.set(*bySetter, bad);
                 auto byBag = make();
                 PropertyBag bag;
-                bag.WriteProperty(QString::fromLatin1(e.key), bad);
-                byBag->ReadProperties(bag);
-                EXPECT_TRUE(SameValue(e.get(*byBag), e.get(*bySetter))) << "value " << bad << " from a bag";
+                bag.writeProperty(QString::fromLatin1(e.key), bad);
+                byBag->readProperties(bag);
+                EXPECT_TRUE(sameValue(e.get(*byBag), e.get(*bySetter))) << "value " << bad << " from a bag";
             }
         }
     }

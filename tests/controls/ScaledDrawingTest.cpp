@@ -35,23 +35,23 @@ int strokesStartingMidBlock(const QImage &image)
 
 TEST(ScaledDrawing, FolderCaptionsAreDrawnAtFullResolution)
 {
-    UseFixedPalette();
+    useFixedPalette();
     ASSERT_TRUE(g_scaled);
     ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
     QWidget window;
     auto *panel = new Panel(&window);
     panel->setGeometry(0, 0, 120, 40);
-    panel->SetBackColor(0xFFFFFF);
-    panel->SetForeColor(0x000000);
-    panel->SetAppearance(1);
+    panel->setBackColor(0xFFFFFF);
+    panel->setForeColor(0x000000);
+    panel->setAppearance(1);
     QFont font(QStringLiteral("DejaVu Serif"));
     font.setPixelSize(14);
-    panel->SetFont(font);
-    panel->SetCaption(QStringLiteral("No. 42"));
+    panel->setControlFont(font);
+    panel->setCaption(QStringLiteral("No. 42"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    const QImage image = panel->Image();
+    const QImage image = panel->image();
     ASSERT_EQ(image.devicePixelRatio(), 2.0);
     ASSERT_EQ(image.size(), QSize(240, 80));
     EXPECT_GT(mixedBlocks(image, QRect(10, 8, 100, 24)), 30);
@@ -67,12 +67,12 @@ TEST(ScaledDrawing, FolderCaptionsAreDrawnAtFullResolution)
 
 TEST(ScaledDrawing, ButtonPicturesKeepTheirFinePixelsInEveryLook)
 {
-    UseFixedPalette();
+    useFixedPalette();
     QWidget window;
     auto *button = new UserButton(&window);
-    button->SetBorderStyle(1);
-    button->SetMaskColor(0xC0C0C0);
-    button->SetUseMaskColor(true);
+    button->setBorderStyle(1);
+    button->setMaskColor(0xC0C0C0);
+    button->setUseMaskColor(true);
     button->setGeometry(10, 10, 30, 30);
     // A 10 x 10 picture of 20 x 20 device pixels in a checkerboard of single device pixels.
     QImage fine(20, 20, QImage::Format_RGB32);
@@ -80,19 +80,19 @@ TEST(ScaledDrawing, ButtonPicturesKeepTheirFinePixelsInEveryLook)
         for (int x = 0; x < 20; ++x)
             fine.setPixel(x, y, (x + y) % 2 ? qRgb(200, 0, 0) : qRgb(0, 0, 200));
     fine.setDevicePixelRatio(2);
-    button->SetPicture(StdPicture::FromBitmap(fine));
+    button->setPicture(StdPicture::fromBitmap(fine));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     const QRect picture(10, 10, 10, 10);
-    const int mixedNormal = mixedBlocks(button->Image(), picture);
+    const int mixedNormal = mixedBlocks(button->image(), picture);
     EXPECT_EQ(mixedNormal, 100);
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(button, &move);
-    EXPECT_EQ(mixedBlocks(button->Image(), picture), 100) << "hover";
+    EXPECT_EQ(mixedBlocks(button->image(), picture), 100) << "hover";
     QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(mixedBlocks(button->Image(), picture), 100) << "pressed";
+    EXPECT_EQ(mixedBlocks(button->image(), picture), 100) << "pressed";
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 

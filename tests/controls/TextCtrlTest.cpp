@@ -22,79 +22,79 @@ namespace {
 class TextControl : public ::testing::Test
 {
 protected:
-    TextCtrl ctl;
-    int changes = 0;
-    QTemporaryDir dir;
+    TextCtrl m_ctl;
+    int m_changes = 0;
+    QTemporaryDir m_dir;
 
     void SetUp() override
     {
-        ctl.resize(300, 150);
-        ctl.show();
-        QObject::connect(&ctl, &TextCtrl::Change, [this] { ++changes; });
+        m_ctl.resize(300, 150);
+        m_ctl.show();
+        QObject::connect(&m_ctl, &TextCtrl::change, [this] { ++m_changes; });
     }
-    QWidget *edit() const { return ctl.ActiveEdit(); }
+    QWidget *edit() const { return m_ctl.activeEdit(); }
     void paste(const QString &text)
     {
         QApplication::clipboard()->setText(text);
-        ctl.PasteTextFromClipboard();
+        m_ctl.pasteTextFromClipboard();
     }
 };
 
 TEST_F(TextControl, DigitsOnlyRefuseTypedLettersAndKeepPastedDigitsInOrder)
 {
-    ctl.SetAllowedValues(QStringLiteral("0123456789"));
+    m_ctl.setAllowedValues(QStringLiteral("0123456789"));
     QTest::keyClicks(edit(), QStringLiteral("1a2"));
-    EXPECT_EQ(ctl.Text(), QStringLiteral("12"));
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("12"));
+    EXPECT_EQ(m_changes, 2);
 
     // Backspace and the cursor keys edit; they are not characters to refuse.
     QTest::keyClick(edit(), Qt::Key_Left);
     QTest::keyClick(edit(), Qt::Key_Backspace);
-    EXPECT_EQ(ctl.Text(), QStringLiteral("2"));
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("2"));
 
-    ctl.SetText(QString());
-    changes = 0;
+    m_ctl.setText(QString());
+    m_changes = 0;
     paste(QStringLiteral("a1b2c3"));
-    EXPECT_EQ(ctl.Text(), QStringLiteral("123"));
-    EXPECT_EQ(changes, 1);  // the filter's own change is not reported
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("123"));
+    EXPECT_EQ(m_changes, 1);  // the filter's own change is not reported
 }
 
 TEST_F(TextControl, MultiLineKeepsPastedBreaksButRefusesATypedEnter)
 {
-    ctl.SetAllowedValues(QStringLiteral("0123456789"));
+    m_ctl.setAllowedValues(QStringLiteral("0123456789"));
     paste(QStringLiteral("1x\n2"));
-    EXPECT_EQ(ctl.Text(), QStringLiteral("1\r\n2"));
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("1\r\n2"));
     QTest::keyClick(edit(), Qt::Key_Return);
-    EXPECT_EQ(ctl.Text(), QStringLiteral("1\r\n2"));
-    ctl.SetAllowedValues(QStringLiteral("0123456789\r"));
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("1\r\n2"));
+    m_ctl.setAllowedValues(QStringLiteral("0123456789\r"));
     QTest::keyClick(edit(), Qt::Key_Return);
-    EXPECT_EQ(ctl.RowsCount(), 3);
+    EXPECT_EQ(m_ctl.rowsCount(), 3);
 
     // Characters above 255 are never refused by the change filter.
-    ctl.SetAllowedValues(QStringLiteral("0"));
-    ctl.SetText(QStringLiteral("0€"));
-    EXPECT_EQ(ctl.Text(), QStringLiteral("0€"));
+    m_ctl.setAllowedValues(QStringLiteral("0"));
+    m_ctl.setText(QStringLiteral("0€"));
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("0€"));
 }
 
 TEST_F(TextControl, HostChangesKeysByReference)
 {
-    QObject::connect(&ctl, &TextCtrl::KeyPress, [](int &keyAscii) {
+    QObject::connect(&m_ctl, &TextCtrl::keyPress, [](int &keyAscii) {
         if (keyAscii == 'a')
             keyAscii = 'b';
         else if (keyAscii == 13)
             keyAscii = 0;
     });
-    QObject::connect(&ctl, &TextCtrl::KeyDown, [](int &keyCode, int &) {
+    QObject::connect(&m_ctl, &TextCtrl::keyDown, [](int &keyCode, int &) {
         if (keyCode == 38)  // Up
             keyCode = 0;
     });
     QTest::keyClicks(edit(), QStringLiteral("ax"));
     QTest::keyClick(edit(), Qt::Key_Return);
-    EXPECT_EQ(ctl.Text(), QStringLiteral("bx"));
-    ctl.SetText(QStringLiteral("1\r\n2"));
-    ctl.SetSelStart(4);
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("bx"));
+    m_ctl.setText(QStringLiteral("1\r\n2"));
+    m_ctl.setSelStart(4);
     QTest::keyClick(edit(), Qt::Key_Up);
-    EXPECT_EQ(ctl.GetActualRow(), 2);  // the host took the key
+    EXPECT_EQ(m_ctl.getActualRow(), 2);  // the host took the key
 }
 
 TEST_F(TextControl, CaptionArrangement)
@@ -114,11 +114,11 @@ TEST_F(TextControl, CaptionArrangement)
         {"no caption", "", false, 1500, false},
     };
     for (const auto &c : cases) {
-        ctl.SetCaption(QString::fromLatin1(c.caption));
-        ctl.SetCaptionWidth(c.captionWidth);
-        ctl.SetCaptionAbove(c.above);
-        ctl.ArrangeControls();
-        const QLabel *label = ctl.CaptionLabel();
+        m_ctl.setCaption(QString::fromLatin1(c.caption));
+        m_ctl.setCaptionWidth(c.captionWidth);
+        m_ctl.setCaptionAbove(c.above);
+        m_ctl.arrangeControls();
+        const QLabel *label = m_ctl.captionLabel();
         EXPECT_EQ(label->isVisible(), c.labelShown) << c.name;
         const QRect e = edit()->geometry();
         if (!c.labelShown) {
@@ -139,41 +139,41 @@ TEST_F(TextControl, CaptionArrangement)
 
 TEST_F(TextControl, ScrollBarsAppearOnlyWhenAllowedAndNeeded)
 {
-    auto *multi = ctl.MultilineEdit();
+    auto *multi = m_ctl.multilineEdit();
     auto bars = [&] {
         QApplication::processEvents();
         return std::make_pair(multi->horizontalScrollBar()->isVisible(), multi->verticalScrollBar()->isVisible());
     };
     const QString tall = QStringLiteral("line\r\n").repeated(40);
     const QString wide = QString(400, QLatin1Char('w'));
-    ctl.SetScrollBars(2);
-    ctl.SetText(tall + wide);
+    m_ctl.setScrollBars(2);
+    m_ctl.setText(tall + wide);
     EXPECT_EQ(bars(), std::make_pair(false, true));  // never the horizontal one
-    ctl.SetScrollBars(0);
+    m_ctl.setScrollBars(0);
     EXPECT_EQ(bars(), std::make_pair(false, false));
-    ctl.SetScrollBars(3);
+    m_ctl.setScrollBars(3);
     EXPECT_EQ(bars(), std::make_pair(true, true));
-    ctl.SetText(QString());
+    m_ctl.setText(QString());
     EXPECT_EQ(bars(), std::make_pair(false, false));
 
-    ctl.SetMultiLine(false);
-    ctl.SetScrollBars(3);
-    EXPECT_EQ(ctl.ScrollBars(), 0);
+    m_ctl.setMultiLine(false);
+    m_ctl.setScrollBars(3);
+    EXPECT_EQ(m_ctl.scrollBars(), 0);
 }
 
 TEST_F(TextControl, MouseOverTheLabelIsReportedInTheControlsTwips)
 {
-    ctl.SetCaption(QStringLiteral("Note"));
-    ctl.SetCaptionAbove(true);
-    ctl.ArrangeControls();
+    m_ctl.setCaption(QStringLiteral("Note"));
+    m_ctl.setCaptionAbove(true);
+    m_ctl.arrangeControls();
     float x = -1, y = -1;
     int button = 0;
-    QObject::connect(&ctl, &TextCtrl::MouseDown, [&](int &b, int &, float &mx, float &my) {
+    QObject::connect(&m_ctl, &TextCtrl::mouseDown, [&](int &b, int &, float &mx, float &my) {
         button = b;
         x = mx;
         y = my;
     });
-    QTest::mousePress(ctl.CaptionLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::mousePress(m_ctl.captionLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_EQ(button, 1);
     EXPECT_FLOAT_EQ(x, 45 + 30);  // the label's left plus 2 pixels
     EXPECT_FLOAT_EQ(y, 30);
@@ -181,90 +181,90 @@ TEST_F(TextControl, MouseOverTheLabelIsReportedInTheControlsTwips)
 
 TEST_F(TextControl, StandardControlsAtMostOneCommandButton)
 {
-    QWidget *button = ctl.AddStandardControl(2);
+    QWidget *button = m_ctl.addStandardControl(2);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->objectName(), QStringLiteral("ctlDynamicalCommandButton"));
-    EXPECT_EQ(ctl.AddStandardControl(2), nullptr);
-    EXPECT_EQ(ctl.AddStandardControl(20), nullptr);
-    EXPECT_EQ(ctl.AddStandardControl(0), nullptr);
+    EXPECT_EQ(m_ctl.addStandardControl(2), nullptr);
+    EXPECT_EQ(m_ctl.addStandardControl(20), nullptr);
+    EXPECT_EQ(m_ctl.addStandardControl(0), nullptr);
     int clicks = 0;
-    QObject::connect(&ctl, &TextCtrl::ButtonClick, [&] { ++clicks; });
+    QObject::connect(&m_ctl, &TextCtrl::buttonClick, [&] { ++clicks; });
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
-    ASSERT_NE(ctl.AddStandardControl(3), nullptr);
-    EXPECT_EQ(ctl.GetControlsCount(), 2);
-    EXPECT_EQ(ctl.AddControl(QStringLiteral("Qt.NoSuchThing"), QStringLiteral("x")), nullptr);
-    EXPECT_EQ(ctl.LastErrorNumber(), 711);
+    ASSERT_NE(m_ctl.addStandardControl(3), nullptr);
+    EXPECT_EQ(m_ctl.getControlsCount(), 2);
+    EXPECT_EQ(m_ctl.addControl(QStringLiteral("Qt.NoSuchThing"), QStringLiteral("x")), nullptr);
+    EXPECT_EQ(m_ctl.lastErrorNumber(), 711);
 }
 
 TEST_F(TextControl, MultiLineSwitchCarriesTextSelectionAndState)
 {
-    ctl.SetText(QStringLiteral("single"));
-    ctl.SetSelStart(3);
-    ctl.SetLocked(true);
-    ctl.SetDataChanged(true);
-    ctl.SetMultiLine(false);
-    EXPECT_FALSE(ctl.MultiLine());
-    EXPECT_EQ(ctl.Text(), QStringLiteral("single"));
-    EXPECT_EQ(ctl.SelStart(), 3);
-    EXPECT_TRUE(ctl.Locked());
-    EXPECT_TRUE(ctl.DataChanged());
-    EXPECT_TRUE(ctl.MultilineEdit()->toPlainText().isEmpty());
-    EXPECT_FALSE(ctl.MultilineEdit()->isVisible());
-    ctl.SetMultiLine(true);
-    EXPECT_EQ(ctl.Text(), QStringLiteral("single"));
-    EXPECT_TRUE(ctl.NormalEdit()->text().isEmpty());
+    m_ctl.setText(QStringLiteral("single"));
+    m_ctl.setSelStart(3);
+    m_ctl.setLocked(true);
+    m_ctl.setDataChanged(true);
+    m_ctl.setMultiLine(false);
+    EXPECT_FALSE(m_ctl.multiLine());
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("single"));
+    EXPECT_EQ(m_ctl.selStart(), 3);
+    EXPECT_TRUE(m_ctl.locked());
+    EXPECT_TRUE(m_ctl.dataChanged());
+    EXPECT_TRUE(m_ctl.multilineEdit()->toPlainText().isEmpty());
+    EXPECT_FALSE(m_ctl.multilineEdit()->isVisible());
+    m_ctl.setMultiLine(true);
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("single"));
+    EXPECT_TRUE(m_ctl.normalEdit()->text().isEmpty());
 }
 
 TEST_F(TextControl, DesignRoundTripThroughThePropertyBag)
 {
-    ctl.SetCaption(QStringLiteral("Body"));
-    ctl.SetCaptionAbove(true);
-    ctl.SetScrollBars(2);
-    ctl.SetText(QStringLiteral("a\r\nb"));
-    ctl.SetBackColor(0x00FFEEDD);
-    ctl.SetMaxLength(40);
+    m_ctl.setCaption(QStringLiteral("Body"));
+    m_ctl.setCaptionAbove(true);
+    m_ctl.setScrollBars(2);
+    m_ctl.setText(QStringLiteral("a\r\nb"));
+    m_ctl.setBackColor(0x00FFEEDD);
+    m_ctl.setMaxLength(40);
     QFont font(QStringLiteral("Liberation Serif"), 14);
-    ctl.SetFont(font);
+    m_ctl.setControlFont(font);
     QStringList changed;
     PropertyBag bag;
-    ctl.WriteProperties(bag);
-    EXPECT_EQ(bag.Keys().first(), QStringLiteral("CaptionAbove"));
-    EXPECT_FALSE(bag.Contains(QStringLiteral("ControlID")));   // empty: left out
-    EXPECT_FALSE(bag.Contains(QStringLiteral("RightToLeft")));  // false: left out
-    EXPECT_TRUE(bag.Contains(QStringLiteral("HideSelection")));
+    m_ctl.writeProperties(bag);
+    EXPECT_EQ(bag.keys().first(), QStringLiteral("CaptionAbove"));
+    EXPECT_FALSE(bag.contains(QStringLiteral("ControlID")));   // empty: left out
+    EXPECT_FALSE(bag.contains(QStringLiteral("RightToLeft")));  // false: left out
+    EXPECT_TRUE(bag.contains(QStringLiteral("HideSelection")));
 
     TextCtrl copy;
-    QObject::connect(&copy, &TextCtrl::PropertyChanged, [&](const QString &key) { changed << key; });
-    copy.ReadProperties(bag);
-    EXPECT_EQ(copy.Caption(), QStringLiteral("Body"));
-    EXPECT_TRUE(copy.CaptionAbove());
-    EXPECT_EQ(copy.ScrollBars(), 2);
-    EXPECT_EQ(copy.Text(), QStringLiteral("a\r\nb"));
-    EXPECT_EQ(copy.BackColor(), 0x00FFEEDD);
-    EXPECT_EQ(copy.MaxLength(), 40);
-    EXPECT_EQ(copy.FontSize(), 14.0f);
+    QObject::connect(&copy, &TextCtrl::propertyChanged, [&](const QString &key) { changed << key; });
+    copy.readProperties(bag);
+    EXPECT_EQ(copy.caption(), QStringLiteral("Body"));
+    EXPECT_TRUE(copy.captionAbove());
+    EXPECT_EQ(copy.scrollBars(), 2);
+    EXPECT_EQ(copy.text(), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(copy.backColor(), 0x00FFEEDD);
+    EXPECT_EQ(copy.maxLength(), 40);
+    EXPECT_EQ(copy.fontSize(), 14.0f);
     EXPECT_TRUE(changed.isEmpty());  // loading a design is no change of it
 
-    copy.SetControlID(QStringLiteral("x"));
+    copy.setControlId(QStringLiteral("x"));
     EXPECT_EQ(changed, QStringList{QStringLiteral("ControlID")});
     // Keys are read ignoring case; a missing key gives the default.
-    EXPECT_EQ(bag.ReadProperty(QStringLiteral("scrollbars"), 9).toInt(), 2);
-    EXPECT_EQ(bag.ReadProperty(QStringLiteral("Missing"), 9).toInt(), 9);
+    EXPECT_EQ(bag.readProperty(QStringLiteral("scrollbars"), 9).toInt(), 2);
+    EXPECT_EQ(bag.readProperty(QStringLiteral("Missing"), 9).toInt(), 9);
 }
 
 TEST_F(TextControl, FilesRoundTripAndFailuresLeaveThingsAsTheyWere)
 {
-    const QString file = dir.filePath(QStringLiteral("abc.txt"));
-    ctl.SetText(QStringLiteral("abc"));
-    EXPECT_EQ(ctl.SaveTextFile(file), 0);
+    const QString file = m_dir.filePath(QStringLiteral("abc.txt"));
+    m_ctl.setText(QStringLiteral("abc"));
+    EXPECT_EQ(m_ctl.saveTextFile(file), 0);
     EXPECT_EQ(TestEnvironment::readFile(file), QByteArray("abc\r\n"));
-    ctl.SetText(QString());
-    ASSERT_TRUE(ctl.LoadFile(file));
-    EXPECT_EQ(ctl.Text(), QStringLiteral("abc\r\n"));
+    m_ctl.setText(QString());
+    ASSERT_TRUE(m_ctl.loadFile(file));
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("abc\r\n"));
 
     // Saving with a text of its own, UTF-8 without a byte-order mark.
-    EXPECT_EQ(ctl.SaveTextFile(file, QStringLiteral("Grüße")), 0);
+    EXPECT_EQ(m_ctl.saveTextFile(file, QStringLiteral("Grüße")), 0);
     EXPECT_EQ(TestEnvironment::readFile(file), QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n"));
 
     const struct
@@ -281,26 +281,26 @@ TEST_F(TextControl, FilesRoundTripAndFailuresLeaveThingsAsTheyWere)
     };
     for (const auto &c : loads) {
         TestEnvironment::writeFile(file, c.bytes);
-        ASSERT_TRUE(ctl.LoadFile(file)) << c.name;
-        EXPECT_EQ(ctl.Text(), c.expected) << c.name;
+        ASSERT_TRUE(m_ctl.loadFile(file)) << c.name;
+        EXPECT_EQ(m_ctl.text(), c.expected) << c.name;
     }
 
-    ctl.SetText(QStringLiteral("kept"));
-    EXPECT_FALSE(ctl.LoadFile(dir.filePath(QStringLiteral("missing.txt"))));
-    EXPECT_FALSE(ctl.LoadFile(dir.path()));
-    EXPECT_EQ(ctl.Text(), QStringLiteral("kept"));
+    m_ctl.setText(QStringLiteral("kept"));
+    EXPECT_FALSE(m_ctl.loadFile(m_dir.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_FALSE(m_ctl.loadFile(m_dir.path()));
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("kept"));
 
-    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/x.txt"));
-    EXPECT_EQ(ctl.SaveTextFile(nowhere), -76);
+    const QString nowhere = m_dir.filePath(QStringLiteral("no/such/folder/x.txt"));
+    EXPECT_EQ(m_ctl.saveTextFile(nowhere), -76);
     EXPECT_FALSE(QFileInfo::exists(nowhere));
-    EXPECT_EQ(ctl.SaveTextFile(dir.path()), -75);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("abc.txt")});
+    EXPECT_EQ(m_ctl.saveTextFile(m_dir.path()), -75);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("abc.txt")});
 }
 
 // A big file comes in pieces: what straddles two pieces is read as in one.
 TEST_F(TextControl, BigFilesReadInPiecesAsIfWhole)
 {
-    ctl.SetText(QStringLiteral("before"));
+    m_ctl.setText(QStringLiteral("before"));
     const qsizetype piece = TextCodec::TextFileReader::kPieceBytes;
     const QByteArray fill(piece - 1, 'a');
     const QString text(piece - 1, QLatin1Char('a'));
@@ -316,15 +316,15 @@ TEST_F(TextControl, BigFilesReadInPiecesAsIfWhole)
         {"Windows-1252 only in the second piece", fill + "xy\xE4", text + QString::fromUtf8("xyä")},
         {"cut inside a UTF-8 sequence at the end", fill + "x\xC3", text + QString::fromUtf8("xÃ")},
     };
-    const QString file = dir.filePath(QStringLiteral("big.txt"));
+    const QString file = m_dir.filePath(QStringLiteral("big.txt"));
     for (const auto &c : cases) {
         TestEnvironment::writeFile(file, c.bytes);
-        ASSERT_TRUE(ctl.LoadFile(file)) << c.name;
-        EXPECT_EQ(ctl.Text(), c.expected) << c.name;
+        ASSERT_TRUE(m_ctl.loadFile(file)) << c.name;
+        EXPECT_EQ(m_ctl.text(), c.expected) << c.name;
     }
     // Still one step to undo: the text before the last import comes back.
-    ASSERT_TRUE(ctl.Undo());
-    EXPECT_EQ(ctl.Text(), cases[3].expected);
+    ASSERT_TRUE(m_ctl.undo());
+    EXPECT_EQ(m_ctl.text(), cases[3].expected);
 }
 
 // A big text keeps several lines to a block of the editor; outside, every line
@@ -340,11 +340,11 @@ TEST_F(TextControl, BigTextLinesSharingBlocksReadAsSeparateLines)
     }
     big += QStringLiteral("last");
     const int rows = static_cast<int>(big.count(QStringLiteral("\r\n"))) + 1;
-    ASSERT_TRUE(ctl.MultiLine());
-    ctl.SetText(big);
-    EXPECT_EQ(ctl.Text(), big);
-    EXPECT_LT(ctl.MultilineEdit()->document()->blockCount(), rows / 8);
-    EXPECT_EQ(ctl.RowsCount(), rows);
+    ASSERT_TRUE(m_ctl.multiLine());
+    m_ctl.setText(big);
+    EXPECT_EQ(m_ctl.text(), big);
+    EXPECT_LT(m_ctl.multilineEdit()->document()->blockCount(), rows / 8);
+    EXPECT_EQ(m_ctl.rowsCount(), rows);
 
     auto rowOf = [&big](int p) { return static_cast<int>(big.left(p).count(QStringLiteral("\r\n"))) + 1; };
     auto columnOf = [&big](int p) {
@@ -366,98 +366,98 @@ TEST_F(TextControl, BigTextLinesSharingBlocksReadAsSeparateLines)
         {"the end", static_cast<int>(big.size()), static_cast<int>(big.size())},
     };
     for (const auto &c : cases) {
-        ctl.SetSelStart(c.position);
-        EXPECT_EQ(ctl.SelStart(), c.expected) << c.name;
-        EXPECT_EQ(ctl.GetActualRow(), rowOf(c.expected)) << c.name;
-        EXPECT_EQ(ctl.GetActualColumn(), columnOf(c.expected)) << c.name;
+        m_ctl.setSelStart(c.position);
+        EXPECT_EQ(m_ctl.selStart(), c.expected) << c.name;
+        EXPECT_EQ(m_ctl.getActualRow(), rowOf(c.expected)) << c.name;
+        EXPECT_EQ(m_ctl.getActualColumn(), columnOf(c.expected)) << c.name;
     }
     // A selection across lines is given back with its CR LFs.
-    ctl.SetSelStart(middleLine);
-    ctl.SetSelLength(60);
-    EXPECT_EQ(ctl.SelText(), big.mid(middleLine, 60));
+    m_ctl.setSelStart(middleLine);
+    m_ctl.setSelLength(60);
+    EXPECT_EQ(m_ctl.selText(), big.mid(middleLine, 60));
 
     // A new line typed inside a shared block is one more row, and nothing else moves.
-    ctl.SetSelStart(middleLine + 4);
-    ctl.SetSelLength(0);
-    QTest::keyClick(ctl.MultilineEdit(), Qt::Key_Return);
-    EXPECT_EQ(ctl.RowsCount(), rows + 1);
-    EXPECT_EQ(ctl.GetActualRow(), rowOf(middleLine) + 1);
-    EXPECT_EQ(ctl.Text(), big.left(middleLine + 4) + QStringLiteral("\r\n") + big.mid(middleLine + 4));
+    m_ctl.setSelStart(middleLine + 4);
+    m_ctl.setSelLength(0);
+    QTest::keyClick(m_ctl.multilineEdit(), Qt::Key_Return);
+    EXPECT_EQ(m_ctl.rowsCount(), rows + 1);
+    EXPECT_EQ(m_ctl.getActualRow(), rowOf(middleLine) + 1);
+    EXPECT_EQ(m_ctl.text(), big.left(middleLine + 4) + QStringLiteral("\r\n") + big.mid(middleLine + 4));
 
     // Three clicks select the line under the mouse, not the lines sharing its block.
-    ctl.SetSelStart(middleLine + 10);
-    QPlainTextEdit *editor = ctl.MultilineEdit();
+    m_ctl.setSelStart(middleLine + 10);
+    QPlainTextEdit *editor = m_ctl.multilineEdit();
     editor->ensureCursorVisible();
     const QPoint at = editor->cursorRect().center();
     QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    const QString now = ctl.Text();
+    const QString now = m_ctl.text();
     const int lineStart = middleLine + 6, lineEnd = static_cast<int>(now.indexOf(QStringLiteral("\r\n"), lineStart)) + 2;
-    EXPECT_EQ(ctl.SelText(), now.mid(lineStart, lineEnd - lineStart));
+    EXPECT_EQ(m_ctl.selText(), now.mid(lineStart, lineEnd - lineStart));
 }
 
 TEST_F(TextControl, SortDropsEmptyLinesAndOrdersByCharacterCode)
 {
-    ctl.SetText(QStringLiteral("keep\r\npear\r\n\r\nApple\r\napple\r\ntail"));
+    m_ctl.setText(QStringLiteral("keep\r\npear\r\n\r\nApple\r\napple\r\ntail"));
     // Select the four lines pear, (empty), Apple, apple with their breaks.
-    ctl.SetSelStart(6);
-    ctl.SetSelLength(22);
-    ASSERT_EQ(ctl.SelText(), QStringLiteral("pear\r\n\r\nApple\r\napple\r\n"));
-    ctl.SortText();
-    EXPECT_EQ(ctl.Text(), QStringLiteral("keep\r\nApple\r\napple\r\npeartail"));
+    m_ctl.setSelStart(6);
+    m_ctl.setSelLength(22);
+    ASSERT_EQ(m_ctl.selText(), QStringLiteral("pear\r\n\r\nApple\r\napple\r\n"));
+    m_ctl.sortText();
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("keep\r\nApple\r\napple\r\npeartail"));
 
-    ctl.SetText(QString::fromUtf8("z\r\nä\r\nB\r\na"));
-    ctl.SortText();  // nothing selected: the whole text
-    EXPECT_EQ(ctl.Text(), QString::fromUtf8("B\r\na\r\nz\r\nä"));
+    m_ctl.setText(QString::fromUtf8("z\r\nä\r\nB\r\na"));
+    m_ctl.sortText();  // nothing selected: the whole text
+    EXPECT_EQ(m_ctl.text(), QString::fromUtf8("B\r\na\r\nz\r\nä"));
 
-    ctl.SetMultiLine(false);
-    ctl.SetText(QStringLiteral("b a"));
-    ctl.SortText();
-    EXPECT_EQ(ctl.Text(), QStringLiteral("b a"));
+    m_ctl.setMultiLine(false);
+    m_ctl.setText(QStringLiteral("b a"));
+    m_ctl.sortText();
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("b a"));
 }
 
 TEST_F(TextControl, OptimiseSearchRowAndColumn)
 {
-    ctl.SetText(QStringLiteral("a b  \t\r\n "));
-    ctl.OptimizeText();
-    EXPECT_EQ(ctl.Text(), QStringLiteral("a b"));
+    m_ctl.setText(QStringLiteral("a b  \t\r\n "));
+    m_ctl.optimizeText();
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("a b"));
 
-    ctl.SetText(QStringLiteral("abcx"));
-    ctl.SetSelStart(0);
-    EXPECT_EQ(ctl.SearchText(QStringLiteral("X"), 0), 4);
-    EXPECT_EQ(ctl.SearchText(QStringLiteral("a"), 2), 0);  // no wrapping round
-    ctl.SetSelStart(1);
-    ctl.SetSelLength(2);
-    EXPECT_EQ(ctl.SearchText(QStringLiteral("c"), 0), 2);   // inside the selection "bc"
-    EXPECT_EQ(ctl.SearchText(QStringLiteral("x"), 0), 0);
+    m_ctl.setText(QStringLiteral("abcx"));
+    m_ctl.setSelStart(0);
+    EXPECT_EQ(m_ctl.searchText(QStringLiteral("X"), 0), 4);
+    EXPECT_EQ(m_ctl.searchText(QStringLiteral("a"), 2), 0);  // no wrapping round
+    m_ctl.setSelStart(1);
+    m_ctl.setSelLength(2);
+    EXPECT_EQ(m_ctl.searchText(QStringLiteral("c"), 0), 2);   // inside the selection "bc"
+    EXPECT_EQ(m_ctl.searchText(QStringLiteral("x"), 0), 0);
 
-    ctl.SetText(QStringLiteral("first\r\nsecond"));
-    ctl.SetSelStart(7);
-    EXPECT_EQ(ctl.GetActualRow(), 2);
-    EXPECT_EQ(ctl.GetActualColumn(), 1);
-    ctl.SetSelLength(3);
-    EXPECT_EQ(ctl.GetActualColumn(), 4);  // the end of the selection
-    EXPECT_EQ(ctl.RowsCount(), 2);
+    m_ctl.setText(QStringLiteral("first\r\nsecond"));
+    m_ctl.setSelStart(7);
+    EXPECT_EQ(m_ctl.getActualRow(), 2);
+    EXPECT_EQ(m_ctl.getActualColumn(), 1);
+    m_ctl.setSelLength(3);
+    EXPECT_EQ(m_ctl.getActualColumn(), 4);  // the end of the selection
+    EXPECT_EQ(m_ctl.rowsCount(), 2);
 }
 
 TEST_F(TextControl, ClipboardUndoAndSelection)
 {
-    ctl.SetText(QStringLiteral("one\r\ntwo"));
-    ctl.SetSelStart(0);
-    ctl.CopyTextIntoClipboard();  // nothing selected: the whole text
+    m_ctl.setText(QStringLiteral("one\r\ntwo"));
+    m_ctl.setSelStart(0);
+    m_ctl.copyTextIntoClipboard();  // nothing selected: the whole text
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
-    ctl.SetSelLength(3);
-    ctl.CutTextIntoClipboard();
+    m_ctl.setSelLength(3);
+    m_ctl.cutTextIntoClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one"));
-    EXPECT_EQ(ctl.Text(), QStringLiteral("\r\ntwo"));
-    EXPECT_TRUE(ctl.Undo());
-    EXPECT_EQ(ctl.Text(), QStringLiteral("one\r\ntwo"));
-    ctl.SelectAllText();
-    EXPECT_EQ(ctl.SelLength(), 8);
-    ctl.ClearText();
-    EXPECT_EQ(ctl.Text(), QString());
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("\r\ntwo"));
+    EXPECT_TRUE(m_ctl.undo());
+    EXPECT_EQ(m_ctl.text(), QStringLiteral("one\r\ntwo"));
+    m_ctl.selectAllText();
+    EXPECT_EQ(m_ctl.selLength(), 8);
+    m_ctl.clearText();
+    EXPECT_EQ(m_ctl.text(), QString());
     TextCtrl fresh;
-    EXPECT_FALSE(fresh.Undo());
+    EXPECT_FALSE(fresh.undo());
 }
 
 }
@@ -481,25 +481,25 @@ TEST_F(TextControl, LengthAndCharacterFiltersKeepTheUndoHistory)
         {"one line, digits only", false, 0, QStringLiteral("0123456789"), QStringLiteral("4x5"), QStringLiteral("45")},
     };
     for (const auto &c : cases) {
-        ctl.SetMultiLine(c.multiLine);
-        ctl.SetText(QString());
-        ctl.SetMaxLength(c.maxLength);
-        ctl.SetAllowedValues(c.allowed);
+        m_ctl.setMultiLine(c.multiLine);
+        m_ctl.setText(QString());
+        m_ctl.setMaxLength(c.maxLength);
+        m_ctl.setAllowedValues(c.allowed);
         edit()->setFocus();
         QTest::keyClicks(edit(), c.typed);
-        EXPECT_EQ(ctl.Text(), c.kept) << c.name;
+        EXPECT_EQ(m_ctl.text(), c.kept) << c.name;
         // Typing in the middle of a full field is refused, not paid for with the last character.
         if (c.maxLength > 0) {
-            ctl.SetSelStart(1);
+            m_ctl.setSelStart(1);
             QTest::keyClicks(edit(), QStringLiteral("Z"));
-            EXPECT_EQ(ctl.Text(), c.kept) << c.name;
+            EXPECT_EQ(m_ctl.text(), c.kept) << c.name;
         }
-        EXPECT_TRUE(ctl.Undo()) << c.name;
-        EXPECT_LT(ctl.Text().size(), c.kept.size()) << c.name;
+        EXPECT_TRUE(m_ctl.undo()) << c.name;
+        EXPECT_LT(m_ctl.text().size(), c.kept.size()) << c.name;
     }
-    ctl.SetMaxLength(0);
-    ctl.SetAllowedValues(QString());
-    ctl.SetMultiLine(true);
+    m_ctl.setMaxLength(0);
+    m_ctl.setAllowedValues(QString());
+    m_ctl.setMultiLine(true);
 }
 
 }
@@ -508,21 +508,21 @@ namespace {
 
 TEST_F(TextControl, WordWrapAndRightToLeftTakeEffect)
 {
-    ctl.SetMultiLine(true);
-    ctl.SetWordWrap(true);
-    EXPECT_EQ(ctl.MultilineEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    ctl.SetWordWrap(false);
-    EXPECT_EQ(ctl.MultilineEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    ctl.SetRightToLeft(true);
-    EXPECT_EQ(ctl.MultilineEdit()->layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(ctl.NormalEdit()->layoutDirection(), Qt::RightToLeft);
+    m_ctl.setMultiLine(true);
+    m_ctl.setWordWrap(true);
+    EXPECT_EQ(m_ctl.multilineEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    m_ctl.setWordWrap(false);
+    EXPECT_EQ(m_ctl.multilineEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    m_ctl.setRightToLeft(true);
+    EXPECT_EQ(m_ctl.multilineEdit()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(m_ctl.normalEdit()->layoutDirection(), Qt::RightToLeft);
     // From a design too.
     PropertyBag bag;
-    bag.WriteProperty(QStringLiteral("WordWrap"), true);
-    bag.WriteProperty(QStringLiteral("RightToLeft"), false);
-    ctl.ReadProperties(bag);
-    EXPECT_EQ(ctl.MultilineEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(ctl.MultilineEdit()->layoutDirection(), Qt::LeftToRight);
+    bag.writeProperty(QStringLiteral("WordWrap"), true);
+    bag.writeProperty(QStringLiteral("RightToLeft"), false);
+    m_ctl.readProperties(bag);
+    EXPECT_EQ(m_ctl.multilineEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(m_ctl.multilineEdit()->layoutDirection(), Qt::LeftToRight);
 }
 
 }
@@ -532,7 +532,7 @@ namespace {
 TEST(TextCtrlTable, EveryPropertyFollowsItsTable)
 {
     QWidget host;
-    CheckPropertyTable<TextCtrl>([&host] { return std::make_unique<TextCtrl>(&host); }, {-1, 8, 99, 100000});
+    checkPropertyTable<TextCtrl>([&host] { return std::make_unique<TextCtrl>(&host); }, {-1, 8, 99, 100000});
 }
 
 }

@@ -44,13 +44,13 @@ TEST(FileDialogs, FiltersWithBarsOrNulsAreTheSameChoices)
 {
     QString nuls = kFilterBars;
     nuls.replace(QLatin1Char('|'), QChar(0));
-    EXPECT_EQ(FileDialogFilters(kFilterBars), FileDialogFilters(nuls));
-    EXPECT_EQ(FileDialogFilters(kFilterBars),
+    EXPECT_EQ(fileDialogFilters(kFilterBars), fileDialogFilters(nuls));
+    EXPECT_EQ(fileDialogFilters(kFilterBars),
               (QStringList{QStringLiteral("Plain Text Files (*.txt)"), QStringLiteral("All Files (*)")}));
-    EXPECT_EQ(FileDialogFilters(QString()), QStringList{QStringLiteral("All Files (*)")});
+    EXPECT_EQ(fileDialogFilters(QString()), QStringList{QStringLiteral("All Files (*)")});
 
     QString folder, name;
-    SplitPath(QStringLiteral("/home/ann/Data/letter.txt"), folder, name);
+    splitPath(QStringLiteral("/home/ann/Data/letter.txt"), folder, name);
     EXPECT_EQ(folder, QStringLiteral("/home/ann/Data/"));
     EXPECT_EQ(name, QStringLiteral("letter.txt"));
 }
@@ -63,7 +63,7 @@ TEST(FileDialogs, OpenSplitsThePathAndReturnsTheChosenFilter)
     int filterIndex = 0;
     bool cancelled = true;
     whenModal([](QWidget *modal) { typeAndAccept(modal, QStringLiteral("letter.txt"), 2); });
-    ShowOpenDialog(fileName, folder, kFilterBars, QStringLiteral("txt"), QStringLiteral("Open"), filterIndex, cancelled);
+    showOpenDialog(fileName, folder, kFilterBars, QStringLiteral("txt"), QStringLiteral("Open"), filterIndex, cancelled);
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(folder, dir.path() + QLatin1Char('/'));
     EXPECT_EQ(fileName, QStringLiteral("letter.txt"));
@@ -76,7 +76,7 @@ TEST(FileDialogs, CancelLeavesTheCallersValues)
     int filterIndex = 1;
     bool cancelled = false;
     whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
-    ShowSaveDialog(fileName, folder, kFilterBars, QString(), QString(), filterIndex, cancelled);
+    showSaveDialog(fileName, folder, kFilterBars, QString(), QString(), filterIndex, cancelled);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(fileName, QStringLiteral("keep.txt"));
     EXPECT_EQ(folder, QStringLiteral("/keep/"));
@@ -90,7 +90,7 @@ TEST(FileDialogs, SaveKeepsTheNameAsTyped)
         int filterIndex = 2;
         bool cancelled = true;
         whenModal([typed](QWidget *modal) { typeAndAccept(modal, QString::fromLatin1(typed)); });
-        ShowSaveDialog(fileName, folder, kFilterBars, QString(), QStringLiteral("Save"), filterIndex, cancelled);
+        showSaveDialog(fileName, folder, kFilterBars, QString(), QStringLiteral("Save"), filterIndex, cancelled);
         EXPECT_FALSE(cancelled) << typed;
         EXPECT_EQ(fileName, QString::fromLatin1(typed));
         EXPECT_EQ(folder, dir.path() + QLatin1Char('/'));
@@ -99,12 +99,12 @@ TEST(FileDialogs, SaveKeepsTheNameAsTyped)
 
 TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
 {
-    EXPECT_EQ(LogFontHeight(12, 96), -16);
-    EXPECT_EQ(LogFontHeight(12, 120), -20);
-    EXPECT_DOUBLE_EQ(FontSizeFromHeight(-16, 96), 12);
-    EXPECT_DOUBLE_EQ(FontSizeFromHeight(-20, 120), 12);
-    EXPECT_EQ(RequestedWeight(false), 300);
-    EXPECT_EQ(RequestedWeight(true), 700);
+    EXPECT_EQ(logFontHeight(12, 96), -16);
+    EXPECT_EQ(logFontHeight(12, 120), -20);
+    EXPECT_DOUBLE_EQ(fontSizeFromHeight(-16, 96), 12);
+    EXPECT_DOUBLE_EQ(fontSizeFromHeight(-20, 120), 12);
+    EXPECT_EQ(requestedWeight(false), 300);
+    EXPECT_EQ(requestedWeight(true), 700);
 
     QString name = QStringLiteral("Liberation Serif"), charset;
     float size = 12;
@@ -121,7 +121,7 @@ TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
         dialog->setCurrentFont(bigger);
         dialog->accept();
     });
-    ASSERT_TRUE(ShowFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
+    ASSERT_TRUE(showFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
     EXPECT_EQ(requested.family(), QStringLiteral("Liberation Serif"));
     EXPECT_EQ(requested.weight(), QFont::Bold);
     EXPECT_TRUE(requested.underline());
@@ -136,7 +136,7 @@ TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
 
     // OK on the font as shown is no change.
     whenModal([&](QWidget *modal) { qobject_cast<QDialog *>(modal)->accept(); });
-    EXPECT_FALSE(ShowFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
+    EXPECT_FALSE(showFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
     EXPECT_NEAR(size, 14, 0.3);  // as a whole number of pixels gives it
 
     // Not bold asks for the normal weight, not a light face; a cancel changes nothing.
@@ -145,7 +145,7 @@ TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
         requested = qobject_cast<QFontDialog *>(modal)->currentFont();
         qobject_cast<QDialog *>(modal)->reject();
     });
-    EXPECT_FALSE(ShowFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
+    EXPECT_FALSE(showFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
     EXPECT_EQ(requested.weight(), QFont::Normal);
     EXPECT_FALSE(bold);
     EXPECT_EQ(weight, 700);
@@ -162,19 +162,19 @@ TEST(ColorDialog, ChosenColourComesBackAsColourValue)
         dialog->setCurrentColor(QColor(255, 0, 0));
         dialog->accept();
     });
-    EXPECT_TRUE(ShowColorDialog(nullptr, colour));
+    EXPECT_TRUE(showColorDialog(nullptr, colour));
     EXPECT_EQ(shown, QColor(0, 255, 0));
     EXPECT_EQ(colour, 0x0000FF);
     EXPECT_EQ(QColorDialog::customColor(0), QColor(Qt::white));
     whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
-    EXPECT_FALSE(ShowColorDialog(nullptr, colour));
+    EXPECT_FALSE(showColorDialog(nullptr, colour));
     EXPECT_EQ(colour, 0x0000FF);
 }
 
 TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
 {
-    PrinterSettings::Saved() = PrinterSettings();
-    PrinterSettings::Saved().outputFile = QDir::temp().filePath(QStringLiteral("setup.pdf"));
+    PrinterSettings::saved() = PrinterSettings();
+    PrinterSettings::saved().outputFile = QDir::temp().filePath(QStringLiteral("setup.pdf"));
     whenModal([](QWidget *modal) {
         // The printer is chosen here too; without any, printing goes into a PDF file.
         auto *printers = modal->findChild<QComboBox *>(QStringLiteral("printer"));
@@ -189,66 +189,66 @@ TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
         landscape->click();
         qobject_cast<QDialog *>(modal)->accept();
     });
-    ShowPrinterSetup(nullptr);
-    ASSERT_TRUE(PrinterSettings::Saved().valid);
-    EXPECT_EQ(PrinterSettings::Saved().pageLayout.orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(PrinterSettings::Saved().pageLayout.pageSize().id(), QPageSize::A5);
+    showPrinterSetup(nullptr);
+    ASSERT_TRUE(PrinterSettings::saved().valid);
+    EXPECT_EQ(PrinterSettings::saved().pageLayout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(PrinterSettings::saved().pageLayout.pageSize().id(), QPageSize::A5);
     bool landscapeShown = false;
     whenModal([&](QWidget *modal) {
         auto *landscape = modal->findChild<QRadioButton *>(QStringLiteral("landscape"));
         landscapeShown = landscape && landscape->isChecked();
         qobject_cast<QDialog *>(modal)->reject();
     });
-    ShowPrinterSetup(nullptr);
+    showPrinterSetup(nullptr);
     EXPECT_TRUE(landscapeShown);
     // The printing that follows uses it.
-    Printer printer(PrinterSettings::Saved());
-    EXPECT_EQ(printer.Orientation(), 2);
-    PrinterSettings::Saved() = PrinterSettings();
+    Printer printer(PrinterSettings::saved());
+    EXPECT_EQ(printer.orientation(), 2);
+    PrinterSettings::saved() = PrinterSettings();
 }
 
 TEST(SysInfo, FactsAreFormattedAsTheWindowShowsThem)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(clsSysInfo::FormatMemory(536870912, clsSysInfo::TotalPhysical, true, english), QStringLiteral("524,288 KB"));
-    EXPECT_EQ(clsSysInfo::FormatMemory(536870912, clsSysInfo::TotalPhysical, false, english),
+    EXPECT_EQ(clsSysInfo::formatMemory(536870912, clsSysInfo::TotalPhysical, true, english), QStringLiteral("524,288 KB"));
+    EXPECT_EQ(clsSysInfo::formatMemory(536870912, clsSysInfo::TotalPhysical, false, english),
               QStringLiteral("536870912 Bytes"));
-    EXPECT_EQ(clsSysInfo::FormatMemory(37, clsSysInfo::MemoryLoad, false, english), QStringLiteral("37%"));
-    EXPECT_EQ(clsSysInfo::FormatMemory(1000, clsSysInfo::TotalPhysical, true, english), QStringLiteral(" KB"));
-    EXPECT_EQ(clsSysInfo::FormatMemory(0, clsSysInfo::TotalPhysical, true, english), QString());
+    EXPECT_EQ(clsSysInfo::formatMemory(37, clsSysInfo::MemoryLoad, false, english), QStringLiteral("37%"));
+    EXPECT_EQ(clsSysInfo::formatMemory(1000, clsSysInfo::TotalPhysical, true, english), QStringLiteral(" KB"));
+    EXPECT_EQ(clsSysInfo::formatMemory(0, clsSysInfo::TotalPhysical, true, english), QString());
     // 64-bit figures, never capped.
-    EXPECT_EQ(clsSysInfo::FormatMemory(64LL << 30, clsSysInfo::TotalPhysical, true, english),
+    EXPECT_EQ(clsSysInfo::formatMemory(64LL << 30, clsSysInfo::TotalPhysical, true, english),
               QStringLiteral("67,108,864 KB"));
 
     const QString memInfo = QStringLiteral("MemTotal:       1000000 kB\nMemFree:  10 kB\nMemAvailable:    630000 kB\n"
                                            "SwapTotal:       200000 kB\nSwapFree:        150000 kB\n");
-    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, clsSysInfo::MemoryLoad), 37);
-    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, clsSysInfo::TotalPhysical), 1000000LL * 1024);
-    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, clsSysInfo::PageFileInUse), 50000LL * 1024);
-    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, clsSysInfo::AvailableVirtual), 780000LL * 1024);
-    EXPECT_EQ(clsSysInfo::MemoryFigure(QStringLiteral("MemTotal: 5 kB\nSwapTotal: 0 kB\n"), clsSysInfo::PageFileInUse), 0);
-    EXPECT_EQ(clsSysInfo::MemoryFigure(memInfo, 9), 0);
+    EXPECT_EQ(clsSysInfo::memoryFigure(memInfo, clsSysInfo::MemoryLoad), 37);
+    EXPECT_EQ(clsSysInfo::memoryFigure(memInfo, clsSysInfo::TotalPhysical), 1000000LL * 1024);
+    EXPECT_EQ(clsSysInfo::memoryFigure(memInfo, clsSysInfo::PageFileInUse), 50000LL * 1024);
+    EXPECT_EQ(clsSysInfo::memoryFigure(memInfo, clsSysInfo::AvailableVirtual), 780000LL * 1024);
+    EXPECT_EQ(clsSysInfo::memoryFigure(QStringLiteral("MemTotal: 5 kB\nSwapTotal: 0 kB\n"), clsSysInfo::PageFileInUse), 0);
+    EXPECT_EQ(clsSysInfo::memoryFigure(memInfo, 9), 0);
 
-    EXPECT_EQ(clsSysInfo::SystemName(QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+    EXPECT_EQ(clsSysInfo::systemName(QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
                                                     "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"),
                                      QStringLiteral("6.1.0-18-amd64")),
               QStringLiteral("Debian GNU/Linux 12  6.1"));
-    EXPECT_EQ(clsSysInfo::ProcessorName(QStringLiteral("processor\t: 0\nmodel name\t: AMD EPYC  7B13\n")),
+    EXPECT_EQ(clsSysInfo::processorName(QStringLiteral("processor\t: 0\nmodel name\t: AMD EPYC  7B13\n")),
               QStringLiteral("AMD EPYC 7B13"));
-    EXPECT_EQ(clsSysInfo::ProcessorName(QString()), QString());
+    EXPECT_EQ(clsSysInfo::processorName(QString()), QString());
 }
 
 TEST(SysInfo, WindowShowsTitleVersionNoticeAndShortenedFolders)
 {
-    EXPECT_EQ(frmSysInfo::UnscrambleText(QStringLiteral("@@@")), QStringLiteral("ABC"));
-    const QString notice = frmSysInfo::CopyrightNotice(0);
+    EXPECT_EQ(frmSysInfo::unscrambleText(QStringLiteral("@@@")), QStringLiteral("ABC"));
+    const QString notice = frmSysInfo::copyrightNotice(0);
     EXPECT_TRUE(notice.startsWith(QStringLiteral("Copyright © 2026"))) << notice.toStdString();
-    EXPECT_TRUE(frmSysInfo::CopyrightNotice(1995).startsWith(QStringLiteral("Copyright © 1995-2026")));
+    EXPECT_TRUE(frmSysInfo::copyrightNotice(1995).startsWith(QStringLiteral("Copyright © 1995-2026")));
 
     frmSysInfo window;
-    window.FirstCreateYear = 1995;
+    window.firstCreateYear = 1995;
     const QString longFolder = QStringLiteral("/Home/Ann/") + QStringLiteral("A Very Long Folder Name/").repeated(8) + QStringLiteral("Data");
-    window.Form_Load(longFolder, QStringLiteral("/tmp/Data"));
+    window.formLoad(longFolder, QStringLiteral("/tmp/Data"));
     EXPECT_EQ(window.lblAppTitle[0]->text(), QStringLiteral("Quillbox"));
     EXPECT_EQ(window.lblAppTitle[1]->text(), QStringLiteral("Quillbox"));
     EXPECT_TRUE(window.lblVersion->text().startsWith(QStringLiteral("V. 1.")));
@@ -265,7 +265,7 @@ TEST(SysInfo, WindowShowsTitleVersionNoticeAndShortenedFolders)
     // A fact this system does not have is left out, and the lines below move up.
     const int programLine = window.lblWindowsFolder[0]->y();
     frmSysInfo without;
-    without.Form_Load(QString(), QStringLiteral("/tmp/Data"));
+    without.formLoad(QString(), QStringLiteral("/tmp/Data"));
     EXPECT_TRUE(without.lblWindowsFolder[0]->isHidden() && without.lblWindowsFolder[1]->isHidden());
     EXPECT_FALSE(without.lblSystemFolder[0]->isHidden());
     EXPECT_EQ(without.lblSystemFolder[0]->y(), programLine);

@@ -21,11 +21,11 @@ namespace {
 class CmnDlg : public ::testing::Test
 {
 protected:
-    frmCmnDlg dlg;
+    frmCmnDlg m_dlg;
     void SetUp() override
     {
-        dlg.SetPasswordSource([] { return QStringLiteral("xoblliuq"); });
-        dlg.Form_Load(nullptr);
+        m_dlg.setPasswordSource([] { return QStringLiteral("xoblliuq"); });
+        m_dlg.formLoad(nullptr);
     }
 
     // Runs the user's part once the dialog is up, then the question itself.
@@ -34,20 +34,20 @@ protected:
     {
         bool shown = false;
         QTimer::singleShot(0, [&] {
-            shown = dlg.isVisible();
+            shown = m_dlg.isVisible();
             user();
         });
         auto result = question();
         EXPECT_TRUE(shown);
-        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_FALSE(m_dlg.isVisible());
         return result;
     }
 };
 
 TEST_F(CmnDlg, FirstPasswordRoundAsksNobody)
 {
-    EXPECT_EQ(dlg.PasswordQuery(0), QStringLiteral(";PWD=xoblliuq;"));
-    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(m_dlg.passwordQuery(0), QStringLiteral(";PWD=xoblliuq;"));
+    EXPECT_FALSE(m_dlg.isVisible());
 }
 
 TEST_F(CmnDlg, PasswordIsTypedMaskedAndAnsweredByOkEnterOrCancel)
@@ -55,41 +55,41 @@ TEST_F(CmnDlg, PasswordIsTypedMaskedAndAnsweredByOkEnterOrCancel)
     QString masked;
     const QString typed = answer(
         [&] {
-            QTest::keyClicks(dlg.txtQuery, QStringLiteral("s3cret"));
-            masked = dlg.txtQuery->displayText();
-            EXPECT_EQ(dlg.txtQuery->echoMode(), QLineEdit::Password);
-            EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Password"));
-            EXPECT_EQ(dlg.lblQuery->text(), QStringLiteral("Please enter the password:"));
-            QTest::mouseClick(dlg.cmdQuery[0], Qt::LeftButton);
+            QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("s3cret"));
+            masked = m_dlg.txtQuery->displayText();
+            EXPECT_EQ(m_dlg.txtQuery->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(m_dlg.windowTitle(), QStringLiteral("Password"));
+            EXPECT_EQ(m_dlg.lblQuery->text(), QStringLiteral("Please enter the password:"));
+            QTest::mouseClick(m_dlg.cmdQuery[0], Qt::LeftButton);
         },
-        [&] { return dlg.PasswordQuery(1); });
+        [&] { return m_dlg.passwordQuery(1); });
     EXPECT_EQ(typed, QStringLiteral(";PWD=s3cret;"));
     EXPECT_NE(masked, QStringLiteral("s3cret"));
     EXPECT_EQ(masked.size(), 6);
 
     EXPECT_EQ(answer([&] {
-                  QTest::keyClicks(dlg.txtQuery, QStringLiteral("entered"));
-                  QTest::keyClick(dlg.txtQuery, Qt::Key_Return);
+                  QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("entered"));
+                  QTest::keyClick(m_dlg.txtQuery, Qt::Key_Return);
               },
-                     [&] { return dlg.PasswordQuery(2); }),
+                     [&] { return m_dlg.passwordQuery(2); }),
               QStringLiteral(";PWD=entered;"));
-    EXPECT_EQ(answer([&] { QTest::mouseClick(dlg.cmdQuery[0], Qt::LeftButton); }, [&] { return dlg.PasswordQuery(1); }),
+    EXPECT_EQ(answer([&] { QTest::mouseClick(m_dlg.cmdQuery[0], Qt::LeftButton); }, [&] { return m_dlg.passwordQuery(1); }),
               QString());  // empty entry: no password fragment
     EXPECT_EQ(answer([&] {
-                  QTest::keyClicks(dlg.txtQuery, QStringLiteral("x"));
-                  QTest::mouseClick(dlg.cmdQuery[1], Qt::LeftButton);
+                  QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("x"));
+                  QTest::mouseClick(m_dlg.cmdQuery[1], Qt::LeftButton);
               },
-                     [&] { return dlg.PasswordQuery(1); }),
+                     [&] { return m_dlg.passwordQuery(1); }),
               QString());
-    EXPECT_TRUE(dlg.DialogAborted());
+    EXPECT_TRUE(m_dlg.dialogAborted());
     // Closed through the window manager: the same as Cancel.
     EXPECT_EQ(answer([&] {
-                  QTest::keyClicks(dlg.txtQuery, QStringLiteral("x"));
-                  dlg.close();
+                  QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("x"));
+                  m_dlg.close();
               },
-                     [&] { return dlg.PasswordQuery(1); }),
+                     [&] { return m_dlg.passwordQuery(1); }),
               QString());
-    EXPECT_TRUE(dlg.DialogAborted());
+    EXPECT_TRUE(m_dlg.dialogAborted());
 }
 
 TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
@@ -98,19 +98,19 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
     bool cancel = true;
     answer(
         [&] {
-            EXPECT_EQ(dlg.txtQuery->echoMode(), QLineEdit::Normal);
-            QTest::keyClicks(dlg.txtQuery, QStringLiteral("milk"));
-            QTest::keyClick(dlg.txtQuery, Qt::Key_Enter);
+            EXPECT_EQ(m_dlg.txtQuery->echoMode(), QLineEdit::Normal);
+            QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("milk"));
+            QTest::keyClick(m_dlg.txtQuery, Qt::Key_Enter);
         },
         [&] {
-            dlg.QueryDialog(text, frmCmnDlg::SearchQuery, caption, information, cancel);
+            m_dlg.queryDialog(text, frmCmnDlg::SearchQuery, caption, information, cancel);
             return 0;
         });
     EXPECT_FALSE(cancel);
     EXPECT_EQ(text, QStringLiteral("milk"));
     EXPECT_EQ(caption, QStringLiteral("Search"));
     EXPECT_EQ(information, QStringLiteral("Please enter the search text:"));
-    EXPECT_EQ(dlg.txtQuery->text(), QString());  // an accepted query empties the field
+    EXPECT_EQ(m_dlg.txtQuery->text(), QString());  // an accepted query empties the field
 
     // The window takes the panel's size and sits in the middle of the screen.
     QString preset = QStringLiteral("preset");
@@ -118,16 +118,16 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
     information = QStringLiteral("Prompt");
     answer(
         [&] {
-            EXPECT_EQ(dlg.size(), dlg.picQuery->size());
-            EXPECT_TRUE(dlg.picQuery->isVisible());
-            EXPECT_FALSE(dlg.picSymbols->isVisible());
-            const QPoint offset = dlg.frameGeometry().center() - dlg.screen()->geometry().center();
+            EXPECT_EQ(m_dlg.size(), m_dlg.picQuery->size());
+            EXPECT_TRUE(m_dlg.picQuery->isVisible());
+            EXPECT_FALSE(m_dlg.picSymbols->isVisible());
+            const QPoint offset = m_dlg.frameGeometry().center() - m_dlg.screen()->geometry().center();
             EXPECT_LE(offset.manhattanLength(), 4);
-            EXPECT_EQ(dlg.txtQuery->text(), QStringLiteral("preset"));
-            QTest::mouseClick(dlg.cmdQuery[1], Qt::LeftButton);
+            EXPECT_EQ(m_dlg.txtQuery->text(), QStringLiteral("preset"));
+            QTest::mouseClick(m_dlg.cmdQuery[1], Qt::LeftButton);
         },
         [&] {
-            dlg.QueryDialog(preset, frmCmnDlg::PlainQuery, caption, information, cancel);
+            m_dlg.queryDialog(preset, frmCmnDlg::PlainQuery, caption, information, cancel);
             return 0;
         });
     EXPECT_TRUE(cancel);
@@ -137,57 +137,57 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
 
 TEST_F(CmnDlg, SymbolListOffersCodes162To253)
 {
-    ASSERT_EQ(dlg.cmbSymbols->count(), 92);
-    EXPECT_EQ(dlg.cmbSymbols->itemText(0), QString::fromUtf8("  ¢   Character No. 162"));
-    EXPECT_EQ(dlg.cmbSymbols->itemData(91).toInt(), 253);
+    ASSERT_EQ(m_dlg.cmbSymbols->count(), 92);
+    EXPECT_EQ(m_dlg.cmbSymbols->itemText(0), QString::fromUtf8("  ¢   Character No. 162"));
+    EXPECT_EQ(m_dlg.cmbSymbols->itemData(91).toInt(), 253);
     bool cancel = true;
     const QString symbol = answer(
         [&] {
-            EXPECT_EQ(dlg.cmbSymbols->currentIndex(), 0);
-            QTest::keyClick(dlg.cmbSymbols, Qt::Key_X);  // typing is ignored
-            EXPECT_EQ(dlg.cmbSymbols->currentIndex(), 0);
-            QTest::keyClick(dlg.cmbSymbols, Qt::Key_Down);
-            QTest::keyClick(dlg.cmbSymbols, Qt::Key_Return);
+            EXPECT_EQ(m_dlg.cmbSymbols->currentIndex(), 0);
+            QTest::keyClick(m_dlg.cmbSymbols, Qt::Key_X);  // typing is ignored
+            EXPECT_EQ(m_dlg.cmbSymbols->currentIndex(), 0);
+            QTest::keyClick(m_dlg.cmbSymbols, Qt::Key_Down);
+            QTest::keyClick(m_dlg.cmbSymbols, Qt::Key_Return);
         },
-        [&] { return dlg.SelectSymbol(cancel); });
+        [&] { return m_dlg.selectSymbol(cancel); });
     EXPECT_FALSE(cancel);
     EXPECT_EQ(symbol, QString::fromUtf8("£"));
-    EXPECT_EQ(dlg.SelectedListItem(), 163);
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Symbols"));
+    EXPECT_EQ(m_dlg.selectedListItem(), 163);
+    EXPECT_EQ(m_dlg.windowTitle(), QStringLiteral("Symbols"));
 
-    answer([&] { QTest::keyClick(dlg.cmbSymbols, Qt::Key_Escape); }, [&] { return dlg.SelectSymbol(cancel); });
+    answer([&] { QTest::keyClick(m_dlg.cmbSymbols, Qt::Key_Escape); }, [&] { return m_dlg.selectSymbol(cancel); });
     EXPECT_TRUE(cancel);
-    EXPECT_EQ(dlg.SelectedListItem(), -1);
+    EXPECT_EQ(m_dlg.selectedListItem(), -1);
 }
 
 TEST_F(CmnDlg, SelectionListAnswersWithItemDataOrTheShownText)
 {
     for (const auto &[text, data] : {std::pair{"Groceries", 0}, std::pair{"Books", 7}}) {
-        auto *item = new QListWidgetItem(QString::fromLatin1(text), dlg.lstSelectionList);
+        auto *item = new QListWidgetItem(QString::fromLatin1(text), m_dlg.lstSelectionList);
         item->setData(Qt::UserRole, data);
     }
     bool cancel = true;
     const QString chosen = answer(
         [&] {
-            EXPECT_EQ(dlg.lblSelectionList[0]->text(), QStringLiteral("Groceries"));
-            EXPECT_EQ(dlg.lblSelectionList[1]->text(), QStringLiteral("Pick one"));
-            QListWidget *list = dlg.lstSelectionList;
+            EXPECT_EQ(m_dlg.lblSelectionList[0]->text(), QStringLiteral("Groceries"));
+            EXPECT_EQ(m_dlg.lblSelectionList[1]->text(), QStringLiteral("Pick one"));
+            QListWidget *list = m_dlg.lstSelectionList;
             const QRect second = list->visualItemRect(list->item(1));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-            EXPECT_EQ(dlg.lblSelectionList[0]->text(), QStringLiteral("Books"));
+            EXPECT_EQ(m_dlg.lblSelectionList[0]->text(), QStringLiteral("Books"));
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
         },
-        [&] { return dlg.ShowSelectionList(QStringLiteral("Lists"), QStringLiteral("Pick one"), cancel); });
+        [&] { return m_dlg.showSelectionList(QStringLiteral("Lists"), QStringLiteral("Pick one"), cancel); });
     EXPECT_FALSE(cancel);
     EXPECT_EQ(chosen, QStringLiteral(" 7"));
-    EXPECT_EQ(dlg.SelectedListItem(), 7);
+    EXPECT_EQ(m_dlg.selectedListItem(), 7);
 
     // Data 0: the shown text is the answer.
-    dlg.lstSelectionList->setCurrentRow(0);
-    const QString shown = answer([&] { QTest::mouseClick(dlg.cmdSelectionList[1], Qt::LeftButton); },
-                                 [&] { return dlg.ShowSelectionList(QStringLiteral("Lists"), QString(), cancel); });
+    m_dlg.lstSelectionList->setCurrentRow(0);
+    const QString shown = answer([&] { QTest::mouseClick(m_dlg.cmdSelectionList[1], Qt::LeftButton); },
+                                 [&] { return m_dlg.showSelectionList(QStringLiteral("Lists"), QString(), cancel); });
     EXPECT_EQ(shown, QStringLiteral("Groceries"));
-    EXPECT_EQ(dlg.SelectedListItem(), 0);
+    EXPECT_EQ(m_dlg.selectedListItem(), 0);
 }
 
 TEST_F(CmnDlg, TextsComeFromTheCatalogue)
@@ -200,7 +200,7 @@ TEST_F(CmnDlg, TextsComeFromTheCatalogue)
     const QString ini = TestEnvironment::writeFile(dir.filePath(QStringLiteral("q.INI")), file);
     clsInternational catalogue(ini);
     frmCmnDlg german;
-    german.Form_Load(&catalogue);
+    german.formLoad(&catalogue);
     EXPECT_EQ(german.cmdQuery[1]->text(), QStringLiteral("&Abbrechen"));
     EXPECT_EQ(german.cmdQuery[0]->text(), QStringLiteral("&OK"));
     EXPECT_EQ(german.cmbSymbols->itemText(0), QString::fromUtf8("  ¢   Zeichen Nr. 162"));
@@ -208,17 +208,17 @@ TEST_F(CmnDlg, TextsComeFromTheCatalogue)
 
 TEST_F(CmnDlg, HelpersUseTheSharedDialog)
 {
-    frmCmnDlg::SetShared(&dlg);
+    frmCmnDlg::setShared(&m_dlg);
     bool cancel = false;
     QString text, caption, information;
-    answer([&] { QTest::mouseClick(dlg.cmdQuery[1], Qt::LeftButton); },
+    answer([&] { QTest::mouseClick(m_dlg.cmdQuery[1], Qt::LeftButton); },
            [&] {
-               QueryText(text, frmCmnDlg::SearchQuery, caption, information, cancel);
+               queryText(text, frmCmnDlg::SearchQuery, caption, information, cancel);
                return 0;
            });
     EXPECT_TRUE(cancel);
-    EXPECT_EQ(QueryPassword(0), QStringLiteral(";PWD=xoblliuq;"));
-    frmCmnDlg::SetShared(nullptr);
+    EXPECT_EQ(queryPassword(0), QStringLiteral(";PWD=xoblliuq;"));
+    frmCmnDlg::setShared(nullptr);
 }
 
 }

@@ -12,15 +12,15 @@ TEST(frmTitel, ShowsShadowedTitleAndVersionOnBlueBands)
 {
     QWidget owner;
     frmTitel titel;
-    ASSERT_TRUE(titel.Load(&owner));
+    ASSERT_TRUE(titel.load(&owner));
     EXPECT_FALSE(titel.isVisible());  // a quick start shows nothing and makes no labels
-    EXPECT_EQ(titel.BezTitel[0], nullptr);
-    titel.ShowWhileWaiting();
+    EXPECT_EQ(titel.bezTitel[0], nullptr);
+    titel.showWhileWaiting();
     EXPECT_TRUE(titel.isVisible());
-    EXPECT_EQ(titel.BezTitel[0]->text(), QStringLiteral("Quillbox"));
-    EXPECT_EQ(titel.BezTitel[1]->text(), QStringLiteral("Quillbox"));
-    EXPECT_EQ(titel.BezTitel[2]->text(), QStringLiteral("Version 1.0"));  // the project's version, 1.0.0
-    for (QLabel *label : titel.BezTitel)
+    EXPECT_EQ(titel.bezTitel[0]->text(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(titel.bezTitel[1]->text(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(titel.bezTitel[2]->text(), QStringLiteral("Version 1.0"));  // the project's version, 1.0.0
+    for (QLabel *label : titel.bezTitel)
         EXPECT_EQ(label->font().family(), QStringLiteral("Times New Roman"));
 
     // Rounded corners: the corner pixel is cut away, the middle is not.
@@ -33,7 +33,7 @@ TEST(frmTitel, SeventyBandsDarkenFromBlue128)
 {
     frmTitel titel;
     titel.resize(300, 700);
-    for (QLabel *label : titel.BezTitel)
+    for (QLabel *label : titel.bezTitel)
         EXPECT_EQ(label, nullptr);  // the labels come with the first showing
     const QImage image = titel.grab().toImage();
     ASSERT_EQ(image.height(), 700);
@@ -48,20 +48,20 @@ TEST(frmTitel, SeventyBandsDarkenFromBlue128)
         EXPECT_EQ(c.red(), 0);
         EXPECT_EQ(c.green(), 0);
     }
-    EXPECT_EQ(frmTitel::BandBlue(1), 128);
-    EXPECT_EQ(frmTitel::BandBlue(65), 0);
-    EXPECT_EQ(frmTitel::BandBlue(70), 0);
+    EXPECT_EQ(frmTitel::bandBlue(1), 128);
+    EXPECT_EQ(frmTitel::bandBlue(65), 0);
+    EXPECT_EQ(frmTitel::bandBlue(70), 0);
 }
 
 TEST(frmTitel, SecondInstanceShowsNothingAndWakesTheFirst)
 {
-    SingleInstance running(frmTitel::InstanceKey());
+    SingleInstance running(frmTitel::instanceKey());
     ASSERT_TRUE(running.claim());
     QSignalSpy asked(&running, &SingleInstance::activationRequested);
 
     QWidget owner;
     frmTitel titel;
-    EXPECT_FALSE(titel.Load(&owner));
+    EXPECT_FALSE(titel.load(&owner));
     EXPECT_FALSE(titel.isVisible());
     EXPECT_TRUE(asked.wait(2000));
 }

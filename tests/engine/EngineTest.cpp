@@ -22,54 +22,54 @@ namespace {
 class Engine : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("t.MDB"));
-    DBEngine engine;
-    Workspace *ws = engine.Workspaces(0);
+    QTemporaryDir m_dir;
+    QString m_path = m_dir.filePath(QStringLiteral("t.MDB"));
+    DBEngine m_engine;
+    Workspace *m_ws = m_engine.workspaces(0);
 
-    void SetUp() override { engine.SetLockTimeout(300); }
+    void SetUp() override { m_engine.setLockTimeout(300); }
 
     // A table of people: auto number, unique name, a 16-bit age, a memo.
     std::unique_ptr<Database> createPeople(DbError *error = nullptr)
     {
-        auto db = ws->CreateDatabase(path, QString::fromLatin1(Db::LangGeneral), Db::Version30, error);
+        auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30, error);
         if (!db)
             return nullptr;
         TableDef t;
-        t.Name = QStringLiteral("People");
-        Field id = TableDef::CreateField(QStringLiteral("Id"), Db::Long, 4);
-        id.Attributes = Db::AutoIncrField;
-        t.AppendField(id);
-        Field name = TableDef::CreateField(QStringLiteral("Name"), Db::Text, 10);
-        name.Attributes = Db::UpdatableField;
-        t.AppendField(name);
-        Field nick = TableDef::CreateField(QStringLiteral("Nick"), Db::Text, 10);
-        nick.AllowZeroLength = true;
-        t.AppendField(nick);
-        t.AppendField(TableDef::CreateField(QStringLiteral("Age"), Db::Integer, 2));
-        t.AppendField(TableDef::CreateField(QStringLiteral("Notes"), Db::Memo, 0));
-        t.AppendField(TableDef::CreateField(QStringLiteral("Size"), Db::Single, 4));
-        t.AppendField(TableDef::CreateField(QStringLiteral("Ok"), Db::Boolean, 1));
-        Index primary = TableDef::CreateIndex(QStringLiteral("People_Index"));
-        primary.CreateField(QStringLiteral("Id"));
-        primary.Unique = primary.Primary = true;
-        t.AppendIndex(primary);
-        Index byName = TableDef::CreateIndex(QStringLiteral("ByName"));
-        byName.CreateField(QStringLiteral("Name"));
-        byName.Unique = true;
-        t.AppendIndex(byName);
-        EXPECT_TRUE(db->AppendTableDef(t, error));
+        t.name = QStringLiteral("People");
+        Field id = TableDef::createField(QStringLiteral("Id"), Db::Long, 4);
+        id.attributes = Db::AutoIncrField;
+        t.appendField(id);
+        Field name = TableDef::createField(QStringLiteral("Name"), Db::Text, 10);
+        name.attributes = Db::UpdatableField;
+        t.appendField(name);
+        Field nick = TableDef::createField(QStringLiteral("Nick"), Db::Text, 10);
+        nick.allowZeroLength = true;
+        t.appendField(nick);
+        t.appendField(TableDef::createField(QStringLiteral("Age"), Db::Integer, 2));
+        t.appendField(TableDef::createField(QStringLiteral("Notes"), Db::Memo, 0));
+        t.appendField(TableDef::createField(QStringLiteral("Size"), Db::Single, 4));
+        t.appendField(TableDef::createField(QStringLiteral("Ok"), Db::Boolean, 1));
+        Index primary = TableDef::createIndex(QStringLiteral("People_Index"));
+        primary.createField(QStringLiteral("Id"));
+        primary.unique = primary.primary = true;
+        t.appendIndex(primary);
+        Index byName = TableDef::createIndex(QStringLiteral("ByName"));
+        byName.createField(QStringLiteral("Name"));
+        byName.unique = true;
+        t.appendIndex(byName);
+        EXPECT_TRUE(db->appendTableDef(t, error));
         return db;
     }
 
     void addPeople(Database &db, const QStringList &names)
     {
-        auto rs = db.OpenRecordset(QStringLiteral("People"));
+        auto rs = db.openRecordset(QStringLiteral("People"));
         ASSERT_NE(rs, nullptr);
         for (const QString &n : names) {
-            ASSERT_TRUE(rs->AddNew());
-            ASSERT_TRUE(rs->SetValue(QStringLiteral("Name"), n));
-            ASSERT_TRUE(rs->Update());
+            ASSERT_TRUE(rs->addNew());
+            ASSERT_TRUE(rs->setValue(QStringLiteral("Name"), n));
+            ASSERT_TRUE(rs->update());
         }
     }
 };
@@ -77,13 +77,13 @@ protected:
 TEST_F(Engine, CreateRefusesExistingFilesAndMissingFolders)
 {
     DbError e;
-    EXPECT_EQ(ws->CreateDatabase(dir.filePath(QStringLiteral("no/such/t.MDB")), QString(), Db::Version30, &e), nullptr);
+    EXPECT_EQ(m_ws->createDatabase(m_dir.filePath(QStringLiteral("no/such/t.MDB")), QString(), Db::Version30, &e), nullptr);
     EXPECT_EQ(e.number, 3044);
-    auto db = ws->CreateDatabase(path, QString::fromLatin1(Db::LangGeneral), Db::Version30, &e);
+    auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30, &e);
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(db->Version(), QStringLiteral("3.0"));
-    EXPECT_EQ(db->Locale(), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
-    EXPECT_EQ(ws->CreateDatabase(path, QString(), Db::Version30, &e), nullptr);
+    EXPECT_EQ(db->version(), QStringLiteral("3.0"));
+    EXPECT_EQ(db->locale(), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    EXPECT_EQ(m_ws->createDatabase(m_path, QString(), Db::Version30, &e), nullptr);
     EXPECT_EQ(e.number, 3204);
     EXPECT_EQ(e.description, QStringLiteral("Database already exists."));
 }
@@ -91,21 +91,21 @@ TEST_F(Engine, CreateRefusesExistingFilesAndMissingFolders)
 TEST_F(Engine, OpenRejectsWhatIsNotAnEngineFile)
 {
     DbError e;
-    EXPECT_EQ(ws->OpenDatabase(dir.filePath(QStringLiteral("missing.MDB")), false, true, QString(), &e), nullptr);
+    EXPECT_EQ(m_ws->openDatabase(m_dir.filePath(QStringLiteral("missing.MDB")), false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, 3024);
-    EXPECT_EQ(ws->OpenDatabase(dir.filePath(QStringLiteral("x/missing.MDB")), false, true, QString(), &e), nullptr);
+    EXPECT_EQ(m_ws->openDatabase(m_dir.filePath(QStringLiteral("x/missing.MDB")), false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, 3044);
 
-    const QString text = TestEnvironment::writeFile(dir.filePath(QStringLiteral("text.MDB")), "just some text, not a database");
-    EXPECT_EQ(ws->OpenDatabase(text, false, true, QString(), &e), nullptr);
+    const QString text = TestEnvironment::writeFile(m_dir.filePath(QStringLiteral("text.MDB")), "just some text, not a database");
+    EXPECT_EQ(m_ws->openDatabase(text, false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, 3343);
 
-    const QString other = dir.filePath(QStringLiteral("other.db"));
+    const QString other = m_dir.filePath(QStringLiteral("other.db"));
     sqlite3 *raw = nullptr;
     sqlite3_open(other.toUtf8().constData(), &raw);
     sqlite3_exec(raw, "CREATE TABLE Notes1(x)", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
-    EXPECT_EQ(ws->OpenDatabase(other, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(m_ws->openDatabase(other, false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, 3343);
 }
 
@@ -115,14 +115,14 @@ TEST_F(Engine, TableDefinitionsComeBackAsDefined)
         auto db = createPeople();
         ASSERT_NE(db, nullptr);
     }
-    auto db = ws->OpenDatabase(path, false, true, QString());
+    auto db = m_ws->openDatabase(m_path, false, true, QString());
     ASSERT_NE(db, nullptr);
-    const QList<TableDef> tables = db->TableDefs();
+    const QList<TableDef> tables = db->tableDefs();
     ASSERT_GE(tables.size(), 2);
-    EXPECT_EQ(tables[0].Name, QStringLiteral("People"));
-    EXPECT_EQ(tables[0].Attributes, 0);
+    EXPECT_EQ(tables[0].name, QStringLiteral("People"));
+    EXPECT_EQ(tables[0].attributes, 0);
     for (int i = 1; i < tables.size(); ++i)
-        EXPECT_NE(tables[i].Attributes, 0) << tables[i].Name.toStdString();
+        EXPECT_NE(tables[i].attributes, 0) << tables[i].name.toStdString();
 
     const TableDef &t = tables[0];
     const struct
@@ -133,20 +133,20 @@ TEST_F(Engine, TableDefinitionsComeBackAsDefined)
     } fields[] = {{"Id", 4, 4, 17, false}, {"Name", 10, 10, 32, false}, {"Nick", 10, 10, 0, true},
                   {"Age", 3, 2, 0, false}, {"Notes", 12, 0, 0, false}, {"Size", 6, 4, 0, false},
                   {"Ok", 1, 1, 0, false}};
-    ASSERT_EQ(t.Fields.size(), 7);
+    ASSERT_EQ(t.fields.size(), 7);
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(t.Fields[i].Name, QString::fromLatin1(fields[i].name));
-        EXPECT_EQ(t.Fields[i].Type, fields[i].type) << fields[i].name;
-        EXPECT_EQ(t.Fields[i].Size, fields[i].size) << fields[i].name;
-        EXPECT_EQ(t.Fields[i].Attributes, fields[i].attributes) << fields[i].name;
-        EXPECT_EQ(t.Fields[i].AllowZeroLength, fields[i].zeroLength) << fields[i].name;
-        EXPECT_EQ(t.Fields[i].OrdinalPosition, i);
+        EXPECT_EQ(t.fields[i].name, QString::fromLatin1(fields[i].name));
+        EXPECT_EQ(t.fields[i].type, fields[i].type) << fields[i].name;
+        EXPECT_EQ(t.fields[i].size, fields[i].size) << fields[i].name;
+        EXPECT_EQ(t.fields[i].attributes, fields[i].attributes) << fields[i].name;
+        EXPECT_EQ(t.fields[i].allowZeroLength, fields[i].zeroLength) << fields[i].name;
+        EXPECT_EQ(t.fields[i].ordinalPosition, i);
     }
-    ASSERT_EQ(t.Indexes.size(), 2);
-    EXPECT_EQ(t.Indexes[0].Name, QStringLiteral("People_Index"));
-    EXPECT_TRUE(t.Indexes[0].Primary && t.Indexes[0].Unique);
-    EXPECT_EQ(t.Indexes[1].Fields, QStringList{QStringLiteral("Name")});
-    EXPECT_TRUE(t.Indexes[1].Unique && !t.Indexes[1].Primary);
+    ASSERT_EQ(t.indexes.size(), 2);
+    EXPECT_EQ(t.indexes[0].name, QStringLiteral("People_Index"));
+    EXPECT_TRUE(t.indexes[0].primary && t.indexes[0].unique);
+    EXPECT_EQ(t.indexes[1].fields, QStringList{QStringLiteral("Name")});
+    EXPECT_TRUE(t.indexes[1].unique && !t.indexes[1].primary);
 }
 
 TEST_F(Engine, BadDefinitionsAreRefusedWithTheirNumbers)
@@ -155,8 +155,8 @@ TEST_F(Engine, BadDefinitionsAreRefusedWithTheirNumbers)
     ASSERT_NE(db, nullptr);
     auto tableWith = [](const QString &name, int type) {
         TableDef t;
-        t.Name = name;
-        t.AppendField(TableDef::CreateField(QStringLiteral("F"), type, 10));
+        t.name = name;
+        t.appendField(TableDef::createField(QStringLiteral("F"), type, 10));
         return t;
     };
     const struct
@@ -173,13 +173,13 @@ TEST_F(Engine, BadDefinitionsAreRefusedWithTheirNumbers)
     };
     for (const auto &c : cases) {
         DbError e;
-        EXPECT_FALSE(db->AppendTableDef(c.table, &e)) << c.table.Name.toStdString();
-        EXPECT_EQ(e.number, c.number) << c.table.Name.toStdString();
+        EXPECT_FALSE(db->appendTableDef(c.table, &e)) << c.table.name.toStdString();
+        EXPECT_EQ(e.number, c.number) << c.table.name.toStdString();
     }
     TableDef twice;
-    twice.AppendField(TableDef::CreateField(QStringLiteral("F"), Db::Text, 10));
+    twice.appendField(TableDef::createField(QStringLiteral("F"), Db::Text, 10));
     DbError e;
-    EXPECT_FALSE(twice.AppendField(TableDef::CreateField(QStringLiteral("f"), Db::Long), &e));
+    EXPECT_FALSE(twice.appendField(TableDef::createField(QStringLiteral("f"), Db::Long), &e));
     EXPECT_EQ(e.number, 3367);
 }
 
@@ -189,48 +189,48 @@ TEST_F(Engine, RecordsAreAddedNumberedSoughtAndEdited)
     ASSERT_NE(db, nullptr);
     addPeople(*db, {QStringLiteral("Cleo"), QStringLiteral("Abe"), QStringLiteral("Bea")});
 
-    auto rs = db->OpenRecordset(QStringLiteral("People"), Db::OpenTable);
+    auto rs = db->openRecordset(QStringLiteral("People"), Db::OpenTable);
     ASSERT_NE(rs, nullptr);
-    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->recordCount(), 3);
     QStringList natural;
     QList<int> numbers;
-    for (; !rs->EndOfFile();) {
-        natural << rs->Value(QStringLiteral("Name")).toString();
-        numbers << rs->Value(QStringLiteral("ID")).toInt();  // names ignore case
-        ASSERT_TRUE(rs->MoveNext());
+    for (; !rs->endOfFile();) {
+        natural << rs->value(QStringLiteral("Name")).toString();
+        numbers << rs->value(QStringLiteral("ID")).toInt();  // names ignore case
+        ASSERT_TRUE(rs->moveNext());
     }
     EXPECT_EQ(natural, (QStringList{QStringLiteral("Cleo"), QStringLiteral("Abe"), QStringLiteral("Bea")}));
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
 
-    ASSERT_TRUE(rs->SetIndex(QStringLiteral("People_Index")));
-    ASSERT_TRUE(rs->Seek(QStringLiteral("="), QStringLiteral("2")));
-    EXPECT_FALSE(rs->NoMatch());
-    EXPECT_EQ(rs->Value(QStringLiteral("Name")).toString(), QStringLiteral("Abe"));
-    EXPECT_FALSE(rs->Value(QStringLiteral("Age")).isValid());  // never set: null
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("People_Index")));
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), QStringLiteral("2")));
+    EXPECT_FALSE(rs->noMatch());
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Abe"));
+    EXPECT_FALSE(rs->value(QStringLiteral("Age")).isValid());  // never set: null
 
-    ASSERT_TRUE(rs->Edit());
-    ASSERT_TRUE(rs->SetValue(QStringLiteral("Age"), 41));
-    ASSERT_TRUE(rs->SetValue(QStringLiteral("Notes"), QString(5000, QLatin1Char('m'))));
-    ASSERT_TRUE(rs->SetValue(QStringLiteral("Size"), 1.5));
-    ASSERT_TRUE(rs->SetValue(QStringLiteral("Ok"), true));
-    EXPECT_EQ(rs->Value(QStringLiteral("Name")).toString(), QStringLiteral("Abe"));  // unchanged during edit
-    ASSERT_TRUE(rs->Update());
-    EXPECT_EQ(rs->Value(QStringLiteral("Age")).toInt(), 41);
-    EXPECT_EQ(rs->Value(QStringLiteral("Notes")).toString().size(), 5000);
-    EXPECT_FLOAT_EQ(rs->Value(QStringLiteral("Size")).toFloat(), 1.5f);
-    EXPECT_EQ(rs->Value(QStringLiteral("Ok")).toBool(), true);
+    ASSERT_TRUE(rs->edit());
+    ASSERT_TRUE(rs->setValue(QStringLiteral("Age"), 41));
+    ASSERT_TRUE(rs->setValue(QStringLiteral("Notes"), QString(5000, QLatin1Char('m'))));
+    ASSERT_TRUE(rs->setValue(QStringLiteral("Size"), 1.5));
+    ASSERT_TRUE(rs->setValue(QStringLiteral("Ok"), true));
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Abe"));  // unchanged during edit
+    ASSERT_TRUE(rs->update());
+    EXPECT_EQ(rs->value(QStringLiteral("Age")).toInt(), 41);
+    EXPECT_EQ(rs->value(QStringLiteral("Notes")).toString().size(), 5000);
+    EXPECT_FLOAT_EQ(rs->value(QStringLiteral("Size")).toFloat(), 1.5f);
+    EXPECT_EQ(rs->value(QStringLiteral("Ok")).toBool(), true);
 
-    ASSERT_TRUE(rs->Seek(QStringLiteral("="), 9));
-    EXPECT_TRUE(rs->NoMatch());
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 9));
+    EXPECT_TRUE(rs->noMatch());
     DbError e;
-    EXPECT_FALSE(rs->Value(QStringLiteral("Name"), &e).isValid());
+    EXPECT_FALSE(rs->value(QStringLiteral("Name"), &e).isValid());
     EXPECT_EQ(e.number, 3021);
 
-    ASSERT_TRUE(rs->SetIndex(QStringLiteral("ByName")));
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("ByName")));
     QStringList ordered;
-    for (; !rs->EndOfFile();) {
-        ordered << rs->Value(QStringLiteral("Name")).toString();
-        ASSERT_TRUE(rs->MoveNext());
+    for (; !rs->endOfFile();) {
+        ordered << rs->value(QStringLiteral("Name")).toString();
+        ASSERT_TRUE(rs->moveNext());
     }
     EXPECT_EQ(ordered, (QStringList{QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cleo")}));
 }
@@ -240,12 +240,12 @@ TEST_F(Engine, FieldRulesAreEnforcedWithTheirNumbers)
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
     addPeople(*db, {QStringLiteral("Abe")});
-    auto rs = db->OpenRecordset(QStringLiteral("People"));
+    auto rs = db->openRecordset(QStringLiteral("People"));
     ASSERT_NE(rs, nullptr);
     DbError e;
-    EXPECT_FALSE(rs->SetValue(QStringLiteral("Name"), QStringLiteral("x"), &e));
+    EXPECT_FALSE(rs->setValue(QStringLiteral("Name"), QStringLiteral("x"), &e));
     EXPECT_EQ(e.number, 3020);
-    ASSERT_TRUE(rs->Edit());
+    ASSERT_TRUE(rs->edit());
     const struct
     {
         const char *field;
@@ -261,26 +261,26 @@ TEST_F(Engine, FieldRulesAreEnforcedWithTheirNumbers)
     };
     for (const auto &c : cases) {
         e.clear();
-        EXPECT_FALSE(rs->SetValue(QString::fromLatin1(c.field), c.value, &e)) << c.field;
+        EXPECT_FALSE(rs->setValue(QString::fromLatin1(c.field), c.value, &e)) << c.field;
         EXPECT_EQ(e.number, c.number) << c.field;
     }
     EXPECT_EQ(DbError::make(3315, QStringLiteral("People.Name")).description,
               QStringLiteral("Field 'People.Name' cannot be a zero-length string."));
-    EXPECT_TRUE(rs->SetValue(QStringLiteral("Nick"), QString(QLatin1String(""))));  // allowed there
-    EXPECT_TRUE(rs->SetValue(QStringLiteral("Age"), QStringLiteral(" 12 ")));
-    EXPECT_TRUE(rs->SetValue(QStringLiteral("Name"), QVariant()));
-    ASSERT_TRUE(rs->Update());
+    EXPECT_TRUE(rs->setValue(QStringLiteral("Nick"), QString(QLatin1String(""))));  // allowed there
+    EXPECT_TRUE(rs->setValue(QStringLiteral("Age"), QStringLiteral(" 12 ")));
+    EXPECT_TRUE(rs->setValue(QStringLiteral("Name"), QVariant()));
+    ASSERT_TRUE(rs->update());
 
     // A duplicate in a unique index fails the whole update and changes nothing.
     addPeople(*db, {QStringLiteral("Bea")});
-    ASSERT_TRUE(rs->MoveFirst());
-    ASSERT_TRUE(rs->Edit());
-    ASSERT_TRUE(rs->SetValue(QStringLiteral("Name"), QStringLiteral("Bea")));
-    ASSERT_TRUE(rs->SetValue(QStringLiteral("Age"), 99));
-    EXPECT_FALSE(rs->Update(&e));
+    ASSERT_TRUE(rs->moveFirst());
+    ASSERT_TRUE(rs->edit());
+    ASSERT_TRUE(rs->setValue(QStringLiteral("Name"), QStringLiteral("Bea")));
+    ASSERT_TRUE(rs->setValue(QStringLiteral("Age"), 99));
+    EXPECT_FALSE(rs->update(&e));
     EXPECT_EQ(e.number, 3022);
-    rs->CancelUpdate();
-    EXPECT_EQ(rs->Value(QStringLiteral("Age")).toInt(), 12);
+    rs->cancelUpdate();
+    EXPECT_EQ(rs->value(QStringLiteral("Age")).toInt(), 12);
 }
 
 TEST_F(Engine, ReadOnlyOpensAndRecordsetsRefuseChanges)
@@ -289,18 +289,18 @@ TEST_F(Engine, ReadOnlyOpensAndRecordsetsRefuseChanges)
         auto db = createPeople();
         ASSERT_NE(db, nullptr);
         addPeople(*db, {QStringLiteral("Abe")});
-        auto rs = db->OpenRecordset(QStringLiteral("People"), Db::OpenTable, Db::ReadOnly);
+        auto rs = db->openRecordset(QStringLiteral("People"), Db::OpenTable, Db::ReadOnly);
         DbError e;
-        EXPECT_FALSE(rs->Edit(&e));
+        EXPECT_FALSE(rs->edit(&e));
         EXPECT_EQ(e.number, 3027);
     }
-    auto db = ws->OpenDatabase(path, false, true, QString());
+    auto db = m_ws->openDatabase(m_path, false, true, QString());
     ASSERT_NE(db, nullptr);
-    auto rs = db->OpenRecordset(QStringLiteral("People"));
+    auto rs = db->openRecordset(QStringLiteral("People"));
     DbError e;
-    EXPECT_FALSE(rs->AddNew(&e));
+    EXPECT_FALSE(rs->addNew(&e));
     EXPECT_EQ(e.number, 3027);
-    EXPECT_EQ(db->OpenRecordset(QStringLiteral("Nobody"), Db::OpenTable, 0, &e), nullptr);
+    EXPECT_EQ(db->openRecordset(QStringLiteral("Nobody"), Db::OpenTable, 0, &e), nullptr);
     EXPECT_EQ(e.number, 3011);
 }
 
@@ -311,16 +311,16 @@ TEST_F(Engine, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
         ASSERT_NE(db, nullptr);
     }
     {
-        auto shared = ws->OpenDatabase(path, false, false, QString());
+        auto shared = m_ws->openDatabase(m_path, false, false, QString());
         DbError e;
-        EXPECT_FALSE(shared->NewPassword(QString(), QStringLiteral("tops3cret"), &e));
+        EXPECT_FALSE(shared->newPassword(QString(), QStringLiteral("tops3cret"), &e));
         EXPECT_EQ(e.number, 3621);
     }
     {
-        auto db = ws->OpenDatabase(path, true, false, QString());
-        ASSERT_TRUE(db->NewPassword(QString(), QStringLiteral("tops3cret")));
+        auto db = m_ws->openDatabase(m_path, true, false, QString());
+        ASSERT_TRUE(db->newPassword(QString(), QStringLiteral("tops3cret")));
     }
-    const QByteArray bytes = TestEnvironment::readFile(path);
+    const QByteArray bytes = TestEnvironment::readFile(m_path);
     EXPECT_FALSE(bytes.contains("tops3cret"));
 
     const struct
@@ -331,15 +331,15 @@ TEST_F(Engine, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
                  {";PWD=TOPS3CRET;", false}};
     for (const auto &c : cases) {
         DbError e;
-        auto db = ws->OpenDatabase(path, false, true, QString::fromLatin1(c.connect), &e);
+        auto db = m_ws->openDatabase(m_path, false, true, QString::fromLatin1(c.connect), &e);
         EXPECT_EQ(db != nullptr, c.opens) << c.connect;
         if (!c.opens) {
             EXPECT_EQ(e.number, 3031) << c.connect;
         }
     }
-    auto db = ws->OpenDatabase(path, true, false, QStringLiteral(";PWD=tops3cret;"));
+    auto db = m_ws->openDatabase(m_path, true, false, QStringLiteral(";PWD=tops3cret;"));
     DbError e;
-    EXPECT_FALSE(db->NewPassword(QStringLiteral("wrong"), QStringLiteral("x"), &e));
+    EXPECT_FALSE(db->newPassword(QStringLiteral("wrong"), QStringLiteral("x"), &e));
     EXPECT_EQ(e.number, 3031);
 }
 
@@ -347,52 +347,52 @@ TEST_F(Engine, PropertiesAreTypedAndNamedOnce)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
-    ASSERT_TRUE(db->AppendProperty(Database::CreateProperty(QStringLiteral("AppName"), Db::Text, QStringLiteral("X"))));
-    ASSERT_TRUE(db->AppendProperty(Database::CreateProperty(QStringLiteral("GUID"), Db::Text, QStringLiteral("{G}"))));
+    ASSERT_TRUE(db->appendProperty(Database::createProperty(QStringLiteral("AppName"), Db::Text, QStringLiteral("X"))));
+    ASSERT_TRUE(db->appendProperty(Database::createProperty(QStringLiteral("GUID"), Db::Text, QStringLiteral("{G}"))));
     DbError e;
-    EXPECT_FALSE(db->AppendProperty(Database::CreateProperty(QStringLiteral("appname"), Db::Text, QStringLiteral("Y")), &e));
+    EXPECT_FALSE(db->appendProperty(Database::createProperty(QStringLiteral("appname"), Db::Text, QStringLiteral("Y")), &e));
     EXPECT_EQ(e.number, 3367);
-    const QList<Property> props = db->Properties();
+    const QList<Property> props = db->properties();
     ASSERT_EQ(props.size(), 2);
-    EXPECT_EQ(props[0].Name, QStringLiteral("AppName"));
-    EXPECT_EQ(props[0].Type, 10);
-    EXPECT_EQ(props[1].Value.toString(), QStringLiteral("{G}"));
+    EXPECT_EQ(props[0].name, QStringLiteral("AppName"));
+    EXPECT_EQ(props[0].type, 10);
+    EXPECT_EQ(props[1].value.toString(), QStringLiteral("{G}"));
 }
 
 TEST_F(Engine, WorkspaceTransactionsCommitOrRollBackTogether)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
-    ASSERT_TRUE(ws->BeginTrans());
+    ASSERT_TRUE(m_ws->beginTrans());
     addPeople(*db, {QStringLiteral("Abe"), QStringLiteral("Bea")});
-    ASSERT_TRUE(ws->Rollback());
-    EXPECT_EQ(db->OpenRecordset(QStringLiteral("People"))->RecordCount(), 0);
+    ASSERT_TRUE(m_ws->rollback());
+    EXPECT_EQ(db->openRecordset(QStringLiteral("People"))->recordCount(), 0);
 
-    ASSERT_TRUE(engine.BeginTrans());
+    ASSERT_TRUE(m_engine.beginTrans());
     addPeople(*db, {QStringLiteral("Abe")});
     // A failing update inside the transaction undoes only itself.
-    auto rs = db->OpenRecordset(QStringLiteral("People"));
-    ASSERT_TRUE(rs->AddNew());
-    ASSERT_TRUE(rs->SetValue(QStringLiteral("Name"), QStringLiteral("Abe")));
-    EXPECT_FALSE(rs->Update());
-    ASSERT_TRUE(engine.CommitTrans());
-    db->Close();
-    auto again = ws->OpenDatabase(path, false, true, QString());
-    EXPECT_EQ(again->OpenRecordset(QStringLiteral("People"))->RecordCount(), 1);
+    auto rs = db->openRecordset(QStringLiteral("People"));
+    ASSERT_TRUE(rs->addNew());
+    ASSERT_TRUE(rs->setValue(QStringLiteral("Name"), QStringLiteral("Abe")));
+    EXPECT_FALSE(rs->update());
+    ASSERT_TRUE(m_engine.commitTrans());
+    db->close();
+    auto again = m_ws->openDatabase(m_path, false, true, QString());
+    EXPECT_EQ(again->openRecordset(QStringLiteral("People"))->recordCount(), 1);
 }
 
 TEST_F(Engine, ClosingTheWorkspaceClosesItsDatabases)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
-    auto rs = db->OpenRecordset(QStringLiteral("People"));
-    ws->Close();
-    EXPECT_FALSE(db->IsOpen());
+    auto rs = db->openRecordset(QStringLiteral("People"));
+    m_ws->close();
+    EXPECT_FALSE(db->isOpen());
     DbError e;
-    EXPECT_FALSE(rs->AddNew(&e));
+    EXPECT_FALSE(rs->addNew(&e));
     EXPECT_EQ(e.number, 3420);
     // The file is free again: another exclusive open succeeds at once.
-    EXPECT_NE(ws->OpenDatabase(path, true, false, QString()), nullptr);
+    EXPECT_NE(m_ws->openDatabase(m_path, true, false, QString()), nullptr);
 }
 
 TEST_F(Engine, DatabaseOutlivingItsWorkspaceOrEngineClosesSafely)
@@ -401,19 +401,19 @@ TEST_F(Engine, DatabaseOutlivingItsWorkspaceOrEngineClosesSafely)
     std::unique_ptr<Database> survivor;
     {
         DBEngine shortLived;
-        survivor = shortLived.Workspaces(0)->CreateDatabase(path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        survivor = shortLived.workspaces(0)->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
         ASSERT_NE(survivor, nullptr);
     }
-    EXPECT_FALSE(survivor->IsOpen());
-    survivor->Close();
+    EXPECT_FALSE(survivor->isOpen());
+    survivor->close();
     survivor.reset();
 
     // Closed by itself first, then the engine goes, then the database.
     {
         auto engine2 = std::make_unique<DBEngine>();
-        auto db = engine2->Workspaces(0)->OpenDatabase(path, false, true, QString());
+        auto db = engine2->workspaces(0)->openDatabase(m_path, false, true, QString());
         ASSERT_NE(db, nullptr);
-        db->Close();
+        db->close();
         engine2.reset();
         db.reset();
     }
@@ -453,32 +453,32 @@ TEST(EngineErrors, SqliteCodesMapToTheirEngineNumbers)
 TEST_F(Engine, EveryFailedOpenOrCreateCarriesAnErrorNumber)
 {
     // A zero-length file, a file of another SQLite program and a damaged file.
-    TestEnvironment::writeFile(path, QByteArray());
+    TestEnvironment::writeFile(m_path, QByteArray());
     DbError e;
-    EXPECT_EQ(ws->OpenDatabase(path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
 
-    QFile::remove(path);
+    QFile::remove(m_path);
     sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &raw), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
     e.clear();
-    EXPECT_EQ(ws->OpenDatabase(path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
 
-    TestEnvironment::writeFile(path, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(4000, '\x5a'));
+    TestEnvironment::writeFile(m_path, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(4000, '\x5a'));
     e.clear();
-    EXPECT_EQ(ws->OpenDatabase(path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
 
     // A password change on a shared open, and a removal of the password: numbered either way.
-    QFile::remove(path);
+    QFile::remove(m_path);
     ASSERT_NE(createPeople(), nullptr);
-    auto shared = ws->OpenDatabase(path, false, true, QString());
+    auto shared = m_ws->openDatabase(m_path, false, true, QString());
     ASSERT_NE(shared, nullptr);
     e.clear();
-    EXPECT_FALSE(shared->NewPassword(QString(), QStringLiteral("x"), &e));
+    EXPECT_FALSE(shared->newPassword(QString(), QStringLiteral("x"), &e));
     EXPECT_EQ(e.number, DbErr::SharedPasswordChange);
 }
 
@@ -487,17 +487,17 @@ TEST_F(Engine, PasswordsWithSeparatorsQuotesAndBlanksWorkEndToEnd)
     const char *const passwords[] = {"a;b", "x=y", " blank at both ends ", "\"quoted\"", "'single'", "Grüße;=;", ";"};
     for (const char *raw : passwords) {
         const QString password = QString::fromUtf8(raw);
-        QFile::remove(path);
+        QFile::remove(m_path);
         {
             auto db = createPeople();
             ASSERT_NE(db, nullptr);
-            ASSERT_TRUE(db->NewPassword(QString(), password)) << raw;
+            ASSERT_TRUE(db->newPassword(QString(), password)) << raw;
         }
         const QString connect = QStringLiteral(";PWD=") + password + QLatin1Char(';');
         DbError e;
-        EXPECT_NE(ws->OpenDatabase(path, false, true, connect, &e), nullptr) << raw;
+        EXPECT_NE(m_ws->openDatabase(m_path, false, true, connect, &e), nullptr) << raw;
         e.clear();
-        EXPECT_EQ(ws->OpenDatabase(path, false, true, QStringLiteral(";PWD=a;"), &e), nullptr) << raw;
+        EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QStringLiteral(";PWD=a;"), &e), nullptr) << raw;
         EXPECT_EQ(e.number, DbErr::InvalidPassword) << raw;
     }
 }
@@ -505,8 +505,8 @@ TEST_F(Engine, PasswordsWithSeparatorsQuotesAndBlanksWorkEndToEnd)
 TEST_F(Engine, NewFileAndItsLockFileArePrivateToTheOwner)
 {
     ASSERT_NE(createPeople(), nullptr);
-    EXPECT_EQ(FileSystem::permissions(path), 0600);
-    EXPECT_EQ(FileSystem::permissions(FileLock::lockFileFor(path)), 0600);
+    EXPECT_EQ(FileSystem::permissions(m_path), 0600);
+    EXPECT_EQ(FileSystem::permissions(FileLock::lockFileFor(m_path)), 0600);
 }
 
 class EngineSharing : public Engine
@@ -523,27 +523,27 @@ protected:
 TEST_F(EngineSharing, ExclusiveOpenFailsWhileAnotherProcessHoldsTheFile)
 {
     for (const bool otherExclusive : {false, true}) {
-        HeldLock other(path, otherExclusive);
+        HeldLock other(m_path, otherExclusive);
         ASSERT_TRUE(other.isLocked());
         DbError e;
-        EXPECT_EQ(ws->OpenDatabase(path, true, false, QString(), &e), nullptr);
+        EXPECT_EQ(m_ws->openDatabase(m_path, true, false, QString(), &e), nullptr);
         EXPECT_EQ(e.number, 3045);
-        EXPECT_TRUE(e.description.contains(path));
+        EXPECT_TRUE(e.description.contains(m_path));
         // Readers share with readers only.
-        EXPECT_EQ(ws->OpenDatabase(path, false, true, QString(), &e) != nullptr, !otherExclusive);
+        EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e) != nullptr, !otherExclusive);
     }
 }
 
 TEST_F(EngineSharing, ExclusiveOpenWaitsForAHolderThatLetsGoInTime)
 {
-    engine.SetLockTimeout(3000);
+    m_engine.setLockTimeout(3000);
     // The holder has the lock before the open starts and lets go by itself.
-    HeldLock other(path, false, 400);
+    HeldLock other(m_path, false, 400);
     ASSERT_TRUE(other.isLocked());
     FileLock probe;
-    ASSERT_FALSE(probe.acquire(path, FileLock::Mode::Exclusive, 0));
+    ASSERT_FALSE(probe.acquire(m_path, FileLock::Mode::Exclusive, 0));
     DbError e;
-    auto db = ws->OpenDatabase(path, true, false, QString(), &e);
+    auto db = m_ws->openDatabase(m_path, true, false, QString(), &e);
     EXPECT_NE(db, nullptr) << e.description.toStdString();
 }
 

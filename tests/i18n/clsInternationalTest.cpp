@@ -18,18 +18,18 @@ namespace {
 class Catalogue : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
-    QString ini = dir.filePath(QStringLiteral("quillbox.INI"));
-    QLocale savedLocale;
+    QTemporaryDir m_dir;
+    QString m_ini = m_dir.filePath(QStringLiteral("quillbox.INI"));
+    QLocale m_savedLocale;
 
-    void TearDown() override { QLocale::setDefault(savedLocale); }
+    void TearDown() override { QLocale::setDefault(m_savedLocale); }
 
     std::unique_ptr<clsInternational> load(const QByteArray &text, QLocale::Language language = QLocale::English,
                                            QLocale::Territory territory = QLocale::UnitedStates)
     {
         QLocale::setDefault(QLocale(language, territory));
-        TestEnvironment::writeFile(ini, text);
-        return std::make_unique<clsInternational>(ini);
+        TestEnvironment::writeFile(m_ini, text);
+        return std::make_unique<clsInternational>(m_ini);
     }
 };
 
@@ -54,13 +54,13 @@ TEST_F(Catalogue, LanguageListAndActiveLanguage)
     };
     for (const auto &c : cases) {
         auto cat = load(c.file, c.language, c.territory);
-        EXPECT_EQ(cat->LanguageIDs().join(QLatin1Char(',')), QString::fromLatin1(c.ids)) << c.file;
-        EXPECT_EQ(cat->ActiveLanguageID(), QString::fromLatin1(c.active)) << c.file;
+        EXPECT_EQ(cat->languageIDs().join(QLatin1Char(',')), QString::fromLatin1(c.ids)) << c.file;
+        EXPECT_EQ(cat->activeLanguageId(), QString::fromLatin1(c.active)) << c.file;
     }
     auto cat = load("[Languages]\nID1=1031\nName1=  Deutsch \nID2=1036\n");
-    EXPECT_EQ(cat->LanguageName(QStringLiteral("1031")), QStringLiteral("Deutsch"));
-    EXPECT_EQ(cat->LanguageName(QStringLiteral("1036")), QStringLiteral("Name2"));
-    EXPECT_EQ(cat->LanguageName(QStringLiteral("1033")), QStringLiteral("English"));
+    EXPECT_EQ(cat->languageName(QStringLiteral("1031")), QStringLiteral("Deutsch"));
+    EXPECT_EQ(cat->languageName(QStringLiteral("1036")), QStringLiteral("Name2"));
+    EXPECT_EQ(cat->languageName(QStringLiteral("1033")), QStringLiteral("English"));
 }
 
 TEST_F(Catalogue, ResourcesStopAtTheFirstGapAndUnescape)
@@ -68,14 +68,14 @@ TEST_F(Catalogue, ResourcesStopAtTheFirstGapAndUnescape)
     auto cat = load("[Languages]\nID1=1031\n[Language_1031]\n"
                     "Resource1=Fehler\nResource2=Line1<CRLF>Line2<TAB>End\nResource3=a<cr>b\nResource4=x\nResource5=y\n"
                     "Resource9=neun\n");
-    EXPECT_EQ(cat->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
-    EXPECT_EQ(cat->GetResourceString(2, QString()), QStringLiteral("Line1\r\nLine2\tEnd"));
-    EXPECT_EQ(cat->GetResourceString(3, QString()), QStringLiteral("a<cr>b"));  // escapes are case-sensitive
-    EXPECT_EQ(cat->GetResourceString(9, QStringLiteral("Not enough")), QStringLiteral("Not enough"));
-    EXPECT_EQ(cat->GetResourceString(0, QStringLiteral("zero")), QStringLiteral("zero"));
-    EXPECT_EQ(cat->GetResourceString(17, QStringLiteral("Pass<TAB>word")), QStringLiteral("Pass\tword"));
-    EXPECT_EQ(clsInternational::UnescapeText(QStringLiteral("<NULL>")), QString(QChar(0)));
-    EXPECT_EQ(clsInternational::UnescapeText(QStringLiteral("<CR><LF>")), QStringLiteral("\r\n"));
+    EXPECT_EQ(cat->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
+    EXPECT_EQ(cat->getResourceString(2, QString()), QStringLiteral("Line1\r\nLine2\tEnd"));
+    EXPECT_EQ(cat->getResourceString(3, QString()), QStringLiteral("a<cr>b"));  // escapes are case-sensitive
+    EXPECT_EQ(cat->getResourceString(9, QStringLiteral("Not enough")), QStringLiteral("Not enough"));
+    EXPECT_EQ(cat->getResourceString(0, QStringLiteral("zero")), QStringLiteral("zero"));
+    EXPECT_EQ(cat->getResourceString(17, QStringLiteral("Pass<TAB>word")), QStringLiteral("Pass\tword"));
+    EXPECT_EQ(clsInternational::unescapeText(QStringLiteral("<NULL>")), QString(QChar(0)));
+    EXPECT_EQ(clsInternational::unescapeText(QStringLiteral("<CR><LF>")), QStringLiteral("\r\n"));
 }
 
 // A small window with the kinds of controls the catalogue translates.
@@ -123,7 +123,7 @@ TEST_F(Catalogue, WindowTextsByNameIndexAndToolTip)
 {
     auto cat = load(kTwoLanguages);
     TestWindow w;
-    cat->ImportEntries(&w.window);
+    cat->importEntries(&w.window);
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Testfenster <TAB>"));  // window texts stay literal
     EXPECT_EQ(w.label->text(), QStringLiteral("Name (de):"));
     EXPECT_EQ(w.label->toolTip(), QStringLiteral("der Name"));
@@ -151,9 +151,9 @@ TEST_F(Catalogue, SwitchingLanguageBringsBackDesignTextsWhereTheNewOneIsSilent)
 {
     auto cat = load(kTwoLanguages);
     TestWindow w;
-    cat->ImportEntries(&w.window);
-    cat->SetActiveLanguageID(QStringLiteral("1036"));
-    EXPECT_EQ(cat->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Erreur"));
+    cat->importEntries(&w.window);
+    cat->setActiveLanguageId(QStringLiteral("1036"));
+    EXPECT_EQ(cat->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Erreur"));
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Test window"));
     EXPECT_EQ(w.label->text(), QStringLiteral("Name:"));
     EXPECT_EQ(w.label->toolTip(), QStringLiteral("the name"));
@@ -161,62 +161,62 @@ TEST_F(Catalogue, SwitchingLanguageBringsBackDesignTextsWhereTheNewOneIsSilent)
     EXPECT_EQ(w.cancel->text(), QStringLiteral("&Annuler"));
     EXPECT_EQ(w.open->text(), QStringLiteral("&Open"));
 
-    cat->SetActiveLanguageID(QStringLiteral("1033"));
+    cat->setActiveLanguageId(QStringLiteral("1033"));
     EXPECT_EQ(w.cancel->text(), QStringLiteral("&Cancel"));
-    EXPECT_EQ(cat->GetResourceString(1, QStringLiteral("Error")), QStringLiteral("Error"));
+    EXPECT_EQ(cat->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Error"));
 
     // An unlisted language changes nothing.
-    cat->SetActiveLanguageID(QStringLiteral("1040"));
-    EXPECT_EQ(cat->ActiveLanguageID(), QStringLiteral("1033"));
+    cat->setActiveLanguageId(QStringLiteral("1040"));
+    EXPECT_EQ(cat->activeLanguageId(), QStringLiteral("1033"));
 }
 
 TEST_F(Catalogue, FormStringsAreKeptOnlyWhileAskedFor)
 {
     auto cat = load(kTwoLanguages);
     TestWindow w;
-    cat->ImportEntries(&w.window);
-    EXPECT_EQ(cat->FormString(QStringLiteral("frmTest|lblName")), QString());
-    cat->SetStoreFormStrings(true);
-    cat->ImportEntries(&w.window);
-    EXPECT_EQ(cat->FormString(QStringLiteral("frmTest|lblName")), QStringLiteral("Name (de):"));
-    cat->SetActiveLanguageID(QStringLiteral("1036"));
+    cat->importEntries(&w.window);
+    EXPECT_EQ(cat->formString(QStringLiteral("frmTest|lblName")), QString());
+    cat->setStoreFormStrings(true);
+    cat->importEntries(&w.window);
+    EXPECT_EQ(cat->formString(QStringLiteral("frmTest|lblName")), QStringLiteral("Name (de):"));
+    cat->setActiveLanguageId(QStringLiteral("1036"));
     // Emptied by the change, then filled again by the refresh with what now shows.
-    EXPECT_EQ(cat->FormString(QStringLiteral("frmTest|lblName")), QStringLiteral("Name:"));
+    EXPECT_EQ(cat->formString(QStringLiteral("frmTest|lblName")), QStringLiteral("Name:"));
 }
 
 TEST_F(Catalogue, SelectionIsSavedOnlyWhenAskedAndLanguageNamesComeFromTheLocale)
 {
     {
         auto cat = load(kTwoLanguages);
-        cat->SetActiveLanguageID(QStringLiteral("1036"));
+        cat->setActiveLanguageId(QStringLiteral("1036"));
     }
-    EXPECT_FALSE(TestEnvironment::readFile(ini).contains("Active=2"));
+    EXPECT_FALSE(TestEnvironment::readFile(m_ini).contains("Active=2"));
     {
         auto cat = load(kTwoLanguages);
-        cat->SetSaveLanguageSelection(true);
-        cat->SetActiveLanguageID(QStringLiteral("1036"));
+        cat->setSaveLanguageSelection(true);
+        cat->setActiveLanguageId(QStringLiteral("1036"));
     }
-    EXPECT_TRUE(TestEnvironment::readFile(ini).contains("Active=2"));
+    EXPECT_TRUE(TestEnvironment::readFile(m_ini).contains("Active=2"));
 
     auto cat = load("", QLocale::German, QLocale::Switzerland);
     int lcid = 0;
-    EXPECT_EQ(cat->GetLanguageName(lcid), QStringLiteral("German"));
+    EXPECT_EQ(cat->getLanguageName(lcid), QStringLiteral("German"));
     EXPECT_EQ(lcid, 2055);
     lcid = 1036;
-    EXPECT_EQ(cat->GetLanguageName(lcid), QStringLiteral("French"));
-    EXPECT_EQ(cat->GetDefaultLCID(), QStringLiteral("2055"));
+    EXPECT_EQ(cat->getLanguageName(lcid), QStringLiteral("French"));
+    EXPECT_EQ(cat->getDefaultLcid(), QStringLiteral("2055"));
 }
 
 TEST_F(Catalogue, MissingFileLeavesEverythingEnglish)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    clsInternational cat(dir.filePath(QStringLiteral("missing.INI")));
-    EXPECT_EQ(cat.LanguageIDs(), QStringList{QStringLiteral("1033")});
-    EXPECT_EQ(cat.ActiveLanguageID(), QStringLiteral("1033"));
+    clsInternational cat(m_dir.filePath(QStringLiteral("missing.INI")));
+    EXPECT_EQ(cat.languageIDs(), QStringList{QStringLiteral("1033")});
+    EXPECT_EQ(cat.activeLanguageId(), QStringLiteral("1033"));
     TestWindow w;
-    cat.ImportEntries(&w.window);
+    cat.importEntries(&w.window);
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Test window"));
-    EXPECT_EQ(cat.GetResourceString(7, QStringLiteral("is writeprotected!")), QStringLiteral("is writeprotected!"));
+    EXPECT_EQ(cat.getResourceString(7, QStringLiteral("is writeprotected!")), QStringLiteral("is writeprotected!"));
 }
 
 }

@@ -52,12 +52,12 @@ int main(int argc, char *argv[])
     TestNotesHost host;
     DBEngine engine;
     NotesDatabase notes(host, engine);
-    notes.DatabaseFile = QString::fromLocal8Bit(argv[1]);
-    notes.ConnectString = host.PasswordQuery(0);
+    notes.databaseFile = QString::fromLocal8Bit(argv[1]);
+    notes.connectString = host.passwordQuery(0);
     if (argc == 5 && std::strcmp(argv[2], "restore") == 0) {
-        notes.UserName = QStringLiteral("restorer");
+        notes.userName = QStringLiteral("restorer");
         for (int round = 0;; ++round) {
-            if (!notes.RestoreFrom(QString::fromLocal8Bit(argv[3 + round % 2])))
+            if (!notes.restoreFrom(QString::fromLocal8Bit(argv[3 + round % 2])))
                 return 1;
             if (round == 0) {
                 std::puts("ready");
@@ -66,13 +66,13 @@ int main(int argc, char *argv[])
         }
     }
     if (argc == 5 && std::strcmp(argv[2], "restore-once") == 0) {
-        notes.UserName = QString::fromLocal8Bit(argv[3]);
-        const bool restored = notes.RestoreFrom(QString::fromLocal8Bit(argv[4]));
+        notes.userName = QString::fromLocal8Bit(argv[3]);
+        const bool restored = notes.restoreFrom(QString::fromLocal8Bit(argv[4]));
         if (restored) {
             NotesFileUsers users;
-            users.start(notes.DatabaseFile, notes.UserName);
-            static_cast<void>(users.refresh(CurrentDateTime()));
-            users.recordRestore(notes.UserName, CurrentDateTime());
+            users.start(notes.databaseFile, notes.userName);
+            static_cast<void>(users.refresh(currentDateTime()));
+            users.recordRestore(notes.userName, currentDateTime());
         }
         std::puts(restored ? "restored" : "failed");
         return restored ? 0 : 1;
@@ -81,11 +81,11 @@ int main(int argc, char *argv[])
         RecoveryStore store(QString::fromLocal8Bit(argv[3]));
         for (int round = 0;; ++round) {
             Note mine;
-            mine.Number = 1 + round % 3;
-            mine.Title = QStringLiteral("copy %1").arg(round);
-            mine.Body = QString(1000 + (round * 7919) % (2 * 1024 * 1024), QLatin1Char('a' + round % 26));
+            mine.number = 1 + round % 3;
+            mine.title = QStringLiteral("copy %1").arg(round);
+            mine.body = QString(1000 + (round * 7919) % (2 * 1024 * 1024), QLatin1Char('a' + round % 26));
             int error = 0;
-            if (store.writeNow(RecoveryCopy::of(notes.DatabaseFile, {}, mine, Note(), CurrentDateTime()), &error)
+            if (store.writeNow(RecoveryCopy::of(notes.databaseFile, {}, mine, Note(), currentDateTime()), &error)
                     .isEmpty())
                 return 1;
             if (round == 0) {
@@ -97,43 +97,43 @@ int main(int argc, char *argv[])
     if (argc == 4 && std::strcmp(argv[2], "check-copies") == 0) {
         RecoveryStore store(QString::fromLocal8Bit(argv[3]));
         QStringList damaged;
-        const QList<RecoveryCopy> copies = store.copiesFor(notes.DatabaseFile, &damaged);
+        const QList<RecoveryCopy> copies = store.copiesFor(notes.databaseFile, &damaged);
         std::printf("%lld whole, %lld damaged\n", static_cast<long long>(copies.size()),
                     static_cast<long long>(damaged.size()));
         return damaged.isEmpty() ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[2], "create") == 0) {
-        notes.CreateDatabase(notes.DatabaseFile);
-        return QFile::exists(notes.DatabaseFile) ? 0 : 1;
+        notes.createDatabase(notes.databaseFile);
+        return QFile::exists(notes.databaseFile) ? 0 : 1;
     }
     if (argc == 4 && std::strcmp(argv[2], "fill") == 0) {
-        notes.UserName = QStringLiteral("filler");
+        notes.userName = QStringLiteral("filler");
         for (int number = 1; number <= 88; ++number) {
-            const NoteRead read = notes.ReadNote(number);
+            const NoteRead read = notes.readNote(number);
             if (!read.ok)
                 return 1;
             Note note = read.note;
-            note.Title = QStringLiteral("title %1 %2").arg(number).arg(QString::fromLocal8Bit(argv[3]));
-            note.Body = QString::fromLocal8Bit(argv[3]) + QLatin1Char(' ') + QString(60000, QLatin1Char('f'));
-            if (notes.WriteNote(note, read.note).status != NoteWrite::Written)
+            note.title = QStringLiteral("title %1 %2").arg(number).arg(QString::fromLocal8Bit(argv[3]));
+            note.body = QString::fromLocal8Bit(argv[3]) + QLatin1Char(' ') + QString(60000, QLatin1Char('f'));
+            if (notes.writeNote(note, read.note).status != NoteWrite::Written)
                 return 1;
         }
         return 0;
     }
     if ((argc == 4 || argc == 6) && (std::strcmp(argv[2], "backups") == 0 || std::strcmp(argv[2], "backup-once") == 0)) {
-        notes.UserName = QStringLiteral("backer");
+        notes.userName = QStringLiteral("backer");
         Backups backups(notes);
-        backups.SetNotesFile(notes.DatabaseFile, QString::fromLocal8Bit(argv[3]));
-        backups.Keep = 3;
+        backups.setNotesFile(notes.databaseFile, QString::fromLocal8Bit(argv[3]));
+        backups.keep = 3;
         for (int round = 0;; ++round) {
             QString made;
-            if (!backups.BackUpNow({}, nullptr, &made))
+            if (!backups.backUpNow({}, nullptr, &made))
                 return 1;
             if (std::strcmp(argv[2], "backup-once") == 0) {
                 std::puts(qPrintable(made));
                 return 0;
             }
-            if (argc == 6 && !notes.RestoreFrom(QString::fromLocal8Bit(argv[4 + round % 2])))
+            if (argc == 6 && !notes.restoreFrom(QString::fromLocal8Bit(argv[4 + round % 2])))
                 return 1;
             if (round == 0) {
                 std::puts("ready");
@@ -142,32 +142,32 @@ int main(int argc, char *argv[])
         }
     }
     if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[2], "edit") == 0) {
-        notes.UserName = QString::fromLocal8Bit(argv[4]);
-        const NoteRead read = notes.ReadNote(QByteArray(argv[3]).toInt());
+        notes.userName = QString::fromLocal8Bit(argv[4]);
+        const NoteRead read = notes.readNote(QByteArray(argv[3]).toInt());
         if (!read.ok)
             return 1;
         Note mine = read.note;
         for (int a = 5; a + 1 < argc; a += 2) {
             const QByteArray field = argv[a];
             const QString text = QString::fromLocal8Bit(argv[a + 1]);
-            (field == "title" ? mine.Title : field == "short" ? mine.ShortText : mine.Body) = text;
+            (field == "title" ? mine.title : field == "short" ? mine.shortText : mine.body) = text;
         }
-        const NoteWrite w = notes.WriteNote(mine, read.note);
+        const NoteWrite w = notes.writeNote(mine, read.note);
         std::puts(w.status == NoteWrite::Written ? "written" : w.status == NoteWrite::Conflict ? "conflict" : "failed");
         return w.status == NoteWrite::Written ? 0 : 1;
     }
-    notes.UserName = QStringLiteral("writer");
+    notes.userName = QStringLiteral("writer");
     for (int generation = 1;; ++generation) {
         for (int number = 1; number <= 88; ++number) {
             const QString g = QString::number(generation);
-            const NoteRead read = notes.ReadNote(number);
+            const NoteRead read = notes.readNote(number);
             if (!read.ok)
                 return 1;
             Note note = read.note;
-            note.Title = QStringLiteral("title ") + g;
-            note.ShortText = QStringLiteral("short ") + g;
-            note.Body = QStringLiteral("body ") + g + QLatin1Char(' ') + QString(20000, QLatin1Char('x'));
-            if (notes.WriteNote(note, read.note).status != NoteWrite::Written)
+            note.title = QStringLiteral("title ") + g;
+            note.shortText = QStringLiteral("short ") + g;
+            note.body = QStringLiteral("body ") + g + QLatin1Char(' ') + QString(20000, QLatin1Char('x'));
+            if (notes.writeNote(note, read.note).status != NoteWrite::Written)
                 return 1;
         }
         std::printf("%d\n", generation);

@@ -14,17 +14,17 @@ public:
     int userAsks = 0;
     QList<int> shownResources;  // resource numbers of the messages shown, in order
 
-    QString GetResourceString(int, const QString &english) const override { return english; }
-    void ShowMessage(const QString &text, bool isError, int resource) override
+    QString getResourceString(int, const QString &english) const override { return english; }
+    void showMessage(const QString &text, bool isError, int resource) override
     {
         shownResources.append(resource);
-        ::ShowMessage(text, isError);
+        ::showMessage(text, isError);
     }
-    QString PasswordQuery(int attempts) override
+    QString passwordQuery(int attempts) override
     {
         QString password;
         if (attempts == 0) {
-            password = GetDatabasePassword();
+            password = getDatabasePassword();
         } else {
             ++userAsks;
             if (!typedPasswords.isEmpty())
@@ -32,7 +32,7 @@ public:
         }
         return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
     }
-    QString FieldName(int number) const override { return GetFieldName(number); }
-    QString DatabasePassword() const override { return GetDatabasePassword(); }
-    QList<QPair<QString, QString>> DatabaseProperties() override { return DatabasePropertyValues(); }
+    QString fieldName(int number) const override { return getFieldName(number); }
+    QString databasePassword() const override { return getDatabasePassword(); }
+    QList<QPair<QString, QString>> databaseProperties() override { return databasePropertyValues(); }
 };

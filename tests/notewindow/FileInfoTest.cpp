@@ -40,34 +40,34 @@ namespace {
 class NoteWindow : public ::testing::Test
 {
 protected:
-    int closeRequests = 0;
-    bool mayClose = true;
-    QStringList messages;
-    frmFileInfo window;
-    TextCtrl *shortText = nullptr;
-    TextCtrl *body = nullptr;
+    int m_closeRequests = 0;
+    bool m_mayClose = true;
+    QStringList m_messages;
+    frmFileInfo m_window;
+    TextCtrl *m_shortText = nullptr;
+    TextCtrl *m_body = nullptr;
 
     void SetUp() override
     {
-        SetMessageHook([this](const QString &text, int) {
-            messages << text;
+        setMessageHook([this](const QString &text, int) {
+            m_messages << text;
             return 6;
         });
-        window.SetCloseRequest([this] {
-            ++closeRequests;
-            return mayClose;
+        m_window.setCloseRequest([this] {
+            ++m_closeRequests;
+            return m_mayClose;
         });
         Note seven;
-        seven.Number = 7;
-        seven.Title = QStringLiteral("No. 7");
-        window.SetNote(seven);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        shortText = window.TxtInfoControl(0);
-        body = window.TxtInfoControl(1);
+        seven.number = 7;
+        seven.title = QStringLiteral("No. 7");
+        m_window.setNote(seven);
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        m_shortText = m_window.txtInfoControl(0);
+        m_body = m_window.txtInfoControl(1);
     }
-    void TearDown() override { SetMessageHook({}); }
+    void TearDown() override { setMessageHook({}); }
 
     void answerTitle(const QString &answer, bool accept = true)
     {
@@ -78,7 +78,7 @@ protected:
             box->setTextValue(answer);
             accept ? box->accept() : box->reject();
         });
-        window.ChangeTitle();
+        m_window.changeTitle();
     }
 };
 
@@ -100,86 +100,86 @@ TEST_F(NoteWindow, ChangeTitleCases)
          QStringLiteral("two lines and more"), true},
     };
     for (const auto &c : cases) {
-        window.SetDataHasChanged(false);
+        m_window.setDataHasChanged(false);
         answerTitle(c.answer, c.accept);
-        EXPECT_EQ(window.Title(), c.title) << c.name;
-        EXPECT_EQ(window.CurrentNote().Title, c.title) << c.name;
-        EXPECT_EQ(window.DataHasChanged(), c.changed) << c.name;
+        EXPECT_EQ(m_window.title(), c.title) << c.name;
+        EXPECT_EQ(m_window.currentNote().title, c.title) << c.name;
+        EXPECT_EQ(m_window.dataHasChanged(), c.changed) << c.name;
     }
 }
 
 TEST_F(NoteWindow, EnterAndArrowsMoveBetweenTheTwoFields)
 {
-    shortText->ActiveEdit()->setFocus();
-    QTest::keyClicks(shortText->ActiveEdit(), QStringLiteral("short"));
-    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_Return);
-    EXPECT_EQ(shortText->Text(), QStringLiteral("short"));  // nothing inserted
-    EXPECT_TRUE(body->ActiveEdit()->hasFocus());
-    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("ab"));
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_Up);
-    EXPECT_TRUE(body->ActiveEdit()->hasFocus());  // the caret was not at the start
-    body->SetSelStart(0);
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_Up);
-    EXPECT_TRUE(shortText->ActiveEdit()->hasFocus());
-    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_Down);
-    EXPECT_TRUE(body->ActiveEdit()->hasFocus());
-    EXPECT_TRUE(window.DataHasChanged());
+    m_shortText->activeEdit()->setFocus();
+    QTest::keyClicks(m_shortText->activeEdit(), QStringLiteral("short"));
+    QTest::keyClick(m_shortText->activeEdit(), Qt::Key_Return);
+    EXPECT_EQ(m_shortText->text(), QStringLiteral("short"));  // nothing inserted
+    EXPECT_TRUE(m_body->activeEdit()->hasFocus());
+    QTest::keyClicks(m_body->activeEdit(), QStringLiteral("ab"));
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_Up);
+    EXPECT_TRUE(m_body->activeEdit()->hasFocus());  // the caret was not at the start
+    m_body->setSelStart(0);
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_Up);
+    EXPECT_TRUE(m_shortText->activeEdit()->hasFocus());
+    QTest::keyClick(m_shortText->activeEdit(), Qt::Key_Down);
+    EXPECT_TRUE(m_body->activeEdit()->hasFocus());
+    EXPECT_TRUE(m_window.dataHasChanged());
     // The short text holds what its field holds.
-    shortText->SetText(QString(300, QLatin1Char('s')));
-    EXPECT_EQ(shortText->Text().size(), 255);
+    m_shortText->setText(QString(300, QLatin1Char('s')));
+    EXPECT_EQ(m_shortText->text().size(), 255);
 }
 
 TEST_F(NoteWindow, EditMenuFollowsTheFocusAndItsRules)
 {
-    body->SetText(QStringLiteral("hello world"));
-    QMenu *edit = window.MainMenu(1);
-    auto item = [&](int index) { return window.MenuItem(QStringLiteral("mnuEdit"), index); };
+    m_body->setText(QStringLiteral("hello world"));
+    QMenu *edit = m_window.mainMenu(1);
+    auto item = [&](int index) { return m_window.menuItem(QStringLiteral("mnuEdit"), index); };
 
     // In the short text, the menu and the toolbar act on the short text, and agree.
-    shortText->SetText(QStringLiteral("short words"));
-    shortText->ActiveEdit()->setFocus();
+    m_shortText->setText(QStringLiteral("short words"));
+    m_shortText->activeEdit()->setFocus();
     EXPECT_TRUE(edit->isEnabled());
-    shortText->NormalEdit()->setSelection(0, 5);
-    window.PrepareMenu(1);
+    m_shortText->normalEdit()->setSelection(0, 5);
+    m_window.prepareMenu(1);
     EXPECT_TRUE(item(3)->isEnabled());
-    EXPECT_EQ(window.ToolbarButton(4)->Enabled(), item(2)->isEnabled());
-    window.ToolbarButton(4)->PerformClick();  // cut
-    EXPECT_EQ(shortText->Text(), QStringLiteral(" words"));
-    EXPECT_EQ(body->Text(), QStringLiteral("hello world"));
+    EXPECT_EQ(m_window.toolbarButton(4)->enabled(), item(2)->isEnabled());
+    m_window.toolbarButton(4)->performClick();  // cut
+    EXPECT_EQ(m_shortText->text(), QStringLiteral(" words"));
+    EXPECT_EQ(m_body->text(), QStringLiteral("hello world"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("short"));
     item(0)->trigger();  // undo, in the short text
-    EXPECT_EQ(shortText->Text(), QStringLiteral("short words"));
+    EXPECT_EQ(m_shortText->text(), QStringLiteral("short words"));
     // Nothing selected: Cut, Copy and Delete are off, in the menu and on the toolbar alike.
-    shortText->NormalEdit()->deselect();
-    window.PrepareMenu(1);
+    m_shortText->normalEdit()->deselect();
+    m_window.prepareMenu(1);
     EXPECT_FALSE(item(2)->isEnabled());
-    EXPECT_FALSE(window.ToolbarButton(4)->Enabled());
-    EXPECT_FALSE(window.ToolbarButton(7)->Enabled());
+    EXPECT_FALSE(m_window.toolbarButton(4)->enabled());
+    EXPECT_FALSE(m_window.toolbarButton(7)->enabled());
 
-    body->ActiveEdit()->setFocus();
+    m_body->activeEdit()->setFocus();
     EXPECT_TRUE(edit->isEnabled());
-    body->SetSelStart(0);
-    window.PrepareMenu(1);
+    m_body->setSelStart(0);
+    m_window.prepareMenu(1);
     EXPECT_FALSE(item(0)->isEnabled());  // undo: nothing typed yet
-    EXPECT_EQ(window.ToolbarButton(3)->Enabled(), item(0)->isEnabled());
+    EXPECT_EQ(m_window.toolbarButton(3)->enabled(), item(0)->isEnabled());
     EXPECT_FALSE(item(2)->isEnabled());  // cut: nothing selected
     EXPECT_FALSE(item(3)->isEnabled());  // copy
     EXPECT_FALSE(item(5)->isEnabled());  // delete
     EXPECT_TRUE(item(4)->isEnabled());   // paste: the clipboard holds text
     EXPECT_TRUE(item(7)->isEnabled());   // select all, the caret at the start included
-    body->SetSelLength(3);
-    window.PrepareMenu(1);
+    m_body->setSelLength(3);
+    m_window.prepareMenu(1);
     EXPECT_TRUE(item(2)->isEnabled());
     EXPECT_TRUE(item(3)->isEnabled());
     EXPECT_TRUE(item(5)->isEnabled());
     QApplication::clipboard()->clear();
-    body->SelectAllText();
-    window.PrepareMenu(1);
+    m_body->selectAllText();
+    m_window.prepareMenu(1);
     EXPECT_FALSE(item(4)->isEnabled());
     EXPECT_FALSE(item(7)->isEnabled());  // all selected already
 
     item(5)->trigger();  // delete
-    EXPECT_TRUE(body->Text().isEmpty());
+    EXPECT_TRUE(m_body->text().isEmpty());
 }
 
 TEST_F(NoteWindow, FormatCommandsChangeBothFieldsAndMarkTheNote)
@@ -190,49 +190,49 @@ TEST_F(NoteWindow, FormatCommandsChangeBothFieldsAndMarkTheNote)
         void (frmFileInfo::*command)();
         std::function<bool(const TextCtrl *)> on;
     } toggles[] = {
-        {"bold", &frmFileInfo::ToggleBold, [](const TextCtrl *c) { return c->FontBold(); }},
-        {"italic", &frmFileInfo::ToggleItalic, [](const TextCtrl *c) { return c->FontItalic(); }},
-        {"underline", &frmFileInfo::ToggleUnderline, [](const TextCtrl *c) { return c->FontUnderline(); }},
-        {"strikethru", &frmFileInfo::ToggleStrikethru, [](const TextCtrl *c) { return c->FontStrikethru(); }},
+        {"bold", &frmFileInfo::toggleBold, [](const TextCtrl *c) { return c->fontBold(); }},
+        {"italic", &frmFileInfo::toggleItalic, [](const TextCtrl *c) { return c->fontItalic(); }},
+        {"underline", &frmFileInfo::toggleUnderline, [](const TextCtrl *c) { return c->fontUnderline(); }},
+        {"strikethru", &frmFileInfo::toggleStrikethru, [](const TextCtrl *c) { return c->fontStrikethru(); }},
     };
     for (const auto &t : toggles) {
-        window.SetDataHasChanged(false);
-        (window.*t.command)();
-        EXPECT_TRUE(t.on(shortText) && t.on(body)) << t.name;
-        EXPECT_TRUE(window.DataHasChanged()) << t.name;
+        m_window.setDataHasChanged(false);
+        (m_window.*t.command)();
+        EXPECT_TRUE(t.on(m_shortText) && t.on(m_body)) << t.name;
+        EXPECT_TRUE(m_window.dataHasChanged()) << t.name;
     }
-    window.PrepareMenu(2);
-    EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuFormat"), 2)->isChecked());
+    m_window.prepareMenu(2);
+    EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuFormat"), 2)->isChecked());
 
-    window.SetDataHasChanged(false);
+    m_window.setDataHasChanged(false);
     whenModal([](QWidget *modal) {
         auto *dialog = qobject_cast<QDialog *>(modal);
         dialog->setProperty("currentColor", QColor(255, 255, 0));
         dialog->accept();
     });
-    window.ChooseBackColor();
-    EXPECT_EQ(body->BackColor(), 0x00FFFF);
-    EXPECT_EQ(shortText->BackColor(), 0x00FFFF);
-    EXPECT_TRUE(window.DataHasChanged());
+    m_window.chooseBackColor();
+    EXPECT_EQ(m_body->backColor(), 0x00FFFF);
+    EXPECT_EQ(m_shortText->backColor(), 0x00FFFF);
+    EXPECT_TRUE(m_window.dataHasChanged());
 
-    window.SetDataHasChanged(false);
+    m_window.setDataHasChanged(false);
     whenModal([](QWidget *modal) {
         QFont chosen(QStringLiteral("Liberation Mono"));
         chosen.setPointSizeF(14);
         modal->setProperty("currentFont", chosen);
         qobject_cast<QDialog *>(modal)->accept();
     });
-    window.ChooseFont();
-    EXPECT_EQ(body->FontName(), QStringLiteral("Liberation Mono"));
-    EXPECT_EQ(shortText->FontSize(), 14.25f);  // 19 pixels at 96 DPI, as the font description carries it
-    EXPECT_TRUE(window.DataHasChanged());
+    m_window.chooseFont();
+    EXPECT_EQ(m_body->fontName(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(m_shortText->fontSize(), 14.25f);  // 19 pixels at 96 DPI, as the font description carries it
+    EXPECT_TRUE(m_window.dataHasChanged());
 }
 
 TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
 {
     QTemporaryDir dir;
     const QString file = TestEnvironment::writeFile(dir.filePath(QStringLiteral("list.txt")), "eggs\r\nham\r\n");
-    window.SetDataHasChanged(false);
+    m_window.setDataHasChanged(false);
     whenModal([&dir](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         dialog->setDirectory(dir.path());
@@ -240,10 +240,10 @@ TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
         edit->setText(QStringLiteral("list.txt"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    window.ImportTextFile();
-    EXPECT_EQ(body->Text(), QStringLiteral("eggs\r\nham\r\n"));
-    EXPECT_TRUE(window.DataHasChanged());
-    EXPECT_EQ(window.LastTextFile(), file);
+    m_window.importTextFile();
+    EXPECT_EQ(m_body->text(), QStringLiteral("eggs\r\nham\r\n"));
+    EXPECT_TRUE(m_window.dataHasChanged());
+    EXPECT_EQ(m_window.lastTextFile(), file);
 
     const QString saved = dir.filePath(QStringLiteral("copy.txt"));
     // The dialog opens in the folder of the file last imported, proposing the note's title;
@@ -257,7 +257,7 @@ TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
         edit->setText(QStringLiteral("copy"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    window.SaveTextAs();
+    m_window.saveTextAs();
     EXPECT_EQ(folder, dir.path());
     EXPECT_EQ(proposed, QStringLiteral("No. 7.txt"));
     // LF line ends and one final newline, as Linux programs expect.
@@ -265,13 +265,13 @@ TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
 
     // A failed import names the file and its reason, and keeps the body.
     const QString missing = dir.filePath(QStringLiteral("gone.txt"));
-    EXPECT_FALSE(window.ImportFile(missing));
-    EXPECT_FALSE(window.ImportFile(dir.path()));
-    EXPECT_EQ(body->Text(), QStringLiteral("eggs\r\nham\r\n"));
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages.at(0).startsWith(missing));
-    EXPECT_TRUE(messages.at(1).contains(QStringLiteral("is not a text file")));
-    EXPECT_EQ(window.LastTextFile(), saved);  // the last file saved; a failed import leaves it
+    EXPECT_FALSE(m_window.importFile(missing));
+    EXPECT_FALSE(m_window.importFile(dir.path()));
+    EXPECT_EQ(m_body->text(), QStringLiteral("eggs\r\nham\r\n"));
+    ASSERT_EQ(m_messages.size(), 2);
+    EXPECT_TRUE(m_messages.at(0).startsWith(missing));
+    EXPECT_TRUE(m_messages.at(1).contains(QStringLiteral("is not a text file")));
+    EXPECT_EQ(m_window.lastTextFile(), saved);  // the last file saved; a failed import leaves it
 
     // A failed export keeps the system's reason, not one rebuilt from an error number.
     const QString nowhere = dir.filePath(QStringLiteral("no such folder/out.txt"));
@@ -280,76 +280,76 @@ TEST_F(NoteWindow, ImportAndSaveThroughTheFileDialog)
         dialog->selectFile(nowhere);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    window.SaveTextAs();
-    ASSERT_EQ(messages.size(), 3);
-    EXPECT_TRUE(messages.at(2).endsWith(QStringLiteral("could not be written: the file or its folder does not exist")))
-        << messages.at(2).toStdString();
+    m_window.saveTextAs();
+    ASSERT_EQ(m_messages.size(), 3);
+    EXPECT_TRUE(m_messages.at(2).endsWith(QStringLiteral("could not be written: the file or its folder does not exist")))
+        << m_messages.at(2).toStdString();
 }
 
 TEST_F(NoteWindow, ShowsAWholeNoteAndOffersWhatIsShown)
 {
     // A note with every look set, then one with the designed look: nothing of the first stays.
     Note styled;
-    styled.Number = 3;
-    styled.Title = QStringLiteral("Three");
-    styled.ShortText = QStringLiteral("tip");
-    styled.Body = QStringLiteral("body\r\ntext");
-    styled.FontName = QStringLiteral("Liberation Serif");
-    styled.FontSize = 14;
-    styled.Bold = styled.Italic = styled.Underline = styled.Strikethru = true;
-    styled.BackColor = 0x123456;
-    styled.ForeColor = 0x00FF00;
-    window.SetNote(styled);
-    EXPECT_FALSE(window.DataHasChanged());
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Three"));
-    const Note shown = window.CurrentNote();
+    styled.number = 3;
+    styled.title = QStringLiteral("Three");
+    styled.shortText = QStringLiteral("tip");
+    styled.body = QStringLiteral("body\r\ntext");
+    styled.fontName = QStringLiteral("Liberation Serif");
+    styled.fontSize = 14;
+    styled.bold = styled.italic = styled.underline = styled.strikethru = true;
+    styled.backColor = 0x123456;
+    styled.foreColor = 0x00FF00;
+    m_window.setNote(styled);
+    EXPECT_FALSE(m_window.dataHasChanged());
+    EXPECT_EQ(m_window.windowTitle(), QStringLiteral("Three"));
+    const Note shown = m_window.currentNote();
     EXPECT_TRUE(shown.sameContent(styled));
 
     const Note plain = [] {
         Note n;
-        n.Number = 4;
-        n.Title = QStringLiteral("Four");
+        n.number = 4;
+        n.title = QStringLiteral("Four");
         return n;
     }();
-    window.SetNote(plain);
-    EXPECT_TRUE(window.CurrentNote().sameContent(plain));
-    EXPECT_FALSE(body->FontBold() || body->FontItalic() || shortText->FontBold());
-    EXPECT_FALSE(window.DataHasChanged());
+    m_window.setNote(plain);
+    EXPECT_TRUE(m_window.currentNote().sameContent(plain));
+    EXPECT_FALSE(m_body->fontBold() || m_body->fontItalic() || m_shortText->fontBold());
+    EXPECT_FALSE(m_window.dataHasChanged());
 
-    QSignalSpy changed(&window, &frmFileInfo::NoteChanged);
-    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("x"));
-    EXPECT_TRUE(window.DataHasChanged());
+    QSignalSpy changed(&m_window, &frmFileInfo::noteChanged);
+    QTest::keyClicks(m_body->activeEdit(), QStringLiteral("x"));
+    EXPECT_TRUE(m_window.dataHasChanged());
     EXPECT_GE(changed.count(), 1);
 }
 
 TEST_F(NoteWindow, ReadOnlyNoteCanBeReadNotChanged)
 {
-    window.SetReadOnly(true);
-    EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("read-only")));
-    EXPECT_TRUE(body->Locked() && shortText->Locked());
-    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("typed"));
-    EXPECT_FALSE(window.DataHasChanged());
-    window.PrepareMenu(2);
-    EXPECT_FALSE(window.MenuItem(QStringLiteral("mnuFormat"), 2)->isEnabled());
-    EXPECT_FALSE(window.MenuItem(QStringLiteral("mnuFile"), 0)->isEnabled());
-    EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuFile"), 5)->isEnabled());  // printing stays
-    window.SetReadOnly(false);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("No. 7"));
+    m_window.setReadOnly(true);
+    EXPECT_TRUE(m_window.windowTitle().contains(QStringLiteral("read-only")));
+    EXPECT_TRUE(m_body->locked() && m_shortText->locked());
+    QTest::keyClicks(m_body->activeEdit(), QStringLiteral("typed"));
+    EXPECT_FALSE(m_window.dataHasChanged());
+    m_window.prepareMenu(2);
+    EXPECT_FALSE(m_window.menuItem(QStringLiteral("mnuFormat"), 2)->isEnabled());
+    EXPECT_FALSE(m_window.menuItem(QStringLiteral("mnuFile"), 0)->isEnabled());
+    EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuFile"), 5)->isEnabled());  // printing stays
+    m_window.setReadOnly(false);
+    EXPECT_EQ(m_window.windowTitle(), QStringLiteral("No. 7"));
 }
 
 TEST_F(NoteWindow, ClosingAsksWhoeverKeepsTheNote)
 {
-    body->SetText(QStringLiteral("precious"));
-    EXPECT_TRUE(window.DataHasChanged());
-    mayClose = false;
-    window.close();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.DataHasChanged());
-    EXPECT_EQ(closeRequests, 1);
-    mayClose = true;
-    window.close();
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(closeRequests, 2);
+    m_body->setText(QStringLiteral("precious"));
+    EXPECT_TRUE(m_window.dataHasChanged());
+    m_mayClose = false;
+    m_window.close();
+    EXPECT_TRUE(m_window.isVisible());
+    EXPECT_TRUE(m_window.dataHasChanged());
+    EXPECT_EQ(m_closeRequests, 1);
+    m_mayClose = true;
+    m_window.close();
+    EXPECT_FALSE(m_window.isVisible());
+    EXPECT_EQ(m_closeRequests, 2);
 }
 
 }
@@ -358,7 +358,7 @@ namespace {
 
 TEST_F(NoteWindow, ColourDialogsStartAtTheColourSeenAndCancelChangesNothing)
 {
-    UseFixedPalette();
+    useFixedPalette();
     const struct
     {
         const char *name;
@@ -366,16 +366,16 @@ TEST_F(NoteWindow, ColourDialogsStartAtTheColourSeenAndCancelChangesNothing)
         QColor start;  // what the user sees: window background (255,255,240) or window text (0,0,0)
         bool accept;
     } cases[] = {
-        {"background, cancelled", &frmFileInfo::ChooseBackColor, QColor(255, 255, 240), false},
-        {"background, chosen", &frmFileInfo::ChooseBackColor, QColor(255, 255, 240), true},
-        {"text, cancelled", &frmFileInfo::ChooseTextColor, QColor(0, 0, 0), false},
-        {"text, chosen", &frmFileInfo::ChooseTextColor, QColor(0, 0, 0), true},
+        {"background, cancelled", &frmFileInfo::chooseBackColor, QColor(255, 255, 240), false},
+        {"background, chosen", &frmFileInfo::chooseBackColor, QColor(255, 255, 240), true},
+        {"text, cancelled", &frmFileInfo::chooseTextColor, QColor(0, 0, 0), false},
+        {"text, chosen", &frmFileInfo::chooseTextColor, QColor(0, 0, 0), true},
     };
     for (const auto &c : cases) {
         Note fresh;
-        fresh.Number = 7;
-        window.SetNote(fresh);
-        const Note before = window.CurrentNote();
+        fresh.number = 7;
+        m_window.setNote(fresh);
+        const Note before = m_window.currentNote();
         QColor started;
         whenModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<QColorDialog *>(modal);
@@ -388,28 +388,28 @@ TEST_F(NoteWindow, ColourDialogsStartAtTheColourSeenAndCancelChangesNothing)
                 dialog->reject();
             }
         });
-        (window.*c.command)();
+        (m_window.*c.command)();
         EXPECT_EQ(started, c.start) << c.name;
-        EXPECT_EQ(window.DataHasChanged(), c.accept) << c.name;
-        const Note after = window.CurrentNote();
-        const bool back = c.command == &frmFileInfo::ChooseBackColor;
-        EXPECT_EQ(back ? after.BackColor : after.ForeColor, c.accept ? 0x332211 : (back ? before.BackColor : before.ForeColor))
+        EXPECT_EQ(m_window.dataHasChanged(), c.accept) << c.name;
+        const Note after = m_window.currentNote();
+        const bool back = c.command == &frmFileInfo::chooseBackColor;
+        EXPECT_EQ(back ? after.backColor : after.foreColor, c.accept ? 0x332211 : (back ? before.backColor : before.foreColor))
             << c.name;
-        EXPECT_EQ(back ? after.ForeColor : after.BackColor, back ? before.ForeColor : before.BackColor) << c.name;
+        EXPECT_EQ(back ? after.foreColor : after.backColor, back ? before.foreColor : before.backColor) << c.name;
     }
 }
 
 TEST_F(NoteWindow, AnImportIsOneStepUndoBringsTheBodyBack)
 {
     QTemporaryDir dir;
-    body->SetText(QStringLiteral("written by hand"));
+    m_body->setText(QStringLiteral("written by hand"));
     const QString file = TestEnvironment::writeFile(dir.filePath(QStringLiteral("in.txt")), "from the file\n");
-    ASSERT_TRUE(window.ImportFile(file));
-    EXPECT_EQ(body->Text(), QStringLiteral("from the file\r\n"));
-    window.Undo();
-    EXPECT_EQ(body->Text(), QStringLiteral("written by hand"));
-    window.Redo();
-    EXPECT_EQ(body->Text(), QStringLiteral("from the file\r\n"));
+    ASSERT_TRUE(m_window.importFile(file));
+    EXPECT_EQ(m_body->text(), QStringLiteral("from the file\r\n"));
+    m_window.undo();
+    EXPECT_EQ(m_body->text(), QStringLiteral("written by hand"));
+    m_window.redo();
+    EXPECT_EQ(m_body->text(), QStringLiteral("from the file\r\n"));
 }
 
 TEST_F(NoteWindow, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
@@ -421,7 +421,7 @@ TEST_F(NoteWindow, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
             dialog->setCurrentColor(QColor(0x11, 0x22, 0x33));
             dialog->accept();
         });
-        (window.*command)();
+        (m_window.*command)();
     };
     const auto chooseFont = [this] {
         whenModal([](QWidget *modal) {
@@ -432,68 +432,68 @@ TEST_F(NoteWindow, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
             dialog->setCurrentFont(font);
             dialog->accept();
         });
-        window.ChooseFont();
+        m_window.chooseFont();
     };
     const struct
     {
         const char *name;
         std::function<void()> change;
     } cases[] = {
-        {"Ctrl+S, strikethrough", [this] { QTest::keyClick(body->ActiveEdit(), Qt::Key_S, Qt::ControlModifier); }},
-        {"bold", [this] { window.ToggleBold(); }},
-        {"italic", [this] { window.ToggleItalic(); }},
-        {"underline", [this] { window.ToggleUnderline(); }},
+        {"Ctrl+S, strikethrough", [this] { QTest::keyClick(m_body->activeEdit(), Qt::Key_S, Qt::ControlModifier); }},
+        {"bold", [this] { m_window.toggleBold(); }},
+        {"italic", [this] { m_window.toggleItalic(); }},
+        {"underline", [this] { m_window.toggleUnderline(); }},
         {"font", chooseFont},
-        {"background colour", [&] { chooseColour(&frmFileInfo::ChooseBackColor); }},
-        {"text colour", [&] { chooseColour(&frmFileInfo::ChooseTextColor); }},
+        {"background colour", [&] { chooseColour(&frmFileInfo::chooseBackColor); }},
+        {"text colour", [&] { chooseColour(&frmFileInfo::chooseTextColor); }},
     };
     for (const auto &c : cases) {
         Note fresh;
-        fresh.Number = 7;
-        fresh.Body = QStringLiteral("as it was");
-        window.SetNote(fresh);
-        body->ActiveEdit()->setFocus();
-        const Note before = window.CurrentNote();
+        fresh.number = 7;
+        fresh.body = QStringLiteral("as it was");
+        m_window.setNote(fresh);
+        m_body->activeEdit()->setFocus();
+        const Note before = m_window.currentNote();
         c.change();
-        const Note changed = window.CurrentNote();
+        const Note changed = m_window.currentNote();
         EXPECT_FALSE(changed.sameContent(before)) << c.name << ": nothing changed";
-        QTest::keyClick(body->ActiveEdit(), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(window.CurrentNote().sameContent(before)) << c.name << ": Ctrl+Z left it changed";
-        QTest::keyClick(body->ActiveEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(window.CurrentNote().sameContent(changed)) << c.name << ": Redo did not bring it back";
+        QTest::keyClick(m_body->activeEdit(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(m_window.currentNote().sameContent(before)) << c.name << ": Ctrl+Z left it changed";
+        QTest::keyClick(m_body->activeEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(m_window.currentNote().sameContent(changed)) << c.name << ": Redo did not bring it back";
     }
     // Typing and a look change in turn are undone in the order they came.
     Note fresh;
-    fresh.Number = 7;
-    window.SetNote(fresh);
-    body->ActiveEdit()->setFocus();
-    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("ab"));
-    window.ToggleBold();
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_Return);
-    QTest::keyClicks(body->ActiveEdit(), QStringLiteral("cd"));
+    fresh.number = 7;
+    m_window.setNote(fresh);
+    m_body->activeEdit()->setFocus();
+    QTest::keyClicks(m_body->activeEdit(), QStringLiteral("ab"));
+    m_window.toggleBold();
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_Return);
+    QTest::keyClicks(m_body->activeEdit(), QStringLiteral("cd"));
     // The typing after the bold goes first (in as many steps as the editor keeps), then the bold.
     int undos = 0;
-    while (window.CurrentNote().Bold && undos < 6) {
-        window.Undo();
+    while (m_window.currentNote().bold && undos < 6) {
+        m_window.undo();
         ++undos;
     }
-    EXPECT_FALSE(window.CurrentNote().Bold);
+    EXPECT_FALSE(m_window.currentNote().bold);
     EXPECT_GE(undos, 2);
-    EXPECT_EQ(window.CurrentNote().Body, QStringLiteral("ab"));
-    window.Undo();
-    EXPECT_EQ(window.CurrentNote().Body, QString());
-    window.Redo();
-    window.Redo();
-    EXPECT_TRUE(window.CurrentNote().Bold);
-    EXPECT_EQ(window.CurrentNote().Body, QStringLiteral("ab"));
+    EXPECT_EQ(m_window.currentNote().body, QStringLiteral("ab"));
+    m_window.undo();
+    EXPECT_EQ(m_window.currentNote().body, QString());
+    m_window.redo();
+    m_window.redo();
+    EXPECT_TRUE(m_window.currentNote().bold);
+    EXPECT_EQ(m_window.currentNote().body, QStringLiteral("ab"));
 }
 
 TEST_F(NoteWindow, TheFontDialogOpensOnTheNotesFaceAndOkAloneChangesNothing)
 {
     Note bold;
-    bold.Number = 7;
-    bold.Bold = true;
-    window.SetNote(bold);
+    bold.number = 7;
+    bold.bold = true;
+    m_window.setNote(bold);
     QString family, style;
     whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFontDialog *>(modal);
@@ -502,12 +502,12 @@ TEST_F(NoteWindow, TheFontDialogOpensOnTheNotesFaceAndOkAloneChangesNothing)
         style = QFontInfo(dialog->currentFont()).bold() ? QStringLiteral("bold") : QStringLiteral("normal");
         dialog->accept();
     });
-    window.ChooseFont();
-    EXPECT_EQ(family, QFontInfo(window.TxtInfoControl(1)->Font()).family());
+    m_window.chooseFont();
+    EXPECT_EQ(family, QFontInfo(m_window.txtInfoControl(1)->controlFont()).family());
     EXPECT_EQ(style, QStringLiteral("bold"));
-    EXPECT_FALSE(window.DataHasChanged());
-    EXPECT_TRUE(window.CurrentNote().Bold);
-    EXPECT_EQ(window.CurrentNote().FontName, Note().FontName);
+    EXPECT_FALSE(m_window.dataHasChanged());
+    EXPECT_TRUE(m_window.currentNote().bold);
+    EXPECT_EQ(m_window.currentNote().fontName, Note().fontName);
 }
 
 TEST_F(NoteWindow, LoadRefusesWhatIsNoTextAndKeepsTheBody)
@@ -529,140 +529,140 @@ TEST_F(NoteWindow, LoadRefusesWhatIsNoTextAndKeepsTheBody)
         {"UTF-16 with its mark", QByteArray("\xff\xfeh\0i\0", 6), true},
     };
     for (const auto &c : cases) {
-        body->SetText(QStringLiteral("kept"));
-        messages.clear();
+        m_body->setText(QStringLiteral("kept"));
+        m_messages.clear();
         const QString file = TestEnvironment::writeFile(dir.filePath(QString::fromLatin1(c.name)), c.bytes);
-        EXPECT_EQ(window.ImportFile(file), c.text) << c.name;
+        EXPECT_EQ(m_window.importFile(file), c.text) << c.name;
         if (!c.text) {
-            EXPECT_EQ(body->Text(), QStringLiteral("kept")) << c.name;
-            ASSERT_EQ(messages.size(), 1) << c.name;
-            EXPECT_TRUE(messages[0].contains(QStringLiteral("is not a text file"))) << c.name;
+            EXPECT_EQ(m_body->text(), QStringLiteral("kept")) << c.name;
+            ASSERT_EQ(m_messages.size(), 1) << c.name;
+            EXPECT_TRUE(m_messages[0].contains(QStringLiteral("is not a text file"))) << c.name;
         }
     }
 }
 
 TEST_F(NoteWindow, TabWalksBetweenTheFieldsAndNeverEntersTheShortText)
 {
-    shortText->ActiveEdit()->setFocus();
-    QTest::keyClicks(shortText->ActiveEdit(), QStringLiteral("a"));
-    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_Tab);
-    EXPECT_TRUE(body->ActiveEdit()->hasFocus());
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(shortText->ActiveEdit()->hasFocus());
-    EXPECT_EQ(shortText->Text(), QStringLiteral("a"));
+    m_shortText->activeEdit()->setFocus();
+    QTest::keyClicks(m_shortText->activeEdit(), QStringLiteral("a"));
+    QTest::keyClick(m_shortText->activeEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(m_body->activeEdit()->hasFocus());
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(m_shortText->activeEdit()->hasFocus());
+    EXPECT_EQ(m_shortText->text(), QStringLiteral("a"));
     // A pasted tab is a blank by the time the note leaves the window.
-    shortText->SetText(QStringLiteral("one\ttwo"));
-    EXPECT_EQ(window.CurrentNote().ShortText, QStringLiteral("one two"));
+    m_shortText->setText(QStringLiteral("one\ttwo"));
+    EXPECT_EQ(m_window.currentNote().shortText, QStringLiteral("one two"));
 }
 
 TEST_F(NoteWindow, ShortTextIsAsTallAsItsFontAndNeverScrolls)
 {
     for (const double points : {8.0, 12.0, 20.0}) {
         Note n;
-        n.Number = 7;
-        n.ShortText = QStringLiteral("Typography gjpqy");
-        n.FontName = QStringLiteral("Liberation Sans");
-        n.FontSize = points;
-        window.SetNote(n);
+        n.number = 7;
+        n.shortText = QStringLiteral("Typography gjpqy");
+        n.fontName = QStringLiteral("Liberation Sans");
+        n.fontSize = points;
+        m_window.setNote(n);
         QApplication::processEvents();
-        auto *line = qobject_cast<QLineEdit *>(shortText->ActiveEdit());
+        auto *line = qobject_cast<QLineEdit *>(m_shortText->activeEdit());
         ASSERT_NE(line, nullptr) << points;  // one line: no scroll bars at all
         EXPECT_GE(line->height(), QFontMetrics(line->font()).height() + 2) << points;
         EXPECT_GE(line->height(), line->sizeHint().height()) << points;
-        EXPECT_EQ(body->y(), shortText->geometry().bottom() + 1 + 3) << points;
+        EXPECT_EQ(m_body->y(), m_shortText->geometry().bottom() + 1 + 3) << points;
     }
 }
 
 TEST_F(NoteWindow, UsualKeysBesideTheOldOnes)
 {
-    body->SetText(QString());
-    body->ActiveEdit()->setFocus();
+    m_body->setText(QString());
+    m_body->activeEdit()->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("clip"));
-    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
-    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(body->Text(), QStringLiteral("clipclipclip"));
-    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(body->Text(), QStringLiteral("clipclip"));
-    QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(body->Text(), QStringLiteral("clipclipclip"));
-    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(body->Text(), QStringLiteral("clipclipclip"));
+    QTest::keyClick(&m_window, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&m_window, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(&m_window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_body->text(), QStringLiteral("clipclipclip"));
+    QTest::keyClick(&m_window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m_body->text(), QStringLiteral("clipclip"));
+    QTest::keyClick(&m_window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(m_body->text(), QStringLiteral("clipclipclip"));
+    QTest::keyClick(&m_window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&m_window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_body->text(), QStringLiteral("clipclipclip"));
     // Every key an item answers to stands in the menu.
-    EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Ctrl+V")));
-    EXPECT_TRUE(window.MenuItem(QStringLiteral("mnuEdit"), 8)->text().contains(QStringLiteral("Ctrl+Y")));
+    EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Ctrl+V")));
+    EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuEdit"), 8)->text().contains(QStringLiteral("Ctrl+Y")));
 
     // In the short text the editing keys work on the short text itself.
-    shortText->SetText(QStringLiteral("short"));
-    shortText->ActiveEdit()->setFocus();
-    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(qobject_cast<QLineEdit *>(shortText->ActiveEdit())->selectedText(), QStringLiteral("short"));
-    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(shortText->Text(), QStringLiteral("clip"));
-    EXPECT_EQ(body->Text(), QStringLiteral("clipclipclip"));
-    QTest::keyClick(shortText->ActiveEdit(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(shortText->Text(), QStringLiteral("short"));
+    m_shortText->setText(QStringLiteral("short"));
+    m_shortText->activeEdit()->setFocus();
+    QTest::keyClick(m_shortText->activeEdit(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(m_shortText->activeEdit())->selectedText(), QStringLiteral("short"));
+    QTest::keyClick(m_shortText->activeEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m_shortText->text(), QStringLiteral("clip"));
+    EXPECT_EQ(m_body->text(), QStringLiteral("clipclipclip"));
+    QTest::keyClick(m_shortText->activeEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m_shortText->text(), QStringLiteral("short"));
 
     // Ctrl+W closes the window the ordinary way.
-    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(closeRequests, 1);
+    QTest::keyClick(&m_window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(m_window.isVisible());
+    EXPECT_EQ(m_closeRequests, 1);
 }
 
 TEST_F(NoteWindow, F3AndShiftF3WalkTheMatchesOfTheLastSearch)
 {
-    body->SetText(QStringLiteral("Apple\r\nthe second APPLE\r\nand a Äpfel"));
-    window.SetDataHasChanged(false);
-    window.SetSearchWords({QStringLiteral("apple")});
-    body->ActiveEdit()->setFocus();
-    body->SetSelStart(0);
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_F3);
-    EXPECT_EQ(body->SelText(), QStringLiteral("Apple"));
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_F3);
-    EXPECT_EQ(body->SelText(), QStringLiteral("APPLE"));
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(body->SelText(), QStringLiteral("Apple"));
+    m_body->setText(QStringLiteral("Apple\r\nthe second APPLE\r\nand a Äpfel"));
+    m_window.setDataHasChanged(false);
+    m_window.setSearchWords({QStringLiteral("apple")});
+    m_body->activeEdit()->setFocus();
+    m_body->setSelStart(0);
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_F3);
+    EXPECT_EQ(m_body->selText(), QStringLiteral("Apple"));
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_F3);
+    EXPECT_EQ(m_body->selText(), QStringLiteral("APPLE"));
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(m_body->selText(), QStringLiteral("Apple"));
     // Accents do not matter.
-    window.SetSearchWords({QStringLiteral("apfel")});
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_F3);
-    EXPECT_EQ(body->SelText(), QString::fromUtf8("Äpfel"));
-    EXPECT_FALSE(window.DataHasChanged());
+    m_window.setSearchWords({QStringLiteral("apfel")});
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_F3);
+    EXPECT_EQ(m_body->selText(), QString::fromUtf8("Äpfel"));
+    EXPECT_FALSE(m_window.dataHasChanged());
 }
 
 TEST_F(NoteWindow, F1OpensTheHelpWindowOverTheNote)
 {
     QTemporaryDir dir;
-    SetHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
-    SetHelpLanguage(QStringLiteral("1033"), QStringLiteral("Quillbox Help"));
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_F1);
+    setHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
+    setHelpLanguage(QStringLiteral("1033"), QStringLiteral("Quillbox Help"));
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_F1);
     HelpViewer *help = HelpViewer::instance();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Quillbox Help"));
     // Over the note, as near its middle as the screen's free area lets it be.
-    EXPECT_TRUE(help->frameGeometry().intersects(window.frameGeometry()));
+    EXPECT_TRUE(help->frameGeometry().intersects(m_window.frameGeometry()));
     EXPECT_TRUE(help->screen()->availableGeometry().contains(help->geometry()));
     // A page of the active language is preferred when it is there.
     help->close();
     QApplication::processEvents();
     TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.1031.html")), "<p>Hilfe</p>");
-    SetHelpLanguage(QStringLiteral("1031"), QStringLiteral("Quillbox-Hilfe"));
-    ShowHelp();
+    setHelpLanguage(QStringLiteral("1031"), QStringLiteral("Quillbox-Hilfe"));
+    showHelp();
     ASSERT_NE(HelpViewer::instance(), nullptr);
     EXPECT_TRUE(HelpViewer::instance()->toPlainText().contains(QStringLiteral("Hilfe")));
     EXPECT_EQ(HelpViewer::instance()->windowTitle(), QStringLiteral("Quillbox-Hilfe"));
     HelpViewer::instance()->close();
-    SetHelpLanguage(QString(), QString());
+    setHelpLanguage(QString(), QString());
 }
 
 TEST_F(NoteWindow, HelpAskedFromADialogTakesClicksFitsTheScreenAndEscClosesIt)
 {
     QTemporaryDir dir;
-    SetHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
+    setHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
     bool looked = false;
     whenModal([&](QWidget *dialog) {
-        ShowHelp();
+        showHelp();
         HelpViewer *help = HelpViewer::instance();
         ASSERT_NE(help, nullptr);
         // A window of the dialog's own: the dialog's modality does not block it.
@@ -676,14 +676,14 @@ TEST_F(NoteWindow, HelpAskedFromADialogTakesClicksFitsTheScreenAndEscClosesIt)
         looked = true;
         qobject_cast<QDialog *>(dialog)->reject();
     });
-    window.ChangeTitle();
+    m_window.changeTitle();
     EXPECT_TRUE(looked);
     // Asked from a dialog that then closes, the help window stays, on its own.
     whenModal([&](QWidget *dialog) {
-        ShowHelp();
+        showHelp();
         qobject_cast<QDialog *>(dialog)->reject();
     });
-    window.ChangeTitle();
+    m_window.changeTitle();
     QApplication::processEvents();
     ASSERT_NE(HelpViewer::instance(), nullptr);
     EXPECT_TRUE(HelpViewer::instance()->isVisible());
@@ -699,31 +699,31 @@ TEST_F(NoteWindow, SmallThingsAsAUserExpects)
         caption = modal->windowTitle();
         qobject_cast<QDialog *>(modal)->reject();
     });
-    window.ChooseTextColor();
+    m_window.chooseTextColor();
     EXPECT_EQ(caption, QStringLiteral("Text Colour"));
 
     // Wrap Lines: on at first, off and on again from the Format menu, the choice announced for keeping.
     QList<bool> announced;
-    QObject::connect(&window, &frmFileInfo::WrapLinesChanged, [&](bool wrap) { announced << wrap; });
-    QPlainTextEdit *edit = body->MultilineEdit();
-    window.SetWrapLines(true);
+    QObject::connect(&m_window, &frmFileInfo::wrapLinesChanged, [&](bool wrap) { announced << wrap; });
+    QPlainTextEdit *edit = m_body->multilineEdit();
+    m_window.setWrapLines(true);
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    window.MenuItem(QStringLiteral("mnuFormat"), 10)->trigger();
+    m_window.menuItem(QStringLiteral("mnuFormat"), 10)->trigger();
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_FALSE(window.MenuItem(QStringLiteral("mnuFormat"), 10)->isChecked());
-    window.MenuItem(QStringLiteral("mnuFormat"), 10)->trigger();
+    EXPECT_FALSE(m_window.menuItem(QStringLiteral("mnuFormat"), 10)->isChecked());
+    m_window.menuItem(QStringLiteral("mnuFormat"), 10)->trigger();
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(announced, (QList<bool>{false, true}));
 
     // Close is what the item does; Quit Quillbox asks the program to end.
-    EXPECT_EQ(window.MenuItem(QStringLiteral("mnuFile"), 8)->text().section(QLatin1Char('\t'), 0, 0),
+    EXPECT_EQ(m_window.menuItem(QStringLiteral("mnuFile"), 8)->text().section(QLatin1Char('\t'), 0, 0),
               QStringLiteral("Cl&ose"));
     int quits = 0;
-    QObject::connect(&window, &frmFileInfo::QuitAsked, [&] { ++quits; });
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    body->ActiveEdit()->setFocus();
-    QTest::keyClick(body->ActiveEdit(), Qt::Key_Q, Qt::ControlModifier);
+    QObject::connect(&m_window, &frmFileInfo::quitAsked, [&] { ++quits; });
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    m_body->activeEdit()->setFocus();
+    QTest::keyClick(m_body->activeEdit(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
 }
 
@@ -784,11 +784,11 @@ TEST_F(NoteWindow, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
     QTemporaryDir dir;
     const QString words = dir.filePath(QStringLiteral("spelling-words.txt"));
     const QStringList folders = Speller::defaultFolders();
-    window.SetSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, words);
-    NoteSpelling *spelling = window.Spelling();
+    m_window.setSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, words);
+    NoteSpelling *spelling = m_window.spelling();
     ASSERT_TRUE(spellingReady(spelling));
-    QPlainTextEdit *edit = body->MultilineEdit();
-    body->SetText(QStringLiteral("I recieve letters from Quillbx. SHOUTING www.exmaple.org and teh end"));
+    QPlainTextEdit *edit = m_body->multilineEdit();
+    m_body->setText(QStringLiteral("I recieve letters from Quillbx. SHOUTING www.exmaple.org and teh end"));
     spelling->checkNow();
     EXPECT_EQ(misspeltWords(spelling, edit),
               (QStringList{QStringLiteral("recieve"), QStringLiteral("Quillbx"), QStringLiteral("teh")}));
@@ -809,11 +809,11 @@ TEST_F(NoteWindow, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
     EXPECT_TRUE(spelling->entriesAt(QPoint(5, edit->viewport()->height() - 5), &below).isEmpty());
     // Choosing it replaces the word, as one step of Undo.
     entries.at(static_cast<int>(texts.indexOf(QStringLiteral("receive"))))->trigger();
-    EXPECT_TRUE(body->Text().startsWith(QStringLiteral("I receive letters")));
-    body->ActiveEdit()->setFocus();
+    EXPECT_TRUE(m_body->text().startsWith(QStringLiteral("I receive letters")));
+    m_body->activeEdit()->setFocus();
     QApplication::processEvents();
-    window.Undo();
-    EXPECT_TRUE(body->Text().startsWith(QStringLiteral("I recieve letters")));
+    m_window.undo();
+    EXPECT_TRUE(m_body->text().startsWith(QStringLiteral("I recieve letters")));
     // Add to Dictionary: known from now on, in the user's word list; Ignore: in this window only.
     spelling->addToDictionary(QStringLiteral("Quillbx"));
     spelling->ignore(QStringLiteral("teh"));
@@ -821,14 +821,14 @@ TEST_F(NoteWindow, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
     EXPECT_EQ(TestEnvironment::readFile(words), QByteArray("Quillbx\n"));
     // Another note window (another note, the next start) knows the added word, not the ignored one.
     frmFileInfo other;
-    other.SetSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, words);
-    ASSERT_TRUE(spellingReady(other.Spelling()));
+    other.setSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, words);
+    ASSERT_TRUE(spellingReady(other.spelling()));
     other.show();
-    other.TxtInfoControl(1)->SetText(QStringLiteral("Quillbx teh"));
-    other.Spelling()->checkNow();
-    EXPECT_EQ(misspeltWords(other.Spelling(), other.TxtInfoControl(1)->MultilineEdit()), QStringList{QStringLiteral("teh")});
+    other.txtInfoControl(1)->setText(QStringLiteral("Quillbx teh"));
+    other.spelling()->checkNow();
+    EXPECT_EQ(misspeltWords(other.spelling(), other.txtInfoControl(1)->multilineEdit()), QStringList{QStringLiteral("teh")});
     // Turned off, nothing is marked.
-    window.SetSpellingOn(false);
+    m_window.setSpellingOn(false);
     EXPECT_TRUE(spelling->misspelt().isEmpty());
     EXPECT_TRUE(edit->extraSelections().isEmpty());
 }
@@ -836,19 +836,19 @@ TEST_F(NoteWindow, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
 TEST_F(NoteWindow, TheShortTextIsCheckedToo)
 {
     const QStringList folders = Speller::defaultFolders();
-    window.SetSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, QString());
-    NoteSpelling *spelling = window.Spelling();
+    m_window.setSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, QString());
+    NoteSpelling *spelling = m_window.spelling();
     ASSERT_TRUE(spellingReady(spelling));
     Note note;
-    note.Number = 7;
-    note.ShortText = QStringLiteral("call the recieving office");
-    window.SetNote(note);
+    note.number = 7;
+    note.shortText = QStringLiteral("call the recieving office");
+    m_window.setNote(note);
     spelling->checkNow();
     EXPECT_EQ(spelling->lineMisspelt(), (QList<QPair<int, int>>{{9, 9}}));
     // Marking changes nothing of the note.
-    EXPECT_FALSE(window.DataHasChanged());
+    EXPECT_FALSE(m_window.dataHasChanged());
     // The wavy line is drawn: red pixels under the word, none under the others.
-    QLineEdit *line = shortText->NormalEdit();
+    QLineEdit *line = m_shortText->normalEdit();
     const QImage image = line->grab().toImage();
     const auto redIn = [&](int from, int to) {
         int red = 0;
@@ -873,39 +873,39 @@ TEST_F(NoteWindow, TheShortTextIsCheckedToo)
             receiving = a;
     ASSERT_NE(receiving, nullptr);
     receiving->trigger();
-    EXPECT_EQ(shortText->Text(), QStringLiteral("call the receiving office"));
+    EXPECT_EQ(m_shortText->text(), QStringLiteral("call the receiving office"));
     EXPECT_TRUE(spelling->lineMisspelt().isEmpty());
     line->undo();
-    EXPECT_EQ(shortText->Text(), QStringLiteral("call the recieving office"));
+    EXPECT_EQ(m_shortText->text(), QStringLiteral("call the recieving office"));
 }
 
 TEST_F(NoteWindow, WithoutAnyDictionaryTheMenuSaysSo)
 {
-    window.SetSpelling(true, QString(), {}, {}, QString());
-    QAction *check = window.MenuItem(QStringLiteral("mnuFormat"), 11);
+    m_window.setSpelling(true, QString(), {}, {}, QString());
+    QAction *check = m_window.menuItem(QStringLiteral("mnuFormat"), 11);
     ASSERT_NE(check, nullptr);
     EXPECT_FALSE(check->isEnabled());
-    auto *dictionaries = window.findChild<QMenu *>(QStringLiteral("mnuDictionary"));
+    auto *dictionaries = m_window.findChild<QMenu *>(QStringLiteral("mnuDictionary"));
     ASSERT_NE(dictionaries, nullptr);
     ASSERT_FALSE(dictionaries->actions().isEmpty());
     EXPECT_EQ(dictionaries->actions().first()->text(), QStringLiteral("No dictionary is installed"));
     EXPECT_FALSE(dictionaries->actions().first()->isEnabled());
-    body->SetText(QStringLiteral("recieve"));
-    window.Spelling()->checkNow();
-    EXPECT_TRUE(window.Spelling()->misspelt().isEmpty());
+    m_body->setText(QStringLiteral("recieve"));
+    m_window.spelling()->checkNow();
+    EXPECT_TRUE(m_window.spelling()->misspelt().isEmpty());
 }
 
 TEST_F(NoteWindow, PrintingIntoAPdfNamesItAfterTheTitleWithTheTitleInside)
 {
-    if (PrinterSettings::SystemHasPrinters())
+    if (PrinterSettings::systemHasPrinters())
         GTEST_SKIP() << "a printer is installed: printing goes there, not into a PDF file";
     QTemporaryDir dir;
     Note note;
-    note.Number = 7;
-    note.Title = QStringLiteral("Trip/plans");
-    note.ShortText = QStringLiteral("first line");
-    note.Body = QStringLiteral("pack the tent");
-    window.SetNote(note);
+    note.number = 7;
+    note.title = QStringLiteral("Trip/plans");
+    note.shortText = QStringLiteral("first line");
+    note.body = QStringLiteral("pack the tent");
+    m_window.setNote(note);
     QString proposed;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     whenModal([&](QWidget *modal) {
@@ -915,7 +915,7 @@ TEST_F(NoteWindow, PrintingIntoAPdfNamesItAfterTheTitleWithTheTitleInside)
         dialog->selectFile(pdf);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    window.PrintNote();
+    m_window.printNote();
     EXPECT_EQ(proposed, QStringLiteral("Trip-plans.pdf"));
     ASSERT_TRUE(QFileInfo::exists(pdf));
     QProcess info;

@@ -14,64 +14,64 @@ using namespace Gdi;
 DeviceContext colourDC(int w, int h, COLORREF fill)
 {
     DeviceContext dc(GdiBitmap::create(w, h));
-    dc.FillRect({0, 0, w, h}, Brush{fill});
+    dc.fillRect({0, 0, w, h}, Brush{fill});
     return dc;
 }
 
 TEST(DeviceContext, PixelsLinesAndRectanglesFollowTheOldRules)
 {
-    DeviceContext dc = colourDC(10, 10, RGB(255, 255, 255));
-    EXPECT_EQ(dc.GetPixel(10, 0), CLR_INVALID);
-    EXPECT_FALSE(dc.SetPixelV(-1, 0, 0));
-    dc.SelectObject(Pen{PS_SOLID, 1, RGB(255, 0, 0)});
-    dc.MoveToEx(1, 1);
-    dc.LineTo(5, 1);  // the end point is left out
-    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
-    EXPECT_EQ(dc.GetPixel(4, 1), RGB(255, 0, 0));
-    EXPECT_EQ(dc.GetPixel(5, 1), RGB(255, 255, 255));
+    DeviceContext dc = colourDC(10, 10, rgb(255, 255, 255));
+    EXPECT_EQ(dc.getPixel(10, 0), CLR_INVALID);
+    EXPECT_FALSE(dc.setPixelV(-1, 0, 0));
+    dc.selectObject(Pen{PS_SOLID, 1, rgb(255, 0, 0)});
+    dc.moveToEx(1, 1);
+    dc.lineTo(5, 1);  // the end point is left out
+    EXPECT_EQ(dc.getPixel(1, 1), rgb(255, 0, 0));
+    EXPECT_EQ(dc.getPixel(4, 1), rgb(255, 0, 0));
+    EXPECT_EQ(dc.getPixel(5, 1), rgb(255, 255, 255));
 
-    dc.SelectObject(Brush{RGB(0, 0, 255)});
-    dc.SelectObject(Pen{PS_SOLID, 1, RGB(0, 255, 0)});
-    dc.Rectangle(2, 3, 7, 9);  // outline on 2..6 x 3..8, inside filled
-    EXPECT_EQ(dc.GetPixel(2, 3), RGB(0, 255, 0));
-    EXPECT_EQ(dc.GetPixel(6, 8), RGB(0, 255, 0));
-    EXPECT_EQ(dc.GetPixel(4, 5), RGB(0, 0, 255));
-    EXPECT_EQ(dc.GetPixel(7, 5), RGB(255, 255, 255));
-    EXPECT_EQ(dc.GetPixel(4, 9), RGB(255, 255, 255));
+    dc.selectObject(Brush{rgb(0, 0, 255)});
+    dc.selectObject(Pen{PS_SOLID, 1, rgb(0, 255, 0)});
+    dc.rectangle(2, 3, 7, 9);  // outline on 2..6 x 3..8, inside filled
+    EXPECT_EQ(dc.getPixel(2, 3), rgb(0, 255, 0));
+    EXPECT_EQ(dc.getPixel(6, 8), rgb(0, 255, 0));
+    EXPECT_EQ(dc.getPixel(4, 5), rgb(0, 0, 255));
+    EXPECT_EQ(dc.getPixel(7, 5), rgb(255, 255, 255));
+    EXPECT_EQ(dc.getPixel(4, 9), rgb(255, 255, 255));
 
     // Inverting twice leaves the focus rectangle's pixels as they were.
     const QImage before = dc.bitmap()->toImage();
-    dc.DrawFocusRect({0, 0, 10, 10});
+    dc.drawFocusRect({0, 0, 10, 10});
     EXPECT_NE(dc.bitmap()->toImage(), before);
-    dc.DrawFocusRect({0, 0, 10, 10});
+    dc.drawFocusRect({0, 0, 10, 10});
     EXPECT_EQ(dc.bitmap()->toImage(), before);
 }
 
 TEST(DeviceContext, MonochromeConversionsUseBackgroundAndTextColours)
 {
-    DeviceContext colour = colourDC(4, 1, RGB(10, 20, 30));
-    colour.SetPixelV(1, 0, RGB(255, 0, 255));
-    colour.SetPixelV(3, 0, RGB(255, 0, 255));
-    colour.SetBkColor(RGB(255, 0, 255));  // the source's background colour becomes 1
+    DeviceContext colour = colourDC(4, 1, rgb(10, 20, 30));
+    colour.setPixelV(1, 0, rgb(255, 0, 255));
+    colour.setPixelV(3, 0, rgb(255, 0, 255));
+    colour.setBkColor(rgb(255, 0, 255));  // the source's background colour becomes 1
 
-    DeviceContext mono(DeviceContext::CreateBitmap(4, 1, 1, 1));
+    DeviceContext mono(DeviceContext::createBitmap(4, 1, 1, 1));
     EXPECT_TRUE(mono.bitmap()->isMonochrome());
-    mono.BitBlt(0, 0, 4, 1, &colour, 0, 0, SRCCOPY);
+    mono.bitBlt(0, 0, 4, 1, &colour, 0, 0, SRCCOPY);
     EXPECT_FALSE(mono.bitmap()->bit(0, 0));
     EXPECT_TRUE(mono.bitmap()->bit(1, 0));
     EXPECT_TRUE(mono.bitmap()->bit(3, 0));
 
     DeviceContext back = colourDC(4, 1, 0);
-    back.SetBkColor(RGB(1, 2, 3));    // 1 becomes the destination's background colour
-    back.SetTextColor(RGB(7, 8, 9));  // 0 its text colour
-    back.BitBlt(0, 0, 4, 1, &mono, 0, 0, SRCCOPY);
-    EXPECT_EQ(back.GetPixel(0, 0), RGB(7, 8, 9));
-    EXPECT_EQ(back.GetPixel(1, 0), RGB(1, 2, 3));
+    back.setBkColor(rgb(1, 2, 3));    // 1 becomes the destination's background colour
+    back.setTextColor(rgb(7, 8, 9));  // 0 its text colour
+    back.bitBlt(0, 0, 4, 1, &mono, 0, 0, SRCCOPY);
+    EXPECT_EQ(back.getPixel(0, 0), rgb(7, 8, 9));
+    EXPECT_EQ(back.getPixel(1, 0), rgb(1, 2, 3));
 
     // A memory context starts with a 1 x 1 monochrome bitmap; compatible bitmaps follow it.
-    auto memory = DeviceContext::CreateCompatibleDC(&colour);
-    EXPECT_TRUE(memory->CreateCompatibleBitmap(5, 5)->isMonochrome());
-    EXPECT_FALSE(colour.CreateCompatibleBitmap(5, 5)->isMonochrome());
+    auto memory = DeviceContext::createCompatibleDc(&colour);
+    EXPECT_TRUE(memory->createCompatibleBitmap(5, 5)->isMonochrome());
+    EXPECT_FALSE(colour.createCompatibleBitmap(5, 5)->isMonochrome());
 }
 
 TEST(DeviceContext, RasterOperations)
@@ -87,64 +87,64 @@ TEST(DeviceContext, RasterOperations)
     for (const auto &c : cases) {
         DeviceContext src = colourDC(2, 2, s);
         DeviceContext dst = colourDC(2, 2, d);
-        dst.BitBlt(0, 0, 2, 2, &src, 0, 0, c.rop);
-        EXPECT_EQ(dst.GetPixel(1, 1), c.expected) << std::hex << c.rop;
+        dst.bitBlt(0, 0, 2, 2, &src, 0, 0, c.rop);
+        EXPECT_EQ(dst.getPixel(1, 1), c.expected) << std::hex << c.rop;
     }
     // Stretching doubles each source pixel.
-    DeviceContext src = colourDC(2, 1, RGB(255, 0, 0));
-    src.SetPixelV(1, 0, RGB(0, 0, 255));
+    DeviceContext src = colourDC(2, 1, rgb(255, 0, 0));
+    src.setPixelV(1, 0, rgb(0, 0, 255));
     DeviceContext dst = colourDC(4, 2, 0);
-    dst.StretchBlt(0, 0, 4, 2, &src, 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(dst.GetPixel(1, 1), RGB(255, 0, 0));
-    EXPECT_EQ(dst.GetPixel(2, 0), RGB(0, 0, 255));
+    dst.stretchBlt(0, 0, 4, 2, &src, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(dst.getPixel(1, 1), rgb(255, 0, 0));
+    EXPECT_EQ(dst.getPixel(2, 0), rgb(0, 0, 255));
 }
 
 TEST(DeviceContext, EdgesTextAndEllipsis)
 {
-    UseFixedPalette();
-    DeviceContext dc = colourDC(20, 20, RGB(192, 192, 192));
+    useFixedPalette();
+    DeviceContext dc = colourDC(20, 20, rgb(192, 192, 192));
     Rect r{0, 0, 20, 20};
-    dc.DrawEdge(&r, EDGE_RAISED, BF_RECT | BF_ADJUST);
-    EXPECT_EQ(dc.GetPixel(0, 0), RGB(224, 224, 224));    // outer top-left: light 3-D
-    EXPECT_EQ(dc.GetPixel(19, 19), RGB(64, 64, 64));     // outer bottom-right: dark shadow
-    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 255, 255));    // inner top-left: highlight
-    EXPECT_EQ(dc.GetPixel(18, 18), RGB(128, 128, 128));  // inner bottom-right: shadow
+    dc.drawEdge(&r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(dc.getPixel(0, 0), rgb(224, 224, 224));    // outer top-left: light 3-D
+    EXPECT_EQ(dc.getPixel(19, 19), rgb(64, 64, 64));     // outer bottom-right: dark shadow
+    EXPECT_EQ(dc.getPixel(1, 1), rgb(255, 255, 255));    // inner top-left: highlight
+    EXPECT_EQ(dc.getPixel(18, 18), rgb(128, 128, 128));  // inner bottom-right: shadow
     EXPECT_EQ(r.left, 2);
     EXPECT_EQ(r.right, 18);
 
-    DeviceContext page = colourDC(120, 120, RGB(255, 255, 255));
-    page.SetBkMode(TRANSPARENT);
-    page.SetFontEscapement(900);  // straight up
-    page.TextOut(60, 100, QStringLiteral("Quill"));
+    DeviceContext page = colourDC(120, 120, rgb(255, 255, 255));
+    page.setBkMode(TRANSPARENT);
+    page.setFontEscapement(900);  // straight up
+    page.textOut(60, 100, QStringLiteral("Quill"));
     int inkAbove = 0, inkRight = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 120; ++x)
-            if (page.GetPixel(x, y) != RGB(255, 255, 255))
+            if (page.getPixel(x, y) != rgb(255, 255, 255))
                 (y < 100 && x >= 55 && x < 80 ? inkAbove : inkRight)++;
     EXPECT_GT(inkAbove, 20);
     EXPECT_EQ(inkRight, 0);
 
     const QFont font(QStringLiteral("Arial"), 9);
     const QString path = QStringLiteral("/home/someone/a/very/long/folder/name/notes.MDB");
-    const QString shown = DeviceContext::PathEllipsis(path, font, 120);
+    const QString shown = DeviceContext::pathEllipsis(path, font, 120);
     EXPECT_TRUE(shown.endsWith(QStringLiteral(".../notes.MDB")) || shown.endsWith(QStringLiteral("/notes.MDB")));
     EXPECT_TRUE(shown.contains(QStringLiteral("...")));
-    EXPECT_EQ(DeviceContext::PathEllipsis(QStringLiteral("/short"), font, 500), QStringLiteral("/short"));
+    EXPECT_EQ(DeviceContext::pathEllipsis(QStringLiteral("/short"), font, 500), QStringLiteral("/short"));
 }
 
 TEST(Regions, ShapesAndUnion)
 {
-    const GdiRegion rect = GdiRegion::CreateRectRgn(0, 0, 10, 5);
+    const GdiRegion rect = GdiRegion::createRectRgn(0, 0, 10, 5);
     EXPECT_TRUE(rect.contains(9, 4));
     EXPECT_FALSE(rect.contains(10, 4));
-    const GdiRegion round = GdiRegion::CreateRoundRectRgn(0, 0, 100, 50, 20, 20);
+    const GdiRegion round = GdiRegion::createRoundRectRgn(0, 0, 100, 50, 20, 20);
     EXPECT_FALSE(round.contains(0, 0));
     EXPECT_TRUE(round.contains(50, 1));
-    const GdiRegion both = rect.united(GdiRegion::CreateEllipticRgn(50, 0, 70, 20));
+    const GdiRegion both = rect.united(GdiRegion::createEllipticRgn(50, 0, 70, 20));
     EXPECT_TRUE(both.contains(2, 2));
     EXPECT_TRUE(both.contains(60, 10));
     EXPECT_FALSE(both.contains(30, 10));
-    const GdiRegion triangle = GdiRegion::CreatePolygonRgn(QPolygon({QPoint(0, 0), QPoint(20, 0), QPoint(0, 20)}));
+    const GdiRegion triangle = GdiRegion::createPolygonRgn(QPolygon({QPoint(0, 0), QPoint(20, 0), QPoint(0, 20)}));
     EXPECT_TRUE(triangle.contains(2, 2));
     EXPECT_FALSE(triangle.contains(18, 18));
 }
@@ -156,17 +156,17 @@ TEST(Pictures, TypesFromFilesAndSystemColoursFromThePalette)
     img.fill(QColor(10, 20, 30));
     ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("p.bmp"))));
     ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("p.ico"))));
-    const StdPicture bmp = StdPicture::LoadPicture(dir.filePath(QStringLiteral("p.bmp")));
-    EXPECT_EQ(bmp.Type(), StdPicture::TypeBitmap);
-    EXPECT_EQ(bmp.Handle()->pixel(3, 2), RGB(10, 20, 30));
-    EXPECT_EQ(StdPicture::LoadPicture(dir.filePath(QStringLiteral("p.ico"))).Type(), StdPicture::TypeIcon);
-    EXPECT_EQ(StdPicture::LoadPicture(dir.filePath(QStringLiteral("missing.bmp"))).Type(), StdPicture::TypeNone);
+    const StdPicture bmp = StdPicture::loadPicture(dir.filePath(QStringLiteral("p.bmp")));
+    EXPECT_EQ(bmp.type(), StdPicture::TypeBitmap);
+    EXPECT_EQ(bmp.handle()->pixel(3, 2), rgb(10, 20, 30));
+    EXPECT_EQ(StdPicture::loadPicture(dir.filePath(QStringLiteral("p.ico"))).type(), StdPicture::TypeIcon);
+    EXPECT_EQ(StdPicture::loadPicture(dir.filePath(QStringLiteral("missing.bmp"))).type(), StdPicture::TypeNone);
 
-    UseFixedPalette();
-    EXPECT_EQ(SystemColors::GetSysColor(15), RGB(192, 192, 192));
-    EXPECT_EQ(SystemColors::TranslateColor(0x80000005), RGB(255, 255, 240));
-    EXPECT_EQ(SystemColors::TranslateColor(0x123456), 0x123456u);
-    EXPECT_EQ(SystemColors::GetSysColor(50), 0u);
+    useFixedPalette();
+    EXPECT_EQ(SystemColors::getSysColor(15), rgb(192, 192, 192));
+    EXPECT_EQ(SystemColors::translateColor(0x80000005), rgb(255, 255, 240));
+    EXPECT_EQ(SystemColors::translateColor(0x123456), 0x123456u);
+    EXPECT_EQ(SystemColors::getSysColor(50), 0u);
 }
 
 }
@@ -190,26 +190,26 @@ int mixedBlocks(const QImage &image)
 HBITMAP drawnAt(int scale)
 {
     DeviceContext dc(GdiBitmap::create(24, 16, false, scale));
-    dc.FillRect({0, 0, 24, 16}, Brush{RGB(255, 255, 255)});
-    dc.SelectObject(Pen{PS_SOLID, 1, RGB(200, 0, 0)});
-    dc.MoveToEx(1, 2);
-    dc.LineTo(20, 2);
-    dc.MoveToEx(3, 1);
-    dc.LineTo(3, 14);
-    dc.MoveToEx(5, 5);
-    dc.LineTo(12, 11);  // a slanted line, pixel by pixel
-    dc.SelectObject(Brush{RGB(0, 0, 250)});
-    dc.Rectangle(14, 6, 22, 14);
-    dc.SetPixelV(0, 15, RGB(0, 120, 0));
-    dc.DrawFocusRect({1, 1, 23, 15});
+    dc.fillRect({0, 0, 24, 16}, Brush{rgb(255, 255, 255)});
+    dc.selectObject(Pen{PS_SOLID, 1, rgb(200, 0, 0)});
+    dc.moveToEx(1, 2);
+    dc.lineTo(20, 2);
+    dc.moveToEx(3, 1);
+    dc.lineTo(3, 14);
+    dc.moveToEx(5, 5);
+    dc.lineTo(12, 11);  // a slanted line, pixel by pixel
+    dc.selectObject(Brush{rgb(0, 0, 250)});
+    dc.rectangle(14, 6, 22, 14);
+    dc.setPixelV(0, 15, rgb(0, 120, 0));
+    dc.drawFocusRect({1, 1, 23, 15});
     // A 1x picture blitted through a mask, as buttons do.
     DeviceContext picture(GdiBitmap::create(4, 4));
-    picture.FillRect({0, 0, 4, 4}, Brush{RGB(192, 192, 192)});
-    picture.FillRect({1, 1, 3, 3}, Brush{RGB(10, 200, 10)});
-    DeviceContext mask(DeviceContext::CreateBitmap(4, 4, 1, 1, scale));
-    picture.SetBkColor(RGB(192, 192, 192));
-    mask.BitBlt(0, 0, 4, 4, &picture, 0, 0, SRCCOPY);
-    dc.BitBlt(8, 12, 4, 4, &mask, 0, 0, SRCAND);
+    picture.fillRect({0, 0, 4, 4}, Brush{rgb(192, 192, 192)});
+    picture.fillRect({1, 1, 3, 3}, Brush{rgb(10, 200, 10)});
+    DeviceContext mask(DeviceContext::createBitmap(4, 4, 1, 1, scale));
+    picture.setBkColor(rgb(192, 192, 192));
+    mask.bitBlt(0, 0, 4, 4, &picture, 0, 0, SRCCOPY);
+    dc.bitBlt(8, 12, 4, 4, &mask, 0, 0, SRCAND);
     return dc.bitmap();
 }
 
@@ -227,12 +227,12 @@ TEST(ScaledBitmaps, PixelDrawingCoversWholeBlocksAndTextUsesEveryDevicePixel)
     // Text at 2x: finer strokes than whole blocks, in the same place.
     auto text = [](int scale) {
         DeviceContext dc(GdiBitmap::create(60, 20, false, scale));
-        dc.FillRect({0, 0, 60, 20}, Brush{RGB(255, 255, 255)});
+        dc.fillRect({0, 0, 60, 20}, Brush{rgb(255, 255, 255)});
         QFont font(QStringLiteral("DejaVu Serif"));
         font.setPixelSize(13);
-        dc.SelectObject(font);
-        dc.SetBkMode(TRANSPARENT);
-        dc.TextOut(2, 2, QStringLiteral("No. 17"));
+        dc.selectObject(font);
+        dc.setBkMode(TRANSPARENT);
+        dc.textOut(2, 2, QStringLiteral("No. 17"));
         return dc.bitmap();
     };
     const HBITMAP fine = text(2), coarse = text(1);
@@ -240,20 +240,20 @@ TEST(ScaledBitmaps, PixelDrawingCoversWholeBlocksAndTextUsesEveryDevicePixel)
     int inkOne = 0, inkTwo = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x) {
-            inkOne += coarse->pixel(x, y) != RGB(255, 255, 255);
-            inkTwo += fine->pixel(x, y) != RGB(255, 255, 255);
+            inkOne += coarse->pixel(x, y) != rgb(255, 255, 255);
+            inkTwo += fine->pixel(x, y) != rgb(255, 255, 255);
         }
     EXPECT_NEAR(inkTwo, inkOne, inkOne / 3);
 
     // Between bitmaps of one scale every device pixel is copied as it is.
     DeviceContext source(fine);
     DeviceContext copy(GdiBitmap::create(60, 20, false, 2));
-    copy.BitBlt(0, 0, 60, 20, &source, 0, 0, SRCCOPY);
+    copy.bitBlt(0, 0, 60, 20, &source, 0, 0, SRCCOPY);
     EXPECT_EQ(copy.bitmap()->image(), fine->image());
     // A picture with a device pixel ratio keeps it.
-    const StdPicture picture = StdPicture::FromBitmap(fine->toImage());
+    const StdPicture picture = StdPicture::fromBitmap(fine->toImage());
     EXPECT_EQ(picture.width(), 60);
-    EXPECT_EQ(picture.Handle()->scale(), 2);
+    EXPECT_EQ(picture.handle()->scale(), 2);
 }
 
 }

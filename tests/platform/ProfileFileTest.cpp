@@ -11,12 +11,12 @@ namespace {
 class ProfileFileTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("test.INI"));
+    QTemporaryDir m_dir;
+    QString m_path = m_dir.filePath(QStringLiteral("test.INI"));
 
     QString read(const QString &section, const QString &key, const QString &def = QStringLiteral("<default>"))
     {
-        return ProfileFile::readString(path, section, key, def);
+        return ProfileFile::readString(m_path, section, key, def);
     }
 };
 
@@ -44,7 +44,7 @@ struct ReadCase
 
 TEST_F(ProfileFileTest, ReadsValuesAsOlderProgramsExpect)
 {
-    TestEnvironment::writeFile(path, kSample);
+    TestEnvironment::writeFile(m_path, kSample);
     const ReadCase cases[] = {
         {"Options", "UseRegistry", "1"},
         {"OPTIONS", "useregistry", "1"},              // names ignore case
@@ -66,93 +66,93 @@ TEST_F(ProfileFileTest, ReadsValuesAsOlderProgramsExpect)
 TEST_F(ProfileFileTest, MissingFileGivesDefaultAndLongValuesAreCut)
 {
     EXPECT_EQ(read(QStringLiteral("Options"), QStringLiteral("UseRegistry")), QStringLiteral("<default>"));
-    TestEnvironment::writeFile(path, "[S]\nLong=" + QByteArray(3000, 'v') + "\n");
+    TestEnvironment::writeFile(m_path, "[S]\nLong=" + QByteArray(3000, 'v') + "\n");
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("Long")).size(), 2047);
-    EXPECT_EQ(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("Long"), QString(), 10).size(), 9);
+    EXPECT_EQ(ProfileFile::readString(m_path, QStringLiteral("S"), QStringLiteral("Long"), QString(), 10).size(), 9);
 }
 
 TEST_F(ProfileFileTest, ReadsLfOnlyAndWindows1252Files)
 {
-    TestEnvironment::writeFile(path, "[Language_1031]\nName=Gr\xFC\xDF" "e \x80\n");
+    TestEnvironment::writeFile(m_path, "[Language_1031]\nName=Gr\xFC\xDF" "e \x80\n");
     EXPECT_EQ(read(QStringLiteral("Language_1031"), QStringLiteral("Name")), QString::fromUtf8("Grüße €"));
 }
 
 TEST_F(ProfileFileTest, WriteKeepsEveryOtherLineAndComment)
 {
-    TestEnvironment::writeFile(path, kSample);
-    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("options"), QStringLiteral("TWICE"), QStringLiteral("new")));
-    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("Other"), QStringLiteral("Added"), QStringLiteral("a b")));
-    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString()));
+    TestEnvironment::writeFile(m_path, kSample);
+    ASSERT_TRUE(ProfileFile::writeString(m_path, QStringLiteral("options"), QStringLiteral("TWICE"), QStringLiteral("new")));
+    ASSERT_TRUE(ProfileFile::writeString(m_path, QStringLiteral("Other"), QStringLiteral("Added"), QStringLiteral("a b")));
+    ASSERT_TRUE(ProfileFile::writeString(m_path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString()));
 
     QByteArray expected = kSample;
     expected.replace("Twice=first\r\n", "TWICE=new\r\n");
     expected += "Added=a b\r\n\r\n[Configuration]\r\nCoordinates=\r\n";
-    EXPECT_EQ(TestEnvironment::readFile(path), expected);
+    EXPECT_EQ(TestEnvironment::readFile(m_path), expected);
     EXPECT_EQ(read(QStringLiteral("Configuration"), QStringLiteral("Coordinates")), QString());
 }
 
 TEST_F(ProfileFileTest, WriteInsertsKeyAtEndOfItsSectionAndKeepsLineEndings)
 {
-    TestEnvironment::writeFile(path, "[A]\nx=1\n\n[B]\ny=2\n");
-    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("3")));
-    EXPECT_EQ(TestEnvironment::readFile(path), QByteArray("[A]\nx=1\nz=3\n\n[B]\ny=2\n"));
+    TestEnvironment::writeFile(m_path, "[A]\nx=1\n\n[B]\ny=2\n");
+    ASSERT_TRUE(ProfileFile::writeString(m_path, QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("3")));
+    EXPECT_EQ(TestEnvironment::readFile(m_path), QByteArray("[A]\nx=1\nz=3\n\n[B]\ny=2\n"));
 }
 
 TEST_F(ProfileFileTest, WriteCreatesFileAndRefusesReadOnlyFile)
 {
-    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("2")));
-    EXPECT_EQ(TestEnvironment::readFile(path), QByteArray("[Configuration]\r\nCoordinates=2\r\n"));
+    ASSERT_TRUE(ProfileFile::writeString(m_path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("2")));
+    EXPECT_EQ(TestEnvironment::readFile(m_path), QByteArray("[Configuration]\r\nCoordinates=2\r\n"));
 
-    const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder/x.INI"));
+    const QString missingFolder = m_dir.filePath(QStringLiteral("no/such/folder/x.INI"));
     EXPECT_FALSE(ProfileFile::writeString(missingFolder, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
 }
 
 TEST_F(ProfileFileTest, WriteLeavesNoTemporaryFilesBehind)
 {
-    TestEnvironment::writeFile(path, kSample);
+    TestEnvironment::writeFile(m_path, kSample);
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("S"), QStringLiteral("K"), QString::number(i)));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        ASSERT_TRUE(ProfileFile::writeString(m_path, QStringLiteral("S"), QStringLiteral("K"), QString::number(i)));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(ProfileFileTest, WriteKeepsTheBytesOfEveryOtherLineAndWritesOnlyChanges)
 {
     // A Windows-1252 line, an LF-only file and a line of stray bytes stay as they were.
     const QByteArray original = "[Language_1031]\nName=Gr\xFC\xDF" "e\n; \xFF\xFE odd bytes\n[Configuration]\nCoordinates=2\n";
-    TestEnvironment::writeFile(path, original);
-    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("Grün")));
+    TestEnvironment::writeFile(m_path, original);
+    ASSERT_TRUE(ProfileFile::writeString(m_path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("Grün")));
     QByteArray expected = original;
     expected.replace("Coordinates=2\n", "Coordinates=Gr\xC3\xBCn\n");
-    EXPECT_EQ(TestEnvironment::readFile(path), expected);
+    EXPECT_EQ(TestEnvironment::readFile(m_path), expected);
 
     // Writing the value that is already there leaves the file alone: same inode, same bytes.
     auto inodeOf = [this] {
         struct stat st {};
-        return ::stat(path.toUtf8().constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        return ::stat(m_path.toUtf8().constData(), &st) == 0 ? st.st_ino : ino_t(0);
     };
     const ino_t inode = inodeOf();
-    ASSERT_TRUE(ProfileFile::writeString(path, QStringLiteral("configuration"), QStringLiteral("COORDINATES"), QStringLiteral("Grün")));
+    ASSERT_TRUE(ProfileFile::writeString(m_path, QStringLiteral("configuration"), QStringLiteral("COORDINATES"), QStringLiteral("Grün")));
     EXPECT_EQ(inodeOf(), inode);
-    EXPECT_EQ(TestEnvironment::readFile(path), expected);
+    EXPECT_EQ(TestEnvironment::readFile(m_path), expected);
 }
 
 TEST_F(ProfileFileTest, ReadsSeeChangesMadeByOthers)
 {
-    TestEnvironment::writeFile(path, "[S]\nK=one\n");
+    TestEnvironment::writeFile(m_path, "[S]\nK=one\n");
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("one"));
     // Another program replaces the file (same size, new content): the next read sees it.
-    TestEnvironment::writeFile(path, "[S]\nK=two\n");
+    TestEnvironment::writeFile(m_path, "[S]\nK=two\n");
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("two"));
-    QFile::remove(path);
+    QFile::remove(m_path);
     EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("<default>"));
 }
 
 TEST_F(ProfileFileTest, WritabilityCoversTheFileAndItsFolder)
 {
-    EXPECT_TRUE(ProfileFile::isWritable(path));  // missing file in a writable folder
-    TestEnvironment::writeFile(path, "[S]\n");
-    EXPECT_TRUE(ProfileFile::isWritable(path));
-    EXPECT_FALSE(ProfileFile::isWritable(dir.filePath(QStringLiteral("missing/x.INI"))));
+    EXPECT_TRUE(ProfileFile::isWritable(m_path));  // missing file in a writable folder
+    TestEnvironment::writeFile(m_path, "[S]\n");
+    EXPECT_TRUE(ProfileFile::isWritable(m_path));
+    EXPECT_FALSE(ProfileFile::isWritable(m_dir.filePath(QStringLiteral("missing/x.INI"))));
     EXPECT_FALSE(ProfileFile::isWritable(QString()));
 }
 

@@ -6,7 +6,7 @@
 // A known palette, so system colours have fixed values in tests:
 // button face (192,192,192), shadow (128,128,128), highlight (255,255,255),
 // dark shadow (64,64,64), light 3-D (224,224,224), window (255,255,240), window text (0,0,0).
-inline void UseFixedPalette()
+inline void useFixedPalette()
 {
     QPalette p;
     p.setColor(QPalette::Button, QColor(192, 192, 192));

@@ -9,24 +9,24 @@ namespace {
 
 TEST(SpecialPath, UserDataFolderFollowsXdgAndHasNoTrailingSlash)
 {
-    EXPECT_EQ(GetUserDataFolder(), TestEnvironment::userRoot() + QStringLiteral("/data"));
+    EXPECT_EQ(getUserDataFolder(), TestEnvironment::userRoot() + QStringLiteral("/data"));
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(GetUserDataFolder(), TestEnvironment::userRoot() + QStringLiteral("/home/.local/share"));
+    EXPECT_EQ(getUserDataFolder(), TestEnvironment::userRoot() + QStringLiteral("/home/.local/share"));
     qputenv("XDG_DATA_HOME", saved);
-    EXPECT_EQ(GetWindowsFolderPath(), QString());
-    EXPECT_TRUE(GetTempFolder().endsWith(QLatin1Char('/')));
+    EXPECT_EQ(getWindowsFolderPath(), QString());
+    EXPECT_TRUE(getTempFolder().endsWith(QLatin1Char('/')));
 }
 
 TEST(SpecialPath, CreateFolderPathCreatesEveryMissingLevel)
 {
     QTemporaryDir dir;
     const QString target = dir.path() + QStringLiteral("/A/B");
-    EXPECT_TRUE(CreateFolderPath(QStringLiteral("  ") + target + QStringLiteral("  ")));
-    EXPECT_TRUE(FolderExists(dir.path() + QStringLiteral("/A")));
-    EXPECT_TRUE(FolderExists(target));
-    EXPECT_TRUE(CreateFolderPath(target));  // existing: true at once
-    EXPECT_FALSE(FolderExists(dir.path() + QStringLiteral("/missing")));
+    EXPECT_TRUE(createFolderPath(QStringLiteral("  ") + target + QStringLiteral("  ")));
+    EXPECT_TRUE(folderExists(dir.path() + QStringLiteral("/A")));
+    EXPECT_TRUE(folderExists(target));
+    EXPECT_TRUE(createFolderPath(target));  // existing: true at once
+    EXPECT_FALSE(folderExists(dir.path() + QStringLiteral("/missing")));
 }
 
 TEST(SpecialPath, OnlyTheLastCreationDecides)
@@ -34,9 +34,9 @@ TEST(SpecialPath, OnlyTheLastCreationDecides)
     QTemporaryDir dir;
     TestEnvironment::writeFile(dir.filePath(QStringLiteral("file")), "x");
     // A file stands where the last level should go.
-    EXPECT_FALSE(CreateFolderPath(dir.filePath(QStringLiteral("file"))));
+    EXPECT_FALSE(createFolderPath(dir.filePath(QStringLiteral("file"))));
     // A level below a file cannot be made either.
-    EXPECT_FALSE(CreateFolderPath(dir.filePath(QStringLiteral("file/sub"))));
+    EXPECT_FALSE(createFolderPath(dir.filePath(QStringLiteral("file/sub"))));
 }
 
 }

@@ -12,7 +12,7 @@ int g_displayBits = 32;
 
 QColor toQColor(Gdi::COLORREF c)
 {
-    return QColor(Gdi::GetRValue(c), Gdi::GetGValue(c), Gdi::GetBValue(c));
+    return QColor(Gdi::getRValue(c), Gdi::getGValue(c), Gdi::getBValue(c));
 }
 
 // Runs painter work on the selected bitmap; monochrome bitmaps are painted
@@ -62,98 +62,98 @@ bool needsSource(quint32 rop)
 
 DeviceContext::DeviceContext(HBITMAP bitmap) : m_bitmap(bitmap ? std::move(bitmap) : GdiBitmap::create(1, 1, true)) {}
 
-std::unique_ptr<DeviceContext> DeviceContext::CreateCompatibleDC(const DeviceContext *)
+std::unique_ptr<DeviceContext> DeviceContext::createCompatibleDc(const DeviceContext *)
 {
     return std::make_unique<DeviceContext>();
 }
 
-HBITMAP DeviceContext::CreateCompatibleBitmap(int width, int height) const
+HBITMAP DeviceContext::createCompatibleBitmap(int width, int height) const
 {
     return GdiBitmap::create(width, height, m_bitmap->isMonochrome(), m_bitmap->scale());
 }
 
-HBITMAP DeviceContext::CreateBitmap(int width, int height, int planes, int bitsPerPixel, int scale)
+HBITMAP DeviceContext::createBitmap(int width, int height, int planes, int bitsPerPixel, int scale)
 {
     return GdiBitmap::create(width, height, planes * bitsPerPixel == 1, scale);
 }
 
-HBITMAP DeviceContext::SelectObject(HBITMAP bitmap)
+HBITMAP DeviceContext::selectObject(HBITMAP bitmap)
 {
     HBITMAP old = m_bitmap;
     m_bitmap = bitmap ? std::move(bitmap) : GdiBitmap::create(1, 1, true);
     return old;
 }
 
-Gdi::Pen DeviceContext::SelectObject(const Gdi::Pen &pen)
+Gdi::Pen DeviceContext::selectObject(const Gdi::Pen &pen)
 {
     const Gdi::Pen old = m_pen;
     m_pen = pen;
     return old;
 }
 
-Gdi::Brush DeviceContext::SelectObject(const Gdi::Brush &brush)
+Gdi::Brush DeviceContext::selectObject(const Gdi::Brush &brush)
 {
     const Gdi::Brush old = m_brush;
     m_brush = brush;
     return old;
 }
 
-QFont DeviceContext::SelectObject(const QFont &font)
+QFont DeviceContext::selectObject(const QFont &font)
 {
     const QFont old = m_font;
     m_font = font;
     return old;
 }
 
-Gdi::COLORREF DeviceContext::SetBkColor(Gdi::COLORREF colour)
+Gdi::COLORREF DeviceContext::setBkColor(Gdi::COLORREF colour)
 {
     const Gdi::COLORREF old = m_bkColor;
     m_bkColor = colour & 0xFFFFFF;
     return old;
 }
 
-Gdi::COLORREF DeviceContext::SetTextColor(Gdi::COLORREF colour)
+Gdi::COLORREF DeviceContext::setTextColor(Gdi::COLORREF colour)
 {
     const Gdi::COLORREF old = m_textColor;
     m_textColor = colour & 0xFFFFFF;
     return old;
 }
 
-int DeviceContext::SetBkMode(int mode)
+int DeviceContext::setBkMode(int mode)
 {
     const int old = m_bkMode;
     m_bkMode = mode;
     return old;
 }
 
-int DeviceContext::SetMapMode(int mode)
+int DeviceContext::setMapMode(int mode)
 {
     const int old = m_mapMode;
     m_mapMode = mode;
     return old;
 }
 
-bool DeviceContext::DPtoLP(Gdi::Point *, int count) const
+bool DeviceContext::dPtoLp(Gdi::Point *, int count) const
 {
     return count >= 0;
 }
 
-int DeviceContext::GetDeviceCaps(int index) const
+int DeviceContext::getDeviceCaps(int index) const
 {
     return index == Gdi::BITSPIXEL ? g_displayBits : 0;
 }
 
-void DeviceContext::SetDisplayBitsPerPixel(int bits)
+void DeviceContext::setDisplayBitsPerPixel(int bits)
 {
     g_displayBits = bits;
 }
 
-Gdi::COLORREF DeviceContext::GetPixel(int x, int y) const
+Gdi::COLORREF DeviceContext::getPixel(int x, int y) const
 {
     return m_bitmap->pixel(x, y);
 }
 
-bool DeviceContext::SetPixelV(int x, int y, Gdi::COLORREF colour)
+bool DeviceContext::setPixelV(int x, int y, Gdi::COLORREF colour)
 {
     if (!m_bitmap->contains(x, y))
         return false;
@@ -166,7 +166,7 @@ void DeviceContext::plot(int x, int y, Gdi::COLORREF colour)
     m_bitmap->setPixel(x, y, colour);
 }
 
-bool DeviceContext::FillRect(const Gdi::Rect &rect, const Gdi::Brush &brush)
+bool DeviceContext::fillRect(const Gdi::Rect &rect, const Gdi::Brush &brush)
 {
     if (brush.hollow)
         return true;
@@ -191,17 +191,17 @@ bool DeviceContext::FillRect(const Gdi::Rect &rect, const Gdi::Brush &brush)
     return true;
 }
 
-bool DeviceContext::Rectangle(int left, int top, int right, int bottom)
+bool DeviceContext::rectangle(int left, int top, int right, int bottom)
 {
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
     if (m_pen.style == Gdi::PS_NULL) {
-        FillRect({left, top, right - 1, bottom - 1}, m_brush);
+        fillRect({left, top, right - 1, bottom - 1}, m_brush);
         return true;
     }
-    FillRect({left + 1, top + 1, right - 1, bottom - 1}, m_brush);
+    fillRect({left + 1, top + 1, right - 1, bottom - 1}, m_brush);
     if (m_pen.width <= 1) {
         for (int x = left; x < right; ++x) {
             plot(x, top, m_pen.color);
@@ -222,7 +222,7 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom)
     return true;
 }
 
-bool DeviceContext::Ellipse(int left, int top, int right, int bottom)
+bool DeviceContext::ellipse(int left, int top, int right, int bottom)
 {
     if (left > right)
         std::swap(left, right);
@@ -246,7 +246,7 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom)
     return true;
 }
 
-bool DeviceContext::MoveToEx(int x, int y, Gdi::Point *previous)
+bool DeviceContext::moveToEx(int x, int y, Gdi::Point *previous)
 {
     if (previous)
         *previous = m_position;
@@ -254,7 +254,7 @@ bool DeviceContext::MoveToEx(int x, int y, Gdi::Point *previous)
     return true;
 }
 
-bool DeviceContext::LineTo(int x, int y)
+bool DeviceContext::lineTo(int x, int y)
 {
     const Gdi::Point from = m_position;
     m_position = {x, y};
@@ -285,7 +285,7 @@ bool DeviceContext::LineTo(int x, int y)
                 horizontal ? plot(i, fixed, m_pen.color) : plot(fixed, i, m_pen.color);
             return true;
         }
-        const QRgb rgb = qRgb(Gdi::GetRValue(m_pen.color), Gdi::GetGValue(m_pen.color), Gdi::GetBValue(m_pen.color));
+        const QRgb rgb = qRgb(Gdi::getRValue(m_pen.color), Gdi::getGValue(m_pen.color), Gdi::getBValue(m_pen.color));
         QImage &image = m_bitmap->image();
         const int s = m_bitmap->scale();
         for (int band = fixed * s; band < (fixed + 1) * s; ++band) {
@@ -321,12 +321,12 @@ bool DeviceContext::LineTo(int x, int y)
     return true;
 }
 
-bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc, quint32 rop)
+bool DeviceContext::bitBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc, quint32 rop)
 {
     return blit(x, y, width, height, source, xSrc, ySrc, width, height, rop);
 }
 
-bool DeviceContext::StretchBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc,
+bool DeviceContext::stretchBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc,
                                int srcWidth, int srcHeight, quint32 rop)
 {
     return blit(x, y, width, height, source, xSrc, ySrc, srcWidth, srcHeight, rop);
@@ -378,11 +378,11 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
     return true;
 }
 
-bool DeviceContext::DrawEdge(Gdi::Rect *rect, unsigned edge, unsigned flags)
+bool DeviceContext::drawEdge(Gdi::Rect *rect, unsigned edge, unsigned flags)
 {
     if (!rect)
         return false;
-    using SystemColors::GetSysColor;
+    using SystemColors::getSysColor;
     // Outer ring first, then the inner one, each as top-left and bottom-right colours.
     struct Ring
     {
@@ -403,7 +403,7 @@ bool DeviceContext::DrawEdge(Gdi::Rect *rect, unsigned edge, unsigned flags)
         }
         if (tl < 0 || r.width() <= 0 || r.height() <= 0)
             continue;
-        const Gdi::COLORREF light = GetSysColor(tl), dark = GetSysColor(br);
+        const Gdi::COLORREF light = getSysColor(tl), dark = getSysColor(br);
         if (flags & Gdi::BF_BOTTOM)
             for (int x = r.left; x < r.right; ++x)
                 plot(x, r.bottom - 1, dark);
@@ -430,7 +430,7 @@ bool DeviceContext::DrawEdge(Gdi::Rect *rect, unsigned edge, unsigned flags)
     return true;
 }
 
-bool DeviceContext::DrawFocusRect(const Gdi::Rect &rect)
+bool DeviceContext::drawFocusRect(const Gdi::Rect &rect)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return false;
@@ -451,7 +451,7 @@ bool DeviceContext::DrawFocusRect(const Gdi::Rect &rect)
     return true;
 }
 
-bool DeviceContext::TextOut(int x, int y, const QString &text)
+bool DeviceContext::textOut(int x, int y, const QString &text)
 {
     const QFont font = m_font;
     const QColor ink = toQColor(m_textColor), paper = toQColor(m_bkColor);
@@ -471,13 +471,13 @@ bool DeviceContext::TextOut(int x, int y, const QString &text)
     return true;
 }
 
-Gdi::Point DeviceContext::GetTextExtentPoint(const QString &text) const
+Gdi::Point DeviceContext::getTextExtentPoint(const QString &text) const
 {
     const QFontMetrics metrics(m_font);
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
-QString DeviceContext::PathEllipsis(const QString &text, const QFont &font, int width)
+QString DeviceContext::pathEllipsis(const QString &text, const QFont &font, int width)
 {
     const QFontMetrics metrics(font);
     if (metrics.horizontalAdvance(text) <= width)
@@ -493,7 +493,7 @@ QString DeviceContext::PathEllipsis(const QString &text, const QFont &font, int 
     return head + dots + tail;
 }
 
-int DeviceContext::DrawText(const QString &text, Gdi::Rect *rect, unsigned format)
+int DeviceContext::drawText(const QString &text, Gdi::Rect *rect, unsigned format)
 {
     if (!rect)
         return 0;
@@ -502,7 +502,7 @@ int DeviceContext::DrawText(const QString &text, Gdi::Rect *rect, unsigned forma
         shown.remove(QLatin1Char('&'));
     const QFontMetrics metrics(m_font);
     if (format & Gdi::DT_PATH_ELLIPSIS)
-        shown = PathEllipsis(shown, m_font, rect->width());
+        shown = pathEllipsis(shown, m_font, rect->width());
     else if (format & Gdi::DT_END_ELLIPSIS)
         shown = metrics.elidedText(shown, Qt::ElideRight, rect->width());
     int flags = 0;
@@ -533,7 +533,7 @@ int DeviceContext::DrawText(const QString &text, Gdi::Rect *rect, unsigned forma
     return needed.height();
 }
 
-bool DeviceContext::DrawImage(int x, int y, const QImage &image)
+bool DeviceContext::drawImage(int x, int y, const QImage &image)
 {
     paintOn(*m_bitmap, [&](QPainter &p) { p.drawImage(x, y, image); });
     return true;

@@ -19,15 +19,15 @@ public:
     // A context drawing into the bitmap; without one it holds the default 1 x 1 monochrome bitmap.
     explicit DeviceContext(HBITMAP bitmap = nullptr);
 
-    static std::unique_ptr<DeviceContext> CreateCompatibleDC(const DeviceContext *dc);
+    static std::unique_ptr<DeviceContext> createCompatibleDc(const DeviceContext *dc);
     // A bitmap in the format of the one selected here (monochrome while the default is selected).
-    HBITMAP CreateCompatibleBitmap(int width, int height) const;
-    static HBITMAP CreateBitmap(int width, int height, int planes, int bitsPerPixel, int scale = 1);
+    HBITMAP createCompatibleBitmap(int width, int height) const;
+    static HBITMAP createBitmap(int width, int height, int planes, int bitsPerPixel, int scale = 1);
 
-    HBITMAP SelectObject(HBITMAP bitmap);
-    Gdi::Pen SelectObject(const Gdi::Pen &pen);
-    Gdi::Brush SelectObject(const Gdi::Brush &brush);
-    QFont SelectObject(const QFont &font);
+    HBITMAP selectObject(HBITMAP bitmap);
+    Gdi::Pen selectObject(const Gdi::Pen &pen);
+    Gdi::Brush selectObject(const Gdi::Brush &brush);
+    QFont selectObject(const QFont &font);
     HBITMAP bitmap() const { return m_bitmap; }
     // Device pixels per pixel of the selected bitmap.
     int scale() const { return m_bitmap->scale(); }
@@ -35,56 +35,56 @@ public:
     const Gdi::Brush &brush() const { return m_brush; }
     const QFont &font() const { return m_font; }
 
-    Gdi::COLORREF SetBkColor(Gdi::COLORREF colour);
-    Gdi::COLORREF GetBkColor() const { return m_bkColor; }
-    Gdi::COLORREF SetTextColor(Gdi::COLORREF colour);
-    Gdi::COLORREF GetTextColor() const { return m_textColor; }
-    int SetBkMode(int mode);
-    int GetBkMode() const { return m_bkMode; }
-    int SetMapMode(int mode);
-    int GetMapMode() const { return m_mapMode; }
+    Gdi::COLORREF setBkColor(Gdi::COLORREF colour);
+    Gdi::COLORREF getBkColor() const { return m_bkColor; }
+    Gdi::COLORREF setTextColor(Gdi::COLORREF colour);
+    Gdi::COLORREF getTextColor() const { return m_textColor; }
+    int setBkMode(int mode);
+    int getBkMode() const { return m_bkMode; }
+    int setMapMode(int mode);
+    int getMapMode() const { return m_mapMode; }
     // Device to logical points; the identity under MM_TEXT.
-    bool DPtoLP(Gdi::Point *points, int count) const;
+    bool dPtoLp(Gdi::Point *points, int count) const;
 
     // BITSPIXEL: the display's colour depth (32 unless a test says otherwise).
-    int GetDeviceCaps(int index) const;
-    static void SetDisplayBitsPerPixel(int bits);
+    int getDeviceCaps(int index) const;
+    static void setDisplayBitsPerPixel(int bits);
 
-    Gdi::COLORREF GetPixel(int x, int y) const;
-    bool SetPixelV(int x, int y, Gdi::COLORREF colour);
+    Gdi::COLORREF getPixel(int x, int y) const;
+    bool setPixelV(int x, int y, Gdi::COLORREF colour);
 
     // Right and bottom exclusive.
-    bool FillRect(const Gdi::Rect &rect, const Gdi::Brush &brush);
-    bool Rectangle(int left, int top, int right, int bottom);
-    bool Ellipse(int left, int top, int right, int bottom);
-    bool MoveToEx(int x, int y, Gdi::Point *previous = nullptr);
+    bool fillRect(const Gdi::Rect &rect, const Gdi::Brush &brush);
+    bool rectangle(int left, int top, int right, int bottom);
+    bool ellipse(int left, int top, int right, int bottom);
+    bool moveToEx(int x, int y, Gdi::Point *previous = nullptr);
     // Draws to the point, not including it, and moves there.
-    bool LineTo(int x, int y);
+    bool lineTo(int x, int y);
 
-    bool BitBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc, quint32 rop);
-    bool StretchBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc,
+    bool bitBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc, quint32 rop);
+    bool stretchBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc, int ySrc,
                     int srcWidth, int srcHeight, quint32 rop);
 
-    bool DrawEdge(Gdi::Rect *rect, unsigned edge, unsigned flags);
+    bool drawEdge(Gdi::Rect *rect, unsigned edge, unsigned flags);
     // The dotted rectangle, drawn by inverting: drawing it twice removes it.
-    bool DrawFocusRect(const Gdi::Rect &rect);
+    bool drawFocusRect(const Gdi::Rect &rect);
 
     // Text in the selected font and text colour; the font's escapement (tenths of
     // a degree, counter-clockwise) turns it about the start point.
-    bool TextOut(int x, int y, const QString &text);
-    void SetFontEscapement(int tenthsOfDegree) { m_escapement = tenthsOfDegree; }
-    Gdi::Point GetTextExtentPoint(const QString &text) const;
-    int DrawText(const QString &text, Gdi::Rect *rect, unsigned format);
+    bool textOut(int x, int y, const QString &text);
+    void setFontEscapement(int tenthsOfDegree) { m_escapement = tenthsOfDegree; }
+    Gdi::Point getTextExtentPoint(const QString &text) const;
+    int drawText(const QString &text, Gdi::Rect *rect, unsigned format);
     // Keeps the last part of a path and puts "..." before it when the text is too wide.
-    static QString PathEllipsis(const QString &text, const QFont &font, int width);
+    static QString pathEllipsis(const QString &text, const QFont &font, int width);
 
     // Draws an image with its alpha channel onto the bitmap (icons).
-    bool DrawImage(int x, int y, const QImage &image);
+    bool drawImage(int x, int y, const QImage &image);
 
     // Passes every pixel of the rectangle (right and bottom exclusive) through
     // change, a colour to colour function; every device pixel on its own.
     template <class Change>
-    void TransformPixels(const Gdi::Rect &rect, Change change)
+    void transformPixels(const Gdi::Rect &rect, Change change)
     {
         const int s = m_bitmap->scale();
         const int left = std::max(rect.left, 0) * s, top = std::max(rect.top, 0) * s;
@@ -105,8 +105,8 @@ public:
             for (int x = left; x < right; ++x) {
                 if (!known || line[x] != lastIn) {
                     lastIn = line[x];
-                    const Gdi::COLORREF out = change(Gdi::RGB(qRed(lastIn), qGreen(lastIn), qBlue(lastIn)));
-                    lastOut = qRgb(Gdi::GetRValue(out), Gdi::GetGValue(out), Gdi::GetBValue(out));
+                    const Gdi::COLORREF out = change(Gdi::rgb(qRed(lastIn), qGreen(lastIn), qBlue(lastIn)));
+                    lastOut = qRgb(Gdi::getRValue(out), Gdi::getGValue(out), Gdi::getBValue(out));
                     known = true;
                 }
                 line[x] = lastOut;

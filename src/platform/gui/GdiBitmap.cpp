@@ -6,22 +6,22 @@
 namespace {
 QRgb toRgb(Gdi::COLORREF c)
 {
-    return qRgb(Gdi::GetRValue(c), Gdi::GetGValue(c), Gdi::GetBValue(c));
+    return qRgb(Gdi::getRValue(c), Gdi::getGValue(c), Gdi::getBValue(c));
 }
 
 Gdi::COLORREF fromRgb(QRgb p)
 {
-    return Gdi::RGB(qRed(p), qGreen(p), qBlue(p));
+    return Gdi::rgb(qRed(p), qGreen(p), qBlue(p));
 }
 
 // Nearest of black and white.
 bool isLight(Gdi::COLORREF colour)
 {
-    return Gdi::GetRValue(colour) + Gdi::GetGValue(colour) + Gdi::GetBValue(colour) >= 384;
+    return Gdi::getRValue(colour) + Gdi::getGValue(colour) + Gdi::getBValue(colour) >= 384;
 }
 }
 
-int Gdi::ScaleForRatio(qreal ratio)
+int Gdi::scaleForRatio(qreal ratio)
 {
     return std::clamp(static_cast<int>(std::ceil(ratio - 0.01)), 1, 4);
 }
@@ -41,7 +41,7 @@ GdiBitmap::GdiBitmap(int width, int height, bool monochrome, int scale)
 }
 
 GdiBitmap::GdiBitmap(const QImage &image)
-    : m_image(image.convertToFormat(QImage::Format_RGB32)), m_scale(Gdi::ScaleForRatio(image.devicePixelRatio())),
+    : m_image(image.convertToFormat(QImage::Format_RGB32)), m_scale(Gdi::scaleForRatio(image.devicePixelRatio())),
       m_mono(false)
 {
     m_width = m_image.width() / m_scale;

@@ -58,5 +58,5 @@ using HBITMAP = std::shared_ptr<GdiBitmap>;
 
 namespace Gdi {
 // The whole device pixels per pixel to draw with for a device pixel ratio.
-int ScaleForRatio(qreal ratio);
+int scaleForRatio(qreal ratio);
 }

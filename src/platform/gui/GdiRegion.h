@@ -14,18 +14,18 @@ public:
     GdiRegion() = default;
     explicit GdiRegion(const QRegion &region) : m_region(region) {}
 
-    static GdiRegion CreateRectRgn(int left, int top, int right, int bottom);
-    static GdiRegion CreatePolygonRgn(const QPolygon &points);
+    static GdiRegion createRectRgn(int left, int top, int right, int bottom);
+    static GdiRegion createPolygonRgn(const QPolygon &points);
     // widthEllipse and heightEllipse are the corner ellipse's size.
-    static GdiRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int widthEllipse, int heightEllipse);
-    static GdiRegion CreateEllipticRgn(int left, int top, int right, int bottom);
+    static GdiRegion createRoundRectRgn(int left, int top, int right, int bottom, int widthEllipse, int heightEllipse);
+    static GdiRegion createEllipticRgn(int left, int top, int right, int bottom);
 
     GdiRegion united(const GdiRegion &other) const { return GdiRegion(m_region.united(other.m_region)); }
     bool contains(int x, int y) const { return m_region.contains(QPoint(x, y)); }
     const QRegion &region() const { return m_region; }
 
     // The window shows only the region's pixels.
-    static void SetWindowRgn(QWidget *window, const GdiRegion &region);
+    static void setWindowRgn(QWidget *window, const GdiRegion &region);
 
 private:
     QRegion m_region;

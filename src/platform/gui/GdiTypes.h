@@ -9,14 +9,14 @@ namespace Gdi {
 using COLORREF = quint32;
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 
-constexpr COLORREF RGB(int r, int g, int b)
+constexpr COLORREF rgb(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
-constexpr bool IsSystemColor(qint64 c) { return (static_cast<quint32>(c) & 0x80000000u) != 0; }
+constexpr int getRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
+constexpr int getGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int getBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr bool isSystemColor(qint64 c) { return (static_cast<quint32>(c) & 0x80000000u) != 0; }
 
 // Raster operations
 inline constexpr quint32 SRCCOPY = 0x00CC0020;

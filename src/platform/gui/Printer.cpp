@@ -10,13 +10,13 @@ constexpr double kTwipsPerInch = 1440.0;
 constexpr double kTwipsPerPoint = 20.0;
 }
 
-PrinterSettings &PrinterSettings::Saved()
+PrinterSettings &PrinterSettings::saved()
 {
     static PrinterSettings settings;
     return settings;
 }
 
-bool PrinterSettings::SystemHasPrinters()
+bool PrinterSettings::systemHasPrinters()
 {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
@@ -92,100 +92,100 @@ QPointF Printer::toDevice(double xTwips, double yTwips) const
     return QPointF((xTwips - m_originX) / twipsPerDeviceX(), (yTwips - m_originY) / twipsPerDeviceY());
 }
 
-void Printer::SetScaleMode(int mode)
+void Printer::setScaleMode(int mode)
 {
     m_scaleMode = mode == ScalePixels ? ScalePixels : ScaleTwips;
 }
 
-double Printer::Width() const
+double Printer::width() const
 {
     return fromTwipsX(m_device->paperRect(QPrinter::Inch).width() * kTwipsPerInch);
 }
 
-double Printer::Height() const
+double Printer::height() const
 {
     return fromTwipsY(m_device->paperRect(QPrinter::Inch).height() * kTwipsPerInch);
 }
 
-double Printer::PageOffsetX() const
+double Printer::pageOffsetX() const
 {
     return fromTwipsX(m_device->pageRect(QPrinter::Inch).x() * kTwipsPerInch);
 }
 
-double Printer::PageOffsetY() const
+double Printer::pageOffsetY() const
 {
     return fromTwipsY(m_device->pageRect(QPrinter::Inch).y() * kTwipsPerInch);
 }
 
-double Printer::ScaleWidth() const
+double Printer::scaleWidth() const
 {
     return fromTwipsX(m_device->pageRect(QPrinter::Inch).width() * kTwipsPerInch);
 }
 
-double Printer::ScaleHeight() const
+double Printer::scaleHeight() const
 {
     return fromTwipsY(m_device->pageRect(QPrinter::Inch).height() * kTwipsPerInch);
 }
 
 // ------------------------------------------------------------ font and colour
 
-void Printer::SetFontSize(double points)
+void Printer::setFontSize(double points)
 {
     if (points > 0)
         m_font.setPointSizeF(points);
 }
 
-int Printer::FontWeight() const
+int Printer::fontWeight() const
 {
     // The old 100..900 scale.
     return m_font.weight();
 }
 
-void Printer::SetFontWeight(int weight)
+void Printer::setFontWeight(int weight)
 {
     if (weight > 0)
         m_font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
 }
 
-int Printer::ColorMode() const
+int Printer::colorMode() const
 {
     return m_colorMode;
 }
 
-void Printer::SetColorMode(int mode)
+void Printer::setColorMode(int mode)
 {
     m_colorMode = mode == 1 ? 1 : 2;
     if (!m_painter || !m_painter->isActive())
         m_device->setColorMode(m_colorMode == 1 ? QPrinter::GrayScale : QPrinter::Color);
 }
 
-int Printer::Orientation() const
+int Printer::orientation() const
 {
     return m_device->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
 }
 
-void Printer::SetOrientation(int orientation)
+void Printer::setOrientation(int orientation)
 {
     m_device->setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-int Printer::Duplex() const
+int Printer::duplex() const
 {
     return static_cast<int>(m_device->duplex());
 }
 
-void Printer::SetDuplex(int duplex)
+void Printer::setDuplex(int duplex)
 {
     m_device->setDuplex(static_cast<QPrinter::DuplexMode>(duplex));
 }
 
-double Printer::TextWidth(const QString &text) const
+double Printer::textWidth(const QString &text) const
 {
     const QFontMetricsF metrics(m_font, m_device);
     return fromTwipsX(metrics.horizontalAdvance(text) * twipsPerDeviceX());
 }
 
-double Printer::TextHeight(const QString &text) const
+double Printer::textHeight(const QString &text) const
 {
     const QFontMetricsF metrics(m_font, m_device);
     const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
@@ -217,7 +217,7 @@ QPainter *Printer::painter()
     return m_painter.get();
 }
 
-void Printer::Print(const QString &text)
+void Printer::print(const QString &text)
 {
     // Even an empty line starts the page it is on.
     if (QPainter *p = painter(); p && !text.isEmpty()) {
@@ -233,7 +233,7 @@ void Printer::Print(const QString &text)
     m_y += lineHeightTwips();
 }
 
-void Printer::Line(double x1, double y1, double x2, double y2, quint32 colour)
+void Printer::line(double x1, double y1, double x2, double y2, quint32 colour)
 {
     if (QPainter *p = painter()) {
         QPen pen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
@@ -245,7 +245,7 @@ void Printer::Line(double x1, double y1, double x2, double y2, quint32 colour)
     m_y = toTwipsY(y2);
 }
 
-void Printer::NewPage()
+void Printer::newPage()
 {
     // Started only when something is drawn on it.
     if (m_painter && m_painter->isActive())
@@ -254,7 +254,7 @@ void Printer::NewPage()
     m_y = 0;
 }
 
-bool Printer::EndDoc()
+bool Printer::endDoc()
 {
     const bool printed = m_painter && m_painter->isActive();
     if (printed)

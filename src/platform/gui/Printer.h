@@ -23,9 +23,9 @@ struct PrinterSettings
     bool valid = false;
 
     // The settings kept for the next setup and for printing, process-wide.
-    static PrinterSettings &Saved();
+    static PrinterSettings &saved();
     // True when the system knows at least one printer.
-    static bool SystemHasPrinters();
+    static bool systemHasPrinters();
 };
 
 // A printer with the twips interface older printing code expects: scale
@@ -46,66 +46,66 @@ public:
     Printer(const Printer &) = delete;
     Printer &operator=(const Printer &) = delete;
 
-    QPrinter *Device() const { return m_device; }
+    QPrinter *device() const { return m_device; }
 
-    int ScaleMode() const { return m_scaleMode; }
-    void SetScaleMode(int mode);
+    int scaleMode() const { return m_scaleMode; }
+    void setScaleMode(int mode);
     // Paper and printable area in the current scale.
-    double Width() const;
-    double Height() const;
+    double width() const;
+    double height() const;
     // Where the printable page starts on the paper: its left and top margins,
     // which need not be the same as the right and bottom ones.
-    double PageOffsetX() const;
-    double PageOffsetY() const;
-    double ScaleWidth() const;
-    double ScaleHeight() const;
+    double pageOffsetX() const;
+    double pageOffsetY() const;
+    double scaleWidth() const;
+    double scaleHeight() const;
     // The coordinates of the printable area's top-left corner.
-    double ScaleLeft() const { return fromTwipsX(m_originX); }
-    void SetScaleLeft(double value) { m_originX = toTwipsX(value); }
-    double ScaleTop() const { return fromTwipsY(m_originY); }
-    void SetScaleTop(double value) { m_originY = toTwipsY(value); }
-    double CurrentX() const { return fromTwipsX(m_x); }
-    void SetCurrentX(double value) { m_x = toTwipsX(value); }
-    double CurrentY() const { return fromTwipsY(m_y); }
-    void SetCurrentY(double value) { m_y = toTwipsY(value); }
+    double scaleLeft() const { return fromTwipsX(m_originX); }
+    void setScaleLeft(double value) { m_originX = toTwipsX(value); }
+    double scaleTop() const { return fromTwipsY(m_originY); }
+    void setScaleTop(double value) { m_originY = toTwipsY(value); }
+    double currentX() const { return fromTwipsX(m_x); }
+    void setCurrentX(double value) { m_x = toTwipsX(value); }
+    double currentY() const { return fromTwipsY(m_y); }
+    void setCurrentY(double value) { m_y = toTwipsY(value); }
 
-    QString FontName() const { return m_font.family(); }
-    void SetFontName(const QString &name) { m_font.setFamilies({name}); }
-    double FontSize() const { return m_font.pointSizeF(); }
-    void SetFontSize(double points);
-    bool FontBold() const { return m_font.bold(); }
-    void SetFontBold(bool on) { m_font.setBold(on); }
-    bool FontItalic() const { return m_font.italic(); }
-    void SetFontItalic(bool on) { m_font.setItalic(on); }
-    bool FontUnderline() const { return m_font.underline(); }
-    void SetFontUnderline(bool on) { m_font.setUnderline(on); }
-    bool FontStrikethru() const { return m_font.strikeOut(); }
-    void SetFontStrikethru(bool on) { m_font.setStrikeOut(on); }
-    int FontCharset() const { return m_charset; }
-    void SetFontCharset(int charset) { m_charset = charset; }
-    int FontWeight() const;
-    void SetFontWeight(int weight);
-    int ColorMode() const;
-    void SetColorMode(int mode);
+    QString fontName() const { return m_font.family(); }
+    void setFontName(const QString &name) { m_font.setFamilies({name}); }
+    double fontSize() const { return m_font.pointSizeF(); }
+    void setFontSize(double points);
+    bool fontBold() const { return m_font.bold(); }
+    void setFontBold(bool on) { m_font.setBold(on); }
+    bool fontItalic() const { return m_font.italic(); }
+    void setFontItalic(bool on) { m_font.setItalic(on); }
+    bool fontUnderline() const { return m_font.underline(); }
+    void setFontUnderline(bool on) { m_font.setUnderline(on); }
+    bool fontStrikethru() const { return m_font.strikeOut(); }
+    void setFontStrikethru(bool on) { m_font.setStrikeOut(on); }
+    int fontCharset() const { return m_charset; }
+    void setFontCharset(int charset) { m_charset = charset; }
+    int fontWeight() const;
+    void setFontWeight(int weight);
+    int colorMode() const;
+    void setColorMode(int mode);
     // 0x00BBGGRR
-    quint32 ForeColor() const { return m_foreColor; }
-    void SetForeColor(quint32 colour) { m_foreColor = colour; }
+    quint32 foreColor() const { return m_foreColor; }
+    void setForeColor(quint32 colour) { m_foreColor = colour; }
     // The two settings printing keeps as they were: orientation and duplex.
-    int Orientation() const;
-    void SetOrientation(int orientation);
-    int Duplex() const;
-    void SetDuplex(int duplex);
+    int orientation() const;
+    void setOrientation(int orientation);
+    int duplex() const;
+    void setDuplex(int duplex);
 
-    double TextWidth(const QString &text) const;
-    double TextHeight(const QString &text) const;
+    double textWidth(const QString &text) const;
+    double textHeight(const QString &text) const;
     // Prints at the current position, then moves to the start of the next line.
-    void Print(const QString &text);
+    void print(const QString &text);
     // A line in the colour given, from (x1, y1) to (x2, y2), which becomes the current position.
-    void Line(double x1, double y1, double x2, double y2, quint32 colour);
-    void NewPage();
+    void line(double x1, double y1, double x2, double y2, quint32 colour);
+    void newPage();
     // Hands the document to the printer; false when nothing could be printed.
-    bool EndDoc();
-    int PagesPrinted() const { return m_pages; }
+    bool endDoc();
+    int pagesPrinted() const { return m_pages; }
 
 private:
     QPainter *painter();

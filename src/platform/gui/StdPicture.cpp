@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
-StdPicture StdPicture::FromBitmap(const QImage &image)
+StdPicture StdPicture::fromBitmap(const QImage &image)
 {
     StdPicture p;
     if (image.isNull())
@@ -15,7 +15,7 @@ StdPicture StdPicture::FromBitmap(const QImage &image)
     return p;
 }
 
-StdPicture StdPicture::FromIcon(const QImage &image)
+StdPicture StdPicture::fromIcon(const QImage &image)
 {
     StdPicture p;
     if (image.isNull())
@@ -26,15 +26,15 @@ StdPicture StdPicture::FromIcon(const QImage &image)
     return p;
 }
 
-StdPicture StdPicture::LoadPicture(const QString &path)
+StdPicture StdPicture::loadPicture(const QString &path)
 {
     const QImage image(path);
     if (QFileInfo(path).suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0)
-        return FromIcon(image);
-    return FromBitmap(image);
+        return fromIcon(image);
+    return fromBitmap(image);
 }
 
-HBITMAP StdPicture::Render(Gdi::COLORREF background) const
+HBITMAP StdPicture::render(Gdi::COLORREF background) const
 {
     if (m_type == TypeBitmap)
         return std::make_shared<GdiBitmap>(m_image);
@@ -42,7 +42,7 @@ HBITMAP StdPicture::Render(Gdi::COLORREF background) const
         return nullptr;
     QImage canvas(m_image.size(), QImage::Format_RGB32);
     canvas.setDevicePixelRatio(m_image.devicePixelRatio());
-    canvas.fill(QColor(Gdi::GetRValue(background), Gdi::GetGValue(background), Gdi::GetBValue(background)));
+    canvas.fill(QColor(Gdi::getRValue(background), Gdi::getGValue(background), Gdi::getBValue(background)));
     QPainter(&canvas).drawImage(0, 0, m_image);
     return std::make_shared<GdiBitmap>(canvas);
 }

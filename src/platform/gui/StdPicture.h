@@ -14,22 +14,22 @@ public:
     static constexpr int TypeIcon = 3;
 
     StdPicture() = default;
-    static StdPicture FromBitmap(const QImage &image);
-    static StdPicture FromIcon(const QImage &image);
+    static StdPicture fromBitmap(const QImage &image);
+    static StdPicture fromIcon(const QImage &image);
     // ".ico" files load as icons, other image files as bitmaps; an unreadable file gives nothing.
-    static StdPicture LoadPicture(const QString &path);
+    static StdPicture loadPicture(const QString &path);
 
-    int Type() const { return m_type; }
+    int type() const { return m_type; }
     bool isNull() const { return m_type == TypeNone; }
     // In pixels; an image with a device pixel ratio keeps its finer pixels.
     int width() const { return qRound(m_image.width() / m_image.devicePixelRatio()); }
     int height() const { return qRound(m_image.height() / m_image.devicePixelRatio()); }
     // The bitmap of a bitmap picture; null for icons.
-    HBITMAP Handle() const { return m_bitmap; }
+    HBITMAP handle() const { return m_bitmap; }
     // The icon's image with its transparency.
-    const QImage &IconImage() const { return m_image; }
+    const QImage &iconImage() const { return m_image; }
     // What the picture shows on the background colour, as a bitmap.
-    HBITMAP Render(Gdi::COLORREF background) const;
+    HBITMAP render(Gdi::COLORREF background) const;
 
 private:
     int m_type = TypeNone;

@@ -42,19 +42,19 @@ constexpr Role kRoles[25] = {
 };
 }
 
-Gdi::COLORREF GetSysColor(int index)
+Gdi::COLORREF getSysColor(int index)
 {
     if (index < 0 || index > 24)
         return 0;
     const QColor c = QGuiApplication::palette().color(kRoles[index].group, kRoles[index].role);
-    return Gdi::RGB(c.red(), c.green(), c.blue());
+    return Gdi::rgb(c.red(), c.green(), c.blue());
 }
 
-Gdi::COLORREF TranslateColor(qint64 colour)
+Gdi::COLORREF translateColor(qint64 colour)
 {
     const auto value = static_cast<quint32>(colour);
     if (value & 0x80000000u)
-        return GetSysColor(static_cast<int>(value & 0x7FFFFFFFu));
+        return getSysColor(static_cast<int>(value & 0x7FFFFFFFu));
     return value & 0xFFFFFFu;
 }
 

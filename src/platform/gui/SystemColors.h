@@ -7,8 +7,8 @@
 namespace SystemColors {
 
 // Colour of system colour index 0..24; 0 for any other index.
-Gdi::COLORREF GetSysColor(int index);
+Gdi::COLORREF getSysColor(int index);
 // A colour value as RGB: system colours (high bit set) are looked up, others pass unchanged.
-Gdi::COLORREF TranslateColor(qint64 colour);
+Gdi::COLORREF translateColor(qint64 colour);
 
 }
