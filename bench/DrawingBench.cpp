@@ -1,8 +1,8 @@
 // A wall of 88 folders: each folder-sized (45 x 151 pixels) surface gets a
 // linear gradient and a graphic border, as the folders draw themselves.
-#include "PictureBox.h"
-#include "clsDrawGradient.h"
-#include "clsGraphicHelper.h"
+#include "controls/PictureBox.h"
+#include "controls/GradientPainter.h"
+#include "controls/BorderPainter.h"
 
 #include <QApplication>
 
@@ -23,8 +23,8 @@ void bmFolderWall(benchmark::State &state)
         folders.back()->resize(kWidth, kHeight);
         folders.back()->setBackColor(0x404040);
     }
-    clsGraphicHelper *helper = getGraphicHelper();
-    clsDrawGradient gradient;
+    BorderPainter *helper = getGraphicHelper();
+    GradientPainter gradient;
     gradient.setColor1(0x404040);
     gradient.setColor2(0x8000000F);
     gradient.setAngle(90);
@@ -45,7 +45,7 @@ void bmOneGradient(benchmark::State &state)
 {
     PictureBox folder;
     folder.resize(kWidth, kHeight);
-    clsDrawGradient gradient;
+    GradientPainter gradient;
     gradient.setAngle(90);
     for (auto _ : state)
         benchmark::DoNotOptimize(gradient.draw(folder));
@@ -55,7 +55,7 @@ void bmOneGraphicBorder(benchmark::State &state)
 {
     PictureBox folder;
     folder.resize(kWidth, kHeight);
-    clsGraphicHelper helper;
+    BorderPainter helper;
     for (auto _ : state) {
         qint64 fill = 0;
         helper.drawRectangleGraphicBorder(folder, 7, 0, 0, kWidth, kHeight, true, false, 3, 10, fill);

@@ -1,11 +1,13 @@
 // Each operation on the notes database through the engine, beside the same
 // open, work and close done with bare SQLite calls. The closing lines give the
 // ratio engine / bare SQLite for each pair.
-#include "DBEngine.h"
-#include "NotesDatabase.h"
-#include "RatioReporter.h"
-#include "TestNotesHost.h"
-#include "modWindowFunctions.h"
+#include "engine/Engine.h"
+#include "util/Clock.h"
+#include "util/SystemText.h"
+#include "notesdb/NotesDatabase.h"
+#include "bench/RatioReporter.h"
+#include "tests/notesdb/TestNotesHost.h"
+#include "util/WindowHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +40,7 @@ QString notesFile()
     if (path.isEmpty()) {
         path = freshPath("shared.MDB");
         TestNotesHost host;
-        DBEngine engine;
+        Engine engine;
     NotesDatabase notes(host, engine);
         notes.createDatabase(path);
     }
@@ -53,7 +55,7 @@ QByteArray utf8(const QString &s)
 void bmCreateDatabaseEngine(benchmark::State &state)
 {
     TestNotesHost host;
-    DBEngine engine;
+    Engine engine;
     NotesDatabase notes(host, engine);
     for (auto _ : state) {
         state.PauseTiming();
@@ -112,7 +114,7 @@ void bmReadFoldersEngine(benchmark::State &state)
     const QString path = notesFile();
     for (auto _ : state) {
         TestNotesHost host;
-        DBEngine engine;
+        Engine engine;
     NotesDatabase notes(host, engine);
         notes.databaseFile = path;
         notes.connectString = host.passwordQuery(0);
@@ -141,7 +143,7 @@ void bmReadFoldersSqlite(benchmark::State &state)
 void bmReadNoteEngine(benchmark::State &state)
 {
     TestNotesHost host;
-    DBEngine engine;
+    Engine engine;
     NotesDatabase notes(host, engine);
     notes.databaseFile = notesFile();
     notes.connectString = host.passwordQuery(0);
@@ -173,7 +175,7 @@ void bmReadNoteSqlite(benchmark::State &state)
 void bmWriteNoteEngine(benchmark::State &state)
 {
     TestNotesHost host;
-    DBEngine engine;
+    Engine engine;
     NotesDatabase notes(host, engine);
     notes.databaseFile = notesFile();
     notes.connectString = host.passwordQuery(0);

@@ -2,8 +2,8 @@
 // LoadFile of a 10 MB file against setting the same text straight into the
 // editor, and SortText of 100 000 lines against std::sort of the same lines
 // plus setting the result. The last lines give the ratios.
-#include "RatioReporter.h"
-#include "TextCtrl.h"
+#include "bench/RatioReporter.h"
+#include "controls/NoteTextEdit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -56,7 +56,7 @@ QStringList hundredThousandLines()
 void textLoadFile10Mb(benchmark::State &state)
 {
     const QString path = tenMegabyteFile();
-    TextCtrl ctl;
+    NoteTextEdit ctl;
     for (auto _ : state)
         benchmark::DoNotOptimize(ctl.loadFile(path));
 }
@@ -75,7 +75,7 @@ void textLoadFile50Mb(benchmark::State &state)
     }
     const double size = static_cast<double>(QFileInfo(path).size());
     for (auto _ : state) {
-        TextCtrl ctl;
+        NoteTextEdit ctl;
         benchmark::DoNotOptimize(ctl.loadFile(path));
     }
     rusage usage{};
@@ -95,7 +95,7 @@ void textSetText10Mb(benchmark::State &state)
 void textSort100k(benchmark::State &state)
 {
     const QString text = hundredThousandLines().join(QStringLiteral("\r\n"));
-    TextCtrl ctl;
+    NoteTextEdit ctl;
     for (auto _ : state) {
         state.PauseTiming();
         ctl.setText(text);

@@ -1,16 +1,16 @@
 // The wall of folders: ReadFolders on a real 88-note file plus the first
 // paint of every folder, and one relayout after a resize. The per_folder
 // counter gives the time per folder.
-#include "Backups.h"
-#include "DBEngine.h"
-#include "ModQUILLBOX.h"
-#include "NotesDatabase.h"
-#include "RecoveryStore.h"
-#include "NoteSpelling.h"
-#include "Speller.h"
-#include "TextCtrl.h"
-#include "frmMain.h"
-#include "modWindowFunctions.h"
+#include "app/Backups.h"
+#include "engine/Engine.h"
+#include "app/AppIdentity.h"
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/RecoveryStore.h"
+#include "notewindow/NoteSpelling.h"
+#include "platform/core/Speller.h"
+#include "controls/NoteTextEdit.h"
+#include "app/MainWindow.h"
+#include "util/WindowHelpers.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -24,7 +24,7 @@
 
 namespace {
 QTemporaryDir *workDir = nullptr;
-DBEngine *engine = nullptr;
+Engine *engine = nullptr;
 
 StartupEnvironment environment()
 {
@@ -32,7 +32,7 @@ StartupEnvironment environment()
 }
 
 // A main window on a notes file, with the password that opens it.
-void openOn(frmMain &window, const QString &file)
+void openOn(MainWindow &window, const QString &file)
 {
     window.notes().databaseFile = file;
     window.notes().connectString = QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';');
@@ -42,7 +42,7 @@ QString notesFile()
 {
     const QString path = workDir->filePath(QStringLiteral("wall.MDB"));
     if (!QFile::exists(path)) {
-        frmMain maker(*engine, environment());
+        MainWindow maker(*engine, environment());
         maker.notes().createDatabase(path);
     }
     return path;
@@ -58,7 +58,7 @@ void wallReadAndPaint88(benchmark::State &state)
 {
     const QString file = notesFile();
     for (auto _ : state) {
-        frmMain window(*engine, environment());
+        MainWindow window(*engine, environment());
         window.resize(1280, 1000);
         window.notes().databaseFile = file;
         window.showFolders(window.notes().readFolders());
@@ -70,7 +70,7 @@ void wallReadAndPaint88(benchmark::State &state)
 
 void wallRelayout88(benchmark::State &state)
 {
-    frmMain window(*engine, environment());
+    MainWindow window(*engine, environment());
     window.notes().databaseFile = notesFile();
     window.showFolders(window.notes().readFolders());
     window.show();
@@ -88,14 +88,14 @@ void wallRelayout88(benchmark::State &state)
 // window is closed again each time, so every click builds it anew.
 void folderClickToNoteWindow(benchmark::State &state)
 {
-    frmMain window(*engine, environment());
+    MainWindow window(*engine, environment());
     openOn(window, notesFile());
     window.showFolders(window.notes().readFolders());
     window.show();
     int folder = 0;
     for (auto _ : state) {
         window.folderClick(folder++ % 88);
-        frmFileInfo *note = window.fileInfoWindow();
+        NoteWindow *note = window.fileInfoWindow();
         benchmark::DoNotOptimize(note->grab());
         state.PauseTiming();
         note->close();
@@ -109,7 +109,7 @@ QString bigNotesFile()
 {
     const QString path = workDir->filePath(QStringLiteral("big.MDB"));
     if (!QFile::exists(path)) {
-        frmMain maker(*engine, environment());
+        MainWindow maker(*engine, environment());
         maker.notes().createDatabase(path);
         openOn(maker, path);
         QString body;
@@ -128,7 +128,7 @@ QString bigNotesFile()
 // Typing into the search line once the notes have been read for the first search.
 void findAcross88BigNotes(benchmark::State &state)
 {
-    frmMain window(*engine, environment());
+    MainWindow window(*engine, environment());
     openOn(window, bigNotesFile());
     window.showFolders(window.notes().readFolders());
     window.show();
@@ -146,7 +146,7 @@ void findAcross88BigNotes(benchmark::State &state)
 // file another user has just changed: the notes are read and folded anew.
 void findFirstKeyFrom88BigNotes(benchmark::State &state)
 {
-    frmMain window(*engine, environment());
+    MainWindow window(*engine, environment());
     openOn(window, bigNotesFile());
     window.showFolders(window.notes().readFolders());
     window.show();
@@ -171,7 +171,7 @@ void findFirstKeyFrom88BigNotes(benchmark::State &state)
 // without a chance for the wall to paint.
 void backupOf88BigNotes(benchmark::State &state)
 {
-    frmMain window(*engine, environment());
+    MainWindow window(*engine, environment());
     openOn(window, bigNotesFile());
     QTemporaryDir folder;
     Backups backups(window.notes());
@@ -217,7 +217,7 @@ Note bigNote()
 // One typed character in the middle of a 10 MB note, until it is painted.
 void typeIntoA10MbNote(benchmark::State &state)
 {
-    frmFileInfo window;
+    NoteWindow window;
     window.setNote(bigNote());
     window.show();
     QPlainTextEdit *body = window.txtInfoControl(1)->multilineEdit();
@@ -236,7 +236,7 @@ void typeIntoA10MbNote(benchmark::State &state)
 void openA10MbNote(benchmark::State &state)
 {
     const Note note = bigNote();
-    frmFileInfo window;
+    NoteWindow window;
     for (auto _ : state) {
         window.setNote(note);
         benchmark::DoNotOptimize(window.dataHasChanged());
@@ -246,7 +246,7 @@ void openA10MbNote(benchmark::State &state)
 // Taking a 10 MB note out of the window as a note value, as every write does.
 void takeA10MbNoteOut(benchmark::State &state)
 {
-    frmFileInfo window;
+    NoteWindow window;
     window.setNote(bigNote());
     for (auto _ : state)
         benchmark::DoNotOptimize(window.currentNote().body.size());
@@ -255,10 +255,10 @@ void takeA10MbNoteOut(benchmark::State &state)
 // Storing a changed 10 MB note: taken out of the window and written against its base.
 void writeA10MbNote(benchmark::State &state)
 {
-    frmMain window(*engine, environment());
+    MainWindow window(*engine, environment());
     openOn(window, notesFile());
     window.notes().userName = QStringLiteral("bench");
-    frmFileInfo note;
+    NoteWindow note;
     Note big = bigNote();
     big.number = 50;
     Note base = window.notes().readNote(50).note;
@@ -276,7 +276,7 @@ void writeA10MbNote(benchmark::State &state)
 // A note window on a stored 10 MB note, through the session, with recovery copies on.
 struct BigNoteSession
 {
-    frmMain window{*engine, environment()};
+    MainWindow window{*engine, environment()};
     RecoveryStore store{workDir->filePath(QStringLiteral("recovery"))};
     BigNoteSession()
     {
@@ -312,7 +312,7 @@ void typeIntoA10MbNoteWithRecovery(benchmark::State &state)
 void recoveryCopyOfA10MbNote(benchmark::State &state)
 {
     BigNoteSession session;
-    TextCtrl *shortText = session.window.fileInfoWindow()->txtInfoControl(0);
+    NoteTextEdit *shortText = session.window.fileInfoWindow()->txtInfoControl(0);
     double windowMs = 0;
     int copies = 0;
     for (auto _ : state) {
@@ -332,7 +332,7 @@ void recoveryCopyOfA10MbNote(benchmark::State &state)
 // the check of what is in view that follows a pause (check_ms).
 void typeIntoA10MbNoteWithSpelling(benchmark::State &state)
 {
-    frmFileInfo window;
+    NoteWindow window;
     const QStringList folders = Speller::defaultFolders();
     window.setSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, QString());
     Note note = bigNote();
@@ -395,7 +395,7 @@ int main(int argc, char **argv)
     });
     QTemporaryDir dir;
     workDir = &dir;
-    DBEngine theEngine;
+    Engine theEngine;
     engine = &theEngine;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,7 @@
-#include "DBEngine.h"
-#include "TerminationSignals.h"
-#include "Version.h"
-#include "frmMain.h"
+#include "engine/Engine.h"
+#include "platform/core/TerminationSignals.h"
+#include "generated/Version.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,12 +27,12 @@ int main(int argc, char *argv[])
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
             QImage(reinterpret_cast<const uchar *>(iconPixels.constData()), 64, 64, QImage::Format_RGBA8888))));
 
-    DBEngine engine;
-    frmMain mainWindow(engine);
+    Engine engine;
+    MainWindow mainWindow(engine);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow,
-                     &frmMain::requestTermination);
-    QObject::connect(&mainWindow, &frmMain::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    if (!mainWindow.formLoad())
+                     &MainWindow::requestTermination);
+    QObject::connect(&mainWindow, &MainWindow::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!mainWindow.start())
         return 0;
     mainWindow.showStartupWindow();
     return app.exec();

@@ -1,9 +1,9 @@
-#include "Backups.h"
+#include "app/Backups.h"
 
-#include "FileLock.h"
-#include "FileSystem.h"
-#include "NotesDatabase.h"
-#include "modCommonFunctions.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "notesdb/NotesDatabase.h"
+#include "util/Clock.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

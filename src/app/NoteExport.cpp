@@ -1,4 +1,4 @@
-#include "NoteExport.h"
+#include "app/NoteExport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Note.h"
+#include "notesdb/Note.h"
 
 #include <QByteArray>
 #include <QString>

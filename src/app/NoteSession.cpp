@@ -1,10 +1,12 @@
-#include "NoteSession.h"
+#include "app/NoteSession.h"
+#include "util/Clock.h"
+#include "util/SystemText.h"
 
-#include "FileSystem.h"
-#include "NotesDatabase.h"
-#include "RecoveryStore.h"
-#include "frmFileInfo.h"
-#include "modWindowFunctions.h"
+#include "platform/core/FileSystem.h"
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/RecoveryStore.h"
+#include "notewindow/NoteWindow.h"
+#include "util/WindowHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -336,7 +338,7 @@ bool NoteSession::open(int number)
     m_window = m_hooks.window ? m_hooks.window() : nullptr;
     if (!m_window)
         return false;
-    connect(m_window, &frmFileInfo::noteChanged, this, &NoteSession::noteChanged, Qt::UniqueConnection);
+    connect(m_window, &NoteWindow::noteChanged, this, &NoteSession::noteChanged, Qt::UniqueConnection);
     // The note shown, with changes: keep them rather than reload the stored text.
     if (number == m_number && m_window->dataHasChanged())
         return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Note.h"
-#include "RecoveryCopy.h"
+#include "notesdb/Note.h"
+#include "notesdb/RecoveryCopy.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -12,7 +12,7 @@
 
 class NotesDatabase;
 class RecoveryStore;
-class frmFileInfo;
+class NoteWindow;
 
 // Moves notes between the notes file and the note window, on every path:
 // a folder click, the window closing, shut-down and termination. A note is
@@ -25,7 +25,7 @@ public:
     struct Hooks
     {
         // The note window, loaded hidden when there is none.
-        std::function<frmFileInfo *()> window;
+        std::function<NoteWindow *()> window;
         // Text of the active language for a message number.
         std::function<QString(int, const QString &)> text;
         // True once the session is ending: nobody is left to ask.
@@ -124,7 +124,7 @@ private:
 
     NotesDatabase &m_notes;
     Hooks m_hooks;
-    QPointer<frmFileInfo> m_window;
+    QPointer<NoteWindow> m_window;
     int m_number = 0;  // the note the window shows; 0 before the first
     Note m_base;       // that note as last read or written
     QString m_failure;

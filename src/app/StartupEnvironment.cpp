@@ -1,4 +1,4 @@
-#include "StartupEnvironment.h"
+#include "app/StartupEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

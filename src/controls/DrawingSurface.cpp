@@ -1,12 +1,12 @@
-#include "DrawingSurface.h"
+#include "controls/DrawingSurface.h"
 
-#include "SystemColors.h"
-#include "Twips.h"
+#include "platform/gui/SystemColors.h"
+#include "platform/gui/Twips.h"
 
-DrawingSurface::DrawingSurface() : m_dc(std::make_unique<DeviceContext>(GdiBitmap::create(1, 1)))
+DrawingSurface::DrawingSurface() : m_dc(std::make_unique<Canvas>(Bitmap::create(1, 1)))
 {
     // Shapes are outlines unless a brush is chosen, as on a fresh surface of old.
-    m_dc->selectObject(Gdi::Brush{0, true});
+    m_dc->selectObject(Paint::Brush{0, true});
 }
 
 DrawingSurface::~DrawingSurface() = default;
@@ -72,9 +72,9 @@ void DrawingSurface::line(double x1, double y1, double x2, double y2, qint64 col
 {
     sync();
     const int ax = toPixelsX(x1), ay = toPixelsY(y1), bx = toPixelsX(x2), by = toPixelsY(y2);
-    const Gdi::Pen old = m_dc->selectObject(Gdi::Pen{Gdi::PS_SOLID, 1, SystemColors::translateColor(colour)});
+    const Paint::Pen old = m_dc->selectObject(Paint::Pen{Paint::PS_SOLID, 1, SystemColors::translateColor(colour)});
     if (box) {
-        const Gdi::Brush oldBrush = m_dc->selectObject(Gdi::Brush{0, true});
+        const Paint::Brush oldBrush = m_dc->selectObject(Paint::Brush{0, true});
         m_dc->rectangle(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1);
         m_dc->selectObject(oldBrush);
     } else {
@@ -85,7 +85,7 @@ void DrawingSurface::line(double x1, double y1, double x2, double y2, qint64 col
     changed();
 }
 
-Gdi::COLORREF DrawingSurface::point(double x, double y) const
+Paint::PackedRgb DrawingSurface::point(double x, double y) const
 {
     sync();
     return m_dc->getPixel(toPixelsX(x), toPixelsY(y));
@@ -100,15 +100,15 @@ void DrawingSurface::cls()
 
 void DrawingSurface::clear() const
 {
-    m_dc->fillRect({0, 0, m_bitmap->width(), m_bitmap->height()}, Gdi::Brush{SystemColors::translateColor(m_backColor)});
-    if (m_picture.type() == StdPicture::TypeBitmap)
-        m_dc->bitBlt(0, 0, m_picture.width(), m_picture.height(), std::make_unique<DeviceContext>(m_picture.handle()).get(),
-                     0, 0, Gdi::SRCCOPY);
-    else if (m_picture.type() == StdPicture::TypeIcon)
+    m_dc->fillRect({0, 0, m_bitmap->width(), m_bitmap->height()}, Paint::Brush{SystemColors::translateColor(m_backColor)});
+    if (m_picture.type() == Picture::TypeBitmap)
+        m_dc->bitBlt(0, 0, m_picture.width(), m_picture.height(), std::make_unique<Canvas>(m_picture.handle()).get(),
+                     0, 0, Paint::SRCCOPY);
+    else if (m_picture.type() == Picture::TypeIcon)
         m_dc->drawImage(0, 0, m_picture.iconImage());
 }
 
-void DrawingSurface::setPicture(const StdPicture &picture)
+void DrawingSurface::setPicture(const Picture &picture)
 {
     m_picture = picture;
     if (m_bitmap)
@@ -118,7 +118,7 @@ void DrawingSurface::setPicture(const StdPicture &picture)
 void DrawingSurface::release()
 {
     m_bitmap.reset();
-    m_dc->selectObject(HBITMAP());
+    m_dc->selectObject(BitmapHandle());
 }
 
 bool DrawingSurface::sync() const
@@ -127,7 +127,7 @@ bool DrawingSurface::sync() const
     const int scale = wantedScale();
     if (m_bitmap && size.width() == m_bitmap->width() && size.height() == m_bitmap->height() && scale == m_bitmap->scale())
         return false;
-    m_bitmap = GdiBitmap::create(size.width(), size.height(), false, scale);
+    m_bitmap = Bitmap::create(size.width(), size.height(), false, scale);
     m_dc->selectObject(m_bitmap);
     clear();
     return true;

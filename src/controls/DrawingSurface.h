@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceContext.h"
-#include "StdPicture.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Picture.h"
 
 #include <QSize>
 
@@ -27,8 +27,8 @@ public:
     int pixelWidth() const { return wantedSize().width(); }
     int pixelHeight() const { return wantedSize().height(); }
 
-    DeviceContext &hDC() { sync(); return *m_dc; }
-    const DeviceContext &hDC() const { sync(); return *m_dc; }
+    Canvas &hDC() { sync(); return *m_dc; }
+    const Canvas &hDC() const { sync(); return *m_dc; }
 
     // Colour value; system colours are resolved when drawn.
     qint64 backColor() const { return m_backColor; }
@@ -48,16 +48,16 @@ public:
     // A line from (x1, y1) towards (x2, y2), the end point left out; with box,
     // the outline of that rectangle, both corners included. In scale units.
     void line(double x1, double y1, double x2, double y2, qint64 colour, bool box = false);
-    // Colour of the pixel at (x, y) in scale units; CLR_INVALID outside.
-    Gdi::COLORREF point(double x, double y) const;
+    // Colour of the pixel at (x, y) in scale units; kInvalidRgb outside.
+    Paint::PackedRgb point(double x, double y) const;
     // Clears to the background colour.
     void cls();
 
-    const StdPicture &picture() const { return m_picture; }
+    const Picture &picture() const { return m_picture; }
     // Sets the picture and shows it at the top left over the background.
-    void setPicture(const StdPicture &picture);
+    void setPicture(const Picture &picture);
     // What the surface holds now, as a bitmap and as an image at its device pixel ratio.
-    HBITMAP image() const { sync(); return m_bitmap; }
+    BitmapHandle image() const { sync(); return m_bitmap; }
     QImage toImage() const { sync(); return m_bitmap->toImage(); }
 
     // Lets the bitmap go; the next drawing starts on a cleared one.
@@ -80,9 +80,9 @@ private:
 
     QSize m_size{1, 1};
     int m_scale = 1;
-    mutable HBITMAP m_bitmap;
-    std::unique_ptr<DeviceContext> m_dc;
+    mutable BitmapHandle m_bitmap;
+    std::unique_ptr<Canvas> m_dc;
     qint64 m_backColor = 0x8000000F;
     int m_scaleMode = ScaleTwips;
-    StdPicture m_picture;
+    Picture m_picture;
 };

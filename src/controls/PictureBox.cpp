@@ -1,4 +1,4 @@
-#include "PictureBox.h"
+#include "controls/PictureBox.h"
 
 #include <QPainter>
 
@@ -11,7 +11,7 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 int PictureBox::wantedScale() const
 {
     // Drawn at the screen's device pixels, so text and pictures stay sharp when scaled.
-    return Gdi::scaleForRatio(devicePixelRatioF());
+    return Paint::scaleForRatio(devicePixelRatioF());
 }
 
 void PictureBox::fitToPicture()

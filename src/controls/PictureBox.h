@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DrawingSurface.h"
+#include "controls/DrawingSurface.h"
 
 #include <QWidget>
 

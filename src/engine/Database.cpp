@@ -1,10 +1,10 @@
-#include "Database.h"
+#include "engine/Database.h"
 
-#include "DbTypes.h"
-#include "FileSystem.h"
-#include "Recordset.h"
-#include "SqliteStatement.h"
-#include "Workspace.h"
+#include "engine/DbTypes.h"
+#include "platform/core/FileSystem.h"
+#include "engine/Cursor.h"
+#include "engine/SqliteStatement.h"
+#include "engine/Session.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -121,7 +121,7 @@ QString physicalIndexName(const QString &table, const QString &index)
 }
 }
 
-Database::Database(Workspace *workspace, const QString &path) : m_workspace(workspace), m_path(path) {}
+Database::Database(Session *workspace, const QString &path) : m_workspace(workspace), m_path(path) {}
 
 Database::~Database()
 {
@@ -130,7 +130,7 @@ Database::~Database()
 
 void Database::close()
 {
-    for (Recordset *rs : std::as_const(m_recordsets))
+    for (Cursor *rs : std::as_const(m_recordsets))
         rs->m_db = nullptr;
     m_recordsets.clear();
     m_statements.clear();
@@ -646,7 +646,7 @@ QList<Property> Database::properties(DbError *error)
     return result;
 }
 
-std::unique_ptr<Recordset> Database::openRecordset(const QString &table, int type, int options, DbError *error)
+std::unique_ptr<Cursor> Database::openRecordset(const QString &table, int type, int options, DbError *error)
 {
     if (!m_db) {
         DbError::report(error, DbErr::ObjectClosed);
@@ -659,7 +659,7 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &table, int typ
     const TableDef *def = tableDef(table, error);
     if (!def)
         return nullptr;
-    std::unique_ptr<Recordset> rs(new Recordset(this, *def, m_readOnly || (options & Db::ReadOnly)));
+    std::unique_ptr<Cursor> rs(new Cursor(this, *def, m_readOnly || (options & Db::ReadOnly)));
     m_recordsets.append(rs.get());
     return rs;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DbError.h"
-#include "FileLock.h"
-#include "Property.h"
-#include "TableDef.h"
+#include "engine/DbError.h"
+#include "platform/core/FileLock.h"
+#include "engine/Property.h"
+#include "engine/TableDef.h"
 
 #include <QHash>
 #include <QList>
@@ -14,8 +14,8 @@
 
 struct sqlite3;
 class SqliteStatement;
-class Recordset;
-class Workspace;
+class Cursor;
+class Session;
 
 // An open database file. Its table definitions, properties and recordsets
 // are reached from here; closing it (or destroying it) lets go of its lock.
@@ -67,16 +67,16 @@ public:
     QList<Property> properties(DbError *error = nullptr);
 
     // A table-type recordset on the named table, positioned on its first record.
-    [[nodiscard]] std::unique_ptr<Recordset> openRecordset(const QString &table, int type = 1, int options = 0,
+    [[nodiscard]] std::unique_ptr<Cursor> openRecordset(const QString &table, int type = 1, int options = 0,
                                              DbError *error = nullptr);
 
     // Needs the database open exclusively; oldPassword must match the current one.
     [[nodiscard]] bool newPassword(const QString &oldPassword, const QString &newPassword, DbError *error = nullptr);
 
 private:
-    friend class Workspace;
-    friend class Recordset;
-    Database(Workspace *workspace, const QString &path);
+    friend class Session;
+    friend class Cursor;
+    Database(Session *workspace, const QString &path);
 
     bool openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error);
     bool initialiseNew(const QString &locale, int options, DbError *error);
@@ -97,7 +97,7 @@ private:
     bool endLevel(int level, bool commit);
     DbError sqliteError(int code) const;
 
-    Workspace *m_workspace;
+    Session *m_workspace;
     QString m_path;
     sqlite3 *m_db = nullptr;
     FileLock m_lock;
@@ -107,7 +107,7 @@ private:
     QHash<QString, TableDef> m_tables;  // by lower-case name, loaded on demand
     QString m_schemaId;                 // changes whenever a table is added
     bool m_sharedDefinitions = true;
-    QList<Recordset *> m_recordsets;
+    QList<Cursor *> m_recordsets;
     QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
     QList<std::shared_ptr<SqliteStatement>> m_failed;  // unprepared statements, alive until close
 };

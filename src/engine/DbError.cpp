@@ -1,4 +1,4 @@
-#include "DbError.h"
+#include "engine/DbError.h"
 
 #include <QHash>
 

@@ -21,7 +21,7 @@ inline constexpr int UpdatableField = 32;
 // Table definition attributes: 0 is an ordinary table of the file.
 inline constexpr int SystemObject = static_cast<int>(0x80000002u);
 
-// Recordset types and options
+// Cursor types and options
 inline constexpr int OpenTable = 1;
 inline constexpr int ReadOnly = 4;
 

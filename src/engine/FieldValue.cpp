@@ -1,6 +1,6 @@
-#include "FieldValue.h"
+#include "engine/FieldValue.h"
 
-#include "DbTypes.h"
+#include "engine/DbTypes.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbError.h"
-#include "Field.h"
+#include "engine/DbError.h"
+#include "engine/Field.h"
 
 #include <QVariant>
 

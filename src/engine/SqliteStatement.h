@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbError.h"
+#include "engine/DbError.h"
 
 #include <QString>
 #include <QVariant>

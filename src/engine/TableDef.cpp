@@ -1,6 +1,6 @@
-#include "TableDef.h"
+#include "engine/TableDef.h"
 
-#include "DbTypes.h"
+#include "engine/DbTypes.h"
 
 namespace Db {
 bool isKnownType(int type)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DbError.h"
-#include "Field.h"
-#include "Index.h"
+#include "engine/DbError.h"
+#include "engine/Field.h"
+#include "engine/Index.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "Note.h"
+#include "notesdb/Note.h"
 
 bool Note::sameLook(const Note &o) const
 {

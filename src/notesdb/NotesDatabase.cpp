@@ -1,16 +1,18 @@
-#include "NotesDatabase.h"
+#include "notesdb/NotesDatabase.h"
 
-#include "DBEngine.h"
-#include "Database.h"
-#include "DbTypes.h"
-#include "FileLock.h"
-#include "FileSystem.h"
-#include "NoteField.h"
-#include "NotesFileUsers.h"
-#include "NotesHost.h"
-#include "Recordset.h"
-#include "Workspace.h"
-#include "modCommonFunctions.h"
+#include "engine/Engine.h"
+#include "engine/Database.h"
+#include "engine/DbTypes.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "notesdb/NoteField.h"
+#include "notesdb/NotesFileUsers.h"
+#include "notesdb/NotesHost.h"
+#include "engine/Cursor.h"
+#include "engine/Session.h"
+#include "util/Clock.h"
+#include "util/FileChecks.h"
+#include "util/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +139,7 @@ bool validStyleCode(const QString &code)
 }
 }
 
-NotesDatabase::NotesDatabase(NotesHost &host, DBEngine &engine) : m_host(host), m_engine(engine) {}
+NotesDatabase::NotesDatabase(NotesHost &host, Engine &engine) : m_host(host), m_engine(engine) {}
 
 QString NotesDatabase::text(int number, const QString &english) const
 {
@@ -343,7 +345,7 @@ bool NotesDatabase::createTableList(Database &db)
 bool NotesDatabase::fillNotesTable(Database &db)
 {
     const QString number = text(kTextNumber, QStringLiteral("No."));
-    std::unique_ptr<Recordset> rs = db.openRecordset(notesTable);
+    std::unique_ptr<Cursor> rs = db.openRecordset(notesTable);
     if (!rs)
         return false;
     const int today = todayNumber();
@@ -368,7 +370,7 @@ bool NotesDatabase::fillNotesTable(Database &db)
 
 bool NotesDatabase::addTableListEntry(Database &db, const QString &description)
 {
-    std::unique_ptr<Recordset> rs = db.openRecordset(QStringLiteral("TableList"));
+    std::unique_ptr<Cursor> rs = db.openRecordset(QStringLiteral("TableList"));
     if (!rs || !rs->addNew() || !rs->setValue(QStringLiteral("Tablename"), notesTable))
         return false;
     if (!description.isEmpty() && !rs->setValue(QStringLiteral("Description"), description))
@@ -543,7 +545,7 @@ QList<NoteFolder> NotesDatabase::readFolders()
         connectString = connect;
 
     DbError error;
-    std::unique_ptr<Recordset> rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly, &error);
+    std::unique_ptr<Cursor> rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly, &error);
     if (!rs) {
         if (error.number != DbErr::ObjectNotFound)
             m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
@@ -572,9 +574,9 @@ QList<NoteFolder> NotesDatabase::readFolders()
     return folders;
 }
 
-std::unique_ptr<Recordset> NotesDatabase::seekNote(Database &db, int number, bool writable, DbError *error)
+std::unique_ptr<Cursor> NotesDatabase::seekNote(Database &db, int number, bool writable, DbError *error)
 {
-    std::unique_ptr<Recordset> rs =
+    std::unique_ptr<Cursor> rs =
         db.openRecordset(notesTable, Db::OpenTable, writable ? 0 : Db::ReadOnly, error);
     if (!rs || !rs->setIndex(notesTable + QStringLiteral("_Index"), error)
         || !rs->seek(QStringLiteral("="), number, error))
@@ -586,7 +588,7 @@ std::unique_ptr<Recordset> NotesDatabase::seekNote(Database &db, int number, boo
     return rs;
 }
 
-Note NotesDatabase::noteFrom(Recordset &rs)
+Note NotesDatabase::noteFrom(Cursor &rs)
 {
     Note note;
     note.number = static_cast<int>(rs.value(field(NoteField::Number)).toLongLong());
@@ -628,7 +630,7 @@ NoteRead NotesDatabase::readNote(int number)
     std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString, &read.error);
     if (!db)
         return read;
-    std::unique_ptr<Recordset> rs = seekNote(*db, number, false, &read.error);
+    std::unique_ptr<Cursor> rs = seekNote(*db, number, false, &read.error);
     if (!rs)
         return read;
     read.note = noteFrom(*rs);
@@ -680,7 +682,7 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
         return result;
     }
     busy = true;
-    std::unique_ptr<Recordset> rs = seekNote(*db, mine.number, true, &result.error);
+    std::unique_ptr<Cursor> rs = seekNote(*db, mine.number, true, &result.error);
     if (rs) {
         const Note stored = noteFrom(*rs);
         Note out = stored;
@@ -748,7 +750,7 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
     std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, true, false, connectString);
     if (!db)
         return other;
-    std::unique_ptr<Recordset> rs = seekNote(*db, number, true, nullptr);
+    std::unique_ptr<Cursor> rs = seekNote(*db, number, true, nullptr);
     if (!rs)
         return other;
     const QDateTime now = currentDateTime();
@@ -785,7 +787,7 @@ QList<Note> NotesDatabase::readAllNotes(DbError *error)
     std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString, error);
     if (!db)
         return notes;
-    std::unique_ptr<Recordset> rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly, error);
+    std::unique_ptr<Cursor> rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly, error);
     if (!rs)
         return notes;
     const bool inTransaction = m_engine.beginTrans();
@@ -820,7 +822,7 @@ CopyFacts NotesDatabase::inspectCopy(const QString &file)
         if (db) {
             db->readDefinitionsFresh();
             if (hasNoteFields(*db, notesTable, nullptr) && db->quickCheck()) {
-                if (std::unique_ptr<Recordset> rs = seekNote(*db, 1, false, nullptr)) {
+                if (std::unique_ptr<Cursor> rs = seekNote(*db, 1, false, nullptr)) {
                     rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly);
                     const int count = rs ? rs->recordCount() : 0;
                     for (int n = 0; rs && n < count; ++n) {
@@ -877,7 +879,7 @@ QStringList NotesDatabase::usersWithANoteOpen()
 {
     QStringList holders;
     std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString);
-    std::unique_ptr<Recordset> rs = db ? db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
+    std::unique_ptr<Cursor> rs = db ? db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
     if (!rs)
         return holders;
     const QDateTime now = currentDateTime();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Note.h"
-#include "NoteField.h"
+#include "notesdb/Note.h"
+#include "notesdb/NoteField.h"
 
 #include <QList>
 #include <QString>
@@ -13,11 +13,11 @@
 struct DbError;
 struct TableDef;
 class Database;
-class DBEngine;
+class Engine;
 class NotesHost;
 class NotesFileUsers;
-class Recordset;
-class Workspace;
+class Cursor;
+class Session;
 
 // Creates, opens, reads and writes the notes database; notes cross it as
 // values. The file is never held open between operations: reads open it
@@ -30,10 +30,10 @@ public:
     // A mark not refreshed for this long belongs to a program that died.
     static constexpr int kStaleMarkSeconds = 10 * 60;
 
-    NotesDatabase(NotesHost &host, DBEngine &engine);
+    NotesDatabase(NotesHost &host, Engine &engine);
 
     // State shared with the main window.
-    Workspace *dbWorkspace = nullptr;
+    Session *dbWorkspace = nullptr;
     QString databaseFile;
     QString notesTable = QStringLiteral("Notes") + QString::number(1);
     QString connectString;
@@ -113,10 +113,10 @@ private:
     bool appendTable(Database &db, const TableDef &table);
     bool hasNoteFields(Database &db, const QString &tableName, DbError *error);
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
-    Note noteFrom(Recordset &rs);
-    std::unique_ptr<Recordset> seekNote(Database &db, int number, bool writable, DbError *error);
+    Note noteFrom(Cursor &rs);
+    std::unique_ptr<Cursor> seekNote(Database &db, int number, bool writable, DbError *error);
     QStringList usersWithANoteOpen();
 
     NotesHost &m_host;
-    DBEngine &m_engine;
+    Engine &m_engine;
 };

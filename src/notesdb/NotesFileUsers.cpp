@@ -1,6 +1,6 @@
-#include "NotesFileUsers.h"
+#include "notesdb/NotesFileUsers.h"
 
-#include "FileSystem.h"
+#include "platform/core/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "RecoveryCopy.h"
+#include "notesdb/RecoveryCopy.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

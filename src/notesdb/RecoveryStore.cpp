@@ -1,6 +1,6 @@
-#include "RecoveryStore.h"
+#include "notesdb/RecoveryStore.h"
 
-#include "FileSystem.h"
+#include "platform/core/FileSystem.h"
 
 #include <QDir>
 #include <QFile>

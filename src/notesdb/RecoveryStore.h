@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecoveryCopy.h"
+#include "notesdb/RecoveryCopy.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "NoteSpelling.h"
+#include "notewindow/NoteSpelling.h"
 
-#include "Speller.h"
+#include "platform/core/Speller.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "HelpViewer.h"
+#include "util/HelpViewer.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "TextSearch.h"
+#include "util/TextSearch.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
-#include "ModQUILLBOX.h"
-#include "TestEnvironment.h"
+#include "app/AppIdentity.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

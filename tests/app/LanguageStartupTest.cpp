@@ -1,14 +1,14 @@
-#include "DBEngine.h"
-#include "Database.h"
-#include "ModQUILLBOX.h"
-#include "TestEnvironment.h"
-#include "Workspace.h"
-#include "clsInternational.h"
-#include "frmCmnDlg.h"
-#include "Panel.h"
-#include "frmMain.h"
-#include "NoteSpelling.h"
-#include "modWindowFunctions.h"
+#include "engine/Engine.h"
+#include "engine/Database.h"
+#include "app/AppIdentity.h"
+#include "tests/support/TestEnvironment.h"
+#include "engine/Session.h"
+#include "i18n/LanguageCatalogue.h"
+#include "dialogs/QueryDialog.h"
+#include "controls/DrawnPanel.h"
+#include "app/MainWindow.h"
+#include "notewindow/NoteSpelling.h"
+#include "util/WindowHelpers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,7 +34,7 @@ namespace {
 class LanguageStartup : public ::testing::Test
 {
 protected:
-    DBEngine m_engine;
+    Engine m_engine;
     QTemporaryDir m_programDir;
     QTemporaryDir m_dataDir;
     QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
@@ -60,11 +60,11 @@ protected:
         QLocale::setDefault(m_savedLocale);
     }
 
-    std::unique_ptr<frmMain> start(QLocale locale, const QString &commandLine)
+    std::unique_ptr<MainWindow> start(QLocale locale, const QString &commandLine)
     {
         QLocale::setDefault(locale);
-        auto window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, commandLine});
-        EXPECT_TRUE(window->formLoad());
+        auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine});
+        EXPECT_TRUE(window->start());
         return window;
     }
 
@@ -124,7 +124,7 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     window->show();
     window->openFind();
     window->folderClick(0);
-    frmFileInfo *note = window->fileInfoWindow();
+    NoteWindow *note = window->fileInfoWindow();
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->mainMenu(0)->title(), QStringLiteral("&File"));
     // The menu lists every language of the options file, the active one checked.
@@ -217,7 +217,7 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
     int asked = 0;
     std::function<void()> typeNext;
     typeNext = [&] {
-        frmCmnDlg *dialog = frmCmnDlg::shared();
+        QueryDialog *dialog = QueryDialog::shared();
         if (!dialog->isVisible()) {
             QTimer::singleShot(10, typeNext);
             return;
@@ -242,7 +242,7 @@ TEST_F(LanguageStartup, CancelledPasswordGivesItsMessage)
 {
     makeDatabaseWithPassword(QStringLiteral("family"));
     QTimer::singleShot(50, [] {
-        frmCmnDlg *dialog = frmCmnDlg::shared();
+        QueryDialog *dialog = QueryDialog::shared();
         EXPECT_TRUE(dialog->isVisible());
         QTest::mouseClick(dialog->cmdQuery[1], Qt::LeftButton);
     });
@@ -297,7 +297,7 @@ TEST_F(LanguageStartup, EveryMenuHasOneAccessKeyPerItemInEveryLanguage)
         std::unique_ptr<QMenu> wall(window->buildWallMenu());
         expectOwnAccessKeys(wall.get(), language + QStringLiteral(" wall menu"));
         window->folderClick(0);
-        frmFileInfo *note = window->fileInfoWindow();
+        NoteWindow *note = window->fileInfoWindow();
         ASSERT_NE(note, nullptr);
         QMenu bar;
         for (int i = 0; note->mainMenu(i); ++i) {

@@ -1,13 +1,14 @@
-#include "Database.h"
-#include "FileSystem.h"
-#include "HeldLock.h"
-#include "NotesHost.h"
-#include "RecoveryStore.h"
-#include "TerminationSignals.h"
-#include "TextCtrl.h"
-#include "WallFixture.h"
-#include "WhenModal.h"
-#include "Workspace.h"
+#include "engine/Database.h"
+#include "util/Clock.h"
+#include "platform/core/FileSystem.h"
+#include "tests/support/HeldLock.h"
+#include "notesdb/NotesHost.h"
+#include "notesdb/RecoveryStore.h"
+#include "platform/core/TerminationSignals.h"
+#include "controls/NoteTextEdit.h"
+#include "tests/app/WallFixture.h"
+#include "tests/support/WhenModal.h"
+#include "engine/Session.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -28,7 +29,7 @@
 
 namespace {
 
-using Session = Wall;
+using NoteSessionFlow = Wall;
 
 // Another user's edit, made by a second process.
 QString editAs(const QString &path, int number, const char *user, const char *field, const QString &text)
@@ -40,7 +41,7 @@ QString editAs(const QString &path, int number, const char *user, const char *fi
     return QString::fromLocal8Bit(editor.readAllStandardOutput()).trimmed();
 }
 
-TEST_F(Session, ClickWhileTheFileCannotBeReadKeepsTheNoteShown)
+TEST_F(NoteSessionFlow, ClickWhileTheFileCannotBeReadKeepsTheNoteShown)
 {
     m_window->folderClick(2);
     note().txtInfoControl(1)->setText(QStringLiteral("typed into three"));
@@ -68,7 +69,7 @@ TEST_F(Session, ClickWhileTheFileCannotBeReadKeepsTheNoteShown)
     EXPECT_EQ(stored(3).body, QStringLiteral("typed into three"));
 }
 
-TEST_F(Session, SwitchingShowsTheDefaultsAndWritesNoUneditedNote)
+TEST_F(NoteSessionFlow, SwitchingShowsTheDefaultsAndWritesNoUneditedNote)
 {
     m_window->folderClick(2);
     note().toggleBold();
@@ -86,7 +87,7 @@ TEST_F(Session, SwitchingShowsTheDefaultsAndWritesNoUneditedNote)
     EXPECT_EQ(stored(5).lastModified, 0);
 }
 
-TEST_F(Session, AnotherUsersChangeIsNeverOverwrittenSilently)
+TEST_F(NoteSessionFlow, AnotherUsersChangeIsNeverOverwrittenSilently)
 {
     const struct
     {
@@ -141,7 +142,7 @@ QString editAs(const QString &path, int number, const char *user, const QList<QP
 }
 
 // Change Title, answered as a user would; fails when the box never comes.
-void retitle(frmFileInfo &window, const QString &title)
+void retitle(NoteWindow &window, const QString &title)
 {
     QTimer answer;
     QElapsedTimer waited;
@@ -163,7 +164,7 @@ void retitle(frmFileInfo &window, const QString &title)
     EXPECT_TRUE(answered) << "the title box never came";
 }
 
-TEST_F(Session, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
+TEST_F(NoteSessionFlow, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
 {
     const QString title = QStringLiteral("title"), shortText = QStringLiteral("short"), body = QStringLiteral("body");
     const struct
@@ -223,7 +224,7 @@ TEST_F(Session, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
     }
 }
 
-TEST_F(Session, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)
+TEST_F(NoteSessionFlow, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)
 {
     m_window->folderClick(7);
     note().txtInfoControl(0)->setText(QStringLiteral("alice's tip"));
@@ -236,7 +237,7 @@ TEST_F(Session, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)
     EXPECT_EQ(m_window->folder(7)->toolTip(), QStringLiteral("alice's tip"));
 }
 
-TEST_F(Session, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
+TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
 {
     setFixedDateTime(QDateTime(QDate(2027, 5, 6), QTime(14, 30)));
     class Host : public NotesHost
@@ -283,7 +284,7 @@ void unblockDataFolder()
     QDir().mkpath(data);
 }
 
-TEST_F(Session, QuitWithANoteThatCanBeStoredNowhereStaysOpen)
+TEST_F(NoteSessionFlow, QuitWithANoteThatCanBeStoredNowhereStaysOpen)
 {
     m_window->folderClick(1);
     note().txtInfoControl(1)->setText(QStringLiteral("keep me"));
@@ -304,7 +305,7 @@ TEST_F(Session, QuitWithANoteThatCanBeStoredNowhereStaysOpen)
     unblockDataFolder();
 }
 
-TEST_F(Session, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFolder)
+TEST_F(NoteSessionFlow, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFolder)
 {
     QTemporaryDir temp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
@@ -329,20 +330,20 @@ TEST_F(Session, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFolder)
     qputenv("TMPDIR", oldTmp);
 }
 
-TEST_F(Session, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdinaryWay)
+TEST_F(NoteSessionFlow, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdinaryWay)
 {
     const struct
     {
         const char *name;
-        std::function<void(frmFileInfo &)> open;
+        std::function<void(NoteWindow &)> open;
     } cases[] = {
-        {"message", [](frmFileInfo &w) { w.importFile(QStringLiteral("/nonexistent/file.txt")); }},
-        {"change title", [](frmFileInfo &w) { w.changeTitle(); }},
-        {"font", [](frmFileInfo &w) { w.chooseFont(); }},
-        {"load", [](frmFileInfo &w) { w.importTextFile(); }},
-        {"save as", [](frmFileInfo &w) { w.saveTextAs(); }},
-        {"back colour", [](frmFileInfo &w) { w.chooseBackColor(); }},
-        {"system configuration", [](frmFileInfo &w) { w.systemInformation(); }},
+        {"message", [](NoteWindow &w) { w.importFile(QStringLiteral("/nonexistent/file.txt")); }},
+        {"change title", [](NoteWindow &w) { w.changeTitle(); }},
+        {"font", [](NoteWindow &w) { w.chooseFont(); }},
+        {"load", [](NoteWindow &w) { w.importTextFile(); }},
+        {"save as", [](NoteWindow &w) { w.saveTextAs(); }},
+        {"back colour", [](NoteWindow &w) { w.chooseBackColor(); }},
+        {"system configuration", [](NoteWindow &w) { w.systemInformation(); }},
     };
     setMessageHook({});
     TerminationSignals termination;
@@ -350,12 +351,12 @@ TEST_F(Session, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdinaryWay)
     for (const auto &c : cases) {
         ++number;
         if (!m_window) {
-            m_window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, m_database});
-            ASSERT_TRUE(m_window->formLoad());
+            m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database});
+            ASSERT_TRUE(m_window->start());
             m_window->show();
         }
         QObject::connect(&termination, &TerminationSignals::terminationRequested, m_window.get(),
-                         &frmMain::requestTermination);
+                         &MainWindow::requestTermination);
         m_window->folderClick(number - 1);
         note().txtInfoControl(1)->setText(QStringLiteral("written under ") + QString::fromLatin1(c.name));
         bool sawDialog = false;

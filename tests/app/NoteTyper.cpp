@@ -3,10 +3,10 @@
 //   into its body through the window, as a user would; prints "copied" once
 //   the recovery copy of the typed note is on disk, then runs until it is
 //   killed. Used to kill a Quillbox that has unsaved typing.
-#include "DBEngine.h"
-#include "RecoveryStore.h"
-#include "TextCtrl.h"
-#include "frmMain.h"
+#include "engine/Engine.h"
+#include "notesdb/RecoveryStore.h"
+#include "controls/NoteTextEdit.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,15 +22,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     if (argc != 5)
         return 2;
-    DBEngine engine;
-    frmMain window(engine, StartupEnvironment{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])});
-    if (!window.formLoad())
+    Engine engine;
+    MainWindow window(engine, StartupEnvironment{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])});
+    if (!window.start())
         return 1;
     window.show();
     QApplication::processEvents();
     const int number = QByteArray(argv[3]).toInt();
     window.folderClick(number - 1);
-    frmFileInfo *note = window.fileInfoWindow();
+    NoteWindow *note = window.fileInfoWindow();
     if (!note)
         return 1;
     QWidget *body = note->txtInfoControl(1)->activeEdit();

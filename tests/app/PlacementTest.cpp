@@ -1,5 +1,5 @@
-#include "Twips.h"
-#include "modWindowPlacement.h"
+#include "platform/gui/Twips.h"
+#include "app/WindowPlacement.h"
 
 #include <QApplication>
 #include <QScreen>

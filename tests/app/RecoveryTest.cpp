@@ -1,8 +1,8 @@
 // Typing survives a crash: recovery copies, and what the next start does with them.
-#include "FileSystem.h"
-#include "RecoveryStore.h"
-#include "TextCtrl.h"
-#include "WallFixture.h"
+#include "platform/core/FileSystem.h"
+#include "notesdb/RecoveryStore.h"
+#include "controls/NoteTextEdit.h"
+#include "tests/app/WallFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,8 +41,8 @@ protected:
     // The next start, on the same data folder and notes file.
     void startAgain()
     {
-        m_window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, m_database});
-        ASSERT_TRUE(m_window->formLoad());
+        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database});
+        ASSERT_TRUE(m_window->start());
         m_window->show();
         QElapsedTimer waited;
         waited.start();
@@ -135,7 +135,7 @@ TEST_F(Recovery, DiscardAsksOnceMoreAndDamagedCopiesAreMovedAsideAndNamed)
 TEST_F(Recovery, CopiesComeAfterAPauseGoWhenWrittenOrUndoneAndAFullDiskIsSaid)
 {
     m_window->folderClick(8);
-    TextCtrl *body = note().txtInfoControl(1);
+    NoteTextEdit *body = note().txtInfoControl(1);
     body->setText(QStringLiteral("first words"));
     const QDir folder(recoveryFolder());
     const auto copies = [&] { return folder.entryList({QStringLiteral("*-09.recovery")}, QDir::Files).size(); };

@@ -1,12 +1,14 @@
 // Two users, or two programs, on one notes file: backups bound to their file,
 // restores that wait for everyone, a wall that follows the file.
-#include "Backups.h"
-#include "FileLock.h"
-#include "FileSystem.h"
-#include "NoteExport.h"
-#include "NotesFileUsers.h"
-#include "TextCtrl.h"
-#include "WallFixture.h"
+#include "app/Backups.h"
+#include "util/Clock.h"
+#include "util/SystemText.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "app/NoteExport.h"
+#include "notesdb/NotesFileUsers.h"
+#include "controls/NoteTextEdit.h"
+#include "tests/app/WallFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -363,7 +365,7 @@ TEST_F(SharedFile, ATerminationDuringABackupEndsItAndWritesTheNote)
     m_window->folderClick(0);
     note().txtInfoControl(1)->setText(QStringLiteral("typed before the signal"));
     bool ended = false, sawBackup = false;
-    QObject::connect(m_window.get(), &frmMain::terminationDone, [&] { ended = true; });
+    QObject::connect(m_window.get(), &MainWindow::terminationDone, [&] { ended = true; });
     // The signal comes while the copy runs, as SIGTERM would.
     QTimer signal;
     QObject::connect(&signal, &QTimer::timeout, [&] {

@@ -1,15 +1,16 @@
-#include "DBEngine.h"
-#include "FileSystem.h"
-#include "HelpViewer.h"
-#include "SettingsStore.h"
-#include "SingleInstance.h"
-#include "TerminationSignals.h"
-#include "TestEnvironment.h"
-#include "WhenModal.h"
-#include "Twips.h"
-#include "frmMain.h"
-#include "frmTitel.h"
-#include "modWindowFunctions.h"
+#include "engine/Engine.h"
+#include "util/Settings.h"
+#include "platform/core/FileSystem.h"
+#include "util/HelpViewer.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/gui/SingleInstance.h"
+#include "platform/core/TerminationSignals.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
+#include "platform/gui/Twips.h"
+#include "app/MainWindow.h"
+#include "dialogs/SplashWindow.h"
+#include "util/WindowHelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ namespace {
 class Startup : public ::testing::Test
 {
 protected:
-    DBEngine m_engine;
+    Engine m_engine;
     QTemporaryDir m_programDir;
     QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
     QString m_optionsFile = m_programDir.filePath(QStringLiteral("quillbox.INI"));
@@ -56,13 +57,13 @@ protected:
     void TearDown() override
     {
         setMessageHook({});
-        setUseRegistry(false);
+        setUseSettingsStore(false);
     }
 
-    std::unique_ptr<frmMain> start(const QString &commandLine = QString())
+    std::unique_ptr<MainWindow> start(const QString &commandLine = QString())
     {
-        auto window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, commandLine});
-        EXPECT_TRUE(window->formLoad());
+        auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine});
+        EXPECT_TRUE(window->start());
         return window;
     }
 
@@ -75,7 +76,7 @@ protected:
     // Designed inner size, centred on the screen (within the width of the window frame).
     static void expectDesignedCentred(const QWidget &window)
     {
-        EXPECT_EQ(window.size(), QSize(Twips::toPixelsX(frmMain::kDesignedWidth), Twips::toPixelsY(frmMain::kDesignedHeight)));
+        EXPECT_EQ(window.size(), QSize(Twips::toPixelsX(MainWindow::kDesignedWidth), Twips::toPixelsY(MainWindow::kDesignedHeight)));
         const QPoint offset = window.frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
         EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
     }
@@ -92,7 +93,7 @@ TEST_F(Startup, WorksOutEveryPathWithoutAnOptionsFile)
     EXPECT_EQ(window->dataFolder(), m_dataFolder);
     EXPECT_TRUE(QFileInfo(m_dataFolder).isDir());
     EXPECT_EQ(window->databasePath(), m_dataFolder + QStringLiteral("/quillbox.MDB"));
-    EXPECT_FALSE(useRegistry());
+    EXPECT_FALSE(useSettingsStore());
     expectDesignedCentred(*window);
     EXPECT_TRUE(m_messages.isEmpty());
 }
@@ -108,7 +109,7 @@ TEST_F(Startup, OptionValuesFollowTheLeadingNumber)
         TestEnvironment::writeFile(m_optionsFile, QByteArray("[Options]\r\nUseRegistry=") + c.value
                                                     + "\r\nNetworkMode=" + c.value + "\r\n");
         auto window = start();
-        EXPECT_EQ(useRegistry(), c.on) << c.value;
+        EXPECT_EQ(useSettingsStore(), c.on) << c.value;
         EXPECT_EQ(window->settingsFile(),
                   c.on ? m_dataFolder + QStringLiteral("/quillbox.INI") : m_optionsFile)
             << c.value;
@@ -160,12 +161,12 @@ TEST_F(Startup, TenStartsLeaveThePlacementAsItWas)
     const struct
     {
         const char *name;
-        std::function<void(frmMain &)> arrange;
+        std::function<void(MainWindow &)> arrange;
     } cases[] = {
-        {"as placed", [](frmMain &) {}},
-        {"moved", [](frmMain &w) { w.move(123, 77); }},
-        {"odd size", [](frmMain &w) { w.resize(517, 333); }},
-        {"maximised", [](frmMain &w) { w.showMaximized(); }},
+        {"as placed", [](MainWindow &) {}},
+        {"moved", [](MainWindow &w) { w.move(123, 77); }},
+        {"odd size", [](MainWindow &w) { w.resize(517, 333); }},
+        {"maximised", [](MainWindow &w) { w.showMaximized(); }},
     };
     for (const auto &c : cases) {
         {
@@ -263,7 +264,7 @@ public:
     ~TitleShowings() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->inherits("frmTitel"))
+        if (event->type() == QEvent::Show && watched->inherits("SplashWindow"))
             ++count;
         return false;
     }
@@ -325,7 +326,7 @@ TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)
     window->showMinimized();
     ASSERT_TRUE(window->isMinimized());
 
-    SingleInstance second(frmTitel::instanceKey());
+    SingleInstance second(SplashWindow::instanceKey());
     EXPECT_FALSE(second.claim());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized(), 2000);
     EXPECT_TRUE(window->isVisible());
@@ -469,9 +470,9 @@ TEST_F(Startup, TerminationDuringAStartupMessageClosesTheOrdinaryWay)
         }
     });
     poll.start(10);
-    auto window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, damaged});
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(), &frmMain::requestTermination);
-    EXPECT_FALSE(window->formLoad());
+    auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, damaged});
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(), &MainWindow::requestTermination);
+    EXPECT_FALSE(window->start());
     EXPECT_TRUE(sawMessage);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(window->isVisible());

@@ -1,10 +1,12 @@
-#include "Backups.h"
-#include "FileSystem.h"
-#include "HeldLock.h"
-#include "NoteExport.h"
-#include "TextCtrl.h"
-#include "WallFixture.h"
-#include "WhenModal.h"
+#include "app/Backups.h"
+#include "util/Settings.h"
+#include "util/Clock.h"
+#include "platform/core/FileSystem.h"
+#include "tests/support/HeldLock.h"
+#include "app/NoteExport.h"
+#include "controls/NoteTextEdit.h"
+#include "tests/app/WallFixture.h"
+#include "tests/support/WhenModal.h"
 
 #include <QDir>
 #include <QGraphicsEffect>
@@ -99,7 +101,7 @@ TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
     QTest::keyClick(findLine(), Qt::Key_Up);  // back to the first
     QTest::keyClick(findLine(), Qt::Key_Return);
     ASSERT_NE(m_window->fileInfoWindow(), nullptr);
-    TextCtrl *body = note().txtInfoControl(1);
+    NoteTextEdit *body = note().txtInfoControl(1);
     EXPECT_EQ(note().noteNumber(), 6);
     EXPECT_EQ(body->selText(), QStringLiteral("Soup"));
     EXPECT_EQ(body->selStart(), 0);

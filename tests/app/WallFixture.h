@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DBEngine.h"
-#include "ModQUILLBOX.h"
-#include "Panel.h"
-#include "TestEnvironment.h"
-#include "frmMain.h"
-#include "modWindowFunctions.h"
+#include "engine/Engine.h"
+#include "app/AppIdentity.h"
+#include "controls/DrawnPanel.h"
+#include "tests/support/TestEnvironment.h"
+#include "app/MainWindow.h"
+#include "util/WindowHelpers.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -18,11 +18,11 @@
 class Wall : public ::testing::Test
 {
 protected:
-    DBEngine m_engine;
+    Engine m_engine;
     QTemporaryDir m_programDir;
     QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
     QString m_database = m_programDir.filePath(QStringLiteral("notes.MDB"));
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QStringList m_messages;  // every message and question shown
     int m_choice = 0;        // the answer to a question with buttons of its own
 
@@ -34,11 +34,11 @@ protected:
         });
         // Created first, then named on the command line.
         {
-            frmMain first(m_engine, StartupEnvironment{m_program, QString()});
+            MainWindow first(m_engine, StartupEnvironment{m_program, QString()});
             first.notes().createDatabase(m_database);
         }
-        m_window = std::make_unique<frmMain>(m_engine, StartupEnvironment{m_program, m_database});
-        ASSERT_TRUE(m_window->formLoad());
+        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database});
+        ASSERT_TRUE(m_window->start());
         m_window->show();
         // Start-up puts the window back where it was placed once it is mapped; let that happen first.
         QApplication::processEvents();
@@ -60,7 +60,7 @@ protected:
         m_window->layoutFolders();
     }
     QPoint at(int index) const { return m_window->folder(index)->pos(); }
-    frmFileInfo &note() const { return *m_window->fileInfoWindow(); }
+    NoteWindow &note() const { return *m_window->fileInfoWindow(); }
     // The note as it stands in the notes file, read behind the window's back.
     Note stored(int number) const { return m_window->notes().readNote(number).note; }
 };

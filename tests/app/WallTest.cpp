@@ -1,19 +1,19 @@
-#include "DBEngine.h"
-#include "Database.h"
-#include "HeldLock.h"
-#include "RecoveryStore.h"
-#include "FileSystem.h"
-#include "ModQUILLBOX.h"
-#include "Recordset.h"
-#include "TextCtrl.h"
-#include "Twips.h"
-#include "Workspace.h"
-#include "Panel.h"
-#include "TestEnvironment.h"
-#include "WallFixture.h"
-#include "frmMain.h"
-#include "modWindowFunctions.h"
-#include "WhenModal.h"
+#include "engine/Engine.h"
+#include "engine/Database.h"
+#include "tests/support/HeldLock.h"
+#include "notesdb/RecoveryStore.h"
+#include "platform/core/FileSystem.h"
+#include "app/AppIdentity.h"
+#include "engine/Cursor.h"
+#include "controls/NoteTextEdit.h"
+#include "platform/gui/Twips.h"
+#include "engine/Session.h"
+#include "controls/DrawnPanel.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/app/WallFixture.h"
+#include "app/MainWindow.h"
+#include "util/WindowHelpers.h"
+#include "tests/support/WhenModal.h"
 
 #include <QDialog>
 #include <QImage>
@@ -34,7 +34,7 @@ TEST_F(Wall, EveryNoteIsAFolderWithItsTitleTipAndTag)
 {
     ASSERT_EQ(m_window->folderCount(), 88);
     for (int i : {0, 41, 87}) {
-        const Panel *f = m_window->folder(i);
+        const DrawnPanel *f = m_window->folder(i);
         EXPECT_TRUE(f->isVisible()) << i;
         EXPECT_EQ(f->caption(), QStringLiteral("No. %1").arg(i + 1));
         EXPECT_EQ(f->toolTip(), f->caption());
@@ -157,7 +157,7 @@ TEST_F(Wall, HomeEndAndPageKeysWalkTheWallAndKeepTheFocusInView)
 TEST_F(Wall, FocusFrameStandsOutOnDarkAndLightFolders)
 {
     for (int index : {3, 13, 14}) {  // dark red, near black, grey
-        Panel *f = m_window->folder(index);
+        DrawnPanel *f = m_window->folder(index);
         f->setFocus();
         QApplication::processEvents();
         const QImage image = f->image();
@@ -230,7 +230,7 @@ TEST_F(Wall, TheScrollBarShowsWhenNotEveryFolderIsInView)
 {
     const auto *bar = m_window->wall()->findChild<QScrollBar *>(QStringLiteral("WallScrollBar"));
     ASSERT_NE(bar, nullptr);
-    wallWidth(Twips::toPixelsX(frmMain::kDesignedWidth));
+    wallWidth(Twips::toPixelsX(MainWindow::kDesignedWidth));
     QApplication::processEvents();
     EXPECT_TRUE(bar->isVisible()) << "46 folders out of view and no scroll bar";
     // It stands over the folders' edge: the rows keep their fourteen folders.
@@ -247,8 +247,8 @@ TEST_F(Wall, TheScrollBarShowsWhenNotEveryFolderIsInView)
 TEST_F(Wall, DoubleClickOnAFolderOpensItOnce)
 {
     int reads = 0;
-    Panel *folder = m_window->folder(6);
-    QObject::connect(folder, &Panel::click, [&] { ++reads; });
+    DrawnPanel *folder = m_window->folder(6);
+    QObject::connect(folder, &DrawnPanel::click, [&] { ++reads; });
     // As the window system delivers a double-click: press, release, double-click, release.
     QTest::mouseClick(folder, Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
     QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(QPoint(20, 140)), folder->mapToGlobal(QPointF(QPoint(20, 140))), Qt::LeftButton,
@@ -283,7 +283,7 @@ namespace {
 TEST_F(Wall, NoteWindowEditsLandInTheRecord)
 {
     m_window->folderClick(9);
-    frmFileInfo *note = m_window->fileInfoWindow();
+    NoteWindow *note = m_window->fileInfoWindow();
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->windowTitle(), QStringLiteral("No. 10"));

@@ -1,14 +1,14 @@
-#include "FixedPalette.h"
-#include "PictureBox.h"
-#include "clsDrawGradient.h"
+#include "tests/support/FixedPalette.h"
+#include "controls/PictureBox.h"
+#include "controls/GradientPainter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Gdi::rgb;
+using Paint::rgb;
 
-Gdi::COLORREF at(PictureBox &box, int x, int y)
+Paint::PackedRgb at(PictureBox &box, int x, int y)
 {
     return box.hDC().getPixel(x, y);
 }
@@ -17,18 +17,18 @@ TEST(Gradient, DefaultsRunWhiteToBlackLeftToRight)
 {
     PictureBox box;
     box.resize(100, 20);
-    clsDrawGradient g;
+    GradientPainter g;
     EXPECT_TRUE(g.draw(box));
     EXPECT_EQ(at(box, 0, 10), rgb(255, 255, 255));
     int previous = 256;
     for (int x = 0; x < 100; ++x) {
-        const int v = Gdi::getRValue(at(box, x, 10));
+        const int v = Paint::redOf(at(box, x, 10));
         EXPECT_LE(v, previous) << x;
         EXPECT_EQ(at(box, x, 0), at(box, x, 19));  // one colour per column
         previous = v;
     }
-    EXPECT_LT(Gdi::getRValue(at(box, 99, 10)), 12);  // black is reached just past the right edge
-    QVector<Gdi::COLORREF> table;
+    EXPECT_LT(Paint::redOf(at(box, 99, 10)), 12);  // black is reached just past the right edge
+    QVector<Paint::PackedRgb> table;
     EXPECT_EQ(g.buildGradientPalette(0xFFFFFF, 0, 102, 1, table), 102);
     EXPECT_EQ(table[0], 0xFFFFFFu);
     EXPECT_EQ(table[102], 0u);
@@ -37,7 +37,7 @@ TEST(Gradient, DefaultsRunWhiteToBlackLeftToRight)
 TEST(Gradient, StoredPropertyValues)
 {
     useFixedPalette();
-    clsDrawGradient g;
+    GradientPainter g;
     g.setAngle(450.4);
     EXPECT_EQ(g.angle(), 90);
     g.setAngle(-30);
@@ -65,11 +65,11 @@ TEST(Gradient, AnglesChooseTheStartingEdge)
     for (const auto &c : cases) {
         PictureBox box;
         box.resize(80, 40);
-        clsDrawGradient g;
+        GradientPainter g;
         g.setAngle(c.angle);
         g.draw(box);
-        EXPECT_GT(Gdi::getRValue(at(box, c.white.x(), c.white.y())), 200) << c.angle;
-        EXPECT_LT(Gdi::getRValue(at(box, c.dark.x(), c.dark.y())), 60) << c.angle;
+        EXPECT_GT(Paint::redOf(at(box, c.white.x(), c.white.y())), 200) << c.angle;
+        EXPECT_LT(Paint::redOf(at(box, c.dark.x(), c.dark.y())), 60) << c.angle;
     }
 }
 
@@ -77,11 +77,11 @@ TEST(Gradient, RepetitionsRunThereAndBack)
 {
     PictureBox box;
     box.resize(120, 10);
-    clsDrawGradient g;
+    GradientPainter g;
     g.setRepetitions(-2);
     g.draw(box);
-    const int left = Gdi::getRValue(at(box, 0, 5)), middle = Gdi::getRValue(at(box, 60, 5)),
-              right = Gdi::getRValue(at(box, 119, 5));
+    const int left = Paint::redOf(at(box, 0, 5)), middle = Paint::redOf(at(box, 60, 5)),
+              right = Paint::redOf(at(box, 119, 5));
     EXPECT_GT(left, 240);
     EXPECT_LT(middle, 15);
     EXPECT_GT(right, 200);
@@ -91,26 +91,26 @@ TEST(Gradient, HslTakesTheShortWayAndGreysHaveHue170)
 {
     PictureBox box;
     box.resize(100, 10);
-    clsDrawGradient g;
+    GradientPainter g;
     g.setColor1(rgb(255, 0, 0));
     g.setColor2(rgb(0, 0, 255));
-    g.setBlendMode(clsDrawGradient::BlendHSL);
+    g.setBlendMode(GradientPainter::BlendHSL);
     g.draw(box);
     for (int x = 0; x < 100; x += 5)
-        EXPECT_LT(Gdi::getGValue(at(box, x, 5)), 10) << x;  // never through green
-    const Gdi::COLORREF mid = at(box, 50, 5);
-    EXPECT_GT(Gdi::getRValue(mid), 200);  // magenta halfway
-    EXPECT_GT(Gdi::getBValue(mid), 200);
+        EXPECT_LT(Paint::greenOf(at(box, x, 5)), 10) << x;  // never through green
+    const Paint::PackedRgb mid = at(box, 50, 5);
+    EXPECT_GT(Paint::redOf(mid), 200);  // magenta halfway
+    EXPECT_GT(Paint::blueOf(mid), 200);
 
     for (const int grey : {0, 77, 128, 255}) {
-        const auto hsl = clsDrawGradient::rgbToHsl(rgb(grey, grey, grey));
+        const auto hsl = GradientPainter::rgbToHsl(rgb(grey, grey, grey));
         EXPECT_EQ(hsl.saturation, 0);
         EXPECT_EQ(hsl.hue, 170);
     }
-    clsDrawGradient::HSLColor red = clsDrawGradient::rgbToHsl(rgb(255, 0, 0));
-    EXPECT_EQ(clsDrawGradient::hslToRgb(red), rgb(255, 0, 0));
-    clsDrawGradient::HSLColor wild{300, -5, 128};
-    clsDrawGradient::hslToRgb(wild);
+    GradientPainter::HSLColor red = GradientPainter::rgbToHsl(rgb(255, 0, 0));
+    EXPECT_EQ(GradientPainter::hslToRgb(red), rgb(255, 0, 0));
+    GradientPainter::HSLColor wild{300, -5, 128};
+    GradientPainter::hslToRgb(wild);
     EXPECT_EQ(wild.hue, 255);
     EXPECT_EQ(wild.saturation, 0);
 }
@@ -119,14 +119,14 @@ TEST(Gradient, TinySurfacesAndOtherTypes)
 {
     PictureBox flat;
     flat.resize(50, 1);
-    clsDrawGradient g;
+    GradientPainter g;
     const QImage before = flat.toImage();
     EXPECT_FALSE(g.draw(flat));
     EXPECT_EQ(flat.toImage(), before);
 
     PictureBox box;
     box.resize(60, 40);
-    g.setGradientType(clsDrawGradient::Elliptic);
+    g.setGradientType(GradientPainter::Elliptic);
     EXPECT_FALSE(g.draw(box));  // draws, but only the linear type counts its lines
     // Rings: the corner and the centre differ, opposite points on one ring match.
     EXPECT_NE(at(box, 0, 0), at(box, 30, 20));

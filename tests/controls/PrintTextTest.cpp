@@ -1,5 +1,5 @@
-#include "Printer.h"
-#include "TextCtrl.h"
+#include "platform/gui/Printer.h"
+#include "controls/NoteTextEdit.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -25,7 +25,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_pdf = m_dir.filePath(QStringLiteral("out.pdf"));
     QPrinter m_device{QPrinter::HighResolution};
-    TextCtrl m_ctl;
+    NoteTextEdit m_ctl;
 
     void SetUp() override
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PropertyTable.h"
-#include "StdPicture.h"
+#include "controls/PropertyTable.h"
+#include "platform/gui/Picture.h"
 
 #include <QFont>
 #include <QImage>
@@ -36,7 +36,7 @@ inline QVariant otherValue(const QVariant &designed, const QVariant &current)
     default: {
         QImage red(4, 4, QImage::Format_RGB32);
         red.fill(Qt::red);
-        return QVariant::fromValue(StdPicture::fromBitmap(red));
+        return QVariant::fromValue(Picture::fromBitmap(red));
     }
     }
 }
@@ -46,8 +46,8 @@ inline bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.typeId() == QMetaType::QPixmap || b.typeId() == QMetaType::QPixmap)
         return a.value<QPixmap>().toImage() == b.value<QPixmap>().toImage();
-    if (a.canConvert<StdPicture>() && b.canConvert<StdPicture>() && !a.canConvert<QString>())
-        return a.value<StdPicture>().iconImage() == b.value<StdPicture>().iconImage();
+    if (a.canConvert<Picture>() && b.canConvert<Picture>() && !a.canConvert<QString>())
+        return a.value<Picture>().iconImage() == b.value<Picture>().iconImage();
     return a == b;
 }
 

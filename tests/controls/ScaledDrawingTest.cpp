@@ -1,7 +1,7 @@
 // Runs with two device pixels per pixel: the scale is set before the application starts.
-#include "FixedPalette.h"
-#include "Panel.h"
-#include "UserButton.h"
+#include "tests/support/FixedPalette.h"
+#include "controls/DrawnPanel.h"
+#include "controls/DrawnButton.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(ScaledDrawing, FolderCaptionsAreDrawnAtFullResolution)
     ASSERT_TRUE(g_scaled);
     ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
     QWidget window;
-    auto *panel = new Panel(&window);
+    auto *panel = new DrawnPanel(&window);
     panel->setGeometry(0, 0, 120, 40);
     panel->setBackColor(0xFFFFFF);
     panel->setForeColor(0x000000);
@@ -69,7 +69,7 @@ TEST(ScaledDrawing, ButtonPicturesKeepTheirFinePixelsInEveryLook)
 {
     useFixedPalette();
     QWidget window;
-    auto *button = new UserButton(&window);
+    auto *button = new DrawnButton(&window);
     button->setBorderStyle(1);
     button->setMaskColor(0xC0C0C0);
     button->setUseMaskColor(true);
@@ -80,7 +80,7 @@ TEST(ScaledDrawing, ButtonPicturesKeepTheirFinePixelsInEveryLook)
         for (int x = 0; x < 20; ++x)
             fine.setPixel(x, y, (x + y) % 2 ? qRgb(200, 0, 0) : qRgb(0, 0, 200));
     fine.setDevicePixelRatio(2);
-    button->setPicture(StdPicture::fromBitmap(fine));
+    button->setPicture(Picture::fromBitmap(fine));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

@@ -1,13 +1,13 @@
-#include "DBEngine.h"
-#include "Database.h"
-#include "DbTypes.h"
-#include "FileLock.h"
-#include "FileSystem.h"
-#include "SqliteStatement.h"
-#include "HeldLock.h"
-#include "Recordset.h"
-#include "TestEnvironment.h"
-#include "Workspace.h"
+#include "engine/Engine.h"
+#include "engine/Database.h"
+#include "engine/DbTypes.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "engine/SqliteStatement.h"
+#include "tests/support/HeldLock.h"
+#include "engine/Cursor.h"
+#include "tests/support/TestEnvironment.h"
+#include "engine/Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,13 +19,13 @@
 
 namespace {
 
-class Engine : public ::testing::Test
+class EngineTest : public ::testing::Test
 {
 protected:
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath(QStringLiteral("t.MDB"));
-    DBEngine m_engine;
-    Workspace *m_ws = m_engine.workspaces(0);
+    Engine m_engine;
+    Session *m_ws = m_engine.workspaces(0);
 
     void SetUp() override { m_engine.setLockTimeout(300); }
 
@@ -74,7 +74,7 @@ protected:
     }
 };
 
-TEST_F(Engine, CreateRefusesExistingFilesAndMissingFolders)
+TEST_F(EngineTest, CreateRefusesExistingFilesAndMissingFolders)
 {
     DbError e;
     EXPECT_EQ(m_ws->createDatabase(m_dir.filePath(QStringLiteral("no/such/t.MDB")), QString(), Db::Version30, &e), nullptr);
@@ -88,7 +88,7 @@ TEST_F(Engine, CreateRefusesExistingFilesAndMissingFolders)
     EXPECT_EQ(e.description, QStringLiteral("Database already exists."));
 }
 
-TEST_F(Engine, OpenRejectsWhatIsNotAnEngineFile)
+TEST_F(EngineTest, OpenRejectsWhatIsNotAnEngineFile)
 {
     DbError e;
     EXPECT_EQ(m_ws->openDatabase(m_dir.filePath(QStringLiteral("missing.MDB")), false, true, QString(), &e), nullptr);
@@ -109,7 +109,7 @@ TEST_F(Engine, OpenRejectsWhatIsNotAnEngineFile)
     EXPECT_EQ(e.number, 3343);
 }
 
-TEST_F(Engine, TableDefinitionsComeBackAsDefined)
+TEST_F(EngineTest, TableDefinitionsComeBackAsDefined)
 {
     {
         auto db = createPeople();
@@ -149,7 +149,7 @@ TEST_F(Engine, TableDefinitionsComeBackAsDefined)
     EXPECT_TRUE(t.indexes[1].unique && !t.indexes[1].primary);
 }
 
-TEST_F(Engine, BadDefinitionsAreRefusedWithTheirNumbers)
+TEST_F(EngineTest, BadDefinitionsAreRefusedWithTheirNumbers)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
@@ -183,7 +183,7 @@ TEST_F(Engine, BadDefinitionsAreRefusedWithTheirNumbers)
     EXPECT_EQ(e.number, 3367);
 }
 
-TEST_F(Engine, RecordsAreAddedNumberedSoughtAndEdited)
+TEST_F(EngineTest, RecordsAreAddedNumberedSoughtAndEdited)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
@@ -235,7 +235,7 @@ TEST_F(Engine, RecordsAreAddedNumberedSoughtAndEdited)
     EXPECT_EQ(ordered, (QStringList{QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cleo")}));
 }
 
-TEST_F(Engine, FieldRulesAreEnforcedWithTheirNumbers)
+TEST_F(EngineTest, FieldRulesAreEnforcedWithTheirNumbers)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
@@ -283,7 +283,7 @@ TEST_F(Engine, FieldRulesAreEnforcedWithTheirNumbers)
     EXPECT_EQ(rs->value(QStringLiteral("Age")).toInt(), 12);
 }
 
-TEST_F(Engine, ReadOnlyOpensAndRecordsetsRefuseChanges)
+TEST_F(EngineTest, ReadOnlyOpensAndRecordsetsRefuseChanges)
 {
     {
         auto db = createPeople();
@@ -304,7 +304,7 @@ TEST_F(Engine, ReadOnlyOpensAndRecordsetsRefuseChanges)
     EXPECT_EQ(e.number, 3011);
 }
 
-TEST_F(Engine, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
+TEST_F(EngineTest, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
 {
     {
         auto db = createPeople();
@@ -343,7 +343,7 @@ TEST_F(Engine, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
     EXPECT_EQ(e.number, 3031);
 }
 
-TEST_F(Engine, PropertiesAreTypedAndNamedOnce)
+TEST_F(EngineTest, PropertiesAreTypedAndNamedOnce)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
@@ -359,7 +359,7 @@ TEST_F(Engine, PropertiesAreTypedAndNamedOnce)
     EXPECT_EQ(props[1].value.toString(), QStringLiteral("{G}"));
 }
 
-TEST_F(Engine, WorkspaceTransactionsCommitOrRollBackTogether)
+TEST_F(EngineTest, SessionTransactionsCommitOrRollBackTogether)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
@@ -381,7 +381,7 @@ TEST_F(Engine, WorkspaceTransactionsCommitOrRollBackTogether)
     EXPECT_EQ(again->openRecordset(QStringLiteral("People"))->recordCount(), 1);
 }
 
-TEST_F(Engine, ClosingTheWorkspaceClosesItsDatabases)
+TEST_F(EngineTest, ClosingTheWorkspaceClosesItsDatabases)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
@@ -395,12 +395,12 @@ TEST_F(Engine, ClosingTheWorkspaceClosesItsDatabases)
     EXPECT_NE(m_ws->openDatabase(m_path, true, false, QString()), nullptr);
 }
 
-TEST_F(Engine, DatabaseOutlivingItsWorkspaceOrEngineClosesSafely)
+TEST_F(EngineTest, DatabaseOutlivingItsWorkspaceOrEngineClosesSafely)
 {
     // Closed by the workspace first, destroyed after it: no way back to a freed workspace.
     std::unique_ptr<Database> survivor;
     {
-        DBEngine shortLived;
+        Engine shortLived;
         survivor = shortLived.workspaces(0)->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
         ASSERT_NE(survivor, nullptr);
     }
@@ -410,7 +410,7 @@ TEST_F(Engine, DatabaseOutlivingItsWorkspaceOrEngineClosesSafely)
 
     // Closed by itself first, then the engine goes, then the database.
     {
-        auto engine2 = std::make_unique<DBEngine>();
+        auto engine2 = std::make_unique<Engine>();
         auto db = engine2->workspaces(0)->openDatabase(m_path, false, true, QString());
         ASSERT_NE(db, nullptr);
         db->close();
@@ -450,7 +450,7 @@ TEST(EngineErrors, SqliteCodesMapToTheirEngineNumbers)
     EXPECT_TRUE(Sqlite::toDbError(SQLITE_IOERR, QString(), QStringLiteral("sqlite says")).description.endsWith(QStringLiteral("sqlite says")));
 }
 
-TEST_F(Engine, EveryFailedOpenOrCreateCarriesAnErrorNumber)
+TEST_F(EngineTest, EveryFailedOpenOrCreateCarriesAnErrorNumber)
 {
     // A zero-length file, a file of another SQLite program and a damaged file.
     TestEnvironment::writeFile(m_path, QByteArray());
@@ -482,7 +482,7 @@ TEST_F(Engine, EveryFailedOpenOrCreateCarriesAnErrorNumber)
     EXPECT_EQ(e.number, DbErr::SharedPasswordChange);
 }
 
-TEST_F(Engine, PasswordsWithSeparatorsQuotesAndBlanksWorkEndToEnd)
+TEST_F(EngineTest, PasswordsWithSeparatorsQuotesAndBlanksWorkEndToEnd)
 {
     const char *const passwords[] = {"a;b", "x=y", " blank at both ends ", "\"quoted\"", "'single'", "Grüße;=;", ";"};
     for (const char *raw : passwords) {
@@ -502,19 +502,19 @@ TEST_F(Engine, PasswordsWithSeparatorsQuotesAndBlanksWorkEndToEnd)
     }
 }
 
-TEST_F(Engine, NewFileAndItsLockFileArePrivateToTheOwner)
+TEST_F(EngineTest, NewFileAndItsLockFileArePrivateToTheOwner)
 {
     ASSERT_NE(createPeople(), nullptr);
     EXPECT_EQ(FileSystem::permissions(m_path), 0600);
     EXPECT_EQ(FileSystem::permissions(FileLock::lockFileFor(m_path)), 0600);
 }
 
-class EngineSharing : public Engine
+class EngineSharing : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        Engine::SetUp();
+        EngineTest::SetUp();
         auto db = createPeople();
         ASSERT_NE(db, nullptr);
     }

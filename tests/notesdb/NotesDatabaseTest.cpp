@@ -1,16 +1,18 @@
-#include "DBEngine.h"
-#include "Database.h"
-#include "DbTypes.h"
-#include "FileLock.h"
-#include "FileSystem.h"
-#include "HeldLock.h"
-#include "ModQUILLBOX.h"
-#include "NotesDatabase.h"
-#include "Recordset.h"
-#include "TestEnvironment.h"
-#include "TestNotesHost.h"
-#include "Workspace.h"
-#include "modWindowFunctions.h"
+#include "engine/Engine.h"
+#include "util/Clock.h"
+#include "util/SystemText.h"
+#include "engine/Database.h"
+#include "engine/DbTypes.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "tests/support/HeldLock.h"
+#include "app/AppIdentity.h"
+#include "notesdb/NotesDatabase.h"
+#include "engine/Cursor.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/notesdb/TestNotesHost.h"
+#include "engine/Session.h"
+#include "util/WindowHelpers.h"
 
 #include <QDir>
 #include <QProcess>
@@ -39,7 +41,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath(QStringLiteral("quillbox.MDB"));
     TestNotesHost m_host;
-    DBEngine m_engine;
+    Engine m_engine;
     NotesDatabase m_notes{m_host, m_engine};
     QList<Message> m_messages;
 

@@ -29,13 +29,13 @@
 //   Writes every note once, with a body of about 60 KB naming GENERATION.
 // notes_writer DATABASE backup-once FOLDER
 //   Makes one backup and prints its path.
-#include "Backups.h"
-#include "DBEngine.h"
-#include "NotesDatabase.h"
-#include "NotesFileUsers.h"
-#include "RecoveryStore.h"
-#include "modCommonFunctions.h"
-#include "TestNotesHost.h"
+#include "app/Backups.h"
+#include "engine/Engine.h"
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesFileUsers.h"
+#include "notesdb/RecoveryStore.h"
+#include "util/Clock.h"
+#include "tests/notesdb/TestNotesHost.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     if (argc < 2)
         return 2;
     TestNotesHost host;
-    DBEngine engine;
+    Engine engine;
     NotesDatabase notes(host, engine);
     notes.databaseFile = QString::fromLocal8Bit(argv[1]);
     notes.connectString = host.passwordQuery(0);

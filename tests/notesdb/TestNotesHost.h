@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ModQUILLBOX.h"
-#include "NotesHost.h"
-#include "modWindowFunctions.h"
+#include "app/AppIdentity.h"
+#include "notesdb/NotesHost.h"
+#include "util/WindowHelpers.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "FileLock.h"
-#include "HeldLock.h"
-#include "TestEnvironment.h"
+#include "platform/core/FileLock.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

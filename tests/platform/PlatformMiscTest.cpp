@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
-#include "TextCodec.h"
-#include "Twips.h"
+#include "platform/gui/SingleInstance.h"
+#include "platform/core/TextCodec.h"
+#include "platform/gui/Twips.h"
 
 #include <QSignalSpy>
 #include <QUuid>

@@ -1,5 +1,5 @@
-#include "ProfileFile.h"
-#include "TestEnvironment.h"
+#include "platform/core/ProfileFile.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "HeldLock.h"
+#include "tests/support/HeldLock.h"
 
 HeldLock::HeldLock(const QString &databasePath, bool exclusive, int milliseconds)
 {

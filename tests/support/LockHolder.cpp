@@ -1,7 +1,7 @@
 // lock_holder DATABASE shared|exclusive [MILLISECONDS]
 // Takes the database's lock, prints "locked", and keeps it until its input
 // closes or MILLISECONDS have passed. Prints "busy" and exits 1 when it cannot.
-#include "FileLock.h"
+#include "platform/core/FileLock.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "FileLock.h"
+#include "platform/core/FileLock.h"
 
-#include "FileSystem.h"
+#include "platform/core/FileSystem.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LocaleIds.h"
+#include "platform/core/LocaleIds.h"
 
 namespace LocaleIds {
 

@@ -1,6 +1,6 @@
-#include "ProfileFile.h"
+#include "platform/core/ProfileFile.h"
 
-#include "TextCodec.h"
+#include "platform/core/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

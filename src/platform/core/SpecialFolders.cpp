@@ -1,4 +1,4 @@
-#include "SpecialFolders.h"
+#include "platform/core/SpecialFolders.h"
 
 #include <QDir>
 
@@ -13,11 +13,6 @@ QString appDataFolder()
     if (home.isEmpty())
         return {};
     return QDir::cleanPath(home + QStringLiteral("/.local/share"));
-}
-
-QString windowsFolder()
-{
-    return {};
 }
 
 QString tempFolder()

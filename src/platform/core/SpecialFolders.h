@@ -7,8 +7,6 @@ namespace SpecialFolders {
 
 // $XDG_DATA_HOME, else ~/.local/share; empty when neither can be told.
 QString appDataFolder();
-// There is no system-wide Windows folder here: always empty.
-QString windowsFolder();
 // The temporary folder, ending in "/".
 QString tempFolder();
 

@@ -1,4 +1,4 @@
-#include "Speller.h"
+#include "platform/core/Speller.h"
 
 #include <QDir>
 #include <QFileInfo>

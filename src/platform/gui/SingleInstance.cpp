@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "platform/gui/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "SystemColors.h"
+#include "platform/gui/SystemColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -42,15 +42,15 @@ constexpr Role kRoles[25] = {
 };
 }
 
-Gdi::COLORREF getSysColor(int index)
+Paint::PackedRgb getSysColor(int index)
 {
     if (index < 0 || index > 24)
         return 0;
     const QColor c = QGuiApplication::palette().color(kRoles[index].group, kRoles[index].role);
-    return Gdi::rgb(c.red(), c.green(), c.blue());
+    return Paint::rgb(c.red(), c.green(), c.blue());
 }
 
-Gdi::COLORREF translateColor(qint64 colour)
+Paint::PackedRgb translateColor(qint64 colour)
 {
     const auto value = static_cast<quint32>(colour);
     if (value & 0x80000000u)

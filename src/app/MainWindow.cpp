@@ -1,0 +1,479 @@
+#include "app/MainWindow.h"
+#include "util/Settings.h"
+#include "util/FileChecks.h"
+#include "util/SystemText.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/LocaleIds.h"
+#include "platform/core/ProfileFile.h"
+#include "app/AppIdentity.h"
+#include "controls/DrawnPanel.h"
+#include "notesdb/RecoveryStore.h"
+#include "platform/core/Speller.h"
+#include "platform/gui/Twips.h"
+#include "i18n/LanguageCatalogue.h"
+#include "dialogs/QueryDialog.h"
+#include "notewindow/NoteWindow.h"
+#include "dialogs/SplashWindow.h"
+#include "util/WindowHelpers.h"
+#include "util/UserFolders.h"
+#include "app/WindowPlacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QLibraryInfo>
+#include <QThread>
+#include <QTranslator>
+#include <QTimer>
+
+namespace {
+// How long a shown window waits for its window manager's frame.
+constexpr int kFrameWaitMs = 2000;
+
+bool optionIsOn(const QString &value)
+{
+    return val(value) != 0.0;
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+}
+
+MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *parent)
+    : QMainWindow(parent), m_environment(std::move(environment)), m_notes(*this, engine)
+{
+    // The window's name in the language file, which users' files keep.
+    setObjectName(QStringLiteral("frmMain"));
+    buildWall();
+    resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
+    m_notes.userName = loginName();
+    m_backups = std::make_unique<Backups>(m_notes);
+    m_session = std::make_unique<NoteSession>(
+        m_notes, NoteSession::Hooks{[this] { return loadNoteWindow(); },
+                                    [this](int n, const QString &english) { return getResourceString(n, english); },
+                                    [this] { return m_terminationRequested; }, [this] { return m_dataFolder; },
+                                    [this] { dailyBackup(); }});
+    connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
+    connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
+        for (DrawnPanel *folder : std::as_const(m_folders))
+            if (folder->property("Tag").toString() == QString::number(note.number))
+                showFolder(folder, NoteFolder::fromNote(note));
+    });
+    // F1 opens help from every window and dialog of Quillbox.
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    // The session goes before the store it writes copies into.
+    m_session.reset();
+    if (m_searchFolding)
+        m_searchFolding->wait();
+}
+
+QString MainWindow::getResourceString(int number, const QString &english) const
+{
+    return m_catalogue ? m_catalogue->getResourceString(number, english) : english;
+}
+
+QueryDialog *MainWindow::commonDialog()
+{
+    if (!m_cmnDlg) {
+        m_cmnDlg = new QueryDialog(this);
+        m_cmnDlg->setPasswordSource([] { return getDatabasePassword(); });
+        m_cmnDlg->prepare(m_catalogue.get());
+        QueryDialog::setShared(m_cmnDlg);
+    }
+    return m_cmnDlg;
+}
+
+QString MainWindow::passwordQuery(int attempts)
+{
+    // Round 0 asks nobody: the dialog is built only when it is shown.
+    if (attempts == 0) {
+        const QString password = getDatabasePassword();
+        return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
+    }
+    if (m_terminationRequested)
+        return QString();
+    return commonDialog()->passwordQuery(attempts);
+}
+
+void MainWindow::showMessage(const QString &text, bool isError, int /*resource*/)
+{
+    // Nobody is left to read it once the session is ending.
+    if (!m_terminationRequested)
+        ::showMessage(text, isError);
+}
+
+NoteWindow *MainWindow::loadNoteWindow()
+{
+    if (!m_noteWindow) {
+        // Modeless and owned by this window; a closed note window is unloaded and made anew next time.
+        m_noteWindow = new NoteWindow(this);
+        m_noteWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_noteWindow->setCatalogue(m_catalogue.get());
+        m_noteWindow->setFolders(m_programFolder, m_dataFolder);
+        m_noteWindow->setWindowIcon(windowIcon());
+        m_noteWindow->setCloseRequest([this] {
+            if (m_session && !m_session->close())
+                return false;
+            // The next note window opens at the size this one had.
+            m_noteWindowSize = m_noteWindow->size();
+            return true;
+        });
+        if (m_catalogue)
+            m_catalogue->importEntries(m_noteWindow);
+        m_noteWindow->refreshShortcutTexts();
+        connect(m_noteWindow, &NoteWindow::quitAsked, this, &MainWindow::quitAsked, Qt::QueuedConnection);
+        // Long lines wrap unless the user turned it off; the choice is kept for the next start.
+        m_noteWindow->setWrapLines(readProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
+                                                     QStringLiteral("1"), m_settingsFile, useSettingsStore())
+                                       .trimmed()
+                                   != QLatin1String("0"));
+        // Spelling in the language of Quillbox, where a dictionary for it is installed.
+        const QStringList folders = Speller::defaultFolders();
+        const QStringList installed = Speller::installed(folders);
+        m_noteWindow->setSpelling(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
+                                                    QStringLiteral("1"), m_settingsFile, useSettingsStore())
+                                          .trimmed()
+                                      != QLatin1String("0"),
+                                  dictionaryForLanguage(installed), installed, folders,
+                                  m_dataFolder + QStringLiteral("/spelling-words.txt"), m_dictionaries);
+        connect(m_noteWindow, &NoteWindow::spellingChanged, this, [this](bool on) {
+            static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
+                                                 on ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
+                                                 useSettingsStore()));
+        });
+        connect(m_noteWindow, &NoteWindow::wrapLinesChanged, this, [this](bool wrap) {
+            static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
+                                                 wrap ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
+                                                 useSettingsStore()));
+        });
+    }
+    return m_noteWindow.data();
+}
+
+QString MainWindow::dictionaryForLanguage(const QStringList &installed) const
+{
+    const int id = m_catalogue ? m_catalogue->activeLanguageId().toInt() : 1033;
+    return Speller::bestFor(LocaleIds::localeFor(id).name(), installed);
+}
+
+QString MainWindow::fieldName(int number) const
+{
+    return getFieldName(number);
+}
+
+QString MainWindow::databasePassword() const
+{
+    return getDatabasePassword();
+}
+
+QList<QPair<QString, QString>> MainWindow::databaseProperties()
+{
+    return databasePropertyValues();
+}
+
+void MainWindow::stillWorking()
+{
+    // The title window and the busy pointer cover a wait, not a quick start.
+    constexpr int kMomentMs = 300;
+    if (!m_starting || !m_titel)
+        return;
+    if (!m_titelShown) {
+        if (m_startClock.elapsed() < kMomentMs)
+            return;
+        m_titelShown = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_titel->showWhileWaiting();
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool MainWindow::start()
+{
+    m_startClock.start();
+    m_titel = new SplashWindow;
+    // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
+    const QString named = m_environment.commandLine.trimmed();
+    if (!m_titel->load(this, named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath())) {
+        unloadAndRelease(m_titel);
+        return false;
+    }
+    m_starting = true;
+    initApplication();
+    m_starting = false;
+    unloadAndRelease(m_titel);
+    if (m_titelShown) {
+        m_titelShown = false;
+        QApplication::restoreOverrideCursor();
+    }
+    if (m_terminationRequested && !m_unloaded) {
+        // Asked to end while starting: close the ordinary way, saving the placement.
+        close();
+        return false;
+    }
+    return !m_unloaded;
+}
+
+void MainWindow::closeModals()
+{
+    // Menus and dialogs end as if cancelled; each returns from its own loop afterwards.
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+}
+
+void MainWindow::requestTermination()
+{
+    m_terminationRequested = true;
+    closeModals();
+    // Closing happens from the main loop only, once no dialog's loop is left
+    // on the stack: the note window is never deleted under a dialog of its own.
+    if (!m_starting)
+        QTimer::singleShot(0, this, &MainWindow::finishTermination);
+}
+
+void MainWindow::finishTermination()
+{
+    closeModals();
+    // A running backup ends first (it is told to stop): the note is written after it.
+    if (QThread::currentThread()->loopLevel() > 1 || m_backupRunning) {
+        QTimer::singleShot(10, this, &MainWindow::finishTermination);
+        return;
+    }
+    close();
+}
+
+void MainWindow::initApplication()
+{
+    setWindowTitle(QApplication::applicationName());
+
+    const QFileInfo program(m_environment.programFile);
+    m_programFolder = withSlash(program.absolutePath());
+    m_baseName = program.completeBaseName();
+    setHelpFile(m_programFolder + m_baseName + QStringLiteral(".html"));
+    const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
+    setOptionsFile(optionsFile);
+
+    const QString options = QStringLiteral("Options");
+    setUseSettingsStore(optionIsOn(readProfileString(options, QStringLiteral("UseRegistry"), QString(), optionsFile, false)));
+    const bool networkMode =
+        optionIsOn(readProfileString(options, QStringLiteral("NetworkMode"), QString(), optionsFile, false));
+
+    m_dataFolder = withSlash(getUserDataFolder()) + m_baseName;
+    // Private to the user: other local users may neither read the notes nor hold their lock.
+    if (!folderExists(m_dataFolder)) {
+        createFolderPath(QFileInfo(m_dataFolder).path());
+        FileSystem::makeDirectory(m_dataFolder, 0700);
+    }
+    const QString userSettingsFile = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI");
+    // An installed program folder is not writable: settings then live with the user's data, as in network mode.
+    m_settingsFile = networkMode || !ProfileFile::isWritable(optionsFile) ? userSettingsFile : optionsFile;
+
+    m_catalogue = std::make_unique<LanguageCatalogue>(optionsFile, m_settingsFile == optionsFile ? QString()
+                                                                                                : userSettingsFile);
+    m_catalogue->setDataSource(optionsFile);
+    m_catalogue->importEntries(this);
+    applyToolkitLanguage();
+    retranslateCommands();
+
+    const QString commandLine = m_environment.commandLine.trimmed();
+    m_databasePath.clear();
+    if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
+        // A folder, a pipe or a device: say so rather than open the usual notes silently.
+        showMessage(commandLine + QStringLiteral("\r\n")
+                        + getResourceString(31, QStringLiteral("is not a file but a folder, a pipe or a device; the "
+                                                               "usual notes file is opened instead.")),
+                    true, 31);
+    } else if (!commandLine.isEmpty() && fileExists(commandLine)) {
+        if (isWriteProtected(commandLine)) {
+            // No drive letters here: the message names the file's folder.
+            showMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
+                            + getResourceString(7, QStringLiteral("is write-protected!")),
+                        true, 7);
+        } else {
+            m_databasePath = commandLine;
+        }
+    }
+    if (m_databasePath.isEmpty())
+        m_databasePath = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
+
+    applyStoredPlacement();
+    loadBackupSettings();
+
+    m_notes.notesTable = QStringLiteral("Notes") + QString::number(1);
+    if (m_notes.openDatabaseFile(m_databasePath)) {
+        showFolders(m_notes.readFolders());
+        startFollowing();
+    }
+}
+
+void MainWindow::applyToolkitLanguage()
+{
+    // Qt's own texts (OK and Cancel, the file and colour dialogs, key names) in the chosen language.
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+    else
+        m_qtTranslator = std::make_unique<QTranslator>();
+    const QLocale locale = LocaleIds::localeFor(m_catalogue->activeLanguageId().toInt());
+    if (locale.language() != QLocale::English && locale.language() != QLocale::C
+        && m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTranslator.get());
+    setHelpLanguage(m_catalogue->activeLanguageId(), getResourceString(49, QStringLiteral("Quillbox Help")));
+}
+
+void MainWindow::centerAtDesignedSize()
+{
+    setWindowState(Qt::WindowNoState);
+    resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
+    centerForm(this);
+}
+
+void MainWindow::applyStoredPlacement()
+{
+    const QString stored = readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
+                                             QString(), m_settingsFile, useSettingsStore());
+    m_startMaximised = false;
+    m_placedOuter = QRect();
+    if (stored.isEmpty()) {
+        centerAtDesignedSize();
+    } else if (stored == QLatin1String("2")) {
+        centerAtDesignedSize();
+        m_startMaximised = true;
+    } else if (!setWindowCoordinates(this, stored)) {
+        centerAtDesignedSize();
+    } else {
+        // A stored placement is the outer rectangle, frame included: placed again once the frame is known.
+        m_placedOuter = frameGeometry();
+    }
+}
+
+void MainWindow::showStartupWindow()
+{
+    if (m_startMaximised)
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // A window manager adds its frame some time after the window is mapped;
+    // the stored outer rectangle is placed again once the frame is known, so
+    // a placement comes back unchanged instead of growing by the frame.
+    if (m_placedOuter.isValid() && !m_startMaximised) {
+        placeOuterOnceFramed();
+        // Without a window manager, or one that adds no frame, nothing is to come.
+        QTimer::singleShot(kFrameWaitMs, this, [this] { m_placedOuter = QRect(); });
+    } else {
+        m_placedOuter = QRect();
+    }
+}
+
+void MainWindow::placeOuterOnceFramed()
+{
+    if (!m_placedOuter.isValid() || !isVisible() || windowState() != Qt::WindowNoState
+        || frameGeometry().size() == geometry().size())
+        return;
+    const QRect placed = std::exchange(m_placedOuter, QRect());
+    if (frameGeometry() != placed)
+        setOuterGeometry(this, placed);
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    placeOuterOnceFramed();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeWallScrollBar();
+    placeOuterOnceFramed();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_backupRunning) {
+        // The copy holds the notes file: it stops, and Quillbox closes right after it.
+        m_closeAfterBackup = true;
+        event->ignore();
+        return;
+    }
+    if (!m_shutDown) {
+        m_shutDown = true;
+        if (!mayQuit()) {
+            // A note that could be stored nowhere keeps Quillbox open with it.
+            m_shutDown = false;
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    // Windows of Qt's own may keep the last-window rule from ending the program.
+    if (m_terminationRequested)
+        emit terminationDone();
+}
+
+bool MainWindow::mayQuit()
+{
+    setCursor(Qt::WaitCursor);
+    const NoteSession::Outcome outcome = m_session ? m_session->shutDown() : NoteSession::Outcome::Stored;
+    if (outcome == NoteSession::Outcome::StayOpen) {
+        unsetCursor();
+        if (m_session->failureReason().isEmpty())
+            return false;  // the user went back to the note
+        const QString text =
+            getResourceString(41, QStringLiteral("The note could not be saved: %1. Quillbox stays open with it: save "
+                                                 "its text elsewhere with File, Save As, or free some space and close "
+                                                 "Quillbox again."))
+                .arg(m_session->failureReason());
+        ::showMessage(text, true);
+        showNoteWindow();
+        return false;
+    }
+    if (outcome == NoteSession::Outcome::Rescued) {
+        const QString text = getResourceString(26, QStringLiteral("The note could not be written to the notes "
+                                                                  "file; it was kept in the file"))
+                             + QLatin1Char(' ') + m_session->rescueFile();
+        if (m_terminationRequested)
+            qWarning("%s", qPrintable(text));
+        else
+            ::showMessage(text, true);
+    }
+    m_followTimer.stop();
+    m_usersTimer.stop();
+    m_users.withdraw();
+    m_notes.closeWorkspace();
+    saveWindowCoordinates(this, m_settingsFile, useSettingsStore());
+    unloadAndRelease(m_cmnDlg);
+    if (m_noteWindow) {
+        // The note is stored or kept: the window lets go without asking again.
+        m_noteWindow->setCloseRequest({});
+        m_noteWindow->close();
+        m_noteWindow->deleteLater();
+    }
+    m_catalogue.reset();
+    unsetCursor();
+    return true;
+}

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "app/Backups.h"
+#include "app/NoteSession.h"
+#include "util/TextSearch.h"
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesFileUsers.h"
+#include "notewindow/NoteWindow.h"
+#include "notewindow/NoteSpelling.h"
+#include "notesdb/NotesHost.h"
+#include "app/StartupEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QVector>
+
+#include <memory>
+
+class Engine;
+class DrawnPanel;
+class PropertyBag;
+class QContextMenuEvent;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QThread;
+class RecoveryStore;
+class QTranslator;
+class LanguageCatalogue;
+class QueryDialog;
+class SplashWindow;
+
+// The main window: runs start-up when loaded and shut-down when closed.
+class MainWindow : public QMainWindow, public NotesHost
+{
+    Q_OBJECT
+public:
+    // Designed inner size in twips.
+    static constexpr int kDesignedWidth = 9480;
+    static constexpr int kDesignedHeight = 6810;
+
+    explicit MainWindow(Engine &engine, StartupEnvironment environment = StartupEnvironment::fromApplication(),
+                     QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence. False when another instance already runs, or
+    // when a termination request arrived meanwhile: this process should then
+    // end without showing anything.
+    bool start();
+
+    // A termination signal: closes the ordinary way, saving what there is to
+    // save; during start-up it ends a message or dialog and start-up itself.
+    void requestTermination();
+
+    // Shows the window as placed by start-up (maximised when stored so).
+    void showStartupWindow();
+
+    QString settingsFile() const { return m_settingsFile; }
+    QString programFolder() const { return m_programFolder; }
+    QString baseName() const { return m_baseName; }
+    QString dataFolder() const { return m_dataFolder; }
+    // The database start-up chose: the command line's, or the default one.
+    QString databasePath() const { return m_databasePath; }
+
+    // True while a note is written or the database is created.
+    bool busy() const { return m_notes.busy; }
+    NotesDatabase &notes() { return m_notes; }
+
+    // Moves notes between the notes file and the note window; null before start-up.
+    NoteSession *session() const { return m_session.get(); }
+
+    // The wall of folders: element 0 is designed, ReadFolders makes the others.
+    DrawnPanel *folder(int index) const { return index >= 0 && index < m_folders.size() ? m_folders.at(index) : nullptr; }
+    QScrollArea *wall() const { return m_wall; }
+    // Designed values of the first folder, which every new folder copies.
+    static PropertyBag designedFolder();
+    // Lays the folders out in rows across the wall's visible width.
+    void layoutFolders();
+    // Opens the folder's note; while a write runs it waits, without blocking, until it is done.
+    void folderClick(int index);
+
+    // The wall's context menu: find, export, backups, language, help.
+    QMenu *buildWallMenu();
+    void showWallMenu(const QPoint &globalPos);
+    // Find: a search line above the wall; folders without every word dim.
+    void openFind();
+    void closeFind();
+    void runFind(const QString &line);
+    QList<int> findMatches() const;  // folder indexes of the matches
+    void openCurrentMatch();
+    // One UTF-8 text file a note with text in folder; the number written, -1 on failure.
+    int exportAllNotes(const QString &folder);
+    // Replaces the notes file with a backup, keeping the current one first.
+    bool restoreBackup(const QString &backup);
+    Backups &noteBackups() { return *m_backups; }
+    // Switches every open window to another language of the options file, and keeps it.
+    void setLanguage(const QString &id);
+    // Another start named this notes file: offers to switch to it (the open
+    // note written first), or says why it cannot.
+    Q_INVOKABLE void anotherStartNamed(const QString &path);
+
+    // The language catalogue every window takes its texts from.
+    LanguageCatalogue *internationalizationClass() const { return m_catalogue.get(); }
+    RecoveryStore *recovery() const { return m_recovery.get(); }
+    // The query dialog, loaded hidden on first use.
+    QueryDialog *commonDialog();
+
+    int folderCount() const { return static_cast<int>(m_folders.size()); }
+    int activeFolder() const { return m_activeFolder; }
+    // Shows the folders read from the notes file, making as many as needed.
+    void showFolders(const QList<NoteFolder> &folders);
+    // Looks whether the notes file changed since it was last read (another
+    // user's write, a restore) and shows what changed; a look at the file's
+    // identity and change counter, no read of the notes when nothing changed.
+    void followNotesFile();
+    // How often the wall looks at the notes file.
+    static constexpr int kFollowMs = 2000;
+    // True while a backup or restore copies the notes file.
+    bool backupRunning() const { return m_backupRunning; }
+    // Who has the notes file open, this program's own mark included.
+    NotesFileUsers &fileUsers() { return m_users; }
+    // The note window while it is loaded, else null.
+    NoteWindow *fileInfoWindow() const { return m_noteWindow.data(); }
+    // Loads the note window hidden when there is none.
+    NoteWindow *loadNoteWindow();
+
+    // NotesHost
+    // Text of the active language for a message number.
+    QString getResourceString(int number, const QString &english) const override;
+    void showMessage(const QString &text, bool isError, int resource) override;
+    QString passwordQuery(int attempts) override;
+    QString fieldName(int number) const override;
+    QString databasePassword() const override;
+    QList<QPair<QString, QString>> databaseProperties() override;
+    void stillWorking() override;
+
+signals:
+    // The window has closed the ordinary way at a termination request: the program may end.
+    void terminationDone();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void initApplication();
+    void placeOuterOnceFramed();
+    void applyToolkitLanguage();
+    void applyStoredPlacement();
+    void centerAtDesignedSize();
+    // False when a changed note could be stored nowhere: Quillbox then stays open with it.
+    bool mayQuit();
+    // Ends a termination once every dialog has closed and its loop returned.
+    void finishTermination();
+    void closeModals();
+    void showFolder(DrawnPanel *folder, const NoteFolder &values);
+    void buildWall();
+    DrawnPanel *makeFolder(int index);
+    void folderKey(int index, int &keyCode, int shift);
+    void showNoteWindow();
+    void loadFolder(int index);
+    void buildCommands(QWidget *findBar);
+    void retranslateCommands();
+    void ensureFindLine();
+    QPoint menuPlace() const;
+    void helpAsked();
+    void quitAsked();
+    void systemInformationAsked();
+    // Reads the notes for Find when the file changed, and folds them off the window's thread.
+    void prepareSearchTexts();
+    const QStringList &searchTexts();
+    void markCurrentMatch();
+    bool findKey(QKeyEvent *key);
+    void exportAllNotesAsked();
+    void loadBackupSettings();
+    bool backUp(QString *made, QString *reason);
+    void dailyBackup();
+    void backUpNowAsked();
+    QString chooseBackup();
+    void restoreAsked();
+    QString systemReason(int error) const;
+    QString backupFailure(const DbError &error) const;
+    void startFollowing();
+    QString dictionaryForLanguage(const QStringList &installed) const;
+    void stopFollowing();
+    void refreshMark();
+    void placeWallScrollBar();
+    void followReaders();
+    // Offers the recovery copies a crash or a failed quit left for the open notes file.
+    void offerRecovery();
+    void openNextRecovered();
+    void showChangedFolders(const QList<NoteFolder> &folders);
+    // (identity, size, modification time, change counter) of the notes file.
+    QByteArray notesFileStamp() const;
+
+    StartupEnvironment m_environment;
+    QString m_programFolder;
+    QString m_baseName;
+    QString m_settingsFile;
+    QString m_dataFolder;
+    QString m_databasePath;
+    QRect m_placedOuter;  // outer rectangle start-up placed the window at
+    bool m_startMaximised = false;
+    bool m_unloaded = false;
+    int m_activeFolder = 0;
+    QScrollArea *m_wall = nullptr;
+    QWidget *m_wallSurface = nullptr;
+    QVector<DrawnPanel *> m_folders;
+    int m_pendingClick = -1;
+    QPointer<NoteWindow> m_noteWindow;
+    QSize m_noteWindowSize;  // of the last note window closed
+    std::unique_ptr<LanguageCatalogue> m_catalogue;
+    std::unique_ptr<QTranslator> m_qtTranslator;
+    QPointer<QueryDialog> m_cmnDlg;
+    NotesDatabase m_notes;
+    std::unique_ptr<RecoveryStore> m_recovery;  // outlives the session that writes into it
+    std::unique_ptr<NoteSession> m_session;
+    std::unique_ptr<Backups> m_backups;
+    QWidget *m_findBar = nullptr;
+    QLabel *m_findLabel = nullptr;
+    QLineEdit *m_findLine = nullptr;
+    QLabel *m_findCount = nullptr;
+    QStringList m_findWords;
+    QList<int> m_findMatches;
+    int m_findCurrent = -1;
+    // The folded texts of every note with their numbers, and the version of the
+    // notes file they were read from; folded off the window's thread.
+    QStringList m_searchTexts;
+    QList<int> m_searchNumbers;
+    QByteArray m_searchStamp;
+    std::unique_ptr<QThread> m_searchFolding;
+    bool m_shutDown = false;
+    bool m_starting = false;
+    bool m_terminationRequested = false;
+    QPointer<SplashWindow> m_titel;
+    std::unique_ptr<PropertyBag> m_folderDesign;
+    QElapsedTimer m_startClock;  // how long the start has taken, for the title window
+    bool m_titelShown = false;
+    NotesFileUsers m_users;
+    QTimer m_usersTimer;
+    QTimer m_followTimer;
+    QByteArray m_followedStamp;  // of the version of the notes file the wall shows
+    QDateTime m_restoreSeen;     // the last restore by another user that was told
+    bool m_backupRunning = false;
+    bool m_closeAfterBackup = false;
+    QDate m_dailyFailureShown;   // a failing daily backup is told once a day
+    QString m_readersNotice;     // the line that names other users on the open note
+    // Spelling dictionaries, loaded once for every note window of this run.
+    NoteSpelling::Dictionaries m_dictionaries = std::make_shared<QHash<QString, std::shared_ptr<Speller>>>();
+};

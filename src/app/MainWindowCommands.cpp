@@ -1,0 +1,610 @@
+// The wall's context menu and what it offers: find, export of all notes,
+// backups and restore, the language.
+#include "app/MainWindow.h"
+#include "util/Settings.h"
+#include "util/Clock.h"
+#include "util/SystemText.h"
+
+#include "app/Backups.h"
+#include "platform/core/FileSystem.h"
+#include "app/AppIdentity.h"
+#include "app/NoteExport.h"
+#include "platform/core/Speller.h"
+#include "controls/DrawnPanel.h"
+#include "util/TextSearch.h"
+#include "i18n/LanguageCatalogue.h"
+#include "dialogs/SystemInformationDialog.h"
+#include "util/HelpViewer.h"
+#include "util/WindowHelpers.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <thread>
+
+namespace {
+constexpr double kDimmed = 0.25;
+constexpr int kProgressAfterMs = 400;
+}
+
+// ------------------------------------------------------------ the menu
+
+QString MainWindow::systemReason(int error) const
+{
+    return systemErrorText(error, [this](int k, const QString &english) { return getResourceString(k, english); });
+}
+
+void MainWindow::buildCommands(QWidget *findBar)
+{
+    // The search line itself is made when it is first asked for: a start needs none.
+    m_findBar = findBar;
+    findBar->hide();
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &MainWindow::openFind);
+    // The menu from the keyboard, beside the Menu key that brings a context menu event.
+    auto *menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menu, &QShortcut::activated, this, [this] { showWallMenu(menuPlace()); });
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &MainWindow::quitAsked);
+}
+
+void MainWindow::ensureFindLine()
+{
+    if (m_findLine)
+        return;
+    auto *bar = new QHBoxLayout(m_findBar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    m_findLabel = new QLabel(m_findBar);
+    m_findLabel->setObjectName(QStringLiteral("lblFind"));
+    m_findLine = new QLineEdit(m_findBar);
+    m_findLine->setObjectName(QStringLiteral("FindLine"));
+    m_findLine->setClearButtonEnabled(true);
+    m_findLabel->setBuddy(m_findLine);
+    m_findCount = new QLabel(m_findBar);
+    m_findCount->setObjectName(QStringLiteral("FindCount"));
+    bar->addWidget(m_findLabel);
+    bar->addWidget(m_findLine, 1);
+    bar->addWidget(m_findCount);
+    connect(m_findLine, &QLineEdit::textChanged, this, [this](const QString &line) { runFind(line); });
+    m_findLine->installEventFilter(this);
+    retranslateCommands();
+}
+
+void MainWindow::retranslateCommands()
+{
+    if (!m_findLine)
+        return;
+    m_findLabel->setText(getResourceString(82, QStringLiteral("&Find:")));
+    runFind(m_findLine->text());
+}
+
+QPoint MainWindow::menuPlace() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus))
+        return focus->mapToGlobal(QPoint(focus->width() / 2, focus->height() / 3));
+    return m_wall->viewport()->mapToGlobal(m_wall->viewport()->rect().center());
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    showWallMenu(event->globalPos());
+}
+
+QMenu *MainWindow::buildWallMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuWall"));
+    auto add = [&](int resource, const char *english, QKeySequence key, void (MainWindow::*command)()) {
+        QAction *a = menu->addAction(getResourceString(resource, QString::fromUtf8(english)));
+        a->setShortcut(key);
+        // Run once the menu has closed and its own event handling has returned:
+        // a long command (a backup) must never run under a handler of the menu.
+        connect(a, &QAction::triggered, this, command, Qt::QueuedConnection);
+        return a;
+    };
+    add(58, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::openFind);
+    menu->addSeparator();
+    add(59, "&Export All Notes...", {}, &MainWindow::exportAllNotesAsked);
+    add(60, "&Back Up Now", {}, &MainWindow::backUpNowAsked)->setEnabled(!m_notes.readOnly);
+    add(61, "&Restore from a Backup...", {}, &MainWindow::restoreAsked)->setEnabled(!m_notes.readOnly);
+    menu->addSeparator();
+    QMenu *languages = menu->addMenu(getResourceString(62, QStringLiteral("&Language")));
+    languages->setObjectName(QStringLiteral("mnuLanguage"));
+    if (m_catalogue) {
+        for (const QString &id : m_catalogue->languageIDs()) {
+            QAction *a = languages->addAction(m_catalogue->languageName(id));
+            a->setCheckable(true);
+            a->setChecked(id == m_catalogue->activeLanguageId());
+            a->setData(id);
+            connect(a, &QAction::triggered, this, [this, id] { setLanguage(id); }, Qt::QueuedConnection);
+        }
+    }
+    menu->addSeparator();
+    add(63, "&Help", QKeySequence(Qt::Key_F1), &MainWindow::helpAsked);
+    add(64, "System &Information", {}, &MainWindow::systemInformationAsked);
+    menu->addSeparator();
+    add(98, "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::quitAsked);
+    return menu;
+}
+
+void MainWindow::showWallMenu(const QPoint &globalPos)
+{
+    QMenu *menu = buildWallMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void MainWindow::quitAsked()
+{
+    // The ordinary way out: the open note is written, the placement kept.
+    close();
+}
+
+void MainWindow::helpAsked()
+{
+    showHelp();
+}
+
+void MainWindow::systemInformationAsked()
+{
+    SystemInformationDialog info(this);
+    info.firstCreateYear = 1995;
+    info.fill(m_programFolder, m_dataFolder, m_catalogue.get());
+    info.exec();
+}
+
+// ------------------------------------------------------------ find
+
+void MainWindow::openFind()
+{
+    ensureFindLine();
+    prepareSearchTexts();
+    m_findBar->show();
+    m_findLine->setFocus();
+    m_findLine->selectAll();
+    runFind(m_findLine->text());
+}
+
+void MainWindow::closeFind()
+{
+    if (!m_findLine)
+        return;
+    m_findBar->hide();
+    m_findLine->clear();
+    runFind(QString());
+    if (DrawnPanel *f = folder(m_activeFolder))
+        f->setFocus();
+}
+
+void MainWindow::prepareSearchTexts()
+{
+    // Read again whenever the file changed (another user's edit, or our own).
+    if (m_searchFolding) {
+        m_searchFolding->wait();
+        m_searchFolding.reset();
+    }
+    const QByteArray stamp = notesFileStamp();
+    if (stamp == m_searchStamp && !m_searchNumbers.isEmpty())
+        return;
+    QList<Note> notes = m_notes.readAllNotes();
+    m_searchStamp = stamp;
+    m_searchNumbers.clear();
+    m_searchTexts.clear();
+    for (const Note &n : std::as_const(notes))
+        m_searchNumbers.append(n.number);
+    // Folding the texts is the long part: it runs beside the window while the user types.
+    m_searchFolding.reset(QThread::create([this, notes = std::move(notes)] {
+        QStringList folded(notes.size());
+        QString *out = folded.data();  // detached once, before two threads write into it
+        const auto foldRange = [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                const Note &n = notes.at(i);
+                out[i] = TextSearch::foldWord(n.title + QLatin1Char('\n') + n.shortText + QLatin1Char('\n') + n.body);
+            }
+        };
+        // Two halves side by side: a first key typed at once waits for half the time.
+        const qsizetype half = notes.size() / 2;
+        std::thread other(foldRange, half, notes.size());
+        foldRange(0, half);
+        other.join();
+        m_searchTexts = std::move(folded);
+    }));
+    m_searchFolding->start();
+}
+
+const QStringList &MainWindow::searchTexts()
+{
+    prepareSearchTexts();
+    if (m_searchFolding) {
+        m_searchFolding->wait();
+        m_searchFolding.reset();
+    }
+    return m_searchTexts;
+}
+
+void MainWindow::runFind(const QString &line)
+{
+    m_findWords = TextSearch::words(line);
+    m_findMatches.clear();
+    const bool searching = m_findBar && m_findBar->isVisible() && !m_findWords.isEmpty();
+    if (searching) {
+        const QStringList &texts = searchTexts();
+        QSet<int> matching;
+        for (qsizetype i = 0; i < texts.size() && i < m_searchNumbers.size(); ++i)
+            if (TextSearch::containsAll(texts.at(i), m_findWords))
+                matching.insert(m_searchNumbers.at(i));
+        for (int n = 0; n < m_folders.size(); ++n)
+            if (matching.contains(m_folders.at(n)->property("Tag").toInt()))
+                m_findMatches.append(n);
+    }
+    // The matches stay as they are, the others dim; an empty search shows every folder.
+    for (int n = 0; n < m_folders.size(); ++n) {
+        DrawnPanel *f = m_folders.at(n);
+        const bool dim = searching && !m_findMatches.contains(n);
+        if (dim && !f->graphicsEffect()) {
+            auto *effect = new QGraphicsOpacityEffect(f);
+            effect->setOpacity(kDimmed);
+            f->setGraphicsEffect(effect);
+        } else if (!dim && f->graphicsEffect()) {
+            f->setGraphicsEffect(nullptr);
+        }
+    }
+    m_findCurrent = m_findMatches.isEmpty() ? -1 : 0;
+    markCurrentMatch();
+    if (m_findCount)
+        m_findCount->setText(searching ? getResourceString(65, QStringLiteral("Matching notes: %1")).arg(m_findMatches.size())
+                                       : QString());
+}
+
+void MainWindow::markCurrentMatch()
+{
+    const int current = m_findCurrent >= 0 ? m_findMatches.value(m_findCurrent, -1) : -1;
+    for (int n = 0; n < m_folders.size(); ++n)
+        m_folders.at(n)->setMarked(n == current);
+    if (DrawnPanel *f = folder(current))
+        m_wall->ensureWidgetVisible(f, 0, 0);
+}
+
+QList<int> MainWindow::findMatches() const
+{
+    return m_findMatches;
+}
+
+void MainWindow::openCurrentMatch()
+{
+    const int index = m_findMatches.value(m_findCurrent, -1);
+    if (index < 0)
+        return;
+    const QStringList words = m_findWords;
+    folderClick(index);
+    if (m_noteWindow && m_session && m_session->number() == folder(index)->property("Tag").toInt()) {
+        m_noteWindow->setSearchWords(words);
+        m_noteWindow->findNext();
+    }
+}
+
+bool MainWindow::findKey(QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        closeFind();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (!m_findMatches.isEmpty()) {
+            const int step = key->key() == Qt::Key_Down ? 1 : -1;
+            m_findCurrent = static_cast<int>((m_findCurrent + step + m_findMatches.size()) % m_findMatches.size());
+            markCurrentMatch();
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openCurrentMatch();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ------------------------------------------------------------ export
+
+void MainWindow::exportAllNotesAsked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, getResourceString(66, QStringLiteral("Export all notes to")), QDir::homePath(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!folder.isEmpty())
+        exportAllNotes(folder);
+}
+
+int MainWindow::exportAllNotes(const QString &folder)
+{
+    DbError error;
+    const QList<Note> all = m_notes.readAllNotes(&error);
+    if (all.isEmpty()) {
+        showMessage(m_notes.databaseFile + QStringLiteral("\r\n")
+                        + getResourceString(8, QStringLiteral("could not be read!")) + QLatin1Char(' ') + error.description,
+                    true, 8);
+        return -1;
+    }
+    QList<Note> notes;
+    for (const Note &n : all)
+        if (NoteExport::hasText(n))
+            notes.append(n);
+    // One question for the whole export when files are there already.
+    bool keepBoth = false;
+    const bool clash = std::any_of(notes.cbegin(), notes.cend(), [&](const Note &n) {
+        return QFileInfo::exists(QDir(folder).filePath(NoteExport::fileName(n)));
+    });
+    if (clash) {
+        const int answer = askChoice(
+            folder + QStringLiteral("\r\n")
+                + getResourceString(67, QStringLiteral("Some of these files exist already. Replace them, or keep both "
+                                                       "(the new ones numbered)?")),
+            {getResourceString(68, QStringLiteral("&Replace")), getResourceString(69, QStringLiteral("Keep &both")),
+             getResourceString(70, QStringLiteral("&Cancel"))},
+            1);
+        if (answer == 2)
+            return 0;
+        keepBoth = answer == 1;
+    }
+    QProgressDialog progress(getResourceString(72, QStringLiteral("Exporting the notes...")),
+                             getResourceString(70, QStringLiteral("&Cancel")), 0, static_cast<int>(notes.size()), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressAfterMs);
+    int written = 0;
+    QStringList failures;
+    for (const Note &n : notes) {
+        if (progress.wasCanceled())
+            break;
+        QString name = NoteExport::fileName(n);
+        if (keepBoth)
+            name = NoteExport::freeName(folder, name);
+        const QString path = QDir(folder).filePath(name);
+        // One file that fails stops none of the others; the summary names each one and why.
+        if (const int failed = FileSystem::replaceFile(path, NoteExport::content(n)); failed != 0)
+            failures << name + QStringLiteral(": ") + systemReason(failed);
+        else
+            ++written;
+        progress.setValue(written + static_cast<int>(failures.size()));
+    }
+    progress.reset();
+    QString summary = (written == 1 ? getResourceString(96, QStringLiteral("%1 file was written to %2."))
+                                    : getResourceString(71, QStringLiteral("%1 files were written to %2.")))
+                          .arg(written)
+                          .arg(folder);
+    if (!failures.isEmpty())
+        summary += QStringLiteral("\r\n\r\n") + getResourceString(88, QStringLiteral("These could not be written:"))
+                   + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n"));
+    showMessage(summary, !failures.isEmpty(), 73);
+    return written;
+}
+
+// ------------------------------------------------------------ backups
+
+void MainWindow::loadBackupSettings()
+{
+    const QString keep = readProfileString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString(),
+                                           optionsFile(), false)
+                             .trimmed();
+    bool number = false;
+    const int value = keep.toInt(&number);
+    m_backups->keep = Backups::kDefaultKeep;
+    if (number && value >= 0)
+        m_backups->keep = value;
+    else if (!keep.isEmpty())
+        qWarning("Backups=%s in the options file is no number of backups to keep; %d are kept.", qPrintable(keep),
+                 Backups::kDefaultKeep);
+    m_backups->setNotesFile(m_notes.databaseFile.isEmpty() ? m_databasePath : m_notes.databaseFile, m_dataFolder);
+}
+
+QString MainWindow::backupFailure(const DbError &error) const
+{
+    return error.systemError != 0 ? systemReason(error.systemError) : error.description;
+}
+
+bool MainWindow::backUp(QString *made, QString *reason)
+{
+    DbError error;
+    // The wall keeps painting while the copy runs; clicks wait for its end. Quitting
+    // (a termination, the window closed) ends the copy, and the note is written after it.
+    const bool busy = std::exchange(m_notes.busy, true);
+    m_backupRunning = true;
+    const bool ok = m_backups->backUpNow(
+        [this] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return !m_terminationRequested && !m_closeAfterBackup;
+        },
+        &error, made);
+    m_backupRunning = false;
+    m_notes.busy = busy;
+    if (!ok && reason)
+        *reason = backupFailure(error);
+    if (m_closeAfterBackup) {
+        m_closeAfterBackup = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    return ok;
+}
+
+void MainWindow::dailyBackup()
+{
+    if (m_notes.readOnly || m_backups->folder().isEmpty() || !m_backups->due(currentDateTime()))
+        return;
+    QString made, reason;
+    if (backUp(&made, &reason))
+        return;
+    const QString text = getResourceString(89, QStringLiteral("The daily backup of the notes could not be made: %1"))
+                             .arg(reason);
+    qWarning("%s", qPrintable(text));
+    // Said once a day, not before every write.
+    const QDate today = currentDateTime().date();
+    if (m_dailyFailureShown != today && !m_terminationRequested && !m_closeAfterBackup) {
+        m_dailyFailureShown = today;
+        showMessage(text, true, 89);
+    }
+}
+
+void MainWindow::backUpNowAsked()
+{
+    QString made, reason;
+    if (backUp(&made, &reason))
+        showMessage(getResourceString(73, QStringLiteral("The backup was made: %1")).arg(made), false, 75);
+    else if (!m_terminationRequested)
+        showMessage(getResourceString(74, QStringLiteral("The backup could not be made: %1")).arg(reason), true, 76);
+}
+
+QString MainWindow::chooseBackup()
+{
+    int unreadable = 0;
+    const QList<Backups::Entry> entries = m_backups->list(&unreadable);
+    if (unreadable != 0) {
+        showMessage(getResourceString(85, QStringLiteral("The backups in %1 could not be read: %2"))
+                        .arg(m_backups->folder(), systemReason(unreadable)),
+                    true, 85);
+        return {};
+    }
+    if (entries.isEmpty()) {
+        showMessage(getResourceString(80, QStringLiteral("There are no backups yet.")), false, 82);
+        return {};
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmRestore"));
+    dialog.setWindowTitle(getResourceString(75, QStringLiteral("Restore from a backup")));
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstBackups"));
+    for (const Backups::Entry &e : entries) {
+        // Backups a few seconds apart are told apart by their seconds.
+        auto *item = new QListWidgetItem(
+            QLocale().toString(e.made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                + QLocale().toString(e.made.time(), QStringLiteral("HH:mm:ss")) + QStringLiteral(" \u2014 ")
+                + (e.notesWithText == 1 ? getResourceString(97, QStringLiteral("%1 note with text, %2 KB"))
+                                        : getResourceString(76, QStringLiteral("%1 notes with text, %2 KB")))
+                      .arg(e.notesWithText)
+                      .arg((e.size + 1023) / 1024),
+            list);
+        item->setData(Qt::UserRole, e.path);
+    }
+    list->setCurrentRow(0);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *what = new QLabel(getResourceString(99, QStringLiteral("Restore replaces the whole notes file with the backup "
+                                                                 "you choose. An open note is written first, and the "
+                                                                 "notes file as it is now is backed up first.")),
+                            &dialog);
+    what->setWordWrap(true);
+    layout->addWidget(what);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(480, 320);
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return {};
+    return list->currentItem()->data(Qt::UserRole).toString();
+}
+
+void MainWindow::restoreAsked()
+{
+    const QString chosen = chooseBackup();
+    if (!chosen.isEmpty())
+        restoreBackup(chosen);
+}
+
+bool MainWindow::restoreBackup(const QString &backup)
+{
+    const auto refused = [this](const QStringList &holders) {
+        showMessage(holders.isEmpty()
+                        ? getResourceString(79, QStringLiteral("Another user has the notes file open; it is not restored."))
+                        : getResourceString(84, QStringLiteral("%1 has the notes file open; it is not restored."))
+                              .arg(holders.join(QStringLiteral(", "))),
+                    true, 81);
+        return false;
+    };
+    // Only a backup of this very file, and only while nobody else has the file open.
+    if (!m_notes.isCopyOfThisFile(m_notes.inspectCopy(backup))) {
+        showMessage(getResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
+                        .arg(backup + QLatin1Char(' ') + getResourceString(19, QStringLiteral("is not a notes file or is damaged!"))),
+                    true, 80);
+        return false;
+    }
+    if (const QStringList others = m_users.others(currentDateTime()); !others.isEmpty())
+        return refused(others);
+    // The open note goes first: written and let go, or the restore stops.
+    if (m_noteWindow) {
+        if (!m_noteWindow->close())
+            return false;
+    }
+    // The notes as they are now are kept before anything is replaced.
+    QString kept, reason;
+    if (!backUp(&kept, &reason)) {
+        if (!m_terminationRequested)
+            showMessage(getResourceString(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason),
+                        true, 80);
+        return false;
+    }
+    DbError error;
+    QStringList holders;
+    if (!m_notes.restoreFrom(backup, &error, &holders)) {
+        if (error.number == DbErr::FileInUse)
+            return refused(holders);
+        showMessage(getResourceString(78, QStringLiteral("The notes file could not be restored: %1"))
+                        .arg(backupFailure(error)),
+                    true, 80);
+        return false;
+    }
+    // This program's own restore is no news to it.
+    m_restoreSeen = m_users.lastRestore().when;
+    m_followedStamp = notesFileStamp();
+    m_searchStamp.clear();
+    showFolders(m_notes.readFolders());
+    if (m_findLine)
+        runFind(m_findLine->text());
+    showMessage(getResourceString(77, QStringLiteral("The notes file was restored from %1. The notes as they were are "
+                                                     "kept in %2."))
+                    .arg(backup, kept),
+                false, 79);
+    return true;
+}
+
+// ------------------------------------------------------------ language
+
+void MainWindow::setLanguage(const QString &id)
+{
+    if (!m_catalogue || id == m_catalogue->activeLanguageId())
+        return;
+    // Every open window takes the new texts at once, and the choice is kept.
+    m_catalogue->setSaveLanguageSelection(true);
+    m_catalogue->setActiveLanguageId(id);
+    m_catalogue->saveActiveLanguage();
+    applyToolkitLanguage();
+    retranslateCommands();
+    if (m_noteWindow) {
+        // The dictionary follows the language.
+        m_noteWindow->setDictionary(dictionaryForLanguage(Speller::installed(Speller::defaultFolders())));
+        m_noteWindow->refreshShortcutTexts();
+        m_noteWindow->setReadOnly(m_noteWindow->isReadOnly());
+    }
+    if (HelpViewer::instance() && HelpViewer::instance()->isVisible())
+        showHelp();
+}

@@ -1,0 +1,336 @@
+#include "controls/BorderPainter.h"
+
+#include "controls/PictureBox.h"
+#include "platform/gui/SystemColors.h"
+#include "platform/gui/Twips.h"
+
+#include <QFrame>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+constexpr qint64 kButtonFace = 0x8000000F;
+constexpr qint64 kWindowBackground = 0x80000005;
+
+struct Shared
+{
+    std::unique_ptr<BorderPainter> helper;
+    int users = 0;
+};
+
+Shared &shared()
+{
+    static Shared s;
+    return s;
+}
+
+int clampChannel(int v)
+{
+    return std::clamp(v, 0, 255);
+}
+
+}
+
+BorderPainter *getGraphicHelper()
+{
+    if (!shared().helper)
+        shared().helper = std::make_unique<BorderPainter>();
+    ++shared().users;
+    return shared().helper.get();
+}
+
+void releaseGraphicHelper()
+{
+    if (--shared().users <= 0) {
+        shared().helper.reset();
+        shared().users = 0;
+    }
+}
+
+int graphicHelperUsers()
+{
+    return shared().users;
+}
+
+Paint::PackedRgb BorderPainter::adjustColor(qint64 colour, int amount) const
+{
+    const Paint::PackedRgb c = SystemColors::translateColor(colour);
+    const int blue = static_cast<int>(c / 65536);
+    const int rest = static_cast<int>(c % 65536);
+    const int green = rest / 256, red = rest % 256;
+    return Paint::rgb(clampChannel(red + amount), clampChannel(green + amount), clampChannel(blue + amount));
+}
+
+qint64 BorderPainter::lightenColor(qint64 colour, int factor) const
+{
+    if (colour == kButtonFace)
+        return factor > 0 ? 0x80000014 : 0x80000016;
+    return adjustColor(colour, std::max(factor, 1) * 48);
+}
+
+qint64 BorderPainter::darkenColor(qint64 colour, int factor) const
+{
+    if (colour == kButtonFace)
+        return factor > 0 ? 0x80000015 : 0x80000010;
+    return adjustColor(colour, std::max(factor, 1) * -80);
+}
+
+int BorderPainter::getBorderThickness(int appearance, int bevelWidth) const
+{
+    if (appearance == SunkenBevel || appearance == RaisedBevel)
+        return bevelWidth;
+    if (appearance == SunkenDouble || appearance == RaisedDouble)
+        return 2;
+    return 1;
+}
+
+Paint::PackedRgb BorderPainter::getColorValueByDc(const Canvas &dc, int value) const
+{
+    return value == 1 ? dc.getTextColor() : dc.getBkColor();
+}
+
+Paint::PackedRgb BorderPainter::getColorValue(QWidget *window, int value) const
+{
+    if (auto *box = qobject_cast<PictureBox *>(window))
+        return getColorValueByDc(box->hDC(), value);
+    // A fresh context of any other window has the default colours.
+    return getColorValueByDc(Canvas(), value);
+}
+
+void BorderPainter::fillRectWithColor(Canvas &dc, const Paint::Rect &rect, qint64 colour) const
+{
+    dc.fillRect(rect, Paint::Brush{SystemColors::translateColor(colour)});
+}
+
+void BorderPainter::drawFocusRectangle(Canvas &dc, int left, int top, int right, int bottom) const
+{
+    dc.drawFocusRect({left, top, right, bottom});
+}
+
+void BorderPainter::modifyBorder(QWidget *window, int appearance, int borderStyle) const
+{
+    auto *frame = qobject_cast<QFrame *>(window);
+    if (!frame)
+        return;
+    // Window border bits map to the frame shapes that look the same.
+    if (appearance == 0) {
+        frame->setFrameStyle(borderStyle == 0 ? QFrame::NoFrame : (QFrame::Box | QFrame::Plain));
+        frame->setLineWidth(1);
+        return;
+    }
+    switch (borderStyle) {
+    case 0: frame->setFrameStyle(QFrame::NoFrame); break;
+    case 1: frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken); break;
+    case 2: frame->setFrameStyle(QFrame::Panel | QFrame::Sunken); frame->setLineWidth(1); break;
+    case 3: frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised); break;
+    default: break;
+    }
+}
+
+void BorderPainter::drawCircle(Canvas &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
+                                  bool fillWithWindowBackground) const
+{
+    if (fillWithWindowBackground) {
+        Paint::PackedRgb fill = SystemColors::translateColor(kWindowBackground);
+        if (!enabled)
+            fill = adjustColor(fill, -80);
+        const Paint::Pen old = dc.selectObject(Paint::Pen{Paint::PS_SOLID, 2, fill});
+        const int last = Twips::roundHalfEven((x2 - x1) / 2.0 + 3);
+        for (int i = 1; i <= last; i += 2)
+            dc.ellipse(Twips::roundHalfEven(x1 + i), Twips::roundHalfEven(y1 + i), Twips::roundHalfEven(x2 - i), Twips::roundHalfEven(y2 - i));
+        dc.selectObject(old);
+    }
+    const Paint::Pen old = dc.selectObject(Paint::Pen{Paint::PS_SOLID, 1, SystemColors::translateColor(colour)});
+    dc.ellipse(Twips::roundHalfEven(x1), Twips::roundHalfEven(y1), Twips::roundHalfEven(x2), Twips::roundHalfEven(y2));
+    dc.selectObject(old);
+}
+
+void BorderPainter::drawRectangleClassicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
+                                                  int bottom, bool enabled, bool fillBackground, qint64 &light,
+                                                  qint64 &lightest, qint64 &dark, qint64 &darkest) const
+{
+    if (bottom <= top || right <= left)
+        return;
+    Paint::PackedRgb fill = SystemColors::translateColor(kWindowBackground);
+    if (!enabled)
+        fill = adjustColor(fill, -80);
+    if (fillBackground)
+        fillRectWithColor(dest.hDC(), {left, top, right, bottom}, fill);
+    if (light + lightest + dark + darkest == 0) {
+        const qint64 b = dest.backColor();
+        light = adjustColor(b, 48);
+        lightest = adjustColor(b, 96);
+        dark = adjustColor(b, -80);
+        darkest = adjustColor(b, -160);
+    }
+    if (appearance == None)
+        return;
+    const bool sunken = appearance == SunkenDouble || appearance == SunkenSingle || appearance == SunkenBevel;
+    const qint64 a = sunken ? lightest : darkest, b = sunken ? darkest : lightest;
+    const qint64 c = sunken ? light : dark, d = sunken ? dark : light;
+
+    const int mode = dest.scaleMode();
+    const double px = Twips::roundHalfEven(DrawingSurface::scaleX(1, DrawingSurface::ScalePixels, mode));
+    const double py = Twips::roundHalfEven(DrawingSurface::scaleY(1, DrawingSurface::ScalePixels, mode));
+    const double L = Twips::roundHalfEven(DrawingSurface::scaleX(left, DrawingSurface::ScalePixels, mode));
+    const double T = Twips::roundHalfEven(DrawingSurface::scaleY(top, DrawingSurface::ScalePixels, mode));
+    const double R = Twips::roundHalfEven(DrawingSurface::scaleX(right, DrawingSurface::ScalePixels, mode));
+    const double Bm = Twips::roundHalfEven(DrawingSurface::scaleY(bottom, DrawingSurface::ScalePixels, mode));
+
+    if (appearance == Etched) {
+        dest.line(L, T, R - px, Bm - py, a, true);
+        dest.line(L + px, T + py, R - px, Bm - py, a, true);
+        dest.line(L, T, R - 2 * px, Bm - 2 * py, b, true);
+    } else {
+        dest.line(L, T, R - px, Bm - py, a, true);
+        dest.line(L, T, R - px, T, b);
+        dest.line(L, T, L, Bm - py, b);
+    }
+    if (appearance == SunkenDouble || appearance == RaisedDouble || appearance == SunkenBevel || appearance == RaisedBevel) {
+        dest.line(L + px, T + py, R - 2 * px, Bm - 2 * py, c, true);
+        dest.line(L + px, T + py, R - 2 * px, T + py, d);
+        dest.line(L + px, T + py, L + px, Bm - 2 * py, d);
+    }
+}
+
+void BorderPainter::drawRectangleGraphicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
+                                                  int bottom, bool enabled, bool fillBackground, int bevelWidth,
+                                                  int bevelIntensity, qint64 &fillColour) const
+{
+    if (bottom <= top || right <= left)
+        return;
+    Canvas &dc = dest.hDC();
+    if (fillBackground && fillColour == 0) {
+        Paint::PackedRgb c = SystemColors::translateColor(kWindowBackground);
+        if (!enabled)
+            c = adjustColor(c, -80);
+        fillColour = c;
+    }
+    const int W = right - left, H = bottom - top;
+    // Each side is one run of pixels lightened or darkened by one amount; runs
+    // go in the order the sides overlap at the corners.
+    auto row = [&](int x0, int x1, int y, int amount) {
+        if (x1 >= x0)
+            dc.transformPixels({left + x0, top + y, left + x1 + 1, top + y + 1},
+                               [this, amount](Paint::PackedRgb p) { return adjustColor(p, amount); });
+    };
+    auto column = [&](int x, int y0, int y1, int amount) {
+        if (y1 >= y0)
+            dc.transformPixels({left + x, top + y0, left + x + 1, top + y1 + 1},
+                               [this, amount](Paint::PackedRgb p) { return adjustColor(p, amount); });
+    };
+    if (appearance == None) {
+        if (fillBackground)
+            fillRectWithColor(dc, {left, top, right, bottom}, fillColour);
+        dest.changed();
+        return;
+    }
+    const bool darkTopLeft = appearance == SunkenDouble || appearance == SunkenSingle || appearance == Etched
+                             || appearance == SunkenBevel;
+    const int tl = darkTopLeft ? -80 : 48, br = darkTopLeft ? 48 : -80;
+
+    if (appearance == Etched) {
+        for (int i = 1; i <= 2; ++i) {
+            const int first = i == 1 ? tl : br, second = i == 1 ? br : tl;
+            row(i - 1, W - i - 1, i - 1, 2 * first);
+            row(W - i, W - i, i - 1, 2 * second);
+            row(i - 1, W - i, H - i, 2 * second);
+            column(i - 1, i, H - i - 1, 2 * first);
+            column(W - i, i, H - i - 1, 2 * second);
+        }
+    } else if (appearance == SunkenBevel || appearance == RaisedBevel) {
+        const int sign = appearance == SunkenBevel ? -1 : 1;
+        for (int k = bevelWidth; k >= 0; --k) {
+            const int a = (bevelWidth - k) * bevelIntensity;
+            row(k, W - k - 1, k, a * sign);
+            row(k, W - k - 1, H - k - 1, -a * sign);
+            column(k, k + 1, H - k - 2, a * sign);
+            column(W - k - 1, k + 1, H - k - 2, -a * sign);
+        }
+    } else {
+        row(0, W - 1, 0, 2 * tl);
+        row(0, W - 1, H - 1, 2 * br);
+        column(0, 1, H - 2, 2 * tl);
+        column(W - 1, 1, H - 2, 2 * br);
+        if (appearance == SunkenDouble || appearance == RaisedDouble) {
+            row(1, W - 2, 1, tl);
+            row(1, W - 2, H - 2, br);
+            column(1, 2, H - 3, tl);
+            column(W - 2, 2, H - 3, br);
+        }
+    }
+    if (fillBackground) {
+        const int t = getBorderThickness(appearance, bevelWidth);
+        fillRectWithColor(dc, {left + t, top + t, right - t, bottom - t}, fillColour);
+    }
+    dest.changed();
+}
+
+void BorderPainter::paintTransparentDc(Canvas &dest, int xDest, int yDest, int width, int height,
+                                          const Canvas &source, int xSrc, int ySrc, qint64 maskColour) const
+{
+    const Paint::PackedRgb mask = SystemColors::translateColor(maskColour);
+    // Colour work contexts are made from the destination, which holds a colour bitmap.
+    Canvas background(Bitmap::create(width, height, false, dest.scale()));
+    background.bitBlt(0, 0, width, height, &dest, xDest, yDest, Paint::SRCCOPY);
+    Canvas sourceCopy(Bitmap::create(width, height, false, dest.scale()));
+    sourceCopy.setBkColor(source.getBkColor());
+    sourceCopy.setTextColor(source.getTextColor());
+    sourceCopy.bitBlt(0, 0, width, height, &source, xSrc, ySrc, Paint::SRCCOPY);
+
+    Canvas maskDc(Canvas::createBitmap(width, height, 1, 1, dest.scale()));
+    sourceCopy.setBkColor(mask);
+    sourceCopy.setTextColor(0xFFFFFF);
+    maskDc.bitBlt(0, 0, width, height, &sourceCopy, 0, 0, Paint::SRCCOPY);
+
+    sourceCopy.setTextColor(0);
+    sourceCopy.setBkColor(0xFFFFFF);
+    sourceCopy.bitBlt(0, 0, width, height, &maskDc, 0, 0, Paint::DSna);
+    background.bitBlt(0, 0, width, height, &maskDc, 0, 0, Paint::SRCAND);
+    background.bitBlt(0, 0, width, height, &sourceCopy, 0, 0, Paint::SRCPAINT);
+    dest.bitBlt(xDest, yDest, width, height, &background, 0, 0, Paint::SRCCOPY);
+}
+
+int BorderPainter::paintTransparentStdPic(Canvas &dest, int xDest, int yDest, int width, int height,
+                                             const Picture &picture, int xSrc, int ySrc, qint64 maskColour) const
+{
+    if (picture.type() == Picture::TypeBitmap) {
+        Canvas source(picture.handle());
+        paintTransparentDc(dest, xDest, yDest, width, height, source, xSrc, ySrc, maskColour);
+        return 0;
+    }
+    if (picture.type() == Picture::TypeIcon) {
+        const Paint::PackedRgb mask = SystemColors::translateColor(maskColour);
+        Canvas canvas(Bitmap::create(width, height, false, dest.scale()));
+        canvas.fillRect({0, 0, width, height}, Paint::Brush{mask});
+        canvas.drawImage(0, 0, picture.iconImage());
+        paintTransparentDc(dest, xDest, yDest, width, height, canvas, 0, 0, mask);
+        return 0;
+    }
+    return InvalidPicture;
+}
+
+void BorderPainter::paintStandardPicture(Canvas &dest, int width, int height, const Canvas &source) const
+{
+    dest.bitBlt(0, 0, width, height, &source, 0, 0, Paint::SRCCOPY);
+}
+
+int BorderPainter::paintStretchedStdPic(Canvas &dest, int xDest, int yDest, int width, int height,
+                                           const Picture &picture, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                                           qint64 maskColour) const
+{
+    if (picture.type() == Picture::TypeBitmap) {
+        Canvas source(picture.handle());
+        dest.stretchBlt(xDest, yDest, width, height, &source, xSrc, ySrc, srcWidth, srcHeight, Paint::SRCCOPY);
+        return 0;
+    }
+    if (picture.type() == Picture::TypeIcon) {
+        Canvas canvas(Bitmap::create(width, height, false, dest.scale()));
+        canvas.fillRect({0, 0, width, height}, Paint::Brush{SystemColors::translateColor(maskColour)});
+        canvas.drawImage(0, 0, picture.iconImage());
+        dest.stretchBlt(xDest, yDest, width, height, &canvas, xSrc, ySrc, srcWidth, srcHeight, Paint::SRCCOPY);
+        return 0;
+    }
+    return InvalidPicture;
+}

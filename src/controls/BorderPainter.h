@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Picture.h"
+
+class DrawingSurface;
+class QWidget;
+
+// Drawing primitives of the owner-drawn controls: shading colours, classic and
+// blending borders, circles, focus rectangles, transparent and stretched
+// pictures, window borders. Keeps no state; one instance is shared.
+class BorderPainter
+{
+public:
+    // Border appearances
+    enum BorderAppearance {
+        None = 0,
+        SunkenDouble = 1,
+        RaisedDouble = 2,
+        SunkenSingle = 3,
+        RaisedSingle = 4,
+        Etched = 5,
+        SunkenBevel = 6,
+        RaisedBevel = 7,
+    };
+    static constexpr int InvalidPicture = 481;
+
+    Paint::PackedRgb adjustColor(qint64 colour, int amount) const;
+    qint64 lightenColor(qint64 colour, int factor) const;
+    qint64 darkenColor(qint64 colour, int factor) const;
+    void modifyBorder(QWidget *window, int appearance, int borderStyle) const;
+    void drawCircle(Canvas &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
+                    bool fillWithWindowBackground) const;
+    void drawRectangleClassicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
+                                    bool enabled, bool fillBackground, qint64 &light, qint64 &lightest, qint64 &dark,
+                                    qint64 &darkest) const;
+    void drawRectangleGraphicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
+                                    bool enabled, bool fillBackground, int bevelWidth, int bevelIntensity,
+                                    qint64 &fillColour) const;
+    int getBorderThickness(int appearance, int bevelWidth) const;
+    // 1 the text colour, anything else the background colour.
+    Paint::PackedRgb getColorValue(QWidget *window, int value) const;
+    Paint::PackedRgb getColorValueByDc(const Canvas &dc, int value) const;
+    void drawFocusRectangle(Canvas &dc, int left, int top, int right, int bottom) const;
+    // The picture painters return 0, or 481 for a missing or unknown picture.
+    int paintTransparentStdPic(Canvas &dest, int xDest, int yDest, int width, int height,
+                               const Picture &picture, int xSrc, int ySrc, qint64 maskColour) const;
+    void paintTransparentDc(Canvas &dest, int xDest, int yDest, int width, int height, const Canvas &source,
+                            int xSrc, int ySrc, qint64 maskColour) const;
+    void paintStandardPicture(Canvas &dest, int width, int height, const Canvas &source) const;
+    int paintStretchedStdPic(Canvas &dest, int xDest, int yDest, int width, int height, const Picture &picture,
+                             int xSrc, int ySrc, int srcWidth, int srcHeight, qint64 maskColour) const;
+
+private:
+    void fillRectWithColor(Canvas &dc, const Paint::Rect &rect, qint64 colour) const;
+};
+
+// The helper all panels share: created on first use, dropped when the last user gives it back.
+BorderPainter *getGraphicHelper();
+void releaseGraphicHelper();
+int graphicHelperUsers();

@@ -1,0 +1,671 @@
+#include "controls/DrawnButton.h"
+
+#include "platform/gui/Region.h"
+#include "controls/PictureBox.h"
+#include "controls/PropertyBag.h"
+#include "platform/gui/SystemColors.h"
+#include "platform/gui/Twips.h"
+#include "controls/EventCodes.h"
+#include "controls/ButtonBackgrounds.h"
+#include "controls/CaptionLayout.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr qint64 kButtonShadow = 0x80000010;
+constexpr qint64 kGreyText = 0x80000011;
+constexpr qint64 kButtonHighlight = 0x80000014;
+constexpr qint64 kDarkShadow = 0x80000015;
+constexpr int kFocusInset = 45;  // twips
+
+// The focus frame: a dotted outline over the surface, in its own colour.
+class FocusFrame : public QWidget
+{
+public:
+    explicit FocusFrame(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPen pen(colour);
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+QColor toQColor(Paint::PackedRgb c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+}
+
+DrawnButton::DrawnButton(QWidget *parent) : DrawnControl(parent)
+{
+    m_picContainer = new PictureBox(this);
+    m_picContainer->setObjectName(QStringLiteral("picContainer"));
+    // The surface shows; the button itself takes the mouse, keys and focus for it.
+    m_picContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_shapeSelected = new FocusFrame(this);
+    m_shapeSelected->setObjectName(QStringLiteral("ShapeSelected"));
+    m_font = parent ? parent->font() : QApplication::font();
+    applyFontToSurface();
+    m_loading = true;
+    applyDesignedValues(*this, properties());
+    m_loading = false;
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    resize(Twips::toPixelsX(1215), Twips::toPixelsY(495));
+}
+
+DrawnButton::~DrawnButton() = default;
+
+// ------------------------------------------------------------ drawing
+
+bool DrawnButton::plainLook() const
+{
+    return m_backgroundStyle == 0 && m_backColor == kButtonFace;
+}
+
+qint64 DrawnButton::blendColors(qint64 c1, qint64 c2)
+{
+    // Channels of the raw signed number: a system colour blends as its number.
+    auto channels = [](qint64 value, int &r, int &g, int &b) {
+        const qint32 c = static_cast<qint32>(static_cast<quint32>(value));
+        r = c & 255;
+        g = (c / 256) & 255;
+        b = (c / 65536) & 255;
+    };
+    int r1, g1, b1, r2, g2, b2;
+    channels(c1, r1, g1, b1);
+    channels(c2, r2, g2, b2);
+    return composeColour((r1 * 50 + r2 * 50) / 100, (g1 * 50 + g2 * 50) / 100, (b1 * 50 + b2 * 50) / 100);
+}
+
+void DrawnButton::paintHandling()
+{
+    if (m_loading || m_lockAppearance || m_painting)
+        return;
+    m_painting = true;
+    redrawButton(false);
+    // Whatever redraws the button shows the picture of its current look.
+    showStatePicture(m_look);
+    m_painting = false;
+    if (toolTip() != m_toolTipText)
+        m_toolTipText = toolTip();
+}
+
+void DrawnButton::redrawButton(bool bPressed)
+{
+    PictureBox &surface = *m_picContainer;
+    surface.setPicture(Picture());
+    surface.setBackColor(m_backColor);
+    switch (m_backgroundStyle) {
+    case 1:
+        if (!m_backgroundPicture.isNull())
+            surface.setPicture(Picture::fromBitmap(m_tempBackground.toImage()));
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        if (!drawShadedBackground(surface, m_backgroundStyle, m_mouseDown))
+            m_backgroundStyle = 0;
+        break;
+    default:
+        break;
+    }
+    drawButtonBorder(bPressed);
+    drawButtonCaption(bPressed);
+    surface.update();
+}
+
+void DrawnButton::drawButtonBorder(bool bPressed)
+{
+    if (m_borderStyle == 0)
+        return;
+    PictureBox &surface = *m_picContainer;
+    Canvas &dc = surface.hDC();
+    const int R = Twips::roundHalfEven((surface.scaleWidth() - 15) / Twips::perPixelX());
+    const int B = Twips::roundHalfEven((surface.scaleHeight() - 15) / Twips::perPixelX());
+    auto pen = [&dc](qint64 colour) { dc.selectObject(Paint::Pen{Paint::PS_SOLID, 1, SystemColors::translateColor(colour)}); };
+    auto colourAt = [&dc](int x, int y) { return static_cast<qint64>(dc.getPixel(x, y)); };
+    const bool plain = plainLook();
+
+    if (m_figure == 0) {
+        pen(plain ? (bPressed ? kDarkShadow : kButtonHighlight) : blendColors(colourAt(0, 0), 0xFFFFFF));
+        dc.moveToEx(0, B);
+        dc.lineTo(0, 0);
+        dc.lineTo(R, 0);
+        if (bPressed) {
+            pen(plain ? kButtonShadow : blendColors(colourAt(1, 1), 0xC0C0C0));
+            dc.moveToEx(1, B - 1);
+            dc.lineTo(1, 1);
+            dc.lineTo(R, 1);
+        }
+        pen(plain ? kDarkShadow : blendColors(colourAt(R, B), 0));
+        dc.lineTo(R, B);
+        dc.moveToEx(0, B);
+        dc.lineTo(R + 1, B);
+        pen(plain ? kButtonShadow : blendColors(colourAt(R - 1, B - 1), 0x080808));
+        dc.moveToEx(1, B - 1);
+        dc.lineTo(R - 1, B - 1);
+        dc.lineTo(R - 1, 1);
+        return;
+    }
+    if (m_figure != 1 && m_figure != 7)
+        return;
+    const int n = static_cast<int>(m_borderPoints.size());
+    for (int i = 0; i < n; ++i) {
+        const BorderPoint &from = m_borderPoints.at(i);
+        const BorderPoint &to = m_borderPoints.at((i + 1) % n);
+        const int tx = Twips::roundHalfEven(to.x / Twips::perPixelX()), ty = Twips::roundHalfEven(to.y / Twips::perPixelX());
+        qint64 colour = from.colour;
+        if (m_backColor != kButtonFace) {
+            if (colour == kButtonHighlight)
+                colour = blendColors(colourAt(tx, ty), 0xFFFFFF);
+            else if (colour == kDarkShadow)
+                colour = blendColors(colourAt(tx, ty), 0);
+        }
+        pen(colour);
+        dc.moveToEx(Twips::roundHalfEven(from.x / Twips::perPixelX()), Twips::roundHalfEven(from.y / Twips::perPixelX()));
+        dc.lineTo(tx, ty);
+    }
+}
+
+void DrawnButton::drawCaptionAreaFrame(double x, double y, double w, double h)
+{
+    Canvas &dc = m_picContainer->hDC();
+    const int left = Twips::roundHalfEven(x / Twips::perPixelX()), top = Twips::roundHalfEven(y / Twips::perPixelY());
+    Paint::Rect r{left, top, left + Twips::roundHalfEven(w / Twips::perPixelX()),
+                top + Twips::roundHalfEven(h / Twips::perPixelY())};
+    Paint::Rect edge = r;
+    dc.drawEdge(&edge, Paint::BDR_RAISEDOUTER, Paint::BF_RECT);
+    dc.fillRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2}, Paint::Brush{0xC0FFFF});
+}
+
+void DrawnButton::drawButtonCaption(bool bPressed)
+{
+    if (m_caption.isEmpty() && !m_captionAreaVisible)
+        return;
+    qint64 ink = m_foreColor;
+    if (!isEnabled())
+        ink = plainLook() ? kGreyText : blendColors(m_foreColor, 0x404040);
+    CaptionRequest request;
+    request.caption = m_caption;
+    request.font = &m_font;
+    request.ink = SystemColors::translateColor(ink);
+    request.pressed = bPressed;
+    request.areaActivated = m_captionAreaActivated;
+    request.areaLeft = m_captionAreaLeft;
+    request.areaTop = m_captionAreaTop;
+    request.areaWidth = m_captionAreaWidth;
+    request.areaHeight = m_captionAreaHeight;
+    request.drawArea = [this](double x, double y, double w, double h) {
+        if (m_captionAreaVisible)
+            drawCaptionAreaFrame(x, y, w, h);
+    };
+    drawControlCaption(*m_picContainer, request, m_captionLayout);
+}
+
+void DrawnButton::updateAccessKeys()
+{
+    // Worked out when the caption or Cancel changes, never while drawing.
+    setAccessKeys(captionAccessKey(m_caption) + (m_cancel ? QString(QChar(27)) : QString()));
+}
+
+void DrawnButton::fitTemp(const Picture &picture)
+{
+    m_temp.setSize(QSize(picture.width(), picture.height()), Paint::scaleForRatio(devicePixelRatioF()));
+    m_temp.setPicture(picture);
+}
+
+void DrawnButton::accessKeyPressed()
+{
+    if (!isEnabled())
+        return;
+    performClick();
+    redrawButton(false);
+    showNormalPicture();
+}
+
+void DrawnButton::showStatePicture(Look look)
+{
+    m_look = look;
+    const Picture *picture = &m_disabledPicture;
+    if (isEnabled())
+        picture = look == Look::Hover ? &m_hoverPicture : look == Look::Down ? &m_downPicture : &m_picture;
+    // A state without a picture of its own shows the normal one (greyed when disabled).
+    Picture greyed;
+    if (picture->isNull() && !isEnabled() && !m_picture.isNull()) {
+        greyed = greyedPicture(m_picture, m_maskColor);
+        picture = &greyed;
+    } else if (picture->isNull()) {
+        picture = &m_picture;
+    }
+    if (picture->isNull())
+        return;
+    fitTemp(*picture);
+    paintStatePicture(*m_picContainer, m_temp, m_maskColor, m_borderStyle != 0, m_pictureAlignment, m_useMaskColor);
+    m_temp.setPicture(Picture());
+    m_picContainer->update();
+}
+
+QImage DrawnButton::image() const
+{
+    return m_picContainer->toImage();
+}
+
+void DrawnButton::refresh()
+{
+    m_lockAppearance = false;
+    paintHandling();
+    m_picContainer->update();
+}
+
+void DrawnButton::buildButtonRegion()
+{
+    if (!m_regionDirty)
+        return;
+    m_regionDirty = false;
+    const double w = width(), h = height();  // pixels
+    const int W = qRound(w), H = qRound(h), H2 = H / 2;
+    const double tx = Twips::perPixelX(), ty = Twips::perPixelY();
+    Region region;
+    switch (m_figure) {
+    case 0:
+        region = Region::createRectRgn(0, 0, W, H);
+        break;
+    case 1:
+        region = Region::createPolygonRgn(QPolygon({QPoint(3, 0), QPoint(W, 0), QPoint(W, H), QPoint(0, H), QPoint(0, 3)}));
+        m_borderPoints = {{3 * tx, 0, kButtonHighlight},
+                          {W * tx - 15, 0, kDarkShadow},
+                          {W * tx - 15, H * ty - 15, kDarkShadow},
+                          {0, H * ty - 15, kButtonHighlight},
+                          {0, 3 * ty, kButtonHighlight}};
+        break;
+    case 2:
+        region = Region::createRoundRectRgn(0, 0, W, H, 7, 7);
+        break;
+    case 3:
+        region = Region::createRectRgn(H2, 0, W, H).united(Region::createEllipticRgn(0, 0, H, qRound(h + 1)));
+        break;
+    case 4:
+        region = Region::createRectRgn(0, 0, qRound(w - H2), H)
+                     .united(Region::createEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
+        break;
+    case 5:
+        region = Region::createRectRgn(H2, 0, qRound(w - H2), H)
+                     .united(Region::createEllipticRgn(0, 0, H, qRound(h + 1)))
+                     .united(Region::createEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
+        break;
+    case 6:
+        region = Region::createEllipticRgn(0, 0, W, H);
+        break;
+    case 7:
+        region = Region::createPolygonRgn(QPolygon({QPoint(0, H), QPoint(qRound(w / 2), 0), QPoint(W, H)}));
+        m_borderPoints = {{0, H * ty - 15, kButtonHighlight},
+                          {qRound(w / 2) * tx, 15, kDarkShadow},
+                          {W * tx - 15, H * ty - 15, kDarkShadow}};
+        break;
+    default:
+        return;  // the window keeps its region
+    }
+    if (m_figure != 1 && m_figure != 7)
+        m_borderPoints.clear();
+    Region::setWindowRgn(this, region);
+}
+
+void DrawnButton::loadBackgroundPicture()
+{
+    if (m_backgroundPicture.isNull()) {
+        m_tempBackground.setPicture(Picture());
+        return;
+    }
+    fitTemp(m_backgroundPicture);
+    tilePicture(m_tempBackground, m_temp);
+    m_temp.setPicture(Picture());
+    m_temp.release();
+}
+
+// ------------------------------------------------------------ size, focus
+
+void DrawnButton::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_picContainer->setGeometry(rect());
+    if (m_tempBackground.pixelWidth() != width() || m_tempBackground.pixelHeight() != height()) {
+        m_tempBackground.setSize(size(), Paint::scaleForRatio(devicePixelRatioF()));
+        m_tempBackground.cls();
+        loadBackgroundPicture();
+    }
+    m_regionDirty = true;
+    buildButtonRegion();
+    paintHandling();
+    showNormalPicture();
+    const int inset = Twips::toPixelsX(kFocusInset);
+    m_shapeSelected->setGeometry(inset, Twips::toPixelsY(kFocusInset), std::max(0, width() - 2 * inset),
+                                 std::max(0, height() - 2 * Twips::toPixelsY(kFocusInset)));
+}
+
+bool DrawnButton::focusFrameShown() const
+{
+    return m_shapeSelected->isVisible();
+}
+
+void DrawnButton::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    setSelected(true);
+    if (m_figure != 0) {
+        m_shapeSelected->hide();
+        return;
+    }
+    const Canvas &dc = m_picContainer->hDC();
+    if (m_backgroundStyle == 0) {
+        m_focusFrameColor = m_backColor == kButtonFace ? kButtonShadow : blendColors(dc.getTextColor(), m_backColor);
+    } else {
+        const QRect f = m_shapeSelected->geometry();
+        m_focusFrameColor = blendColors(blendColors(dc.getPixel(f.right(), f.bottom()), dc.getPixel(f.left(), f.top())),
+                                        dc.getTextColor());
+    }
+    static_cast<FocusFrame *>(m_shapeSelected)->colour = toQColor(SystemColors::translateColor(m_focusFrameColor));
+    m_shapeSelected->show();
+    m_shapeSelected->raise();
+}
+
+void DrawnButton::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_shapeSelected->hide();
+}
+
+void DrawnButton::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A theme change or a new enabled state: drawn again with the picture of the current look.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
+        || event->type() == QEvent::EnabledChange)
+        paintHandling();
+}
+
+// ------------------------------------------------------------ mouse and keys
+
+// ------------------------------------------------------------ drag and drop
+
+void DrawnButton::aboutBox()
+{
+    QMessageBox::information(this, QApplication::applicationName(),
+                             QStringLiteral("%1 button control").arg(QApplication::applicationName()));
+}
+
+// ------------------------------------------------------------ property setters
+
+void DrawnButton::applyFontToSurface()
+{
+    m_picContainer->hDC().selectObject(m_font);
+}
+
+void DrawnButton::setAppearance(int value)
+{
+    m_appearance = value;
+    announce(QStringLiteral("Appearance"));
+}
+
+void DrawnButton::setBackColor(qint64 colour)
+{
+    m_backColor = colour;
+    m_picContainer->setBackColor(colour);
+    announce(QStringLiteral("BackColor"));
+    paintHandling();
+}
+
+void DrawnButton::setBackgroundPicture(const Picture &picture)
+{
+    // Tiled into the buffer only when the size changes, as before.
+    m_backgroundPicture = picture;
+    announce(QStringLiteral("BackgroundPicture"));
+    paintHandling();
+}
+
+void DrawnButton::setBackgroundStyle(int style)
+{
+    m_backgroundStyle = style;
+    announce(QStringLiteral("BackgroundStyle"));
+    paintHandling();
+}
+
+void DrawnButton::setBorderStyle(int style)
+{
+    m_borderStyle = style;
+    m_picContainer->setProperty("frame", style != 0 && style != 1);
+    announce(QStringLiteral("BorderStyle"));
+    paintHandling();
+}
+
+void DrawnButton::setCancel(bool on)
+{
+    m_cancel = on;
+    updateAccessKeys();
+    announce(QStringLiteral("Cancel"));
+}
+
+void DrawnButton::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    setAccessibleName(captionReading(caption));
+    updateAccessKeys();
+    announce(QStringLiteral("Caption"));
+    paintHandling();
+}
+
+void DrawnButton::setCaptionAreaBackColor(qint64 colour)
+{
+    m_captionAreaBackColor = colour;
+    announce(QStringLiteral("CaptionAreaBackColor"));
+    paintHandling();
+}
+
+void DrawnButton::setCaptionAreaVisible(bool on)
+{
+    m_captionAreaVisible = on;
+    paintHandling();
+}
+
+void DrawnButton::setControlId(const QString &id)
+{
+    m_controlId = id;
+    announce(QStringLiteral("ControlID"));
+}
+
+void DrawnButton::enable(bool enabled)
+{
+    // Asked on every keystroke of the note window: a state it has already costs no repaint.
+    if (enabled == isEnabled())
+        return;
+    setEnabled(enabled);
+    announce(QStringLiteral("Enabled"));
+    paintHandling();
+}
+
+void DrawnButton::setFigure(int figure)
+{
+    m_figure = figure;
+    m_regionDirty = true;
+    buildButtonRegion();
+    announce(QStringLiteral("Figure"));
+    paintHandling();
+}
+
+void DrawnButton::setControlFont(const QFont &font)
+{
+    m_font = font;
+    applyFontToSurface();
+    announce(QStringLiteral("Font"));
+    paintHandling();
+}
+
+void DrawnButton::setFontBold(bool on)
+{
+    m_fontBold = on;
+    m_font.setBold(on);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void DrawnButton::setFontItalic(bool on)
+{
+    m_fontItalic = on;
+    m_font.setItalic(on);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void DrawnButton::setFontName(const QString &name)
+{
+    m_fontName = name;
+    m_font.setFamilies({name});
+    applyFontToSurface();
+    paintHandling();
+}
+
+void DrawnButton::setFontSize(float points)
+{
+    m_fontSize = points;
+    if (points > 0)
+        m_font.setPointSizeF(points);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void DrawnButton::setFontStrikethru(bool on)
+{
+    m_fontStrikethru = on;
+    m_font.setStrikeOut(on);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void DrawnButton::setFontUnderline(bool on)
+{
+    m_fontUnderline = on;
+    m_font.setUnderline(on);
+    applyFontToSurface();
+    paintHandling();
+}
+
+void DrawnButton::setForeColor(qint64 colour)
+{
+    m_foreColor = colour;
+    announce(QStringLiteral("ForeColor"));
+    paintHandling();
+}
+
+void DrawnButton::setHotTracking(bool on)
+{
+    m_hotTracking = on;
+    announce(QStringLiteral("HotTracking"));
+    paintHandling();
+}
+
+void DrawnButton::setKey(const QString &key)
+{
+    m_key = key;
+    announce(QStringLiteral("Key"));
+}
+
+void DrawnButton::setMaskColor(qint64 colour)
+{
+    m_maskColor = colour;
+    announce(QStringLiteral("MaskColor"));
+}
+
+void DrawnButton::setPicture(const Picture &picture)
+{
+    m_picture = picture;
+    announce(QStringLiteral("Picture"));
+    paintHandling();
+}
+
+void DrawnButton::setHoverPicture(const Picture &picture)
+{
+    m_hoverPicture = picture;
+    announce(QStringLiteral("HoverPicture"));
+    paintHandling();
+}
+
+void DrawnButton::setDownPicture(const Picture &picture)
+{
+    m_downPicture = picture;
+    announce(QStringLiteral("DownPicture"));
+    paintHandling();
+}
+
+void DrawnButton::setDisabledPicture(const Picture &picture)
+{
+    m_disabledPicture = picture;
+    announce(QStringLiteral("DisabledPicture"));
+    paintHandling();
+}
+
+void DrawnButton::setPictureAlignment(int alignment)
+{
+    m_pictureAlignment = alignment;
+    announce(QStringLiteral("PictureAlignment"));
+    paintHandling();
+}
+
+void DrawnButton::setPlaySounds(int value)
+{
+    m_playSounds = value != 0;
+    announce(QStringLiteral("PlaySounds"));
+}
+
+void DrawnButton::setRightToLeft(bool on)
+{
+    m_rightToLeft = on;
+    announce(QStringLiteral("RightToLeft"));
+}
+
+void DrawnButton::setSelected(bool on)
+{
+    m_selected = on;
+    if (on)
+        raise();
+}
+
+void DrawnButton::setStyleNumber(int style)
+{
+    m_style = style;
+    announce(QStringLiteral("Style"));
+}
+
+void DrawnButton::setToolTipText(const QString &text)
+{
+    m_toolTipText = text;
+    setToolTip(text);
+    announce(QStringLiteral("TooltipText"));
+}
+
+void DrawnButton::setUseMaskColor(bool on)
+{
+    m_useMaskColor = on;
+    announce(QStringLiteral("UseMaskColor"));
+}
+
+// ------------------------------------------------------------ design
+

@@ -1,0 +1,703 @@
+#include "controls/DrawnPanel.h"
+
+#include "controls/PictureBox.h"
+#include "controls/PropertyBag.h"
+#include "platform/gui/SystemColors.h"
+#include "platform/gui/Twips.h"
+#include "controls/EventCodes.h"
+#include "controls/BorderPainter.h"
+#include "controls/CaptionLayout.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr int kInitialWidth = 1230;
+constexpr int kInitialHeight = 510;
+
+// The appearance a pressed button draws instead, by appearance 1..7.
+constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
+}
+
+DrawnPanel::DrawnPanel(QWidget *parent)
+    : DrawnControl(parent), m_gradient(std::make_unique<GradientPainter>()), m_helper(getGraphicHelper())
+{
+    m_initialising = true;
+    m_font = parent ? parent->font() : QApplication::font();
+    applyDesignedValues(*this, properties());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    resize(Twips::toPixelsX(kInitialWidth), Twips::toPixelsY(kInitialHeight));
+    detectContainerScale();
+    m_initialising = false;
+    fullRedraw();
+}
+
+DrawnPanel::~DrawnPanel()
+{
+    releaseGraphicHelper();
+}
+
+// ------------------------------------------------------------ redraw scheduling
+
+// Setters ask for a redraw; it is drawn once before the panel is next shown
+// or read, so that setting several properties in a row draws once.
+void DrawnPanel::requestRedraw(Pending kind)
+{
+    if (kind > m_pending)
+        m_pending = kind;
+    update();
+}
+
+void DrawnPanel::flushRedraw()
+{
+    if (m_shown.isNull() && m_pending == Pending::None)
+        m_pending = Pending::Full;  // let go after it was last shown
+    const Pending kind = m_pending;
+    if (kind != Pending::None)
+        drawPanel(kind == Pending::Full, m_pressed && kind == Pending::Full, m_hasFocusLook || m_marked);
+}
+
+QImage DrawnPanel::image()
+{
+    flushRedraw();
+    return m_shown;
+}
+
+void DrawnPanel::paintEvent(QPaintEvent *)
+{
+    flushRedraw();
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_shown);
+    painter.end();
+    // A plain panel is quick to draw again and the window keeps what it shows:
+    // it keeps no copy of its own (a wall of folders would hold one each).
+    if (m_style == 0 || m_style == 2) {
+        m_shown = QImage();
+        m_background.release();
+    }
+}
+
+// ------------------------------------------------------------ property setters
+
+void DrawnPanel::setAlignment(int value)
+{
+    m_alignment = value;
+    announce(QStringLiteral("Alignment"));
+    lightRedraw();
+}
+
+void DrawnPanel::setAlignmentCushion(int value)
+{
+    if (value < 0)
+        return;
+    m_alignmentCushion = value;
+    announce(QStringLiteral("AlignmentCushion"));
+    lightRedraw();
+}
+
+void DrawnPanel::setAppearance(int value)
+{
+    if (value < 0 || value > 7)
+        return;
+    m_appearance = value;
+    announce(QStringLiteral("Appearance"));
+    lightRedraw();
+}
+
+void DrawnPanel::setAutoSize(int value)
+{
+    if (value < 0 || value > 2)
+        return;
+    m_autoSize = value;
+    announce(QStringLiteral("AutoSize"));
+    QResizeEvent again(size(), size());
+    resizeEvent(&again);
+}
+
+void DrawnPanel::setBackColor(qint64 colour)
+{
+    m_backColor = colour;
+    m_background.setBackColor(colour);
+    announce(QStringLiteral("BackColor"));
+    if (m_style == 0 || m_style == 2 || m_style == 3)
+        lightRedraw();
+}
+
+void DrawnPanel::setBevelIntensity(int value)
+{
+    if (value < 0)
+        return;
+    m_bevelIntensity = value;
+    announce(QStringLiteral("BevelIntensity"));
+    if (m_appearance == 6 || m_appearance == 7)
+        lightRedraw();
+}
+
+void DrawnPanel::setBevelWidth(int value)
+{
+    if (value < 0)
+        return;
+    m_bevelWidth = value;
+    announce(QStringLiteral("BevelWidth"));
+    if (m_appearance == 6 || m_appearance == 7)
+        lightRedraw();
+}
+
+void DrawnPanel::setBorderColor(qint64 colour)
+{
+    // In colourise mode the container decides.
+    if (m_colouriseMode != 0)
+        return;
+    m_borderColor = colour;
+    computeBorderShades();
+    announce(QStringLiteral("BorderColor"));
+    if (m_useClassicBorders)
+        lightRedraw();
+}
+
+void DrawnPanel::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    setAccessibleName(captionReading(caption, !m_useMnemonic));
+    // The access key goes with the caption, not with its drawing.
+    setAccessKeys(captionAccessKey(caption, !m_useMnemonic));
+    announce(QStringLiteral("Caption"));
+    lightRedraw();
+}
+
+void DrawnPanel::setUseMnemonic(bool use)
+{
+    m_useMnemonic = use;
+    setAccessibleName(captionReading(m_caption, !m_useMnemonic));
+    setAccessKeys(captionAccessKey(m_caption, !m_useMnemonic));
+    announce(QStringLiteral("UseMnemonic"));
+    lightRedraw();
+}
+
+void DrawnPanel::setMarked(bool marked)
+{
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    lightRedraw();
+}
+
+void DrawnPanel::setWordEllipsis(bool on)
+{
+    m_wordEllipsis = on;
+    announce(QStringLiteral("WordEllipsis"));
+    lightRedraw();
+}
+
+void DrawnPanel::setCaptionAreaBackColor(qint64 colour)
+{
+    m_captionAreaBackColor = colour;
+    announce(QStringLiteral("CaptionAreaBackColor"));
+    lightRedraw();
+}
+
+void DrawnPanel::setCaptionAreaVisible(bool on)
+{
+    m_captionAreaVisible = on;
+    lightRedraw();
+}
+
+void DrawnPanel::setCaptionStyle(int value)
+{
+    if (value < 0 || value > 5)
+        return;
+    m_captionStyle = value;
+    announce(QStringLiteral("CaptionStyle"));
+    lightRedraw();
+}
+
+void DrawnPanel::setColouriseMode(int value)
+{
+    if (value < 0 || value > 1)
+        return;
+    m_colouriseMode = value;
+    announce(QStringLiteral("ColouriseMode"));
+    if (m_style == 1) {
+        fullRedraw();
+    } else {
+        computeBorderShades();
+        lightRedraw();
+    }
+}
+
+void DrawnPanel::setControlId(const QString &id)
+{
+    m_controlId = id;
+    announce(QStringLiteral("ControlID"));
+}
+
+void DrawnPanel::setControlStyle(int value)
+{
+    if (value < 0 || value > 2)
+        return;
+    m_controlStyle = value;
+    // Only the button style takes the focus.
+    setFocusPolicy(value == 1 ? Qt::StrongFocus : Qt::NoFocus);
+    announce(QStringLiteral("ControlStyle"));
+    fullRedraw();
+}
+
+void DrawnPanel::enable(bool enabled)
+{
+    setEnabled(enabled);
+    announce(QStringLiteral("Enabled"));
+    if (m_controlStyle == 1)
+        fullRedraw();
+}
+
+void DrawnPanel::setControlFont(const QFont &font)
+{
+    m_font = font;
+    announce(QStringLiteral("Font"));
+    lightRedraw();
+}
+
+void DrawnPanel::setFontBold(bool on)
+{
+    m_font.setBold(on);
+    announce(QStringLiteral("FontBold"));
+    lightRedraw();
+}
+
+void DrawnPanel::setFontItalic(bool on)
+{
+    m_font.setItalic(on);
+    announce(QStringLiteral("FontItalic"));
+    lightRedraw();
+}
+
+void DrawnPanel::setFontName(const QString &name)
+{
+    m_font.setFamilies({name});
+    announce(QStringLiteral("FontName"));
+    lightRedraw();
+}
+
+void DrawnPanel::setFontSize(float points)
+{
+    if (points <= 0)
+        return;
+    m_font.setPointSizeF(points);
+    announce(QStringLiteral("FontSize"));
+    lightRedraw();
+}
+
+void DrawnPanel::setFontStrikethru(bool on)
+{
+    m_font.setStrikeOut(on);
+    announce(QStringLiteral("FontStrikethrough"));
+    lightRedraw();
+}
+
+void DrawnPanel::setFontUnderline(bool on)
+{
+    m_font.setUnderline(on);
+    announce(QStringLiteral("FontUnderline"));
+    lightRedraw();
+}
+
+void DrawnPanel::setForeColor(qint64 colour)
+{
+    m_foreColor = colour;
+    announce(QStringLiteral("ForeColor"));
+    lightRedraw();
+}
+
+void DrawnPanel::setGradientAngle(double degrees)
+{
+    m_gradientAngle = degrees;
+    announce(QStringLiteral("GradientAngle"));
+    if (m_style == 1)
+        fullRedraw();
+}
+
+void DrawnPanel::setGradientBlendMode(int value)
+{
+    if (value < 0 || value > 1)
+        return;
+    m_gradientBlendMode = value;
+    announce(QStringLiteral("GradientBlendMode"));
+    fullRedraw();
+}
+
+void DrawnPanel::setGradientColor1(qint64 colour)
+{
+    if (m_colouriseMode != 0)
+        return;
+    m_gradientColor1 = colour;
+    announce(QStringLiteral("GradientColor1"));
+    if (m_style == 1)
+        fullRedraw();
+}
+
+void DrawnPanel::setGradientColor2(qint64 colour)
+{
+    if (m_colouriseMode != 0)
+        return;
+    m_gradientColor2 = colour;
+    announce(QStringLiteral("GradientColor2"));
+    if (m_style == 1)
+        fullRedraw();
+}
+
+void DrawnPanel::setGradientRepetitions(double value)
+{
+    if (!(value >= 1 && value <= 45))
+        return;
+    m_gradientRepetitions = value;
+    announce(QStringLiteral("GradientRepetitions"));
+    fullRedraw();
+}
+
+void DrawnPanel::setGradientType(int value)
+{
+    if (value < 0 || value > 2)
+        return;
+    m_gradientType = value;
+    announce(QStringLiteral("GradientType"));
+    fullRedraw();
+}
+
+void DrawnPanel::setPicture(const Picture &picture)
+{
+    m_picture = picture;
+    announce(QStringLiteral("Picture"));
+    if (m_style == 2)
+        lightRedraw();
+}
+
+void DrawnPanel::setRightToLeft(bool on)
+{
+    m_rightToLeft = on;
+    announce(QStringLiteral("RightToLeft"));
+}
+
+void DrawnPanel::setStyleNumber(int value)
+{
+    if (value < 0 || value > 3)
+        return;
+    m_style = value;
+    announce(QStringLiteral("Style"));
+    fullRedraw();
+}
+
+void DrawnPanel::setUseClassicBorders(bool on)
+{
+    m_useClassicBorders = on;
+    announce(QStringLiteral("UseClassicBorders"));
+    lightRedraw();
+}
+
+// ------------------------------------------------------------ drawing
+
+void DrawnPanel::redrawPanel(bool bPressed, bool bFocus)
+{
+    drawPanel(true, bPressed, bFocus);
+    update();
+}
+
+void DrawnPanel::repaintPanel(bool bFocus)
+{
+    drawPanel(false, false, bFocus);
+    update();
+}
+
+// Draws the panel into its buffer and takes the image to show; asks for no
+// paint, so that a paint can call it.
+void DrawnPanel::drawPanel(bool full, bool bPressed, bool bFocus)
+{
+    m_pending = Pending::None;
+    clearBuffer();
+    if (full) {
+        computeBorderShades();
+        if (m_style == 1)
+            buildGradientBackground();
+    }
+    paintGradientBackground();
+    drawPanelPicture();
+    drawPanelBorder(bPressed);
+    drawCaption(bPressed);
+    if (bFocus)
+        drawFocusFrame();
+    applyTransparency();
+    copyBufferToControl();
+}
+
+void DrawnPanel::clearBuffer()
+{
+    // The buffer is made when the panel is first drawn, at the device pixels of its screen.
+    m_background.setSize(size(), Paint::scaleForRatio(devicePixelRatioF()));
+    // One erase: dropping the background picture erases as well.
+    if (!m_background.picture().isNull())
+        m_background.setPicture(Picture());
+    if (m_background.backColor() != m_backColor)
+        m_background.setBackColor(m_backColor);
+    else
+        m_background.cls();
+    updateClientRect();
+}
+
+void DrawnPanel::computeBorderShades()
+{
+    if (m_colouriseMode == 1)
+        colouriseFromContainer();
+    m_dark = m_helper->darkenColor(m_borderColor, 0);
+    m_darkest = m_helper->darkenColor(m_borderColor, 2);
+    m_light = m_helper->lightenColor(m_borderColor, 0);
+    m_lightest = m_helper->lightenColor(m_borderColor, 2);
+}
+
+void DrawnPanel::colouriseFromContainer()
+{
+    if (m_colouriseMode != 1)
+        return;
+    QWidget *container = parentWidget();
+    Paint::PackedRgb fore = 0, back = 0;
+    if (auto *surface = qobject_cast<PictureBox *>(container)) {
+        fore = m_helper->getColorValueByDc(surface->hDC(), 1);
+        back = m_helper->getColorValueByDc(surface->hDC(), 0);
+    } else if (container) {
+        fore = m_helper->getColorValue(container, 1);
+        back = m_helper->getColorValue(container, 0);
+    } else {
+        return;
+    }
+    m_background.hDC().setTextColor(fore);
+    m_gradientColor1 = m_helper->darkenColor(back, 0);
+    m_gradientColor2 = m_helper->lightenColor(back, 0);
+    m_borderColor = back;
+    m_backColor = back;
+    m_background.setBackColor(back);
+}
+
+void DrawnPanel::buildGradientBackground()
+{
+    if (m_style != 1) {
+        m_background.setPicture(Picture());
+        return;
+    }
+    colouriseFromContainer();
+    m_gradient->setColor1(m_gradientColor1);
+    m_gradient->setColor2(m_gradientColor2);
+    m_gradient->setAngle(m_gradientAngle);
+    m_gradient->setBlendMode(m_gradientBlendMode);
+    m_gradient->setRepetitions(m_gradientRepetitions);
+    m_gradient->setGradientType(m_gradientType);
+    static_cast<void>(m_gradient->draw(m_background, 0, 0, 0, 0));
+    // Rendered once per full redraw; light redraws paint this picture.
+    m_cachedGradient = Picture::fromBitmap(m_background.toImage());
+    m_background.setPicture(m_cachedGradient);
+}
+
+void DrawnPanel::paintGradientBackground()
+{
+    if (m_style != 1 || m_cachedGradient.isNull())
+        return;
+    const int w = Twips::roundHalfEven(m_background.scaleWidth() / Twips::perPixelX());
+    const int h = Twips::roundHalfEven(m_background.scaleHeight() / Twips::perPixelX());
+    m_helper->paintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
+}
+
+void DrawnPanel::drawPanelPicture()
+{
+    if (m_style != 2 || m_picture.isNull())
+        return;
+    if (m_autoSize == 1)
+        m_helper->paintStretchedStdPic(m_background.hDC(), 0, 0, width(), height(), m_picture, 0, 0,
+                                       m_picture.width(), m_picture.height(), m_backColor);
+    else
+        m_helper->paintTransparentStdPic(m_background.hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
+                                         0, 0, m_backColor);
+}
+
+void DrawnPanel::drawPanelBorder(bool bPressed)
+{
+    if (m_useClassicBorders) {
+        m_helper->drawRectangleClassicBorder(m_background, m_appearance, 0, 0, m_clientRight, m_clientBottom,
+                                             isEnabled(), false, m_light, m_lightest, m_dark, m_darkest);
+        return;
+    }
+    if (m_appearance == 0)
+        return;
+    int appearance = m_appearance;
+    if (m_controlStyle == 1 && bPressed)
+        appearance = kPressedAppearance[m_appearance];
+    qint64 noFill = 0;
+    m_helper->drawRectangleGraphicBorder(m_background, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
+                                         false, m_bevelWidth, m_bevelIntensity, noFill);
+}
+
+void DrawnPanel::drawFocusFrame()
+{
+    // A white ring around a black one: on any colour, dark or light, one of them stands out.
+    const int t = m_helper->getBorderThickness(m_appearance, m_bevelWidth) + 1;
+    Canvas &dc = m_background.hDC();
+    auto ring = [&dc](int left, int top, int right, int bottom, Paint::PackedRgb colour) {
+        const Paint::Brush brush{colour, false};
+        dc.fillRect({left, top, right, top + 1}, brush);
+        dc.fillRect({left, bottom - 1, right, bottom}, brush);
+        dc.fillRect({left, top, left + 1, bottom}, brush);
+        dc.fillRect({right - 1, top, right, bottom}, brush);
+    };
+    ring(t, t, m_clientRight - t, m_clientBottom - t, 0xFFFFFF);
+    ring(t + 1, t + 1, m_clientRight - t - 1, m_clientBottom - t - 1, 0x000000);
+}
+
+void DrawnPanel::fillCaptionArea(double x, double y, double w, double h)
+{
+    qint64 fill = m_captionAreaBackColor;
+    const int left = Twips::roundHalfEven(x / Twips::perPixelX());
+    const int top = Twips::roundHalfEven(y / Twips::perPixelY());
+    const int right = left + Twips::roundHalfEven(w / Twips::perPixelX());
+    const int bottom = top + Twips::roundHalfEven(h / Twips::perPixelY());
+    m_helper->drawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
+}
+
+void DrawnPanel::accessKeyPressed()
+{
+    // Alt and the key: the focus comes here, and a button is pressed.
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::ShortcutFocusReason);
+    if (m_controlStyle == 1 && isEnabled())
+        emit click();
+}
+
+void DrawnPanel::drawCaption(bool bPressed)
+{
+    CaptionRequest request;
+    request.caption = m_caption;
+    request.font = &m_font;  // an upwards caption's font change stays in the panel's font
+    request.ink = SystemColors::translateColor(m_foreColor);
+    request.pressed = bPressed;
+    request.areaActivated = m_captionAreaActivated;
+    request.literal = !m_useMnemonic;
+    request.ellipsis = m_wordEllipsis;
+    request.areaLeft = m_captionAreaLeft;
+    request.areaTop = m_captionAreaTop;
+    request.areaWidth = m_captionAreaWidth;
+    request.areaHeight = m_captionAreaHeight;
+    request.drawArea = [this](double x, double y, double w, double h) { fillCaptionArea(x, y, w, h); };
+    drawControlCaption(m_background, request, m_captionLayout);
+}
+
+void DrawnPanel::applyTransparency()
+{
+    if (m_style != 3) {
+        clearMask();
+        return;
+    }
+    // Pixels of the mask colour are cut away; controls inside the panel never are.
+    QImage image = m_background.toImage();
+    if (image.devicePixelRatio() > 1)  // the window's mask is in its own pixels
+        image = image.scaled(size());
+    const Paint::PackedRgb mask = SystemColors::translateColor(m_backColor);
+    const QColor maskColour(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
+    QRegion shown(QBitmap::fromImage(image.createMaskFromColor(maskColour.rgb(), Qt::MaskOutColor)));
+    for (QObject *child : children())
+        if (auto *w = qobject_cast<QWidget *>(child))
+            shown += QRect(w->pos(), w->size() - QSize(1, 1));
+    setMask(shown);
+}
+
+void DrawnPanel::copyBufferToControl()
+{
+    m_shown = m_background.toImage();
+}
+
+void DrawnPanel::updateClientRect()
+{
+    m_clientRight = Twips::roundHalfEven(m_background.scaleWidth() / Twips::perPixelX());
+    m_clientBottom = Twips::roundHalfEven(m_background.scaleHeight() / Twips::perPixelX());
+}
+
+void DrawnPanel::detectContainerScale()
+{
+    // Containers here are plain widgets without a scale of their own: coordinates are twips.
+    m_containerScale = false;
+}
+
+// ------------------------------------------------------------ size, show, focus
+
+void DrawnPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_resizing) {
+        updateClientRect();
+        return;
+    }
+    if (m_style == 2 && m_autoSize == 2 && !m_picture.isNull()) {
+        m_resizing = true;
+        resize(m_picture.width(), m_picture.height());
+        m_resizing = false;
+    }
+    m_background.setSize(size(), Paint::scaleForRatio(devicePixelRatioF()));
+    updateClientRect();
+    if (!m_initialising)
+        fullRedraw();
+    emit resized();
+}
+
+void DrawnPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    computeBorderShades();
+    if (m_style == 1)
+        fullRedraw();
+    else
+        lightRedraw();
+}
+
+void DrawnPanel::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_controlStyle == 1) {
+        m_hasFocusLook = true;
+        repaintPanel(true);
+    }
+}
+
+void DrawnPanel::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_controlStyle == 1) {
+        m_hasFocusLook = false;
+        repaintPanel(m_marked);
+    }
+}
+
+void DrawnPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A theme change resolves the system colours anew.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        fullRedraw();
+}
+
+// ------------------------------------------------------------ keys and mouse
+
+// ------------------------------------------------------------ drag and drop
+
+int DrawnPanel::getControlsCount() const
+{
+    int count = 0;
+    for (QObject *child : children())
+        if (qobject_cast<QWidget *>(child))
+            ++count;
+    return count;
+}
+
+// ------------------------------------------------------------ design
+

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "controls/DrawingSurface.h"
+#include "platform/gui/Picture.h"
+#include "controls/CaptionLayout.h"
+#include "controls/GradientPainter.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPixmap>
+#include <QString>
+#include "controls/DrawnControl.h"
+#include "controls/PropertyTable.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class PropertyBag;
+class QMimeData;
+class BorderPainter;
+
+// The owner-drawn panel: a pane with a plain, gradient, picture or
+// transparent background, a classic or blending border and a centred caption
+// with an access key. It acts as a panel, a push button or a frame, and in
+// colourise mode takes its colours from its container. Everything is drawn
+// into the off-screen buffer picBackground (twips) and shown from there.
+// Lengths are twips; colours are colour values (0x800000nn a system colour).
+class DrawnPanel : public DrawnControl
+{
+    Q_OBJECT
+public:
+    explicit DrawnPanel(QWidget *parent = nullptr);
+    ~DrawnPanel() override;
+
+    // ---- properties (the setters ignore values outside their range)
+    int alignment() const { return m_alignment; }
+    void setAlignment(int value);
+    int alignmentCushion() const { return m_alignmentCushion; }
+    void setAlignmentCushion(int value);
+    int appearance() const { return m_appearance; }
+    void setAppearance(int value);
+    int autoSize() const { return m_autoSize; }
+    void setAutoSize(int value);
+    qint64 backColor() const { return m_backColor; }
+    void setBackColor(qint64 colour);
+    int bevelIntensity() const { return m_bevelIntensity; }
+    void setBevelIntensity(int value);
+    int bevelWidth() const { return m_bevelWidth; }
+    void setBevelWidth(int value);
+    qint64 borderColor() const { return m_borderColor; }
+    void setBorderColor(qint64 colour);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    // Off: the caption is shown as typed, an "&" is a character and sets no access key.
+    bool useMnemonic() const { return m_useMnemonic; }
+    void setUseMnemonic(bool use);
+    // On: a caption too long for its area ends with "…" after its last whole word.
+    bool wordEllipsis() const { return m_wordEllipsis; }
+    // Shows the focus frame without the focus: the current one of a search's matches.
+    bool marked() const { return m_marked; }
+    void setMarked(bool marked);
+    void setWordEllipsis(bool on);
+    qint64 captionAreaBackColor() const { return m_captionAreaBackColor; }
+    void setCaptionAreaBackColor(qint64 colour);
+    float captionAreaLeft() const { return m_captionAreaLeft; }
+    void setCaptionAreaLeft(float twips) { m_captionAreaLeft = twips; }
+    float captionAreaTop() const { return m_captionAreaTop; }
+    void setCaptionAreaTop(float twips) { m_captionAreaTop = twips; }
+    float captionAreaWidth() const { return m_captionAreaWidth; }
+    void setCaptionAreaWidth(float twips) { m_captionAreaWidth = twips; }
+    float captionAreaHeight() const { return m_captionAreaHeight; }
+    void setCaptionAreaHeight(float twips) { m_captionAreaHeight = twips; }
+    bool captionAreaActivated() const { return m_captionAreaActivated; }
+    void setCaptionAreaActivated(bool on) { m_captionAreaActivated = on; }
+    bool captionAreaVisible() const { return m_captionAreaVisible; }
+    void setCaptionAreaVisible(bool on);
+    int captionStyle() const { return m_captionStyle; }
+    void setCaptionStyle(int value);
+    int colouriseMode() const { return m_colouriseMode; }
+    void setColouriseMode(int value);
+    QString controlId() const { return m_controlId; }
+    void setControlId(const QString &id);
+    int controlStyle() const { return m_controlStyle; }
+    void setControlStyle(int value);
+    bool enabled() const { return isEnabled(); }
+    void enable(bool enabled);
+    QFont controlFont() const { return m_font; }
+    void setControlFont(const QFont &font);
+    bool fontBold() const { return m_font.bold(); }
+    void setFontBold(bool on);
+    bool fontItalic() const { return m_font.italic(); }
+    void setFontItalic(bool on);
+    QString fontName() const { return m_font.family(); }
+    void setFontName(const QString &name);
+    float fontSize() const { return static_cast<float>(m_font.pointSizeF()); }
+    void setFontSize(float points);
+    bool fontStrikethru() const { return m_font.strikeOut(); }
+    void setFontStrikethru(bool on);
+    bool fontUnderline() const { return m_font.underline(); }
+    void setFontUnderline(bool on);
+    qint64 foreColor() const { return m_foreColor; }
+    void setForeColor(qint64 colour);
+    double gradientAngle() const { return m_gradientAngle; }
+    void setGradientAngle(double degrees);
+    int gradientBlendMode() const { return m_gradientBlendMode; }
+    void setGradientBlendMode(int value);
+    qint64 gradientColor1() const { return m_gradientColor1; }
+    void setGradientColor1(qint64 colour);
+    qint64 gradientColor2() const { return m_gradientColor2; }
+    void setGradientColor2(qint64 colour);
+    double gradientRepetitions() const { return m_gradientRepetitions; }
+    void setGradientRepetitions(double value);
+    int gradientType() const { return m_gradientType; }
+    void setGradientType(int value);
+    const Picture &picture() const { return m_picture; }
+    void setPicture(const Picture &picture);
+    bool rightToLeft() const { return m_rightToLeft; }
+    void setRightToLeft(bool on);
+    int styleNumber() const { return m_style; }
+    void setStyleNumber(int value);
+    bool useClassicBorders() const { return m_useClassicBorders; }
+    void setUseClassicBorders(bool on);
+    // The buffer the panel is drawn into, standing in for its device context.
+    DrawingSurface &hDC() { return m_background; }
+
+    // ---- methods
+    void refresh() { redrawPanel(false, false); }
+    int getControlsCount() const;
+
+    // The two redraws; both end by showing the buffer.
+    void redrawPanel(bool bPressed, bool bFocus);
+    void repaintPanel(bool bFocus);
+    // What the panel shows now (drawn first when a redraw is pending).
+    QImage image();
+
+    // ---- design
+    void readProperties(const PropertyBag &bag);
+    // Every saved property: key, designed default, getter and setter.
+    static const PropertyTable<DrawnPanel> &properties();
+    void writeProperties(PropertyBag &bag) const;
+
+signals:
+    void resized();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    enum class Pending { None, Light, Full };
+
+    void fullRedraw() { requestRedraw(Pending::Full); }
+    void lightRedraw() { requestRedraw(Pending::Light); }
+    void requestRedraw(Pending kind);
+    void flushRedraw();
+
+    void drawPanel(bool full, bool bPressed, bool bFocus);
+    void clearBuffer();
+    void computeBorderShades();
+    void colouriseFromContainer();
+    void buildGradientBackground();
+    void paintGradientBackground();
+    void drawPanelPicture();
+    void drawPanelBorder(bool bPressed);
+    void drawFocusFrame();
+    void drawCaption(bool bPressed);
+    void fillCaptionArea(double x, double y, double w, double h);
+    void applyTransparency();
+    void copyBufferToControl();
+    void updateClientRect();
+    void detectContainerScale();
+    void mouseEvent(QMouseEvent *event, int kind);
+    void accessKeyPressed() override;
+
+    DrawingSurface m_background;  // drawn into, then shown by the panel
+    std::unique_ptr<GradientPainter> m_gradient;
+    BorderPainter *m_helper = nullptr;
+    QImage m_shown;
+    Picture m_cachedGradient;
+    Pending m_pending = Pending::Full;
+    bool m_pressed = false;
+    bool m_hasFocusLook = false;
+    bool m_marked = false;
+    bool m_afterDoubleClick = false;  // the release that ends a double-click clicks nothing
+    bool m_resizing = false;
+    bool m_initialising = false;
+    bool m_containerScale = false;
+    int m_clientRight = 0;
+    int m_clientBottom = 0;
+    qint64 m_dark = 0, m_darkest = 0, m_light = 0, m_lightest = 0;
+    CaptionCache m_captionLayout;  // measured when the caption, font or size change
+
+    int m_alignment = 7;
+    int m_alignmentCushion = 3;
+    int m_appearance = 2;
+    int m_autoSize = 0;
+    qint64 m_backColor = 0x8000000F;
+    int m_bevelIntensity = 20;
+    int m_bevelWidth = 3;
+    qint64 m_borderColor = 0x8000000F;
+    QString m_caption;
+    bool m_useMnemonic = true;
+    bool m_wordEllipsis = false;
+    qint64 m_captionAreaBackColor = 0x80000005;
+    float m_captionAreaLeft = 0, m_captionAreaTop = 0, m_captionAreaWidth = 0, m_captionAreaHeight = 0;
+    bool m_captionAreaActivated = false;
+    bool m_captionAreaVisible = false;
+    int m_captionStyle = 0;
+    int m_colouriseMode = 0;
+    QString m_controlId;
+    int m_controlStyle = 0;
+    QFont m_font;
+    qint64 m_foreColor = 0x80000012;
+    double m_gradientAngle = 0;
+    int m_gradientBlendMode = 0;
+    qint64 m_gradientColor1 = 0x8000000F;
+    qint64 m_gradientColor2 = 0x8000000F;
+    double m_gradientRepetitions = 1;
+    int m_gradientType = 0;
+    Picture m_picture;
+    bool m_rightToLeft = false;
+    int m_style = 0;
+    bool m_useClassicBorders = false;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class LanguageCatalogue;
+
+// One modal dialog for four questions: a text query, a password query, a
+// symbol selection and a selection from a list the caller fills. Loaded once,
+// hidden between questions. Closing it by other means than its buttons
+// (window manager, Escape) counts as Cancel.
+class QueryDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum QueryMode { SearchQuery = 0, PlainQuery = 1, PasswordMode = -1 };
+
+    explicit QueryDialog(QWidget *parent = nullptr);
+
+    // Applies the language and fills the symbol list. catalogue may be null (English).
+    void prepare(LanguageCatalogue *catalogue);
+    // Where PasswordQuery takes the configured password from.
+    void setPasswordSource(std::function<QString()> source) { m_passwordSource = std::move(source); }
+
+    bool dialogAborted() const { return m_dialogAborted; }
+    void setDialogAborted(bool value) { m_dialogAborted = value; }
+    QString selectedText() const { return m_selectedText; }
+    void setSelectedText(const QString &value) { m_selectedText = value; }
+    int selectedListItem() const { return m_selectedListItem; }
+    void setSelectedListItem(int value) { m_selectedListItem = value; }
+    void reset();
+
+    QString selectSymbol(bool &cancel);
+    QString showSelectionList(const QString &title, const QString &information, bool &cancel);
+    void queryDialog(QString &text, int mode, QString &caption, QString &information, bool &cancel);
+    // Round 0: the configured password without asking; later rounds ask the user.
+    // ";PWD=password;" or empty when cancelled or left empty.
+    QString passwordQuery(int retryCount);
+
+    // The instance the query helpers use; created on first use when start-up made none.
+    static QueryDialog *shared();
+    static void setShared(QueryDialog *dialog);
+
+    // Controls, by their names.
+    QWidget *picSymbols;
+    QWidget *picQuery;
+    QWidget *picSelectionList;
+    QComboBox *cmbSymbols;
+    QLabel *lblQuery;
+    QLineEdit *txtQuery;
+    QLabel *imgQuery;
+    QListWidget *lstSelectionList;
+    std::array<QLabel *, 2> lblSelectionList{};
+    std::array<QPushButton *, 2> cmdSymbols{};
+    std::array<QPushButton *, 2> cmdQuery{};
+    std::array<QPushButton *, 2> cmdSelectionList{};
+
+public slots:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillSymbolList();
+    void showPanel(QWidget *panel);
+    void runPanel(QWidget *panel);
+    void finishWith(bool aborted);
+    void acceptSymbol();
+    void acceptQuery();
+    void acceptSelection();
+    QString text(int number, const QString &english) const;
+
+    LanguageCatalogue *m_catalogue = nullptr;
+    std::function<QString()> m_passwordSource;
+    bool m_dialogAborted = false;
+    QString m_selectedText;
+    int m_selectedListItem = -1;
+};
+
+// The query helpers every window uses.
+QString queryPassword(int retryCount);
+QString querySymbol(bool &cancel);
+QString querySelection(const QString &title, const QString &information, bool &cancel);
+void queryText(QString &text, int mode, QString &caption, QString &information, bool &cancel);

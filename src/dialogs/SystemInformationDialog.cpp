@@ -1,0 +1,190 @@
+#include "dialogs/SystemInformationDialog.h"
+
+#include "platform/gui/Canvas.h"
+#include "generated/Version.h"
+#include "i18n/LanguageCatalogue.h"
+#include "dialogs/SystemFacts.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+// The notice and the line under it, kept scrambled in the program.
+constexpr char16_t kNotice[] = {
+    0x0042, 0x006D, 0x006D, 0x0075, 0x006D, 0x0063, 0x0060, 0x0060, 0x006B, 0x0016, 0x009E, 0x0014, 0x0025,
+    0x0022, 0x0023, 0x0026, 0x000F, 0x0042, 0x0055, 0x0051, 0x000B, 0x003B, 0x005E, 0x0051, 0x0053, 0x0052,
+    0x0047, 0x0053, 0x005B, 0x0002, 0x0045, 0x0045, 0x0055, 0x0043, 0x0049, 0x004B, 0x004B, 0x003F, 0x004B,
+    0x004B, 0xFFE1, 0x0017, 0x0041, 0x0040, 0xFFF3, 0x0044, 0x003A, 0x0037, 0x0037, 0x0042, 0x0040, 0xFFEC,
+    0x003D, 0x002F, 0x003C, 0x002D, 0x0039, 0x003C, 0x002A, 0x0028, 0xFFF1};
+constexpr char16_t kSecondText[] = {
+    0x0050, 0x0073, 0x0066, 0x0068, 0x0067, 0x005C, 0x0068, 0x0070, 0x0017, 0x0061, 0x005A, 0x0059, 0x0063,
+    0x0065, 0x0011, 0x0055, 0x0065, 0x0053, 0x005F, 0x0065, 0x000B, 0x0058, 0x0058, 0x005C, 0x004C, 0x0006,
+    0x004E, 0x0052, 0x0003, 0x0051, 0x004F, 0x0045, 0xFFFF, 0x0044, 0x0046, 0x0048, 0x0040, 0xFFFA, 0x0048,
+    0x003E, 0xFFF7, 0x004F, 0x0044, 0x0049, 0x0045, 0xFFF2, 0x0040, 0x0047, 0x003D, 0xFFFC};
+constexpr int kYearAfter = 12;
+constexpr int kFactsTop = 142;
+constexpr int kFactHeight = 22;
+
+template <size_t N>
+QString scrambled(const char16_t (&codes)[N])
+{
+    return QString::fromUtf16(codes, static_cast<qsizetype>(N));
+}
+
+QLabel *label(QWidget *parent, const char *name, int index, const QString &text, const QRect &geometry)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    if (index >= 0)
+        l->setProperty("index", index);
+    l->setGeometry(geometry);
+    return l;
+}
+}
+
+SystemInformationDialog::SystemInformationDialog(QWidget *parent) : QDialog(parent)
+{
+    // The window's name in the language file, which users' files keep.
+    setObjectName(QStringLiteral("frmSysInfo"));
+    setWindowTitle(QStringLiteral("System Information"));
+    setFixedSize(480, 396);
+
+    imgSysInfo = label(this, "imgSysInfo", -1, QString(), QRect(16, 16, 48, 48));
+    imgSysInfo->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    QFont titleFont = font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
+    titleFont.setBold(true);
+    // Element 0 is the shadow under element 1.
+    lblAppTitle[0] = label(this, "lblAppTitle", 0, QString(), QRect(82, 14, 380, 34));
+    lblAppTitle[1] = label(this, "lblAppTitle", 1, QString(), QRect(80, 12, 380, 34));
+    for (QLabel *t : lblAppTitle)
+        t->setFont(titleFont);
+    QPalette shadow = lblAppTitle[0]->palette();
+    shadow.setColor(QPalette::WindowText, QColor(160, 160, 160));
+    lblAppTitle[0]->setPalette(shadow);
+    lblVersion = label(this, "lblVersion", -1, QString(), QRect(80, 48, 380, 18));
+    lblCopyright[0] = label(this, "lblCopyright", 0, QString(), QRect(80, 70, 380, 36));
+    lblCopyright[1] = label(this, "lblCopyright", 1, QString(), QRect(80, 106, 380, 18));
+    // A translated notice may be longer than the English one: it wraps instead of being cut.
+    lblCopyright[0]->setWordWrap(true);
+
+    lineSysInfo[0] = new QFrame(this);
+    lineSysInfo[1] = new QFrame(this);
+    for (int i = 0; i < 2; ++i) {
+        lineSysInfo[i]->setObjectName(QStringLiteral("lineSysInfo"));
+        lineSysInfo[i]->setProperty("index", i);
+        lineSysInfo[i]->setFrameShape(QFrame::HLine);
+        lineSysInfo[i]->setFrameShadow(QFrame::Sunken);
+    }
+    lineSysInfo[0]->setGeometry(16, 130, 448, 4);
+
+    const struct
+    {
+        LabelPair *pair;
+        const char *name;
+        const char *caption;
+    } facts[] = {
+        {&lblSystemVersion, "lblSystemVersion", "Operating system:"},
+        {&lblProcessor, "lblProcessor", "Processor:"},
+        {&lblTotalPhysMem, "lblTotalPhysMem", "Total phys. memory:"},
+        {&lblAvailPhysMem, "lblAvailPhysMem", "Available phys. memory:"},
+        {&lblTotalPagefile, "lblTotalPagefile", "Total pagefile:"},
+        {&lblUsedMemory, "lblUsedMemory", "Used memory:"},
+        {&lblCurrentFolder, "lblCurrentFolder", "Current folder:"},
+        {&lblWindowsFolder, "lblWindowsFolder", "Program folder:"},
+        {&lblSystemFolder, "lblSystemFolder", "Data folder:"},
+    };
+    int y = kFactsTop;
+    for (const auto &fact : facts) {
+        (*fact.pair)[0] = label(this, fact.name, 0, QString::fromUtf8(fact.caption), QRect(16, y, 160, 20));
+        (*fact.pair)[1] = label(this, fact.name, 1, QString(), QRect(180, y, 284, 20));
+        y += kFactHeight;
+    }
+    lineSysInfo[1]->setGeometry(16, y + 2, 448, 4);
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(376, y + 12, 88, 28);
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString SystemInformationDialog::unscrambleText(const QString &s)
+{
+    QString out = s;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = QChar(static_cast<char16_t>(out.at(i).unicode() + i + 1));
+    return out;
+}
+
+QString SystemInformationDialog::copyrightNotice(int firstCreateYear)
+{
+    QString text = unscrambleText(scrambled(kNotice));
+    if (firstCreateYear > 0)
+        text = text.left(kYearAfter) + QString::number(firstCreateYear) + QLatin1Char('-') + text.mid(kYearAfter);
+    return text;
+}
+
+QString SystemInformationDialog::compactPathToLabel(const QLabel *l, const QString &path)
+{
+    if (path.isEmpty() || !l || !l->parentWidget())
+        return path;
+    return Canvas::pathEllipsis(path, l->parentWidget()->font(), l->width());
+}
+
+void SystemInformationDialog::setFolderLabel(QLabel *l, const QString &path)
+{
+    // Linux paths are case-sensitive: shown as they are.
+    l->setText(compactPathToLabel(l, path));
+    l->setToolTip(path);
+}
+
+void SystemInformationDialog::fill(const QString &programFolder, const QString &dataFolder, LanguageCatalogue *catalogue)
+{
+    // The window's own picture as its mouse pointer.
+    if (!imgSysInfo->pixmap().isNull())
+        setCursor(QCursor(imgSysInfo->pixmap().scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QString title = QApplication::applicationName();
+    lblAppTitle[0]->setText(title);
+    lblAppTitle[1]->setText(title);
+    lblVersion->setText(QStringLiteral("V. %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor));
+    lblCopyright[0]->setText(copyrightNotice(firstCreateYear));
+    lblCopyright[1]->setText(unscrambleText(scrambled(kSecondText)));
+
+    SystemFacts info;
+    info.setFolders(programFolder, dataFolder);
+    lblSystemVersion[1]->setText(info.getSystemName());
+    lblProcessor[1]->setText(info.getProcessorName());
+    lblTotalPhysMem[1]->setText(info.getMemoryStatus(SystemFacts::TotalPhysical, true));
+    lblAvailPhysMem[1]->setText(info.getMemoryStatus(SystemFacts::AvailablePhysical, true));
+    lblTotalPagefile[1]->setText(info.getMemoryStatus(SystemFacts::PageFileInUse, true));
+    lblUsedMemory[1]->setText(info.getMemoryStatus(SystemFacts::MemoryLoad, false));
+    setFolderLabel(lblCurrentFolder[1], info.getCurrentFolder());
+    setFolderLabel(lblWindowsFolder[1], info.getWindowsFolder());
+    setFolderLabel(lblSystemFolder[1], info.getSystemFolder());
+    if (catalogue)
+        catalogue->importEntries(this);
+    packFacts();
+}
+
+void SystemInformationDialog::packFacts()
+{
+    // A fact this system does not have is left out rather than shown empty.
+    const LabelPair *facts[] = {&lblSystemVersion, &lblProcessor,     &lblTotalPhysMem,
+                                &lblAvailPhysMem,  &lblTotalPagefile, &lblUsedMemory,
+                                &lblCurrentFolder, &lblWindowsFolder, &lblSystemFolder};
+    int y = kFactsTop;
+    for (const LabelPair *pair : facts) {
+        const bool shown = !(*pair)[1]->text().trimmed().isEmpty();
+        for (QLabel *l : *pair) {
+            l->setVisible(shown);
+            l->move(l->x(), y);
+        }
+        if (shown)
+            y += kFactHeight;
+    }
+    lineSysInfo[1]->move(lineSysInfo[1]->x(), y + 2);
+    cmdOK->move(cmdOK->x(), y + 12);
+    setFixedSize(width(), y + 12 + cmdOK->height() + 16);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/DbError.h"
+
+#include <memory>
+
+class Session;
+
+// The engine: a DAO-style object model over SQLite files. One default
+// workspace (index 0) opens and creates databases.
+class Engine
+{
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    // Session 0; any other index fails with 3265.
+    Session *workspaces(int index, DbError *error = nullptr);
+
+    // Transactions on the default workspace.
+    [[nodiscard]] bool beginTrans(DbError *error = nullptr);
+    [[nodiscard]] bool commitTrans(DbError *error = nullptr);
+
+    // Databases hold no locks between operations here: each lock is let go
+    // when its database closes, so there is nothing pending to release.
+    void idle(int options);
+
+    // How long an open waits for a conflicting holder before failing with 3045.
+    int lockTimeout() const { return m_lockTimeoutMs; }
+    void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
+
+private:
+    std::unique_ptr<Session> m_workspace;
+    int m_lockTimeoutMs = 3000;
+};

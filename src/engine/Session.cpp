@@ -1,0 +1,126 @@
+#include "engine/Session.h"
+
+#include "engine/Engine.h"
+#include "engine/Database.h"
+
+#include <QFileInfo>
+
+namespace {
+// 3044 when the folder the path lies in does not exist.
+bool folderMissing(const QString &path)
+{
+    return path.trimmed().isEmpty() || !QFileInfo(QFileInfo(path).absolutePath()).isDir();
+}
+}
+
+Session::Session(Engine *engine) : m_engine(engine) {}
+
+Session::~Session()
+{
+    close();
+}
+
+std::unique_ptr<Database> Session::createDatabase(const QString &path, const QString &locale, int options,
+                                                    DbError *error)
+{
+    if (folderMissing(path)) {
+        DbError::report(error, DbError::make(DbErr::InvalidPath, path));
+        return nullptr;
+    }
+    if (QFileInfo::exists(path)) {
+        DbError::report(error, DbError::make(DbErr::DatabaseExists));
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(this, path));
+    DbError e;
+    if (!db->openFile(true, true, false, m_engine->lockTimeout(), &e) || !db->initialiseNew(locale, options, &e)) {
+        const bool made = db->m_createdFile;
+        db->close();
+        if (made)
+            QFile::remove(path);
+        DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
+        return nullptr;
+    }
+    return db;
+}
+
+std::unique_ptr<Database> Session::openDatabase(const QString &path, bool exclusive, bool readOnly,
+                                                  const QString &connect, DbError *error)
+{
+    if (folderMissing(path)) {
+        DbError::report(error, DbError::make(DbErr::InvalidPath, path));
+        return nullptr;
+    }
+    if (!QFileInfo(path).isFile()) {
+        DbError::report(error, DbError::make(DbErr::FileNotFound, path));
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(this, path));
+    DbError e;
+    if (!db->openFile(false, exclusive, readOnly, m_engine->lockTimeout(), &e) || !db->checkFormat(&e)
+        || !db->checkPassword(connect, &e)) {
+        db->close();
+        DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
+        return nullptr;
+    }
+    return db;
+}
+
+bool Session::beginTrans(DbError *error)
+{
+    const int level = m_level + 1;
+    for (Database *db : std::as_const(m_databases)) {
+        if (!db->beginLevel(level)) {
+            DbError::report(error, DbError::make(DbErr::DiskError));
+            return false;
+        }
+    }
+    m_level = level;
+    return true;
+}
+
+bool Session::commitTrans(int /*options*/, DbError *error)
+{
+    return endTransaction(true, error);
+}
+
+bool Session::rollback(DbError *error)
+{
+    return endTransaction(false, error);
+}
+
+bool Session::endTransaction(bool commit, DbError *error)
+{
+    if (m_level == 0)
+        return true;
+    bool ok = true;
+    for (Database *db : std::as_const(m_databases))
+        ok = db->endLevel(m_level, commit) && ok;
+    --m_level;
+    if (!ok)
+        DbError::report(error, DbError::make(DbErr::DiskError));
+    return ok;
+}
+
+void Session::close()
+{
+    // Each database lets go of this workspace as it closes.
+    const QList<Database *> open = m_databases;
+    for (Database *db : open)
+        db->close();
+    m_databases.clear();
+    m_level = 0;
+}
+
+void Session::attach(Database *db)
+{
+    if (!m_databases.contains(db))
+        m_databases.append(db);
+}
+
+void Session::detach(Database *db)
+{
+    m_databases.removeAll(db);
+    if (m_databases.isEmpty())
+        m_level = 0;
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "notesdb/Note.h"
+#include "notewindow/NoteSpelling.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QMenu;
+class NoteTextEdit;
+class DrawnButton;
+class LanguageCatalogue;
+
+// The note window: the note's title as caption, its short text and body in
+// the two text controls TxtInfo(0) and TxtInfo(1), a menu bar and a toolbar.
+// It shows a whole note value, offers what is shown as a note value and
+// tracks whether the user changed it; storing it is the caller's work.
+class NoteWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Asked when the window is about to close: true lets it close (the note is
+    // stored, or nothing needed storing); false keeps it open with its note.
+    using CloseRequest = std::function<bool()>;
+
+    explicit NoteWindow(QWidget *owner = nullptr);
+    ~NoteWindow() override;
+
+    void setCloseRequest(CloseRequest request) { m_closeRequest = std::move(request); }
+
+    // The catalogue the window's texts come from, and the folders the system
+    // information window shows.
+    void setCatalogue(LanguageCatalogue *catalogue) { m_catalogue = catalogue; }
+    void setFolders(const QString &programFolder, const QString &dataFolder);
+
+    // The note: SetNote shows a whole note and clears the change flag;
+    // CurrentNote is what the window shows now.
+    void setNote(const Note &note);
+    Note currentNote() const;
+    // The same with the body's line ends as the editor keeps them (LF): taken
+    // out quickly, for a recovery copy.
+    Note noteForRecovery() const;
+    int noteNumber() const { return m_number; }
+    QString recordSetId() const { return m_number > 0 ? QString::number(m_number) : QString(); }
+    bool dataHasChanged() const { return m_changed; }
+    void setDataHasChanged(bool changed) { m_changed = changed; }
+    QString title() const { return m_title; }
+    void setBusyPointer(bool busy);
+    // A read-only notes file: the note is shown, nothing can be changed, the caption says so.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    // A line under the note that needs no answer (another user has it open).
+    void showNotice(const QString &text);
+
+    // Imports a text file into the body; PageNumber is accepted and not used.
+    bool loadFile(const QString &filename, int pageNumber = 0);
+    void copyTextToClipboard();
+
+    // The parts, for the main window and for tests.
+    NoteTextEdit *txtInfoControl(int index) const { return m_txtInfo.at(static_cast<size_t>(index)); }
+    DrawnButton *toolbarButton(int index) const { return m_toolbar.at(static_cast<size_t>(index)); }
+    QAction *menuItem(const QString &menu, int index) const;
+    QMenu *mainMenu(int index) const;
+    QString lastTextFile() const { return m_lastTextFile; }
+
+    // ---- commands
+    void changeTitle();
+    void importTextFile();
+    // The import of a chosen file; a failure is reported with the file and its reason, the body kept.
+    bool importFile(const QString &path);
+    void saveTextAs();
+    // What Save As proposes: the note's title with ".txt".
+    QString proposedFileName() const;
+    void printNote();
+    void printerSetup();
+    // The last change of the body or of the look, whichever came last.
+    void undo();
+    bool canUndo() const;
+    void cut();
+    void paste();
+    void deleteSelection();
+    void selectAll();
+    void redo();
+    // The words of the last search on the wall; F3 and Shift+F3 go to their next and previous match.
+    void setSearchWords(const QStringList &words) { m_searchWords = words; }
+    void findNext();
+    void findPrevious();
+    void chooseFont();
+    void toggleBold();
+    void toggleItalic();
+    void toggleUnderline();
+    void toggleStrikethru();
+    void chooseBackColor();
+    void chooseTextColor();
+    // Long lines of the body wrap at the window's edge, or scroll sideways.
+    void toggleWrapLines();
+    void setWrapLines(bool wrap);
+    bool wrapLines() const { return m_wrapLines; }
+    // Spelling: the dictionaries installed (none: the menu says so), the one
+    // this window checks with, on or off, and the user's own word list.
+    void setSpelling(bool on, const QString &dictionary, const QStringList &installed, const QStringList &folders,
+                     const QString &wordsFile, const NoteSpelling::Dictionaries &dictionaries = {});
+    void setSpellingOn(bool on);
+    void setDictionary(const QString &dictionary);
+    NoteSpelling *spelling() const { return m_spelling; }
+    // Ends Quillbox, as the wall's Quit does.
+    void quitQuillbox() { emit quitAsked(); }
+    void help();
+    void systemInformation();
+    // Items with several keys name them all; again after the texts were translated.
+    void refreshShortcutTexts();
+    // Enables and checks the items of a top-level menu as its rules say.
+    void prepareMenu(int index);
+
+signals:
+    // The user changed the note (not a note being shown).
+    void noteChanged();
+    // The user asked to end Quillbox.
+    void quitAsked();
+    // The user turned spell checking on or off.
+    void spellingChanged(bool on);
+    // The user turned the wrapping of long lines on or off.
+    void wrapLinesChanged(bool wrap);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildTextControls();
+    void prepareEditMenu();
+    NoteTextEdit *editedField() const;
+    bool m_editingShortText = false;
+    QString text(int number, const QString &english) const;
+    QString textFileFilter() const;
+    // A system error in the user's words.
+    QString reasonOf(int error) const;
+    void markChanged();
+    void chooseColour(qint64 (NoteTextEdit::*colourOf)() const, void (NoteTextEdit::*setColour)(qint64));
+    void layoutFields();
+    void showCaption();
+    Note lookAndTexts(bool crLf) const;
+    // The look of the note (font, style, colours), and changes of it as steps
+    // of Undo and Redo, in order with the body's own steps.
+    Note currentLook() const;
+    void applyLook(const Note &look);
+    void changeLook(const std::function<void()> &change);
+    int bodyUndoSteps() const;
+    struct LookStep
+    {
+        Note before, after;
+        int textSteps = 0;  // the body's undo steps when it was made
+    };
+    QList<LookStep> m_lookUndo, m_lookRedo;
+
+    CloseRequest m_closeRequest;
+    LanguageCatalogue *m_catalogue = nullptr;  // the main window's, which outlives this window
+    int m_number = 0;
+    QString m_title;
+    bool m_changed = false;
+    bool m_closing = false;
+    bool m_filling = false;
+    bool m_readOnly = false;
+    bool m_wrapLines = true;
+    NoteSpelling *m_spelling = nullptr;
+    QMenu *m_dictionaryMenu = nullptr;
+    QStringList m_dictionaryFolders;
+    NoteSpelling::Dictionaries m_dictionaries;
+    QStringList m_searchWords;
+    void findMatch(bool backwards);
+    QString m_lastTextFile;
+    QString m_programFolder;
+    QString m_dataFolder;
+    std::array<NoteTextEdit *, 2> m_txtInfo{};
+    std::array<DrawnButton *, 9> m_toolbar{};
+    QList<QMenu *> m_mainMenus;
+};

@@ -1,0 +1,593 @@
+// The note window's commands and the preparation of its menus.
+#include "notewindow/NoteWindow.h"
+#include "util/SystemText.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/gui/Printer.h"
+#include "platform/core/TextCodec.h"
+#include "util/TextSearch.h"
+#include "platform/gui/SystemColors.h"
+#include "controls/NoteTextEdit.h"
+#include "controls/DrawnButton.h"
+#include "notewindow/NoteSpelling.h"
+#include "i18n/LanguageCatalogue.h"
+#include "dialogs/SystemInformationDialog.h"
+#include "dialogs/StandardDialogs.h"
+#include "util/WindowHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrinter>
+#include <QActionGroup>
+#include <QLocale>
+#include <QMenu>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstring>
+
+namespace {
+constexpr int kTitleLength = 255;
+const QChar kNul(0);
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+}
+
+QString NoteWindow::reasonOf(int error) const
+{
+    return systemErrorText(error, [this](int number, const QString &english) { return text(number, english); });
+}
+
+QString NoteWindow::textFileFilter() const
+{
+    return text(3, QStringLiteral("Plain Text Files")) + QStringLiteral(" (*.txt)") + kNul + QStringLiteral("*.txt") + kNul
+           + text(5, QStringLiteral("All Files")) + QStringLiteral(" (*.*)") + kNul + QStringLiteral("*.*") + kNul;
+}
+
+void NoteWindow::changeTitle()
+{
+    const QString old = m_title;
+    QInputDialog box(this);
+    box.setWindowTitle(text(6, QStringLiteral("Change the title")));
+    box.setLabelText(text(50, QStringLiteral("Title of the note:")));
+    box.setTextValue(old);
+    // Wide enough for a title and the box's own caption.
+    box.resize(std::max(360, box.sizeHint().width()), box.sizeHint().height());
+    const bool accepted = box.exec() == QDialog::Accepted;
+    QString title = accepted ? box.textValue() : QString();
+    // A title is one line: a pasted line break becomes a space.
+    title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    title.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    title = title.trimmed();
+    if (title.isEmpty())
+        return;
+    title.truncate(kTitleLength);
+    if (title != old) {
+        m_title = title;
+        showCaption();
+        markChanged();
+    }
+}
+
+bool NoteWindow::loadFile(const QString &filename, int /*PageNumber*/)
+{
+    if (filename.isEmpty())
+        return false;
+    setBusyPointer(true);
+    const bool loaded = m_txtInfo[1]->loadFile(filename);
+    if (loaded)
+        markChanged();
+    setBusyPointer(false);
+    return loaded;
+}
+
+void NoteWindow::importTextFile()
+{
+    QString fileName, folder;
+    int filterIndex = 1;
+    bool cancelled = true;
+    showOpenDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
+    if (cancelled || fileName.isEmpty())
+        return;
+    importFile(withSlash(folder) + fileName);
+}
+
+bool NoteWindow::importFile(const QString &path)
+{
+    if (!loadFile(path)) {
+        // The body keeps what it had; the user learns which file and why.
+        const int error = m_txtInfo[1]->lastSystemError();
+        if (error == EISDIR || error == EILSEQ)
+            showMessage(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);
+        else
+            showMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
+                            + reasonOf(error),
+                        true);
+        return false;
+    }
+    m_lastTextFile = path;
+    // The loaded text is in the body: the caret goes there, and Undo takes the load back.
+    m_txtInfo[1]->activeEdit()->setFocus();
+    m_editingShortText = false;
+    prepareEditMenu();
+    return true;
+}
+
+QString NoteWindow::proposedFileName() const
+{
+    // The note's title as a file name: no folder separators, no leading dot.
+    QString name = m_title.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.remove(QChar(0));
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QString::number(m_number);
+    return name + QStringLiteral(".txt");
+}
+
+void NoteWindow::saveTextAs()
+{
+    QString fileName = proposedFileName();
+    QString folder = m_lastTextFile.isEmpty() ? QDir::homePath() : QFileInfo(m_lastTextFile).absolutePath();
+    int filterIndex = 1;
+    bool cancelled = true;
+    showSaveDialog(fileName, folder, textFileFilter(), QString(), QString(), filterIndex, cancelled);
+    if (cancelled || fileName.isEmpty())
+        return;
+    // The text filter adds its extension when none was typed.
+    if (filterIndex == 1 && QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".txt");
+    const QString path = withSlash(folder) + fileName;
+    // Written as Linux programs expect text: LF line ends and one final newline.
+    QString content = m_txtInfo[1]->text();
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!content.endsWith(QLatin1Char('\n')))
+        content += QLatin1Char('\n');
+    const int error = FileSystem::replaceFile(path, TextCodec::encodeLocalText(content));
+    if (error != 0) {
+        // The system's own reason, not one rebuilt from the old error numbers.
+        showMessage(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
+                        + reasonOf(error),
+                    true);
+        return;
+    }
+    m_lastTextFile = path;
+}
+
+void NoteWindow::printNote()
+{
+    QString title = m_txtInfo[0]->text().trimmed();
+    if (title.isEmpty())
+        title = m_title.trimmed();
+    if (title.isEmpty())
+        title = QApplication::applicationName();
+    float left = 2.5f, top = 1.5f, right = 2.0f, bottom = 1.5f;
+    PrinterSettings settings = PrinterSettings::saved();
+    // Without any printer the note goes into a PDF file the user names: printing never fails silently.
+    const bool toFile = settings.outputFile.isEmpty() && !PrinterSettings::systemHasPrinters();
+    // The PDF is named after the note's title (a file name without folders), and carries it inside.
+    QString fileTitle = m_title.trimmed().isEmpty() ? title : m_title.trimmed();
+    fileTitle.replace(QLatin1Char('/'), QLatin1Char('-'));
+    while (fileTitle.startsWith(QLatin1Char('.')))
+        fileTitle.remove(0, 1);
+    if (toFile) {
+        const QString file = QFileDialog::getSaveFileName(this, text(24, QStringLiteral("Print to a PDF file")),
+                                                          QDir::homePath() + QLatin1Char('/') + fileTitle + QStringLiteral(".pdf"),
+                                                          QStringLiteral("PDF (*.pdf)"), nullptr,
+                                                          QFileDialog::DontUseNativeDialog);
+        if (file.isEmpty())
+            return;
+        settings.outputFile = file;
+    }
+    Printer printer(settings);
+    printer.device()->setDocName(m_title.trimmed().isEmpty() ? title : m_title.trimmed());
+    if (m_txtInfo[1]->printText(printer, left, top, right, bottom, 567, title) && toFile)
+        showMessage(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
+                        + settings.outputFile,
+                    false);
+}
+
+void NoteWindow::printerSetup()
+{
+    showPrinterSetup(this, [this](int number, const QString &english) { return text(number, english); });
+}
+
+Note NoteWindow::currentLook() const
+{
+    const NoteTextEdit *body = m_txtInfo[1];
+    Note look;
+    look.fontName = body->fontName();
+    look.fontSize = body->fontSize();
+    look.bold = body->fontBold();
+    look.italic = body->fontItalic();
+    look.underline = body->fontUnderline();
+    look.strikethru = body->fontStrikethru();
+    look.backColor = body->backColor();
+    look.foreColor = body->foreColor();
+    return look;
+}
+
+void NoteWindow::applyLook(const Note &look)
+{
+    for (NoteTextEdit *ctl : m_txtInfo) {
+        QFont font = ctl->controlFont();
+        font.setFamilies({look.fontName});
+        font.setPointSizeF(look.fontSize);
+        font.setBold(look.bold);
+        font.setItalic(look.italic);
+        font.setUnderline(look.underline);
+        font.setStrikeOut(look.strikethru);
+        ctl->setControlFont(font);
+        ctl->setBackColor(look.backColor);
+        ctl->setForeColor(look.foreColor);
+    }
+    layoutFields();
+}
+
+int NoteWindow::bodyUndoSteps() const
+{
+    return m_txtInfo[1]->multiLine() ? m_txtInfo[1]->multilineEdit()->document()->availableUndoSteps() : 0;
+}
+
+void NoteWindow::changeLook(const std::function<void()> &change)
+{
+    const Note before = currentLook();
+    change();
+    const Note after = currentLook();
+    if (before.sameLook(after))
+        return;
+    m_lookUndo.append({before, after, bodyUndoSteps()});
+    m_lookRedo.clear();
+    markChanged();
+}
+
+bool NoteWindow::canUndo() const
+{
+    return !m_lookUndo.isEmpty() || (m_txtInfo[1]->multiLine() && m_txtInfo[1]->multilineEdit()->document()->isUndoAvailable());
+}
+
+void NoteWindow::undo()
+{
+    if (m_editingShortText) {
+        m_txtInfo[0]->undo();
+        return;
+    }
+    // A change of the look made after the body's last step goes first.
+    if (!m_lookUndo.isEmpty() && m_lookUndo.last().textSteps == bodyUndoSteps()) {
+        const LookStep step = m_lookUndo.takeLast();
+        applyLook(step.before);
+        m_lookRedo.append(step);
+        markChanged();
+        return;
+    }
+    m_txtInfo[1]->undo();
+}
+
+NoteTextEdit *NoteWindow::editedField() const
+{
+    // The Edit menu and the toolbar act where the user edits: the short text or the body.
+    return m_txtInfo[m_editingShortText ? 0 : 1];
+}
+
+void NoteWindow::cut()
+{
+    editedField()->cutTextIntoClipboard();
+}
+
+void NoteWindow::copyTextToClipboard()
+{
+    editedField()->copyTextIntoClipboard();
+}
+
+void NoteWindow::paste()
+{
+    editedField()->pasteTextFromClipboard();
+}
+
+void NoteWindow::deleteSelection()
+{
+    // Without a selection nothing happens; the item is off then, and the Delete key
+    // reaches the text itself.
+    editedField()->setSelText(QString());
+}
+
+void NoteWindow::redo()
+{
+    if (m_editingShortText) {
+        m_txtInfo[0]->normalEdit()->redo();
+        return;
+    }
+    if (!m_lookRedo.isEmpty() && m_lookRedo.last().textSteps == bodyUndoSteps()) {
+        const LookStep step = m_lookRedo.takeLast();
+        applyLook(step.after);
+        m_lookUndo.append(step);
+        markChanged();
+        return;
+    }
+    if (m_txtInfo[1]->multiLine())
+        m_txtInfo[1]->multilineEdit()->redo();
+}
+
+void NoteWindow::findNext()
+{
+    findMatch(false);
+}
+
+void NoteWindow::findPrevious()
+{
+    findMatch(true);
+}
+
+void NoteWindow::findMatch(bool backwards)
+{
+    if (m_searchWords.isEmpty())
+        return;
+    // The body first; a note whose words stand only in its short text shows them there.
+    for (NoteTextEdit *ctl : {m_txtInfo[1], m_txtInfo[0]}) {
+        // Text and selection both count a line end as CR LF.
+        const QString text = ctl->text();
+        const int selStart = ctl->selStart();
+        const qsizetype from = backwards ? selStart : selStart + ctl->selLength();
+        TextSearch::Match m = TextSearch::find(TextSearch::fold(text), m_searchWords, from, backwards);
+        if (m.start < 0)  // round the end
+            m = TextSearch::find(TextSearch::fold(text), m_searchWords, backwards ? text.size() : 0, backwards);
+        if (m.start < 0)
+            continue;
+        ctl->activeEdit()->setFocus();
+        ctl->setSelStart(static_cast<int>(m.start));
+        ctl->setSelLength(static_cast<int>(m.length));
+        if (ctl->multiLine())
+            ctl->multilineEdit()->ensureCursorVisible();
+        return;
+    }
+}
+
+void NoteWindow::selectAll()
+{
+    editedField()->selectAllText();
+}
+
+void NoteWindow::chooseFont()
+{
+    const NoteTextEdit *body = m_txtInfo[1];
+    QString name = body->fontName();
+    float size = body->fontSize();
+    bool bold = body->fontBold(), italic = body->fontItalic(), underline = body->fontUnderline(),
+         strike = body->fontStrikethru();
+    QString charset = QStringLiteral("0");
+    int weight = body->controlFont().weight();
+    qint64 colour = body->foreColor();
+    int flags = 1;
+    if (!showFontDialog(this, name, size, bold, italic, underline, strike, charset, weight, colour, flags))
+        return;
+    setBusyPointer(true);
+    changeLook([&] {
+        for (NoteTextEdit *ctl : m_txtInfo) {
+            QFont font = ctl->controlFont();
+            font.setFamilies({name});
+            font.setPointSizeF(size);
+            font.setBold(bold);
+            font.setItalic(italic);
+            font.setUnderline(underline);
+            font.setStrikeOut(strike);
+            font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+            ctl->setControlFont(font);
+            ctl->setForeColor(colour);
+        }
+        layoutFields();
+    });
+    setBusyPointer(false);
+}
+
+void NoteWindow::toggleBold()
+{
+    changeLook([this] {
+        for (NoteTextEdit *ctl : m_txtInfo)
+            ctl->setFontBold(!ctl->fontBold());
+    });
+}
+
+void NoteWindow::toggleItalic()
+{
+    changeLook([this] {
+        for (NoteTextEdit *ctl : m_txtInfo)
+            ctl->setFontItalic(!ctl->fontItalic());
+    });
+}
+
+void NoteWindow::toggleUnderline()
+{
+    changeLook([this] {
+        for (NoteTextEdit *ctl : m_txtInfo)
+            ctl->setFontUnderline(!ctl->fontUnderline());
+    });
+}
+
+void NoteWindow::toggleStrikethru()
+{
+    changeLook([this] {
+        for (NoteTextEdit *ctl : m_txtInfo)
+            ctl->setFontStrikethru(!ctl->fontStrikethru());
+    });
+}
+
+void NoteWindow::chooseColour(qint64 (NoteTextEdit::*colourOf)() const, void (NoteTextEdit::*setColour)(qint64))
+{
+    const NoteTextEdit *shown = m_txtInfo[1];
+    qint64 colour = (shown->*colourOf)();
+    // Titled as the item that asked for it, in the note window's language.
+    const QAction *item = menuItem(QStringLiteral("mnuFormat"), colourOf == &NoteTextEdit::backColor ? 7 : 8);
+    QString title = item ? item->text().section(QLatin1Char('\t'), 0, 0) : QString();
+    title.remove(QLatin1Char('&'));
+    title.remove(QStringLiteral("..."));
+    // Cancelled, or the same colour chosen again: nothing changes.
+    if (!showColorDialog(this, colour, title) || colour == SystemColors::translateColor((shown->*colourOf)()))
+        return;
+    changeLook([&] {
+        for (NoteTextEdit *ctl : m_txtInfo)
+            (ctl->*setColour)(colour);
+    });
+}
+
+void NoteWindow::chooseBackColor()
+{
+    chooseColour(&NoteTextEdit::backColor, &NoteTextEdit::setBackColor);
+}
+
+void NoteWindow::chooseTextColor()
+{
+    chooseColour(&NoteTextEdit::foreColor, &NoteTextEdit::setForeColor);
+}
+
+void NoteWindow::setWrapLines(bool wrap)
+{
+    m_wrapLines = wrap;
+    if (m_txtInfo[1]->multiLine())
+        m_txtInfo[1]->multilineEdit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    if (QAction *item = menuItem(QStringLiteral("mnuFormat"), 10)) {
+        item->setCheckable(true);
+        item->setChecked(wrap);
+    }
+}
+
+void NoteWindow::setSpelling(bool on, const QString &dictionary, const QStringList &installed,
+                              const QStringList &folders, const QString &wordsFile,
+                              const NoteSpelling::Dictionaries &dictionaries)
+{
+    m_dictionaryFolders = folders;
+    m_dictionaries = dictionaries;
+    m_spelling->setWordsFile(wordsFile);
+    m_spelling->setEntryTexts(text(105, QStringLiteral("&Add to Dictionary")), text(106, QStringLiteral("&Ignore")));
+    m_dictionaryMenu->clear();
+    QAction *check = menuItem(QStringLiteral("mnuFormat"), 11);
+    // Without a dictionary the item says so, and nothing else changes.
+    if (installed.isEmpty()) {
+        m_dictionaryMenu->addAction(text(104, QStringLiteral("No dictionary is installed")))->setEnabled(false);
+        check->setEnabled(false);
+        check->setChecked(false);
+        m_spelling->setDictionary(QString(), folders);
+        return;
+    }
+    auto *group = new QActionGroup(m_dictionaryMenu);
+    for (const QString &name : installed) {
+        QAction *a = m_dictionaryMenu->addAction(QLocale(name).nativeLanguageName() + QStringLiteral(" (") + name
+                                                 + QLatin1Char(')'));
+        a->setCheckable(true);
+        a->setData(name);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, name] { setDictionary(name); });
+    }
+    check->setEnabled(true);
+    setSpellingOn(on);
+    setDictionary(dictionary);
+}
+
+void NoteWindow::setSpellingOn(bool on)
+{
+    if (QAction *check = menuItem(QStringLiteral("mnuFormat"), 11))
+        check->setChecked(on);
+    m_spelling->setEnabled(on);
+}
+
+void NoteWindow::setDictionary(const QString &dictionary)
+{
+    for (QAction *a : m_dictionaryMenu->actions())
+        a->setChecked(a->data().toString() == dictionary);
+    // Loaded beside the window, never before it shows.
+    m_spelling->setDictionary(dictionary, m_dictionaryFolders, m_dictionaries);
+}
+
+void NoteWindow::toggleWrapLines()
+{
+    setWrapLines(!m_wrapLines);
+    emit wrapLinesChanged(m_wrapLines);
+}
+
+void NoteWindow::help()
+{
+    showHelp();
+}
+
+void NoteWindow::systemInformation()
+{
+    SystemInformationDialog info(this);
+    info.firstCreateYear = 1995;
+    info.fill(m_programFolder, m_dataFolder, m_catalogue);
+    info.exec();
+}
+
+void NoteWindow::prepareEditMenu()
+{
+    if (!m_mainMenus.value(1))
+        return;
+    // Asked on every keystroke: measured on the document, never by copying the whole text.
+    int selected = 0, length = 0;
+    bool undo = false, redo = false;
+    if (m_editingShortText) {
+        const QLineEdit *line = m_txtInfo[0]->normalEdit();
+        selected = static_cast<int>(line->selectedText().size());
+        length = static_cast<int>(line->text().size());
+        undo = line->isUndoAvailable();
+        redo = line->isRedoAvailable();
+    } else {
+        const QPlainTextEdit *bodyEdit = m_txtInfo[1]->multilineEdit();
+        const QTextCursor cursor = bodyEdit->textCursor();
+        selected = cursor.selectionEnd() - cursor.selectionStart();
+        length = bodyEdit->document()->characterCount() - 1;
+        undo = canUndo();
+        redo = bodyEdit->document()->isRedoAvailable() || !m_lookRedo.isEmpty();
+    }
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    const bool clipboardText = clip && clip->hasText();
+    auto item = [this](int index) { return menuItem(QStringLiteral("mnuEdit"), index); };
+    item(0)->setEnabled(undo && !m_readOnly);
+    item(2)->setEnabled(selected > 0 && !m_readOnly);
+    item(3)->setEnabled(selected > 0);
+    item(4)->setEnabled(clipboardText && !m_readOnly);
+    item(5)->setEnabled(selected > 0 && !m_readOnly);
+    // Select All whenever there is something not yet all selected, the caret at the start included.
+    item(7)->setEnabled(length > 0 && selected != length);
+    item(8)->setEnabled(redo && !m_readOnly);
+    item(9)->setEnabled(!m_searchWords.isEmpty());
+    item(10)->setEnabled(!m_searchWords.isEmpty());
+    // The toolbar's Undo, Cut, Copy, Paste and Delete say what the menu says.
+    for (const auto &[button, index] : {std::pair{3, 0}, {4, 2}, {5, 3}, {6, 4}, {7, 5}})
+        if (DrawnButton *b = m_toolbar.at(static_cast<size_t>(button)))
+            b->enable(item(index)->isEnabled());
+}
+
+void NoteWindow::prepareMenu(int index)
+{
+    switch (index) {
+    case 1:
+        prepareEditMenu();
+        break;
+    case 2: {
+        const NoteTextEdit *body = m_txtInfo[1];
+        for (QAction *a : m_mainMenus.at(2)->actions())
+            a->setEnabled(!m_readOnly);
+        menuItem(QStringLiteral("mnuFormat"), 2)->setChecked(body->fontBold());
+        menuItem(QStringLiteral("mnuFormat"), 3)->setChecked(body->fontItalic());
+        menuItem(QStringLiteral("mnuFormat"), 4)->setChecked(body->fontUnderline());
+        menuItem(QStringLiteral("mnuFormat"), 5)->setChecked(body->fontStrikethru());
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/PaintTypes.h"
+
+#include <QFont>
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+
+// A device context of the raster drawing layer: draws into the bitmap
+// selected into it, with a selected pen, brush and font, background and text
+// colours, background mode and mapping mode, as older drawing code expects.
+// Coordinates are pixels (the mapping mode is MM_TEXT).
+class Canvas
+{
+public:
+    // A context drawing into the bitmap; without one it holds the default 1 x 1 monochrome bitmap.
+    explicit Canvas(BitmapHandle bitmap = nullptr);
+
+    static std::unique_ptr<Canvas> createCompatibleDc(const Canvas *dc);
+    // A bitmap in the format of the one selected here (monochrome while the default is selected).
+    BitmapHandle createCompatibleBitmap(int width, int height) const;
+    static BitmapHandle createBitmap(int width, int height, int planes, int bitsPerPixel, int scale = 1);
+
+    BitmapHandle selectObject(BitmapHandle bitmap);
+    Paint::Pen selectObject(const Paint::Pen &pen);
+    Paint::Brush selectObject(const Paint::Brush &brush);
+    QFont selectObject(const QFont &font);
+    BitmapHandle bitmap() const { return m_bitmap; }
+    // Device pixels per pixel of the selected bitmap.
+    int scale() const { return m_bitmap->scale(); }
+    const Paint::Pen &pen() const { return m_pen; }
+    const Paint::Brush &brush() const { return m_brush; }
+    const QFont &font() const { return m_font; }
+
+    Paint::PackedRgb setBkColor(Paint::PackedRgb colour);
+    Paint::PackedRgb getBkColor() const { return m_bkColor; }
+    Paint::PackedRgb setTextColor(Paint::PackedRgb colour);
+    Paint::PackedRgb getTextColor() const { return m_textColor; }
+    int setBkMode(int mode);
+    int getBkMode() const { return m_bkMode; }
+    int setMapMode(int mode);
+    int getMapMode() const { return m_mapMode; }
+    // Device to logical points; the identity under MM_TEXT.
+    bool dPtoLp(Paint::Point *points, int count) const;
+
+    // BITSPIXEL: the display's colour depth (32 unless a test says otherwise).
+    int getDeviceCaps(int index) const;
+    static void setDisplayBitsPerPixel(int bits);
+
+    Paint::PackedRgb getPixel(int x, int y) const;
+    bool setPixelV(int x, int y, Paint::PackedRgb colour);
+
+    // Right and bottom exclusive.
+    bool fillRect(const Paint::Rect &rect, const Paint::Brush &brush);
+    bool rectangle(int left, int top, int right, int bottom);
+    bool ellipse(int left, int top, int right, int bottom);
+    bool moveToEx(int x, int y, Paint::Point *previous = nullptr);
+    // Draws to the point, not including it, and moves there.
+    bool lineTo(int x, int y);
+
+    bool bitBlt(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc, quint32 rop);
+    bool stretchBlt(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc,
+                    int srcWidth, int srcHeight, quint32 rop);
+
+    bool drawEdge(Paint::Rect *rect, unsigned edge, unsigned flags);
+    // The dotted rectangle, drawn by inverting: drawing it twice removes it.
+    bool drawFocusRect(const Paint::Rect &rect);
+
+    // Text in the selected font and text colour; the font's escapement (tenths of
+    // a degree, counter-clockwise) turns it about the start point.
+    bool textOut(int x, int y, const QString &text);
+    void setFontEscapement(int tenthsOfDegree) { m_escapement = tenthsOfDegree; }
+    Paint::Point getTextExtentPoint(const QString &text) const;
+    int drawText(const QString &text, Paint::Rect *rect, unsigned format);
+    // Keeps the last part of a path and puts "..." before it when the text is too wide.
+    static QString pathEllipsis(const QString &text, const QFont &font, int width);
+
+    // Draws an image with its alpha channel onto the bitmap (icons).
+    bool drawImage(int x, int y, const QImage &image);
+
+    // Passes every pixel of the rectangle (right and bottom exclusive) through
+    // change, a colour to colour function; every device pixel on its own.
+    template <class Change>
+    void transformPixels(const Paint::Rect &rect, Change change)
+    {
+        const int s = m_bitmap->scale();
+        const int left = std::max(rect.left, 0) * s, top = std::max(rect.top, 0) * s;
+        const int right = std::min(rect.right, m_bitmap->width()) * s;
+        const int bottom = std::min(rect.bottom, m_bitmap->height()) * s;
+        if (m_bitmap->isMonochrome()) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    m_bitmap->setDevicePixel(x, y, change(m_bitmap->devicePixel(x, y)));
+            return;
+        }
+        // Runs of one colour are the rule along a border: one change per run.
+        QImage &image = m_bitmap->image();
+        QRgb lastIn = 0, lastOut = 0;
+        bool known = false;
+        for (int y = top; y < bottom; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = left; x < right; ++x) {
+                if (!known || line[x] != lastIn) {
+                    lastIn = line[x];
+                    const Paint::PackedRgb out = change(Paint::rgb(qRed(lastIn), qGreen(lastIn), qBlue(lastIn)));
+                    lastOut = qRgb(Paint::redOf(out), Paint::greenOf(out), Paint::blueOf(out));
+                    known = true;
+                }
+                line[x] = lastOut;
+            }
+        }
+    }
+
+private:
+    bool blit(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc, int srcWidth,
+              int srcHeight, quint32 rop);
+    void plot(int x, int y, Paint::PackedRgb colour);
+
+    BitmapHandle m_bitmap;
+    Paint::Pen m_pen;
+    Paint::Brush m_brush;
+    QFont m_font;
+    Paint::PackedRgb m_bkColor = 0xFFFFFF;
+    Paint::PackedRgb m_textColor = 0;
+    int m_bkMode = Paint::OPAQUE;
+    int m_mapMode = Paint::MM_TEXT;
+    int m_escapement = 0;
+    Paint::Point m_position;
+};

@@ -1,0 +1,268 @@
+#include "tests/support/HeldLock.h"
+#include "util/Settings.h"
+#include "util/Clock.h"
+#include "util/FileChecks.h"
+#include "util/SystemText.h"
+#include "util/HelpViewer.h"
+#include "tests/support/TestEnvironment.h"
+#include "util/WindowHelpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(Val, LeadingNumberDecidesAnOption)
+{
+    const struct
+    {
+        const char *text;
+        double value;
+    } cases[] = {{"0", 0}, {"-1", -1}, {"1", 1}, {"abc", 0}, {"2abc", 2}, {"", 0}, {"  7 ", 7}, {"1.5x", 1.5}, {"-", 0}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(val(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(Profile, RegistrySwitchUsesTheSettingsStoreAndLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.INI"));
+    writeProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("2"), ini, true);
+    EXPECT_FALSE(QFile::exists(ini));
+    EXPECT_EQ(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("d"), ini, true),
+              QStringLiteral("2"));
+    EXPECT_EQ(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("d"), ini, false),
+              QStringLiteral("d"));
+    EXPECT_EQ(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Nothing"), QStringLiteral("d"), ini, true),
+              QStringLiteral("d"));
+
+    writeProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QStringLiteral("x"), ini, false);
+    EXPECT_EQ(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString(), ini, false),
+              QStringLiteral("x"));
+    EXPECT_EQ(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString(), ini, true),
+              QStringLiteral("2"));
+}
+
+TEST(Dates, TodayIgnoresTheLocaleDateFormat)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    setFixedDateTime(QDateTime(QDate(2008, 3, 5), QTime(23, 59, 59)));
+    EXPECT_EQ(todayNumber(), 20080305);
+    setFixedDateTime(QDateTime());
+    QLocale::setDefault(saved);
+    EXPECT_EQ(todayNumber(), QDate::currentDate().year() * 10000 + QDate::currentDate().month() * 100
+                                 + QDate::currentDate().day());
+}
+
+TEST(Reasons, SystemErrorsInTheUsersWords)
+{
+    const auto english = [](int, const QString &text) { return text; };
+    const struct
+    {
+        int error;
+        const char *text;
+    } cases[] = {
+        {ENOSPC, "the disk is full"},
+        {EACCES, "no permission"},
+        {EROFS, "the file system is read-only"},
+        {ENOENT, "the file or its folder does not exist"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(systemErrorText(c.error, english), QString::fromLatin1(c.text)) << c.error;
+    // Others as the system words them; translations come through the text function.
+    EXPECT_EQ(systemErrorText(EISDIR, english), QString::fromLocal8Bit(std::strerror(EISDIR)));
+    EXPECT_EQ(systemErrorText(EROFS, [](int n, const QString &) { return QString::number(n); }), QStringLiteral("45"));
+}
+
+TEST(Guid, BracedUpperCaseAndNew)
+{
+    const QString a = createGuidString();
+    const QString b = createGuidString();
+    EXPECT_EQ(a.size(), 38);
+    EXPECT_TRUE(a.startsWith(QLatin1Char('{')) && a.endsWith(QLatin1Char('}')));
+    EXPECT_EQ(a, a.toUpper());
+    EXPECT_NE(a, b);
+}
+
+class Files : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(Files, FileExistsMatchesWildcardsAndHiddenFilesButNotFolders)
+{
+    TestEnvironment::writeFile(path("notes.MDB"), "x");
+    TestEnvironment::writeFile(path(".hidden"), "x");
+    QDir(m_dir.path()).mkdir(QStringLiteral("folder.MDB"));
+    EXPECT_TRUE(fileExists(path("notes.MDB")));
+    EXPECT_TRUE(fileExists(path("*.MDB")));
+    EXPECT_TRUE(fileExists(path("no?es.*")));
+    EXPECT_TRUE(fileExists(path(".hidden")));
+    EXPECT_FALSE(fileExists(path("folder.MDB")));
+    EXPECT_FALSE(fileExists(path("folder.*")));
+    EXPECT_FALSE(fileExists(path("missing.MDB")));
+    EXPECT_FALSE(fileExists(QString()));
+}
+
+TEST_F(Files, FifoIsNeitherAnExistingFileNorAvailableAndNeverBlocks)
+{
+    const QString fifo = path("fifo.MDB");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    // Opening a FIFO for reading would wait for a writer for ever.
+    EXPECT_FALSE(fileExists(fifo));
+    EXPECT_FALSE(isFileAvailable(fifo));
+    EXPECT_FALSE(isFileAvailable(m_dir.path()));
+    const QString link = path("link.MDB");
+    TestEnvironment::writeFile(path("real.MDB"), "x");
+    ASSERT_TRUE(QFile::link(path("real.MDB"), link));
+    EXPECT_TRUE(fileExists(link));
+    EXPECT_TRUE(isFileAvailable(link));
+}
+
+TEST_F(Files, FileIsUnavailableWhileAnotherProcessHoldsItExclusively)
+{
+    const QString db = TestEnvironment::writeFile(path("notes.MDB"), "x");
+    EXPECT_TRUE(isFileAvailable(db));
+    {
+        HeldLock reader(db, false);
+        ASSERT_TRUE(reader.isLocked());
+        EXPECT_TRUE(isFileAvailable(db));
+    }
+    HeldLock writer(db, true);
+    ASSERT_TRUE(writer.isLocked());
+    EXPECT_FALSE(isFileAvailable(db));
+    writer.release();
+    EXPECT_TRUE(isFileAvailable(db));
+    EXPECT_FALSE(isFileAvailable(path("missing.MDB")));
+}
+
+TEST_F(Files, ArchiveAttributeMakesTheFileWritableForItsOwner)
+{
+    const QString db = TestEnvironment::writeFile(path("notes.MDB"), "x");
+    ASSERT_TRUE(setFileAttributes(db, 1));
+    EXPECT_FALSE(QFileInfo(db).permissions() & QFileDevice::WriteOwner);
+    ASSERT_TRUE(setFileAttributes(db, 32));
+    EXPECT_TRUE(QFileInfo(db).permissions() & QFileDevice::WriteOwner);
+    EXPECT_TRUE(QFileInfo(db).permissions() & QFileDevice::ReadOwner);
+    EXPECT_FALSE(setFileAttributes(path("missing.MDB"), 32));
+}
+
+TEST_F(Files, WriteProtectionProbeLeavesNothingBehind)
+{
+    EXPECT_FALSE(isWriteProtected(path("notes.MDB")));
+    EXPECT_FALSE(isWriteProtected(m_dir.path() + QLatin1Char('/')));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+    EXPECT_FALSE(isWriteProtected(QString()));
+    // A folder that does not exist is not an access error.
+    EXPECT_FALSE(isWriteProtected(path("missing/notes.MDB")));
+}
+
+// The tests run as root, for whom every folder is writable. The probe is run
+// with the effective user switched to "nobody" against a folder only root may
+// write to, so creating the probe folder really fails with EACCES.
+TEST_F(Files, WriteProtectedFolderIsReportedAfterRepeatedAccessErrors)
+{
+    const QString locked = path("locked");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("locked")));
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(locked).constData(), 0555);
+    const uid_t realUser = ::geteuid();
+    if (realUser == 0) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    const bool protectedFolder = isWriteProtected(locked + QStringLiteral("/notes.MDB"));
+    if (realUser == 0) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    EXPECT_TRUE(protectedFolder);
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+}
+
+TEST_F(Files, DiskSpaceIsCheckedOnTheFileSystemOfThePath)
+{
+    EXPECT_TRUE(enoughDiskSpace(path("notes.MDB"), 80000));
+    EXPECT_TRUE(enoughDiskSpace(m_dir.path(), 0));
+    EXPECT_FALSE(enoughDiskSpace(path("notes.MDB"), std::numeric_limits<qint64>::max()));
+    // Network paths are not asked.
+    EXPECT_TRUE(enoughDiskSpace(QStringLiteral("//server/share/x.mdb"), std::numeric_limits<qint64>::max()));
+}
+
+TEST(Messages, CriticalAndInformationIconsWithTheApplicationTitle)
+{
+    for (const bool isError : {true, false}) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString caption, text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            icon = box->icon();
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        showMessage(QStringLiteral("/data is write-protected!"), isError);
+        EXPECT_EQ(icon, isError ? QMessageBox::Critical : QMessageBox::Information);
+        EXPECT_EQ(caption, QStringLiteral("Quillbox"));
+        EXPECT_EQ(text, QStringLiteral("/data is write-protected!"));
+    }
+}
+
+TEST(Messages, HookReceivesTextAndStyle)
+{
+    QString seen;
+    int style = 0;
+    setMessageHook([&](const QString &text, int s) {
+        seen = text;
+        style = s;
+        return 6;
+    });
+    showMessage(QStringLiteral("hello"), false);
+    EXPECT_EQ(seen, QStringLiteral("hello"));
+    EXPECT_EQ(style, 64);
+    setMessageHook({});
+}
+
+TEST(Windows, CenterFormAndUnloadAndRelease)
+{
+    auto *window = new QWidget;
+    window->resize(201, 101);
+    centerForm(window);
+    const QRect screen = window->screen()->geometry();
+    EXPECT_EQ(window->x(), (screen.width() - 201) / 2);
+    EXPECT_EQ(window->y(), (screen.height() - 101) / 2);
+    QPointer<QWidget> watch(window);
+    unloadAndRelease(window);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST(Help, ShowHelpOpensTheHelpFileInTheHelpWindow)
+{
+    QTemporaryDir dir;
+    const QString page = TestEnvironment::writeFile(dir.filePath(QStringLiteral("quillbox.html")),
+                                                    "<html><body><h1>Quillbox help page</h1></body></html>");
+    setHelpFile(page);
+    showHelp();
+    HelpViewer *viewer = HelpViewer::instance();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("Quillbox help page")));
+    viewer->close();
+}
+
+}
