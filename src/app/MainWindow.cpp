@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "util/Clock.h"
 #include "util/Settings.h"
 #include "util/FileChecks.h"
 #include "util/SystemText.h"
@@ -186,7 +187,7 @@ void MainWindow::stillWorking()
     if (!m_starting || !m_titel)
         return;
     if (!m_titelShown) {
-        if (m_startClock.elapsed() < kMomentMs)
+        if (m_startedAt.msecsTo(currentDateTime()) < kMomentMs)
             return;
         m_titelShown = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -198,7 +199,7 @@ void MainWindow::stillWorking()
 
 bool MainWindow::start()
 {
-    m_startClock.start();
+    m_startedAt = currentDateTime();
     m_titel = new SplashWindow;
     // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
     const QString named = m_environment.commandLine.trimmed();

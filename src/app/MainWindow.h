@@ -10,7 +10,7 @@
 #include "notesdb/NotesHost.h"
 #include "app/StartupEnvironment.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -243,7 +243,7 @@ private:
     bool m_terminationRequested = false;
     QPointer<SplashWindow> m_titel;
     std::unique_ptr<PropertyBag> m_folderDesign;
-    QElapsedTimer m_startClock;  // how long the start has taken, for the title window
+    QDateTime m_startedAt;  // when the start began, on the program's clock, for the title window
     bool m_titelShown = false;
     NotesFileUsers m_users;
     QTimer m_usersTimer;

@@ -8,6 +8,7 @@
 #include "controls/NoteTextEdit.h"
 #include "tests/app/WallFixture.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/Finally.h"
 #include "engine/Session.h"
 
 #include <QColorDialog>
@@ -309,6 +310,7 @@ TEST_F(NoteSessionFlow, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFold
 {
     QTemporaryDir temp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
+    const Finally restoreTmp([oldTmp] { qputenv("TMPDIR", oldTmp); });
     qputenv("TMPDIR", temp.path().toUtf8());
     m_window->folderClick(1);
     note().txtInfoControl(1)->setText(QStringLiteral("rescue me"));
@@ -327,7 +329,6 @@ TEST_F(NoteSessionFlow, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFold
     EXPECT_EQ(FileSystem::permissions(QDir(folder).filePath(kept.first())), 0600);
     EXPECT_EQ(FileSystem::permissions(folder), 0700);
     unblockDataFolder();
-    qputenv("TMPDIR", oldTmp);
 }
 
 TEST_F(NoteSessionFlow, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdinaryWay)
@@ -360,7 +361,7 @@ TEST_F(NoteSessionFlow, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdin
         m_window->folderClick(number - 1);
         note().txtInfoControl(1)->setText(QStringLiteral("written under ") + QString::fromLatin1(c.name));
         bool sawDialog = false;
-        whenModal([&](QWidget *) {
+        const ModalAnswer answer = whenModal([&](QWidget *) {
             sawDialog = true;
             ::kill(::getpid(), SIGTERM);
         });

@@ -1,6 +1,7 @@
 // Two users, or two programs, on one notes file: backups bound to their file,
 // restores that wait for everyone, a wall that follows the file.
 #include "app/Backups.h"
+#include "tests/support/WhenModal.h"
 #include "util/Clock.h"
 #include "util/SystemText.h"
 #include "platform/core/FileLock.h"
@@ -338,14 +339,10 @@ TEST_F(SharedFile, MenuBackupsAndRestoresWithANoteOpenLeaveTheNoteWhole)
     QFile::remove(folder);
     // Restore from the menu: the chooser's default is the newest backup; the open note is written first.
     fromMenu(Qt::Key_B);
-    QTimer accept;
-    QObject::connect(&accept, &QTimer::timeout, [&] {
-        if (QWidget *chooser = QApplication::activeModalWidget())
-            QTest::keyClick(chooser, Qt::Key_Return);
-    });
-    accept.start(20);
-    fromMenu(Qt::Key_R);
-    accept.stop();
+    {
+        const ModalAnswer chooser = whenModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Return); });
+        fromMenu(Qt::Key_R);
+    }
     EXPECT_TRUE(m_messages.last().contains(QStringLiteral("was restored from"))) << m_messages.last().toStdString();
     EXPECT_EQ(stored(1).body, QString());  // the backup was made before the edit was written
     // The edit itself is in the backup made before the restore.

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "util/Clock.h"
 #include "util/Settings.h"
 #include "platform/core/FileSystem.h"
 #include "util/HelpViewer.h"
@@ -7,6 +8,7 @@
 #include "platform/core/TerminationSignals.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/Finally.h"
 #include "platform/gui/Twips.h"
 #include "app/MainWindow.h"
 #include "dialogs/SplashWindow.h"
@@ -58,6 +60,7 @@ protected:
     {
         setMessageHook({});
         setUseSettingsStore(false);
+        setFixedDateTime(QDateTime());
     }
 
     std::unique_ptr<MainWindow> start(const QString &commandLine = QString())
@@ -279,11 +282,14 @@ TEST_F(Startup, TitleWindowCoversOnlyASlowStart)
         EXPECT_EQ(shown.count, 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
-    // A start that has already waited (here on its first message) shows the title while the file is built.
+    // A start that has already waited (here on its first message, the clock
+    // stepped past the moment) shows the title while the file is built.
     QDir(m_dataFolder).removeRecursively();
     QTemporaryDir folder;
-    setMessageHook([](const QString &, int) {
-        QTest::qSleep(400);
+    const QDateTime startedAt(QDate(2027, 3, 1), QTime(9, 0));
+    setFixedDateTime(startedAt);
+    setMessageHook([startedAt](const QString &, int) {
+        setFixedDateTime(startedAt.addMSecs(301));
         return 1;
     });
     TitleShowings shown;
@@ -308,7 +314,7 @@ TEST_F(Startup, F1OpensTheHelpWindow)
     // From a dialog too: the help comes up over it, the dialog stays.
     QInputDialog dialog(window.get());
     bool helped = false;
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer = whenModal([&](QWidget *modal) {
         QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_F1);
         helped = HelpViewer::instance() && HelpViewer::instance()->isVisible();
         qobject_cast<QDialog *>(modal)->reject();
@@ -328,7 +334,7 @@ TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)
 
     SingleInstance second(SplashWindow::instanceKey());
     EXPECT_FALSE(second.claim());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isMinimized(); }, 2000)) << "the window stayed minimised";
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -403,6 +409,13 @@ TEST_F(Startup, InstalledProgramFolderKeepsSettingsWithTheUser)
     ::chmod(QFile::encodeName(m_optionsFile).constData(), 0444);
     ::chmod(QFile::encodeName(m_programDir.path()).constData(), 0555);
     const bool root = ::geteuid() == 0;
+    // Back to root however the test ends, so that no later test runs as nobody.
+    const Finally backToRoot([root] {
+        if (root && ::geteuid() != 0) {
+            static_cast<void>(::seteuid(0));
+            static_cast<void>(::setegid(0));
+        }
+    });
     if (root) {
         ASSERT_EQ(::setegid(65534), 0);
         ASSERT_EQ(::seteuid(65534), 0);

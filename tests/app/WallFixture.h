@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "util/Clock.h"
 #include "app/AppIdentity.h"
 #include "controls/DrawnPanel.h"
 #include "tests/support/TestEnvironment.h"
@@ -49,6 +50,7 @@ protected:
             m_window->close();
         m_window.reset();
         setMessageHook({});
+        setFixedDateTime(QDateTime());
     }
 
     // Sets the wall's visible width and lays the folders out.

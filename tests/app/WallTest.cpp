@@ -86,7 +86,7 @@ TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
     EXPECT_EQ(note().title(), QStringLiteral("No. 3"));
     EXPECT_EQ(m_window->activeFolder(), 2);
     note().txtInfoControl(0)->setText(QStringLiteral("milk, bread"));
-    whenModal([](QWidget *modal) {
+    const ModalAnswer answer = whenModal([](QWidget *modal) {
         qobject_cast<QInputDialog *>(modal)->setTextValue(QStringLiteral("Groceries"));
         qobject_cast<QDialog *>(modal)->accept();
     });

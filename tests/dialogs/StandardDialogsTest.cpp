@@ -62,7 +62,7 @@ TEST(FileDialogs, OpenSplitsThePathAndReturnsTheChosenFilter)
     QString fileName, folder = dir.path();
     int filterIndex = 0;
     bool cancelled = true;
-    whenModal([](QWidget *modal) { typeAndAccept(modal, QStringLiteral("letter.txt"), 2); });
+    const ModalAnswer answer = whenModal([](QWidget *modal) { typeAndAccept(modal, QStringLiteral("letter.txt"), 2); });
     showOpenDialog(fileName, folder, kFilterBars, QStringLiteral("txt"), QStringLiteral("Open"), filterIndex, cancelled);
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(folder, dir.path() + QLatin1Char('/'));
@@ -75,7 +75,7 @@ TEST(FileDialogs, CancelLeavesTheCallersValues)
     QString fileName = QStringLiteral("keep.txt"), folder = QStringLiteral("/keep/");
     int filterIndex = 1;
     bool cancelled = false;
-    whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    const ModalAnswer answer2 = whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     showSaveDialog(fileName, folder, kFilterBars, QString(), QString(), filterIndex, cancelled);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(fileName, QStringLiteral("keep.txt"));
@@ -89,7 +89,7 @@ TEST(FileDialogs, SaveKeepsTheNameAsTyped)
         QString fileName, folder = dir.path();
         int filterIndex = 2;
         bool cancelled = true;
-        whenModal([typed](QWidget *modal) { typeAndAccept(modal, QString::fromLatin1(typed)); });
+        const ModalAnswer answer3 = whenModal([typed](QWidget *modal) { typeAndAccept(modal, QString::fromLatin1(typed)); });
         showSaveDialog(fileName, folder, kFilterBars, QString(), QStringLiteral("Save"), filterIndex, cancelled);
         EXPECT_FALSE(cancelled) << typed;
         EXPECT_EQ(fileName, QString::fromLatin1(typed));
@@ -112,7 +112,7 @@ TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
     int weight = 0, flags = 0;
     qint64 colour = 0x123456;
     QFont requested;
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer4 = whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFontDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         requested = dialog->currentFont();
@@ -135,13 +135,13 @@ TEST(FontDialog, HeightArithmeticAndTheChosenFontComesBack)
     EXPECT_EQ(colour, 0x123456);
 
     // OK on the font as shown is no change.
-    whenModal([&](QWidget *modal) { qobject_cast<QDialog *>(modal)->accept(); });
+    const ModalAnswer answer5 = whenModal([&](QWidget *modal) { qobject_cast<QDialog *>(modal)->accept(); });
     EXPECT_FALSE(showFontDialog(nullptr, name, size, bold, italic, underline, strike, charset, weight, colour, flags));
     EXPECT_NEAR(size, 14, 0.3);  // as a whole number of pixels gives it
 
     // Not bold asks for the normal weight, not a light face; a cancel changes nothing.
     bold = false;
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer6 = whenModal([&](QWidget *modal) {
         requested = qobject_cast<QFontDialog *>(modal)->currentFont();
         qobject_cast<QDialog *>(modal)->reject();
     });
@@ -155,7 +155,7 @@ TEST(ColorDialog, ChosenColourComesBackAsColourValue)
 {
     qint64 colour = 0x00FF00;
     QColor shown;
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer7 = whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QColorDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         shown = dialog->currentColor();
@@ -166,7 +166,7 @@ TEST(ColorDialog, ChosenColourComesBackAsColourValue)
     EXPECT_EQ(shown, QColor(0, 255, 0));
     EXPECT_EQ(colour, 0x0000FF);
     EXPECT_EQ(QColorDialog::customColor(0), QColor(Qt::white));
-    whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    const ModalAnswer answer8 = whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     EXPECT_FALSE(showColorDialog(nullptr, colour));
     EXPECT_EQ(colour, 0x0000FF);
 }
@@ -175,7 +175,7 @@ TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
 {
     PrinterSettings::saved() = PrinterSettings();
     PrinterSettings::saved().outputFile = QDir::temp().filePath(QStringLiteral("setup.pdf"));
-    whenModal([](QWidget *modal) {
+    const ModalAnswer answer9 = whenModal([](QWidget *modal) {
         // The printer is chosen here too; without any, printing goes into a PDF file.
         auto *printers = modal->findChild<QComboBox *>(QStringLiteral("printer"));
         ASSERT_NE(printers, nullptr);
@@ -194,7 +194,7 @@ TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
     EXPECT_EQ(PrinterSettings::saved().pageLayout.orientation(), QPageLayout::Landscape);
     EXPECT_EQ(PrinterSettings::saved().pageLayout.pageSize().id(), QPageSize::A5);
     bool landscapeShown = false;
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer10 = whenModal([&](QWidget *modal) {
         auto *landscape = modal->findChild<QRadioButton *>(QStringLiteral("landscape"));
         landscapeShown = landscape && landscape->isChecked();
         qobject_cast<QDialog *>(modal)->reject();

@@ -106,10 +106,17 @@ TEST_F(Notes, NewDatabaseHasTheNotesSchemaFieldByField)
         {10, 255, 1, 32}, {6, 4, -1, 32},  {3, 2, -1, 32},   {4, 4, -1, 32},   {4, 4, -1, 32},   {4, 4, -1, 32},
         {10, 255, 1, 32}, {4, 4, -1, 32},  {1, 1, -1, 32},   {1, 1, -1, 32},   {10, 255, 1, 32}, {4, 4, -1, 32},
         {3, 2, -1, 32},   {4, 4, -1, 32},  {4, 4, -1, 32},   {10, 255, 1, 32}, {4, 4, -1, 32},   {7, 8, -1, 32}};
+    // The names users' files hold, written down here rather than asked of the code that makes them.
+    const char *const names[30] = {
+        "Number", "ID", "RefID", "Title", "Signature", "Type", "Note", "Memo", "Order", "Tooltip",
+        "BackColor", "ForeColor", "Fontname", "Fontsize", "Fontattribute", "FontBackColor",
+        "FontForeColor", "Icon", "Coordinates", "Options", "SaveSettings", "Locked", "LockedBy",
+        "LockedSince", "Status", "Created", "LastModified", "LastModifiedBy", "RenewedSubmission",
+        "Appointment"};
     ASSERT_EQ(n.fields.size(), 30);
     for (int i = 0; i < 30; ++i) {
         const Field &f = n.fields[i];
-        EXPECT_EQ(f.name, getFieldName(i + 1));
+        EXPECT_EQ(f.name, QString::fromLatin1(names[i])) << i + 1;
         EXPECT_EQ(f.type, schema[i][0]) << i + 1;
         EXPECT_EQ(f.size, schema[i][1]) << i + 1;
         if (schema[i][2] >= 0) {

@@ -71,7 +71,7 @@ protected:
 
     void answerTitle(const QString &answer, bool accept = true)
     {
-        whenModal([answer, accept](QWidget *modal) {
+        const ModalAnswer reply = whenModal([answer, accept](QWidget *modal) {
             auto *box = qobject_cast<QInputDialog *>(modal);
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->labelText(), QStringLiteral("Title of the note:"));
@@ -205,7 +205,7 @@ TEST_F(NoteWindowTest, FormatCommandsChangeBothFieldsAndMarkTheNote)
     EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuFormat"), 2)->isChecked());
 
     m_window.setDataHasChanged(false);
-    whenModal([](QWidget *modal) {
+    const ModalAnswer answer2 = whenModal([](QWidget *modal) {
         auto *dialog = qobject_cast<QDialog *>(modal);
         dialog->setProperty("currentColor", QColor(255, 255, 0));
         dialog->accept();
@@ -216,7 +216,7 @@ TEST_F(NoteWindowTest, FormatCommandsChangeBothFieldsAndMarkTheNote)
     EXPECT_TRUE(m_window.dataHasChanged());
 
     m_window.setDataHasChanged(false);
-    whenModal([](QWidget *modal) {
+    const ModalAnswer answer3 = whenModal([](QWidget *modal) {
         QFont chosen(QStringLiteral("Liberation Mono"));
         chosen.setPointSizeF(14);
         modal->setProperty("currentFont", chosen);
@@ -233,7 +233,7 @@ TEST_F(NoteWindowTest, ImportAndSaveThroughTheFileDialog)
     QTemporaryDir dir;
     const QString file = TestEnvironment::writeFile(dir.filePath(QStringLiteral("list.txt")), "eggs\r\nham\r\n");
     m_window.setDataHasChanged(false);
-    whenModal([&dir](QWidget *modal) {
+    const ModalAnswer answer4 = whenModal([&dir](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         dialog->setDirectory(dir.path());
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -249,7 +249,7 @@ TEST_F(NoteWindowTest, ImportAndSaveThroughTheFileDialog)
     // The dialog opens in the folder of the file last imported, proposing the note's title;
     // a name typed without extension under the text filter gets ".txt".
     QString folder, proposed;
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer5 = whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         folder = dialog->directory().absolutePath();
         proposed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
@@ -275,7 +275,7 @@ TEST_F(NoteWindowTest, ImportAndSaveThroughTheFileDialog)
 
     // A failed export keeps the system's reason, not one rebuilt from an error number.
     const QString nowhere = dir.filePath(QStringLiteral("no such folder/out.txt"));
-    whenModal([nowhere](QWidget *modal) {
+    const ModalAnswer answer6 = whenModal([nowhere](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         dialog->selectFile(nowhere);
         QMetaObject::invokeMethod(dialog, "accept");
@@ -377,7 +377,7 @@ TEST_F(NoteWindowTest, ColourDialogsStartAtTheColourSeenAndCancelChangesNothing)
         m_window.setNote(fresh);
         const Note before = m_window.currentNote();
         QColor started;
-        whenModal([&](QWidget *modal) {
+        const ModalAnswer answer7 = whenModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<QColorDialog *>(modal);
             ASSERT_NE(dialog, nullptr);
             started = dialog->currentColor();
@@ -415,7 +415,7 @@ TEST_F(NoteWindowTest, AnImportIsOneStepUndoBringsTheBodyBack)
 TEST_F(NoteWindowTest, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
 {
     const auto chooseColour = [this](void (NoteWindow::*command)()) {
-        whenModal([](QWidget *modal) {
+        const ModalAnswer answer8 = whenModal([](QWidget *modal) {
             auto *dialog = qobject_cast<QColorDialog *>(modal);
             ASSERT_NE(dialog, nullptr);
             dialog->setCurrentColor(QColor(0x11, 0x22, 0x33));
@@ -424,7 +424,7 @@ TEST_F(NoteWindowTest, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
         (m_window.*command)();
     };
     const auto chooseFont = [this] {
-        whenModal([](QWidget *modal) {
+        const ModalAnswer answer9 = whenModal([](QWidget *modal) {
             auto *dialog = qobject_cast<QFontDialog *>(modal);
             ASSERT_NE(dialog, nullptr);
             QFont font = dialog->currentFont();
@@ -495,7 +495,7 @@ TEST_F(NoteWindowTest, TheFontDialogOpensOnTheNotesFaceAndOkAloneChangesNothing)
     bold.bold = true;
     m_window.setNote(bold);
     QString family, style;
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer10 = whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFontDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         family = dialog->currentFont().family();
@@ -661,7 +661,7 @@ TEST_F(NoteWindowTest, HelpAskedFromADialogTakesClicksFitsTheScreenAndEscClosesI
     QTemporaryDir dir;
     setHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
     bool looked = false;
-    whenModal([&](QWidget *dialog) {
+    const ModalAnswer answer11 = whenModal([&](QWidget *dialog) {
         showHelp();
         HelpViewer *help = HelpViewer::instance();
         ASSERT_NE(help, nullptr);
@@ -679,7 +679,7 @@ TEST_F(NoteWindowTest, HelpAskedFromADialogTakesClicksFitsTheScreenAndEscClosesI
     m_window.changeTitle();
     EXPECT_TRUE(looked);
     // Asked from a dialog that then closes, the help window stays, on its own.
-    whenModal([&](QWidget *dialog) {
+    const ModalAnswer answer12 = whenModal([&](QWidget *dialog) {
         showHelp();
         qobject_cast<QDialog *>(dialog)->reject();
     });
@@ -695,7 +695,7 @@ TEST_F(NoteWindowTest, SmallThingsAsAUserExpects)
 {
     // The colour dialog is titled as the item that asked for it.
     QString caption;
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer13 = whenModal([&](QWidget *modal) {
         caption = modal->windowTitle();
         qobject_cast<QDialog *>(modal)->reject();
     });
@@ -908,7 +908,7 @@ TEST_F(NoteWindowTest, PrintingIntoAPdfNamesItAfterTheTitleWithTheTitleInside)
     m_window.setNote(note);
     QString proposed;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    whenModal([&](QWidget *modal) {
+    const ModalAnswer answer14 = whenModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         proposed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();

@@ -1,21 +1,69 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <source_location>
 
-// Acts on the next modal dialog as soon as it is up, as a user would.
-inline void whenModal(std::function<void(QWidget *)> act)
+// Acts on the next modal dialog as soon as it is up, as a user would. The
+// answer is given while the value lives: a dialog that has not come within
+// the deadline, or by the end of the scope, fails the test where whenModal
+// was called, and no answer outlives its test to act on another's dialog.
+class [[nodiscard]] ModalAnswer
 {
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start(5);
+public:
+    ModalAnswer(std::function<void(QWidget *)> act, int deadlineMs, std::source_location where)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->where = where;
+        m_state->clock.start();
+        m_timer = new QTimer;
+        QObject::connect(m_timer, &QTimer::timeout, [state = m_state, act, deadlineMs, timer = m_timer] {
+            if (state->done)
+                return;
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                state->done = true;
+                timer->stop();
+                act(modal);
+            } else if (state->clock.elapsed() > deadlineMs) {
+                state->done = true;
+                timer->stop();
+                ADD_FAILURE_AT(state->where.file_name(), static_cast<int>(state->where.line()))
+                    << "the dialog never came (waited " << deadlineMs << " ms)";
+            }
+        });
+        m_timer->start(5);
+    }
+    ~ModalAnswer()
+    {
+        delete m_timer.data();
+        if (!m_state->done)
+            ADD_FAILURE_AT(m_state->where.file_name(), static_cast<int>(m_state->where.line()))
+                << "the dialog never came";
+    }
+    ModalAnswer(const ModalAnswer &) = delete;
+    ModalAnswer &operator=(const ModalAnswer &) = delete;
+
+private:
+    struct State
+    {
+        bool done = false;
+        QElapsedTimer clock;
+        std::source_location where;
+    };
+    std::shared_ptr<State> m_state;
+    QPointer<QTimer> m_timer;
+};
+
+inline ModalAnswer whenModal(std::function<void(QWidget *)> act, int deadlineMs = 10000,
+                             std::source_location where = std::source_location::current())
+{
+    return ModalAnswer(std::move(act), deadlineMs, where);
 }
