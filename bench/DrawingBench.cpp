@@ -1,12 +1,12 @@
 // A wall of 88 folders: each folder-sized (45 x 151 pixels) surface gets a
 // linear gradient and a graphic border, as the folders draw themselves.
-#include "controls/PictureBox.h"
-#include "controls/GradientPainter.h"
 #include "controls/BorderPainter.h"
-
-#include <QApplication>
+#include "controls/GradientPainter.h"
+#include "controls/PictureBox.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <vector>
 
@@ -23,7 +23,8 @@ void bmFolderWall(benchmark::State &state)
         folders.back()->resize(kWidth, kHeight);
         folders.back()->setBackColor(0x404040);
     }
-    BorderPainter *helper = getGraphicHelper();
+    const BorderPainter painter;
+    const BorderPainter *helper = &painter;
     GradientPainter gradient;
     gradient.setColor1(0x404040);
     gradient.setColor2(0x8000000F);
@@ -35,7 +36,6 @@ void bmFolderWall(benchmark::State &state)
             helper->drawRectangleGraphicBorder(*folder, 7, 0, 0, kWidth, kHeight, true, false, 3, 10, fill);
         }
     }
-    releaseGraphicHelper();
     // Seconds per folder: total time over iterations x folders.
     state.counters["per_folder"] =
         benchmark::Counter(kFolders, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

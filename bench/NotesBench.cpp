@@ -1,24 +1,24 @@
 // Each operation on the notes database through the engine, beside the same
 // open, work and close done with bare SQLite calls. The closing lines give the
 // ratio engine / bare SQLite for each pair.
+#include "bench/RatioReporter.h"
 #include "engine/Engine.h"
+#include "notesdb/NotesDatabase.h"
+#include "tests/notesdb/TestNotesHost.h"
 #include "util/Clock.h"
 #include "util/SystemText.h"
-#include "notesdb/NotesDatabase.h"
-#include "bench/RatioReporter.h"
-#include "tests/notesdb/TestNotesHost.h"
 #include "util/WindowHelpers.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <map>
+#include <sqlite3.h>
 #include <string>
 
 namespace {

@@ -1,26 +1,26 @@
 // The wall of folders: ReadFolders on a real 88-note file plus the first
 // paint of every folder, and one relayout after a resize. The per_folder
 // counter gives the time per folder.
-#include "app/Backups.h"
-#include "engine/Engine.h"
 #include "app/AppIdentity.h"
+#include "app/Backups.h"
+#include "app/MainWindow.h"
+#include "controls/NoteTextEdit.h"
+#include "engine/Engine.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteSpelling.h"
 #include "platform/core/Speller.h"
-#include "controls/NoteTextEdit.h"
-#include "app/MainWindow.h"
 #include "util/WindowHelpers.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTest>
-#include <QTextCursor>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
+#include <QTest>
+#include <QTextCursor>
 
 namespace {
 QTemporaryDir *workDir = nullptr;
@@ -95,7 +95,7 @@ void folderClickToNoteWindow(benchmark::State &state)
     int folder = 0;
     for (auto _ : state) {
         window.folderClick(folder++ % 88);
-        NoteWindow *note = window.fileInfoWindow();
+        NoteWindow *note = window.noteWindow();
         benchmark::DoNotOptimize(note->grab());
         state.PauseTiming();
         note->close();
@@ -287,7 +287,7 @@ struct BigNoteSession
         static_cast<void>(window.notes().writeNote(big, base));
         window.session()->setRecovery(&store);
         window.session()->open(60);
-        window.fileInfoWindow()->show();
+        window.noteWindow()->show();
     }
 };
 
@@ -295,7 +295,7 @@ struct BigNoteSession
 void typeIntoA10MbNoteWithRecovery(benchmark::State &state)
 {
     BigNoteSession session;
-    QPlainTextEdit *body = session.window.fileInfoWindow()->txtInfoControl(1)->multilineEdit();
+    QPlainTextEdit *body = session.window.noteWindow()->txtInfoControl(1)->multilineEdit();
     body->setFocus();
     QTextCursor middle = body->textCursor();
     middle.setPosition(body->document()->characterCount() / 2);
@@ -312,12 +312,12 @@ void typeIntoA10MbNoteWithRecovery(benchmark::State &state)
 void recoveryCopyOfA10MbNote(benchmark::State &state)
 {
     BigNoteSession session;
-    NoteTextEdit *shortText = session.window.fileInfoWindow()->txtInfoControl(0);
+    NoteTextEdit *shortText = session.window.noteWindow()->txtInfoControl(0);
     double windowMs = 0;
     int copies = 0;
     for (auto _ : state) {
         shortText->setText(QStringLiteral("change %1").arg(copies));
-        session.window.fileInfoWindow()->setDataHasChanged(true);
+        session.window.noteWindow()->setDataHasChanged(true);
         QElapsedTimer onWindow;
         onWindow.start();
         session.window.session()->copyForRecovery();

@@ -1,7 +1,7 @@
-#include "engine/Engine.h"
-#include "platform/core/TerminationSignals.h"
-#include "generated/Version.h"
 #include "app/MainWindow.h"
+#include "engine/Engine.h"
+#include "generated/Version.h"
+#include "platform/core/TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "app/AppIdentity.h"
 
 #include "generated/Version.h"
-#include "util/Settings.h"
 #include "util/Clock.h"
+#include "util/Settings.h"
 #include "util/SystemText.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "app/Backups.h"
 
+#include "notesdb/NotesDatabase.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
-#include "notesdb/NotesDatabase.h"
 #include "util/Clock.h"
 
 #include <QCoreApplication>

@@ -1,33 +1,33 @@
 #include "app/MainWindow.h"
-#include "util/Clock.h"
-#include "util/Settings.h"
-#include "util/FileChecks.h"
-#include "util/SystemText.h"
 
+#include "app/AppIdentity.h"
+#include "app/WindowPlacement.h"
+#include "controls/DrawnPanel.h"
+#include "dialogs/QueryDialog.h"
+#include "dialogs/SplashWindow.h"
+#include "i18n/LanguageCatalogue.h"
+#include "notesdb/RecoveryStore.h"
+#include "notewindow/NoteWindow.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/LocaleIds.h"
 #include "platform/core/ProfileFile.h"
-#include "app/AppIdentity.h"
-#include "controls/DrawnPanel.h"
-#include "notesdb/RecoveryStore.h"
 #include "platform/core/Speller.h"
 #include "platform/gui/Twips.h"
-#include "i18n/LanguageCatalogue.h"
-#include "dialogs/QueryDialog.h"
-#include "notewindow/NoteWindow.h"
-#include "dialogs/SplashWindow.h"
-#include "util/WindowHelpers.h"
+#include "util/Clock.h"
+#include "util/FileChecks.h"
+#include "util/Settings.h"
+#include "util/SystemText.h"
 #include "util/UserFolders.h"
-#include "app/WindowPlacement.h"
+#include "util/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QShortcut>
 #include <QLibraryInfo>
+#include <QShortcut>
 #include <QThread>
-#include <QTranslator>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 // How long a shown window waits for its window manager's frame.
@@ -83,13 +83,13 @@ QString MainWindow::getResourceString(int number, const QString &english) const
 
 QueryDialog *MainWindow::commonDialog()
 {
-    if (!m_cmnDlg) {
-        m_cmnDlg = new QueryDialog(this);
-        m_cmnDlg->setPasswordSource([] { return getDatabasePassword(); });
-        m_cmnDlg->prepare(m_catalogue.get());
-        QueryDialog::setShared(m_cmnDlg);
+    if (!m_queryDialog) {
+        m_queryDialog = new QueryDialog(this);
+        m_queryDialog->setPasswordSource([] { return getDatabasePassword(); });
+        m_queryDialog->prepare(m_catalogue.get());
+        QueryDialog::setShared(m_queryDialog);
     }
-    return m_cmnDlg;
+    return m_queryDialog;
 }
 
 QString MainWindow::passwordQuery(int attempts)
@@ -184,14 +184,14 @@ void MainWindow::stillWorking()
 {
     // The title window and the busy pointer cover a wait, not a quick start.
     constexpr int kMomentMs = 300;
-    if (!m_starting || !m_titel)
+    if (!m_starting || !m_splash)
         return;
-    if (!m_titelShown) {
+    if (!m_splashShown) {
         if (m_startedAt.msecsTo(currentDateTime()) < kMomentMs)
             return;
-        m_titelShown = true;
+        m_splashShown = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_titel->showWhileWaiting();
+        m_splash->showWhileWaiting();
         return;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -200,19 +200,19 @@ void MainWindow::stillWorking()
 bool MainWindow::start()
 {
     m_startedAt = currentDateTime();
-    m_titel = new SplashWindow;
+    m_splash = new SplashWindow;
     // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
     const QString named = m_environment.commandLine.trimmed();
-    if (!m_titel->load(this, named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath())) {
-        unloadAndRelease(m_titel);
+    if (!m_splash->load(this, named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath())) {
+        unloadAndRelease(m_splash);
         return false;
     }
     m_starting = true;
     initApplication();
     m_starting = false;
-    unloadAndRelease(m_titel);
-    if (m_titelShown) {
-        m_titelShown = false;
+    unloadAndRelease(m_splash);
+    if (m_splashShown) {
+        m_splashShown = false;
         QApplication::restoreOverrideCursor();
     }
     if (m_terminationRequested && !m_unloaded) {
@@ -465,9 +465,9 @@ bool MainWindow::mayQuit()
     m_followTimer.stop();
     m_usersTimer.stop();
     m_users.withdraw();
-    m_notes.closeWorkspace();
+    m_notes.closeSession();
     saveWindowCoordinates(this, m_settingsFile, useSettingsStore());
-    unloadAndRelease(m_cmnDlg);
+    unloadAndRelease(m_queryDialog);
     if (m_noteWindow) {
         // The note is stored or kept: the window lets go without asking again.
         m_noteWindow->setCloseRequest({});

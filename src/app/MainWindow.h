@@ -2,13 +2,13 @@
 
 #include "app/Backups.h"
 #include "app/NoteSession.h"
-#include "util/TextSearch.h"
+#include "app/StartupEnvironment.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesFileUsers.h"
-#include "notewindow/NoteWindow.h"
-#include "notewindow/NoteSpelling.h"
 #include "notesdb/NotesHost.h"
-#include "app/StartupEnvironment.h"
+#include "notewindow/NoteSpelling.h"
+#include "notewindow/NoteWindow.h"
+#include "util/TextSearch.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -105,7 +105,7 @@ public:
     Q_INVOKABLE void anotherStartNamed(const QString &path);
 
     // The language catalogue every window takes its texts from.
-    LanguageCatalogue *internationalizationClass() const { return m_catalogue.get(); }
+    LanguageCatalogue *catalogue() const { return m_catalogue.get(); }
     RecoveryStore *recovery() const { return m_recovery.get(); }
     // The query dialog, loaded hidden on first use.
     QueryDialog *commonDialog();
@@ -125,7 +125,7 @@ public:
     // Who has the notes file open, this program's own mark included.
     NotesFileUsers &fileUsers() { return m_users; }
     // The note window while it is loaded, else null.
-    NoteWindow *fileInfoWindow() const { return m_noteWindow.data(); }
+    NoteWindow *noteWindow() const { return m_noteWindow.data(); }
     // Loads the note window hidden when there is none.
     NoteWindow *loadNoteWindow();
 
@@ -220,7 +220,7 @@ private:
     QSize m_noteWindowSize;  // of the last note window closed
     std::unique_ptr<LanguageCatalogue> m_catalogue;
     std::unique_ptr<QTranslator> m_qtTranslator;
-    QPointer<QueryDialog> m_cmnDlg;
+    QPointer<QueryDialog> m_queryDialog;
     NotesDatabase m_notes;
     std::unique_ptr<RecoveryStore> m_recovery;  // outlives the session that writes into it
     std::unique_ptr<NoteSession> m_session;
@@ -241,10 +241,10 @@ private:
     bool m_shutDown = false;
     bool m_starting = false;
     bool m_terminationRequested = false;
-    QPointer<SplashWindow> m_titel;
+    QPointer<SplashWindow> m_splash;
     std::unique_ptr<PropertyBag> m_folderDesign;
     QDateTime m_startedAt;  // when the start began, on the program's clock, for the title window
-    bool m_titelShown = false;
+    bool m_splashShown = false;
     NotesFileUsers m_users;
     QTimer m_usersTimer;
     QTimer m_followTimer;

@@ -1,20 +1,19 @@
 // The wall's context menu and what it offers: find, export of all notes,
 // backups and restore, the language.
-#include "app/MainWindow.h"
-#include "util/Settings.h"
-#include "util/Clock.h"
-#include "util/SystemText.h"
-
-#include "app/Backups.h"
-#include "platform/core/FileSystem.h"
 #include "app/AppIdentity.h"
+#include "app/Backups.h"
+#include "app/MainWindow.h"
 #include "app/NoteExport.h"
-#include "platform/core/Speller.h"
 #include "controls/DrawnPanel.h"
-#include "util/TextSearch.h"
-#include "i18n/LanguageCatalogue.h"
 #include "dialogs/SystemInformationDialog.h"
+#include "i18n/LanguageCatalogue.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Speller.h"
+#include "util/Clock.h"
 #include "util/HelpViewer.h"
+#include "util/Settings.h"
+#include "util/SystemText.h"
+#include "util/TextSearch.h"
 #include "util/WindowHelpers.h"
 
 #include <QApplication>

@@ -1,11 +1,10 @@
 // The main window's wall of folders: the designed first folder and its
 // copies, their layout in rows, and the folder click.
 #include "app/MainWindow.h"
-
 #include "controls/DrawnPanel.h"
+#include "controls/PropertyBag.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
-#include "controls/PropertyBag.h"
 #include "platform/gui/Twips.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
@@ -16,13 +15,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -421,7 +420,7 @@ void MainWindow::anotherStartNamed(const QString &path)
     const QString previous = m_notes.databaseFile;
     const QString previousConnect = m_notes.connectString;
     stopFollowing();
-    m_notes.closeWorkspace();
+    m_notes.closeSession();
     m_notes.connectString.clear();
     if (!m_notes.openDatabaseFile(named)) {
         // It said why; the file shown before comes back.

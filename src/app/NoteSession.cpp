@@ -1,11 +1,11 @@
 #include "app/NoteSession.h"
-#include "util/Clock.h"
-#include "util/SystemText.h"
 
-#include "platform/core/FileSystem.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
+#include "platform/core/FileSystem.h"
+#include "util/Clock.h"
+#include "util/SystemText.h"
 #include "util/WindowHelpers.h"
 
 #include <QDir>

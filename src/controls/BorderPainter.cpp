@@ -7,50 +7,16 @@
 #include <QFrame>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 constexpr qint64 kButtonFace = 0x8000000F;
 constexpr qint64 kWindowBackground = 0x80000005;
-
-struct Shared
-{
-    std::unique_ptr<BorderPainter> helper;
-    int users = 0;
-};
-
-Shared &shared()
-{
-    static Shared s;
-    return s;
-}
 
 int clampChannel(int v)
 {
     return std::clamp(v, 0, 255);
 }
 
-}
-
-BorderPainter *getGraphicHelper()
-{
-    if (!shared().helper)
-        shared().helper = std::make_unique<BorderPainter>();
-    ++shared().users;
-    return shared().helper.get();
-}
-
-void releaseGraphicHelper()
-{
-    if (--shared().users <= 0) {
-        shared().helper.reset();
-        shared().users = 0;
-    }
-}
-
-int graphicHelperUsers()
-{
-    return shared().users;
 }
 
 Paint::PackedRgb BorderPainter::adjustColor(qint64 colour, int amount) const

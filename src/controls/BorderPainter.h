@@ -55,7 +55,3 @@ private:
     void fillRectWithColor(Canvas &dc, const Paint::Rect &rect, qint64 colour) const;
 };
 
-// The helper all panels share: created on first use, dropped when the last user gives it back.
-BorderPainter *getGraphicHelper();
-void releaseGraphicHelper();
-int graphicHelperUsers();

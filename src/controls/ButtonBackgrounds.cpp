@@ -1,8 +1,7 @@
 #include "controls/ButtonBackgrounds.h"
 
-#include "platform/gui/Picture.h"
-
 #include "controls/DrawingSurface.h"
+#include "platform/gui/Picture.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
 

@@ -1,13 +1,13 @@
 #include "controls/DrawnButton.h"
 
-#include "platform/gui/Region.h"
-#include "controls/PictureBox.h"
-#include "controls/PropertyBag.h"
-#include "platform/gui/SystemColors.h"
-#include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
 #include "controls/ButtonBackgrounds.h"
 #include "controls/CaptionLayout.h"
+#include "controls/EventCodes.h"
+#include "controls/PictureBox.h"
+#include "controls/PropertyBag.h"
+#include "platform/gui/Region.h"
+#include "platform/gui/SystemColors.h"
+#include "platform/gui/Twips.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "platform/gui/PaintTypes.h"
-#include "controls/DrawingSurface.h"
-#include "platform/gui/Picture.h"
 #include "controls/CaptionLayout.h"
+#include "controls/DrawingSurface.h"
+#include "controls/DrawnControl.h"
+#include "controls/PropertyTable.h"
+#include "platform/gui/PaintTypes.h"
+#include "platform/gui/Picture.h"
 
 #include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QVector>
-#include "controls/DrawnControl.h"
-#include "controls/PropertyTable.h"
-
 #include <QWidget>
 
 class PictureBox;

@@ -1,15 +1,15 @@
 // The button's design: read from and written to a property bag.
 
+#include "controls/ButtonBackgrounds.h"
+#include "controls/CaptionLayout.h"
 #include "controls/DrawnButton.h"
-#include "platform/gui/Region.h"
+#include "controls/EventCodes.h"
 #include "controls/PictureBox.h"
 #include "controls/PropertyBag.h"
 #include "controls/PropertyTable.h"
+#include "platform/gui/Region.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
-#include "controls/ButtonBackgrounds.h"
-#include "controls/CaptionLayout.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,14 +1,14 @@
 // The button's keyboard and mouse: hover, press, click and access keys.
 
-#include "controls/DrawnButton.h"
-#include "platform/gui/Region.h"
-#include "controls/PictureBox.h"
-#include "controls/PropertyBag.h"
-#include "platform/gui/SystemColors.h"
-#include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
 #include "controls/ButtonBackgrounds.h"
 #include "controls/CaptionLayout.h"
+#include "controls/DrawnButton.h"
+#include "controls/EventCodes.h"
+#include "controls/PictureBox.h"
+#include "controls/PropertyBag.h"
+#include "platform/gui/Region.h"
+#include "platform/gui/SystemColors.h"
+#include "platform/gui/Twips.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

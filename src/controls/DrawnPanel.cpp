@@ -1,12 +1,12 @@
 #include "controls/DrawnPanel.h"
 
+#include "controls/BorderPainter.h"
+#include "controls/CaptionLayout.h"
+#include "controls/EventCodes.h"
 #include "controls/PictureBox.h"
 #include "controls/PropertyBag.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
-#include "controls/BorderPainter.h"
-#include "controls/CaptionLayout.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -27,7 +27,7 @@ constexpr int kPressedAppearance[8] = {0, 3, 4, 4, 3, 5, 3, 4};
 }
 
 DrawnPanel::DrawnPanel(QWidget *parent)
-    : DrawnControl(parent), m_gradient(std::make_unique<GradientPainter>()), m_helper(getGraphicHelper())
+    : DrawnControl(parent), m_gradient(std::make_unique<GradientPainter>())
 {
     m_initialising = true;
     m_font = parent ? parent->font() : QApplication::font();
@@ -42,7 +42,6 @@ DrawnPanel::DrawnPanel(QWidget *parent)
 
 DrawnPanel::~DrawnPanel()
 {
-    releaseGraphicHelper();
 }
 
 // ------------------------------------------------------------ redraw scheduling
@@ -454,10 +453,10 @@ void DrawnPanel::computeBorderShades()
 {
     if (m_colouriseMode == 1)
         colouriseFromContainer();
-    m_dark = m_helper->darkenColor(m_borderColor, 0);
-    m_darkest = m_helper->darkenColor(m_borderColor, 2);
-    m_light = m_helper->lightenColor(m_borderColor, 0);
-    m_lightest = m_helper->lightenColor(m_borderColor, 2);
+    m_dark = m_borders.darkenColor(m_borderColor, 0);
+    m_darkest = m_borders.darkenColor(m_borderColor, 2);
+    m_light = m_borders.lightenColor(m_borderColor, 0);
+    m_lightest = m_borders.lightenColor(m_borderColor, 2);
 }
 
 void DrawnPanel::colouriseFromContainer()
@@ -467,17 +466,17 @@ void DrawnPanel::colouriseFromContainer()
     QWidget *container = parentWidget();
     Paint::PackedRgb fore = 0, back = 0;
     if (auto *surface = qobject_cast<PictureBox *>(container)) {
-        fore = m_helper->getColorValueByDc(surface->hDC(), 1);
-        back = m_helper->getColorValueByDc(surface->hDC(), 0);
+        fore = m_borders.getColorValueByDc(surface->hDC(), 1);
+        back = m_borders.getColorValueByDc(surface->hDC(), 0);
     } else if (container) {
-        fore = m_helper->getColorValue(container, 1);
-        back = m_helper->getColorValue(container, 0);
+        fore = m_borders.getColorValue(container, 1);
+        back = m_borders.getColorValue(container, 0);
     } else {
         return;
     }
     m_background.hDC().setTextColor(fore);
-    m_gradientColor1 = m_helper->darkenColor(back, 0);
-    m_gradientColor2 = m_helper->lightenColor(back, 0);
+    m_gradientColor1 = m_borders.darkenColor(back, 0);
+    m_gradientColor2 = m_borders.lightenColor(back, 0);
     m_borderColor = back;
     m_backColor = back;
     m_background.setBackColor(back);
@@ -508,7 +507,7 @@ void DrawnPanel::paintGradientBackground()
         return;
     const int w = Twips::roundHalfEven(m_background.scaleWidth() / Twips::perPixelX());
     const int h = Twips::roundHalfEven(m_background.scaleHeight() / Twips::perPixelX());
-    m_helper->paintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
+    m_borders.paintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
 }
 
 void DrawnPanel::drawPanelPicture()
@@ -516,17 +515,17 @@ void DrawnPanel::drawPanelPicture()
     if (m_style != 2 || m_picture.isNull())
         return;
     if (m_autoSize == 1)
-        m_helper->paintStretchedStdPic(m_background.hDC(), 0, 0, width(), height(), m_picture, 0, 0,
+        m_borders.paintStretchedStdPic(m_background.hDC(), 0, 0, width(), height(), m_picture, 0, 0,
                                        m_picture.width(), m_picture.height(), m_backColor);
     else
-        m_helper->paintTransparentStdPic(m_background.hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
+        m_borders.paintTransparentStdPic(m_background.hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
                                          0, 0, m_backColor);
 }
 
 void DrawnPanel::drawPanelBorder(bool bPressed)
 {
     if (m_useClassicBorders) {
-        m_helper->drawRectangleClassicBorder(m_background, m_appearance, 0, 0, m_clientRight, m_clientBottom,
+        m_borders.drawRectangleClassicBorder(m_background, m_appearance, 0, 0, m_clientRight, m_clientBottom,
                                              isEnabled(), false, m_light, m_lightest, m_dark, m_darkest);
         return;
     }
@@ -536,14 +535,14 @@ void DrawnPanel::drawPanelBorder(bool bPressed)
     if (m_controlStyle == 1 && bPressed)
         appearance = kPressedAppearance[m_appearance];
     qint64 noFill = 0;
-    m_helper->drawRectangleGraphicBorder(m_background, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
+    m_borders.drawRectangleGraphicBorder(m_background, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
                                          false, m_bevelWidth, m_bevelIntensity, noFill);
 }
 
 void DrawnPanel::drawFocusFrame()
 {
     // A white ring around a black one: on any colour, dark or light, one of them stands out.
-    const int t = m_helper->getBorderThickness(m_appearance, m_bevelWidth) + 1;
+    const int t = m_borders.getBorderThickness(m_appearance, m_bevelWidth) + 1;
     Canvas &dc = m_background.hDC();
     auto ring = [&dc](int left, int top, int right, int bottom, Paint::PackedRgb colour) {
         const Paint::Brush brush{colour, false};
@@ -563,7 +562,7 @@ void DrawnPanel::fillCaptionArea(double x, double y, double w, double h)
     const int top = Twips::roundHalfEven(y / Twips::perPixelY());
     const int right = left + Twips::roundHalfEven(w / Twips::perPixelX());
     const int bottom = top + Twips::roundHalfEven(h / Twips::perPixelY());
-    m_helper->drawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
+    m_borders.drawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
 }
 
 void DrawnPanel::accessKeyPressed()

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "controls/DrawingSurface.h"
-#include "platform/gui/Picture.h"
+#include "controls/BorderPainter.h"
 #include "controls/CaptionLayout.h"
+#include "controls/DrawingSurface.h"
+#include "controls/DrawnControl.h"
 #include "controls/GradientPainter.h"
+#include "controls/PropertyTable.h"
+#include "platform/gui/Picture.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QString>
-#include "controls/DrawnControl.h"
-#include "controls/PropertyTable.h"
-
 #include <QWidget>
 
 #include <memory>
@@ -19,7 +19,6 @@
 
 class PropertyBag;
 class QMimeData;
-class BorderPainter;
 
 // The owner-drawn panel: a pane with a plain, gradient, picture or
 // transparent background, a classic or blending border and a centred caption
@@ -186,7 +185,7 @@ private:
 
     DrawingSurface m_background;  // drawn into, then shown by the panel
     std::unique_ptr<GradientPainter> m_gradient;
-    BorderPainter *m_helper = nullptr;
+    BorderPainter m_borders;  // keeps nothing: one per panel costs nothing
     QImage m_shown;
     Picture m_cachedGradient;
     Pending m_pending = Pending::Full;

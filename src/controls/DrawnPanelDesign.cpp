@@ -1,14 +1,14 @@
 // The panel's design: read from and written to a property bag.
 
-#include "controls/DrawnPanel.h"
+#include "controls/BorderPainter.h"
+#include "controls/CaptionLayout.h"
 #include "controls/DrawingSurface.h"
+#include "controls/DrawnPanel.h"
+#include "controls/EventCodes.h"
 #include "controls/PropertyBag.h"
 #include "controls/PropertyTable.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
-#include "controls/BorderPainter.h"
-#include "controls/CaptionLayout.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+
 #include <cmath>
 
 const PropertyTable<DrawnPanel> &DrawnPanel::properties()

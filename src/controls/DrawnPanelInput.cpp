@@ -1,13 +1,13 @@
 // The panel's keyboard and mouse: events for the host, presses and clicks.
 
-#include "controls/DrawnPanel.h"
+#include "controls/BorderPainter.h"
+#include "controls/CaptionLayout.h"
 #include "controls/DrawingSurface.h"
+#include "controls/DrawnPanel.h"
+#include "controls/EventCodes.h"
 #include "controls/PropertyBag.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
-#include "controls/BorderPainter.h"
-#include "controls/CaptionLayout.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+
 #include <cmath>
 
 namespace {

@@ -1,9 +1,9 @@
 #include "controls/NoteTextEdit.h"
 
+#include "controls/EventCodes.h"
 #include "controls/PropertyBag.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,9 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTreeView>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QFont>
-#include <QPixmap>
-#include <QPointer>
-#include <QString>
 #include "controls/DrawnControl.h"
 #include "controls/PropertyTable.h"
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class Printer;

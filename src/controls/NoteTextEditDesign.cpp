@@ -1,11 +1,11 @@
 // The text control's design and the controls added to it at run time.
 
+#include "controls/EventCodes.h"
 #include "controls/NoteTextEdit.h"
 #include "controls/PropertyBag.h"
 #include "controls/PropertyTable.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,11 +27,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTreeView>
+
 #include <functional>
 #include <map>
 

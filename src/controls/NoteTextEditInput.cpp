@@ -1,10 +1,10 @@
 // The text control's input: the change filters, keys and mouse events for the host.
 
+#include "controls/EventCodes.h"
 #include "controls/NoteTextEdit.h"
 #include "controls/PropertyBag.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
-#include "controls/EventCodes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,11 +26,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTreeView>
+
 #include <functional>
 #include <map>
 

@@ -1,7 +1,6 @@
 // The text operations of NoteTextEdit: files, clipboard, undo, sort, tidy,
 // search and the caret's line and column.
 #include "controls/NoteTextEdit.h"
-
 #include "platform/core/FileSystem.h"
 #include "platform/core/TextCodec.h"
 

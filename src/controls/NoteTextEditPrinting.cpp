@@ -1,6 +1,5 @@
 // Printing of NoteTextEdit: the whole text, line by line, between four margins.
 #include "controls/NoteTextEdit.h"
-
 #include "platform/gui/Printer.h"
 #include "platform/gui/SystemColors.h"
 

@@ -1,9 +1,9 @@
 #include "dialogs/SplashWindow.h"
 
+#include "generated/Version.h"
 #include "platform/gui/Region.h"
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/Twips.h"
-#include "generated/Version.h"
 #include "util/UserFolders.h"
 
 #include <QApplication>
@@ -35,30 +35,30 @@ SplashWindow::SplashWindow(QWidget *parent)
 
 void SplashWindow::buildLabels()
 {
-    if (bezTitel[0])
+    if (titleLabels[0])
         return;
     QFont titleFont(QStringLiteral("Times New Roman"), 30, QFont::Bold);
     QFont versionFont(QStringLiteral("Times New Roman"), 12);
-    for (size_t i = 0; i < bezTitel.size(); ++i) {
+    for (size_t i = 0; i < titleLabels.size(); ++i) {
         auto *label = new QLabel(this);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(i < 2 ? titleFont : versionFont);
-        bezTitel[i] = label;
+        titleLabels[i] = label;
     }
     // Element 0 is the shadow, element 1 the title over it, element 2 the version.
     const int w = width();
-    bezTitel[0]->setGeometry(3, 48, w, 70);
-    bezTitel[1]->setGeometry(0, 45, w, 70);
-    bezTitel[2]->setGeometry(0, 130, w, 30);
+    titleLabels[0]->setGeometry(3, 48, w, 70);
+    titleLabels[1]->setGeometry(0, 45, w, 70);
+    titleLabels[2]->setGeometry(0, 130, w, 30);
     // Colours through the palette: a style sheet would build a style engine for three labels.
     const QColor colours[] = {QColor(0x00, 0x00, 0x20), Qt::white, QColor(0xd0, 0xd8, 0xff)};
     const QString title = QApplication::applicationName();
     const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
-    for (size_t i = 0; i < bezTitel.size(); ++i) {
-        QPalette palette = bezTitel[i]->palette();
+    for (size_t i = 0; i < titleLabels.size(); ++i) {
+        QPalette palette = titleLabels[i]->palette();
         palette.setColor(QPalette::WindowText, colours[i]);
-        bezTitel[i]->setPalette(palette);
-        bezTitel[i]->setText(i < 2 ? title : version);
+        titleLabels[i]->setPalette(palette);
+        titleLabels[i]->setText(i < 2 ? title : version);
     }
 }
 

@@ -30,7 +30,7 @@ public:
     static int bandBlue(int band);
 
     // Made when the window is first shown.
-    std::array<QLabel *, 3> bezTitel{};
+    std::array<QLabel *, 3> titleLabels{};
 
 protected:
     void paintEvent(QPaintEvent *event) override;

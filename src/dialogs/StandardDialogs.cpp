@@ -5,18 +5,18 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
-#include <QVBoxLayout>
-#include <QPrinter>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <cmath>
 

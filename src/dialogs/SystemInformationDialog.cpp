@@ -1,9 +1,9 @@
 #include "dialogs/SystemInformationDialog.h"
 
-#include "platform/gui/Canvas.h"
+#include "dialogs/SystemFacts.h"
 #include "generated/Version.h"
 #include "i18n/LanguageCatalogue.h"
-#include "dialogs/SystemFacts.h"
+#include "platform/gui/Canvas.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -25,7 +25,7 @@ Cursor::~Cursor()
 void Cursor::close()
 {
     if (m_db)
-        m_db->m_recordsets.removeAll(this);
+        m_db->m_cursors.removeAll(this);
     m_db = nullptr;
     m_rowids.clear();
     m_orderLoaded = false;

@@ -10,7 +10,7 @@
 
 class Database;
 
-// A table-type recordset: the records of one table in its natural order, or
+// A table-type cursor: the records of one table in its natural order, or
 // in the order of the current index. Values are read and set by field name;
 // null is an invalid QVariant.
 class Cursor

@@ -1,18 +1,17 @@
 #include "engine/Database.h"
 
-#include "engine/DbTypes.h"
-#include "platform/core/FileSystem.h"
 #include "engine/Cursor.h"
-#include "engine/SqliteStatement.h"
+#include "engine/DbTypes.h"
 #include "engine/Session.h"
+#include "engine/SqliteStatement.h"
+#include "platform/core/FileSystem.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <sqlite3.h>
-
 #include <cerrno>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -121,7 +120,7 @@ QString physicalIndexName(const QString &table, const QString &index)
 }
 }
 
-Database::Database(Session *workspace, const QString &path) : m_workspace(workspace), m_path(path) {}
+Database::Database(Session *session, const QString &path) : m_session(session), m_path(path) {}
 
 Database::~Database()
 {
@@ -130,9 +129,9 @@ Database::~Database()
 
 void Database::close()
 {
-    for (Cursor *rs : std::as_const(m_recordsets))
+    for (Cursor *rs : std::as_const(m_cursors))
         rs->m_db = nullptr;
-    m_recordsets.clear();
+    m_cursors.clear();
     m_statements.clear();
     m_failed.clear();
     if (m_db) {
@@ -142,10 +141,10 @@ void Database::close()
     }
     m_lock.release();
     m_tables.clear();
-    // Let go of the workspace both ways: a closed database never reaches it again.
-    if (m_workspace)
-        m_workspace->detach(this);
-    m_workspace = nullptr;
+    // Let go of the session both ways: a closed database never reaches it again.
+    if (m_session)
+        m_session->detach(this);
+    m_session = nullptr;
 }
 
 bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error)
@@ -174,7 +173,7 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
         m_lock.release();
         return DbError::report(error, DbErr::CannotOpen, m_path);
     }
-    if (!m_workspace) {
+    if (!m_session) {
         close();
         return DbError::report(error, DbErr::ObjectClosed);
     }
@@ -192,8 +191,8 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
     m_exclusive = exclusive;
     Sqlite::exec(m_db, readOnly ? QStringLiteral("PRAGMA synchronous=FULL; PRAGMA query_only=1")
                                 : QStringLiteral("PRAGMA synchronous=FULL"));
-    m_workspace->attach(this);
-    for (int level = 1; level <= m_workspace->transactionLevel(); ++level)
+    m_session->attach(this);
+    for (int level = 1; level <= m_session->transactionLevel(); ++level)
         beginLevel(level);
     return true;
 }
@@ -646,7 +645,7 @@ QList<Property> Database::properties(DbError *error)
     return result;
 }
 
-std::unique_ptr<Cursor> Database::openRecordset(const QString &table, int type, int options, DbError *error)
+std::unique_ptr<Cursor> Database::openCursor(const QString &table, int type, int options, DbError *error)
 {
     if (!m_db) {
         DbError::report(error, DbErr::ObjectClosed);
@@ -660,7 +659,7 @@ std::unique_ptr<Cursor> Database::openRecordset(const QString &table, int type, 
     if (!def)
         return nullptr;
     std::unique_ptr<Cursor> rs(new Cursor(this, *def, m_readOnly || (options & Db::ReadOnly)));
-    m_recordsets.append(rs.get());
+    m_cursors.append(rs.get());
     return rs;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/DbError.h"
-#include "platform/core/FileLock.h"
 #include "engine/Property.h"
 #include "engine/TableDef.h"
+#include "platform/core/FileLock.h"
 
 #include <QHash>
 #include <QList>
@@ -17,7 +17,7 @@ class SqliteStatement;
 class Cursor;
 class Session;
 
-// An open database file. Its table definitions, properties and recordsets
+// An open database file. Its table definitions, properties and cursors
 // are reached from here; closing it (or destroying it) lets go of its lock.
 class Database
 {
@@ -66,8 +66,8 @@ public:
     [[nodiscard]] bool appendProperty(const Property &property, DbError *error = nullptr);
     QList<Property> properties(DbError *error = nullptr);
 
-    // A table-type recordset on the named table, positioned on its first record.
-    [[nodiscard]] std::unique_ptr<Cursor> openRecordset(const QString &table, int type = 1, int options = 0,
+    // A table-type cursor on the named table, positioned on its first record.
+    [[nodiscard]] std::unique_ptr<Cursor> openCursor(const QString &table, int type = 1, int options = 0,
                                              DbError *error = nullptr);
 
     // Needs the database open exclusively; oldPassword must match the current one.
@@ -76,7 +76,7 @@ public:
 private:
     friend class Session;
     friend class Cursor;
-    Database(Session *workspace, const QString &path);
+    Database(Session *session, const QString &path);
 
     bool openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error);
     bool initialiseNew(const QString &locale, int options, DbError *error);
@@ -86,7 +86,7 @@ private:
     bool setInfo(const QString &key, const QVariant &value, DbError *error);
     const TableDef *tableDef(const QString &name, DbError *error);
 
-    // Runs work inside a transaction of its own unless the workspace has one open.
+    // Runs work inside a transaction of its own unless the session has one open.
     // A statement prepared once per open database and reused.
     SqliteStatement *lease(const QString &sql);
     int runCached(const QString &sql);
@@ -97,7 +97,7 @@ private:
     bool endLevel(int level, bool commit);
     DbError sqliteError(int code) const;
 
-    Session *m_workspace;
+    Session *m_session;
     QString m_path;
     sqlite3 *m_db = nullptr;
     FileLock m_lock;
@@ -107,7 +107,7 @@ private:
     QHash<QString, TableDef> m_tables;  // by lower-case name, loaded on demand
     QString m_schemaId;                 // changes whenever a table is added
     bool m_sharedDefinitions = true;
-    QList<Cursor *> m_recordsets;
+    QList<Cursor *> m_cursors;
     QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
     QList<std::shared_ptr<SqliteStatement>> m_failed;  // unprepared statements, alive until close
 };

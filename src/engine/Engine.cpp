@@ -2,28 +2,28 @@
 
 #include "engine/Session.h"
 
-Engine::Engine() : m_workspace(std::make_unique<Session>(this)) {}
+Engine::Engine() : m_session(std::make_unique<Session>(this)) {}
 
 Engine::~Engine() = default;
 
-Session *Engine::workspaces(int index, DbError *error)
+Session *Engine::sessions(int index, DbError *error)
 {
     if (index != 0) {
         if (error)
             *error = DbError::make(DbErr::ItemNotFound);
         return nullptr;
     }
-    return m_workspace.get();
+    return m_session.get();
 }
 
 bool Engine::beginTrans(DbError *error)
 {
-    return m_workspace->beginTrans(error);
+    return m_session->beginTrans(error);
 }
 
 bool Engine::commitTrans(DbError *error)
 {
-    return m_workspace->commitTrans(0, error);
+    return m_session->commitTrans(0, error);
 }
 
 void Engine::idle(int /*options*/) {}

@@ -7,7 +7,7 @@
 class Session;
 
 // The engine: a DAO-style object model over SQLite files. One default
-// workspace (index 0) opens and creates databases.
+// session (index 0) opens and creates databases.
 class Engine
 {
 public:
@@ -17,9 +17,9 @@ public:
     Engine &operator=(const Engine &) = delete;
 
     // Session 0; any other index fails with 3265.
-    Session *workspaces(int index, DbError *error = nullptr);
+    Session *sessions(int index, DbError *error = nullptr);
 
-    // Transactions on the default workspace.
+    // Transactions on the default session.
     [[nodiscard]] bool beginTrans(DbError *error = nullptr);
     [[nodiscard]] bool commitTrans(DbError *error = nullptr);
 
@@ -32,6 +32,6 @@ public:
     void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
 
 private:
-    std::unique_ptr<Session> m_workspace;
+    std::unique_ptr<Session> m_session;
     int m_lockTimeoutMs = 3000;
 };

@@ -1,7 +1,7 @@
 #include "engine/Session.h"
 
-#include "engine/Engine.h"
 #include "engine/Database.h"
+#include "engine/Engine.h"
 
 #include <QFileInfo>
 
@@ -104,7 +104,7 @@ bool Session::endTransaction(bool commit, DbError *error)
 
 void Session::close()
 {
-    // Each database lets go of this workspace as it closes.
+    // Each database lets go of this session as it closes.
     const QList<Database *> open = m_databases;
     for (Database *db : open)
         db->close();

@@ -37,7 +37,7 @@ public:
     [[nodiscard]] bool rollback(DbError *error = nullptr);
     int transactionLevel() const { return m_level; }
 
-    // Closes every database open in this workspace.
+    // Closes every database open in this session.
     void close();
 
 private:

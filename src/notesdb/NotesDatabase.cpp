@@ -1,24 +1,25 @@
 #include "notesdb/NotesDatabase.h"
 
-#include "engine/Engine.h"
+#include "engine/Cursor.h"
 #include "engine/Database.h"
 #include "engine/DbTypes.h"
-#include "platform/core/FileLock.h"
-#include "platform/core/FileSystem.h"
+#include "engine/Engine.h"
+#include "engine/Session.h"
 #include "notesdb/NoteField.h"
 #include "notesdb/NotesFileUsers.h"
 #include "notesdb/NotesHost.h"
-#include "engine/Cursor.h"
-#include "engine/Session.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
 #include "util/SystemText.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <cerrno>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -182,18 +183,18 @@ void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, b
     }
 }
 
-bool NotesDatabase::ensureWorkspace()
+bool NotesDatabase::ensureSession()
 {
-    if (!dbWorkspace)
-        dbWorkspace = m_engine.workspaces(0);
-    return dbWorkspace != nullptr;
+    if (!dbSession)
+        dbSession = m_engine.sessions(0);
+    return dbSession != nullptr;
 }
 
-void NotesDatabase::closeWorkspace()
+void NotesDatabase::closeSession()
 {
-    if (dbWorkspace) {
-        dbWorkspace->close();
-        dbWorkspace = nullptr;
+    if (dbSession) {
+        dbSession->close();
+        dbSession = nullptr;
     }
 }
 
@@ -243,7 +244,7 @@ void NotesDatabase::createDatabase(const QString &path)
         return;
     }
     busy = true;
-    if (ensureWorkspace()) {
+    if (ensureSession()) {
         // The whole file is built in one transaction under another name and
         // renamed into place: a crash leaves no half-made notes file behind.
         const QString building = buildingName(path);
@@ -251,9 +252,9 @@ void NotesDatabase::createDatabase(const QString &path)
             removeBuilding(building);
         bool made = false;
         DbError error;
-        if (dbWorkspace->beginTrans(&error)) {
+        if (dbSession->beginTrans(&error)) {
             std::unique_ptr<Database> db =
-                dbWorkspace->createDatabase(building, QString::fromLatin1(Db::LangGeneral), Db::Version30, &error);
+                dbSession->createDatabase(building, QString::fromLatin1(Db::LangGeneral), Db::Version30, &error);
             made = db && createNotesTable(*db) && createTableList(*db);
             if (made) {
                 // Errors here are passed over as before: a note row, the list entry or a property less is no reason to fail.
@@ -262,7 +263,7 @@ void NotesDatabase::createDatabase(const QString &path)
                 setDatabaseProperties(*db);
                 made = setDatabasePassword(*db);
             }
-            made = made ? dbWorkspace->commitTrans(0, &error) : !dbWorkspace->rollback();
+            made = made ? dbSession->commitTrans(0, &error) : !dbSession->rollback();
             if (db)
                 db->close();
         }
@@ -345,7 +346,7 @@ bool NotesDatabase::createTableList(Database &db)
 bool NotesDatabase::fillNotesTable(Database &db)
 {
     const QString number = text(kTextNumber, QStringLiteral("No."));
-    std::unique_ptr<Cursor> rs = db.openRecordset(notesTable);
+    std::unique_ptr<Cursor> rs = db.openCursor(notesTable);
     if (!rs)
         return false;
     const int today = todayNumber();
@@ -370,7 +371,7 @@ bool NotesDatabase::fillNotesTable(Database &db)
 
 bool NotesDatabase::addTableListEntry(Database &db, const QString &description)
 {
-    std::unique_ptr<Cursor> rs = db.openRecordset(QStringLiteral("TableList"));
+    std::unique_ptr<Cursor> rs = db.openCursor(QStringLiteral("TableList"));
     if (!rs || !rs->addNew() || !rs->setValue(QStringLiteral("Tablename"), notesTable))
         return false;
     if (!description.isEmpty() && !rs->setValue(QStringLiteral("Description"), description))
@@ -461,13 +462,13 @@ bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
     // have it, and no dialog needs building for it.
     QString connect = connectString.isEmpty() ? configuredConnect() : connectString;
     int attempts = connectString.isEmpty() ? 1 : 0;
-    if (!ensureWorkspace())
+    if (!ensureSession())
         return false;
     std::unique_ptr<Database> db;
     DbError openError;
     for (;;) {
         openError.clear();
-        db = dbWorkspace->openDatabase(path, false, true, connect, &openError);
+        db = dbSession->openDatabase(path, false, true, connect, &openError);
         if (db || openError.number != DbErr::InvalidPassword)
             break;
         connect = m_host.passwordQuery(attempts);
@@ -508,12 +509,12 @@ QList<NoteFolder> NotesDatabase::readFolders()
     QList<NoteFolder> folders;
     QString connect = connectString.isEmpty() ? configuredConnect() : connectString;
     int attempts = connectString.isEmpty() ? 1 : 0;
-    if (!ensureWorkspace())
+    if (!ensureSession())
         return folders;
     std::unique_ptr<Database> db;
     for (;;) {
         DbError error;
-        db = dbWorkspace->openDatabase(databaseFile, false, true, connect, &error);
+        db = dbSession->openDatabase(databaseFile, false, true, connect, &error);
         if (db)
             break;
         switch (error.number) {
@@ -545,7 +546,7 @@ QList<NoteFolder> NotesDatabase::readFolders()
         connectString = connect;
 
     DbError error;
-    std::unique_ptr<Cursor> rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly, &error);
+    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly, &error);
     if (!rs) {
         if (error.number != DbErr::ObjectNotFound)
             m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
@@ -577,7 +578,7 @@ QList<NoteFolder> NotesDatabase::readFolders()
 std::unique_ptr<Cursor> NotesDatabase::seekNote(Database &db, int number, bool writable, DbError *error)
 {
     std::unique_ptr<Cursor> rs =
-        db.openRecordset(notesTable, Db::OpenTable, writable ? 0 : Db::ReadOnly, error);
+        db.openCursor(notesTable, Db::OpenTable, writable ? 0 : Db::ReadOnly, error);
     if (!rs || !rs->setIndex(notesTable + QStringLiteral("_Index"), error)
         || !rs->seek(QStringLiteral("="), number, error))
         return nullptr;
@@ -623,11 +624,11 @@ Note NotesDatabase::noteFrom(Cursor &rs)
 NoteRead NotesDatabase::readNote(int number)
 {
     NoteRead read;
-    if (!ensureWorkspace()) {
+    if (!ensureSession()) {
         read.error = DbError::make(DbErr::ObjectClosed);
         return read;
     }
-    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString, &read.error);
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, &read.error);
     if (!db)
         return read;
     std::unique_ptr<Cursor> rs = seekNote(*db, number, false, &read.error);
@@ -674,8 +675,8 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
     const Note mine = normalised(edited);
     const Note base = normalised(editedBase);
     std::unique_ptr<Database> db;
-    if (ensureWorkspace())
-        db = dbWorkspace->openDatabase(databaseFile, true, false, connectString, &result.error);
+    if (ensureSession())
+        db = dbSession->openDatabase(databaseFile, true, false, connectString, &result.error);
     if (!db) {
         if (!result.error)
             result.error = DbError::make(DbErr::ObjectClosed);
@@ -745,9 +746,9 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
 InUseMark NotesDatabase::markInUse(int number, bool inUse)
 {
     InUseMark other;
-    if (readOnly || !ensureWorkspace())
+    if (readOnly || !ensureSession())
         return other;
-    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, true, false, connectString);
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, true, false, connectString);
     if (!db)
         return other;
     std::unique_ptr<Cursor> rs = seekNote(*db, number, true, nullptr);
@@ -782,12 +783,12 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
 QList<Note> NotesDatabase::readAllNotes(DbError *error)
 {
     QList<Note> notes;
-    if (!ensureWorkspace())
+    if (!ensureSession())
         return notes;
-    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString, error);
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
     if (!db)
         return notes;
-    std::unique_ptr<Cursor> rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly, error);
+    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly, error);
     if (!rs)
         return notes;
     const bool inTransaction = m_engine.beginTrans();
@@ -804,26 +805,26 @@ QList<Note> NotesDatabase::readAllNotes(DbError *error)
 
 bool NotesDatabase::backupTo(const QString &target, const std::function<bool()> &between, DbError *error)
 {
-    if (!ensureWorkspace())
+    if (!ensureSession())
         return DbError::report(error, DbErr::ObjectClosed);
-    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString, error);
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
     return db && db->backupTo(target, between, error);
 }
 
 CopyFacts NotesDatabase::inspectCopy(const QString &file)
 {
     CopyFacts facts;
-    if (!ensureWorkspace())
+    if (!ensureSession())
         return facts;
     const QString lockFile = FileLock::lockFileFor(file);
     const bool lockExisted = QFileInfo::exists(lockFile);
     {
-        std::unique_ptr<Database> db = dbWorkspace->openDatabase(file, false, true, connectString);
+        std::unique_ptr<Database> db = dbSession->openDatabase(file, false, true, connectString);
         if (db) {
             db->readDefinitionsFresh();
             if (hasNoteFields(*db, notesTable, nullptr) && db->quickCheck()) {
                 if (std::unique_ptr<Cursor> rs = seekNote(*db, 1, false, nullptr)) {
-                    rs = db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly);
+                    rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly);
                     const int count = rs ? rs->recordCount() : 0;
                     for (int n = 0; rs && n < count; ++n) {
                         const Note note = noteFrom(*rs);
@@ -851,9 +852,9 @@ CopyFacts NotesDatabase::inspectCopy(const QString &file)
 
 QString NotesDatabase::fileIdentity()
 {
-    if (!ensureWorkspace())
+    if (!ensureSession())
         return {};
-    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString);
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
     if (!db)
         return {};
     for (const Property &p : db->properties())
@@ -878,8 +879,8 @@ bool NotesDatabase::isCopyOfThisFile(const CopyFacts &facts)
 QStringList NotesDatabase::usersWithANoteOpen()
 {
     QStringList holders;
-    std::unique_ptr<Database> db = dbWorkspace->openDatabase(databaseFile, false, true, connectString);
-    std::unique_ptr<Cursor> rs = db ? db->openRecordset(notesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
+    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
     if (!rs)
         return holders;
     const QDateTime now = currentDateTime();
@@ -900,7 +901,7 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
 {
     if (readOnly)
         return DbError::report(error, DbErr::ReadOnly);
-    if (!ensureWorkspace())
+    if (!ensureSession())
         return DbError::report(error, DbErr::ObjectClosed);
     if (!isCopyOfThisFile(inspectCopy(source)))
         return DbError::report(error, DbErr::UnrecognisedFormat, source);

@@ -33,7 +33,7 @@ public:
     NotesDatabase(NotesHost &host, Engine &engine);
 
     // State shared with the main window.
-    Session *dbWorkspace = nullptr;
+    Session *dbSession = nullptr;
     QString databaseFile;
     QString notesTable = QStringLiteral("Notes") + QString::number(1);
     QString connectString;
@@ -95,8 +95,8 @@ public:
     // Who else has the file open, as their marks say; null for none kept.
     NotesFileUsers *users = nullptr;
 
-    // Closes and drops the workspace (shut-down).
-    void closeWorkspace();
+    // Closes and drops the session (shut-down).
+    void closeSession();
 
     // Colour of a new note's folder at position 1..88.
     static qint32 initialBackColor(int position);
@@ -106,7 +106,7 @@ public:
     static Note normalised(const Note &note);
 
 private:
-    bool ensureWorkspace();
+    bool ensureSession();
     QString text(int number, const QString &english) const;
     QString field(NoteField f) const;
     QString configuredConnect() const;

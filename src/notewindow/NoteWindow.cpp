@@ -1,12 +1,11 @@
 #include "notewindow/NoteWindow.h"
 
-
-#include "platform/gui/SystemColors.h"
-#include "notewindow/NoteSpelling.h"
-#include "controls/NoteTextEdit.h"
-#include "platform/gui/Twips.h"
 #include "controls/DrawnButton.h"
+#include "controls/NoteTextEdit.h"
 #include "i18n/LanguageCatalogue.h"
+#include "notewindow/NoteSpelling.h"
+#include "platform/gui/SystemColors.h"
+#include "platform/gui/Twips.h"
 #include "util/WindowHelpers.h"
 
 #include <QAction>

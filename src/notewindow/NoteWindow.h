@@ -45,7 +45,7 @@ public:
     // out quickly, for a recovery copy.
     Note noteForRecovery() const;
     int noteNumber() const { return m_number; }
-    QString recordSetId() const { return m_number > 0 ? QString::number(m_number) : QString(); }
+    QString cursorId() const { return m_number > 0 ? QString::number(m_number) : QString(); }
     bool dataHasChanged() const { return m_changed; }
     void setDataHasChanged(bool changed) { m_changed = changed; }
     QString title() const { return m_title; }

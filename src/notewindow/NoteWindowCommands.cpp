@@ -1,34 +1,32 @@
 // The note window's commands and the preparation of its menus.
-#include "notewindow/NoteWindow.h"
-#include "util/SystemText.h"
-
-#include "platform/core/FileSystem.h"
-#include "platform/gui/Printer.h"
-#include "platform/core/TextCodec.h"
-#include "util/TextSearch.h"
-#include "platform/gui/SystemColors.h"
-#include "controls/NoteTextEdit.h"
 #include "controls/DrawnButton.h"
-#include "notewindow/NoteSpelling.h"
-#include "i18n/LanguageCatalogue.h"
-#include "dialogs/SystemInformationDialog.h"
+#include "controls/NoteTextEdit.h"
 #include "dialogs/StandardDialogs.h"
+#include "dialogs/SystemInformationDialog.h"
+#include "i18n/LanguageCatalogue.h"
+#include "notewindow/NoteSpelling.h"
+#include "notewindow/NoteWindow.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/TextCodec.h"
+#include "platform/gui/Printer.h"
+#include "platform/gui/SystemColors.h"
+#include "util/SystemText.h"
+#include "util/TextSearch.h"
 #include "util/WindowHelpers.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QPrinter>
 #include <QActionGroup>
-#include <QLocale>
-#include <QMenu>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
 

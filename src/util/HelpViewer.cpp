@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QUrl>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "util/SystemText.h"
 
 #include <QUuid>
+
 #include <cerrno>
 #include <cstring>
 #include <pwd.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <functional>
 
 // Texts the system gives: an error number said in words, the login name, a new identity.

@@ -1,7 +1,7 @@
 #include "util/WindowHelpers.h"
 
-#include "util/HelpViewer.h"
 #include "platform/gui/Twips.h"
+#include "util/HelpViewer.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,8 +1,9 @@
 #include "app/AppIdentity.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 namespace {
 

@@ -1,31 +1,32 @@
-#include "engine/Engine.h"
-#include "engine/Database.h"
 #include "app/AppIdentity.h"
-#include "tests/support/TestEnvironment.h"
+#include "app/MainWindow.h"
+#include "controls/DrawnPanel.h"
+#include "dialogs/QueryDialog.h"
+#include "engine/Database.h"
+#include "engine/Engine.h"
 #include "engine/Session.h"
 #include "i18n/LanguageCatalogue.h"
-#include "dialogs/QueryDialog.h"
-#include "controls/DrawnPanel.h"
-#include "app/MainWindow.h"
 #include "notewindow/NoteSpelling.h"
+#include "tests/support/TestEnvironment.h"
 #include "util/WindowHelpers.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QInputDialog>
-#include <QFileDialog>
-#include <QDialogButtonBox>
-#include <QKeySequence>
-#include <QMenu>
-#include <QLabel>
+#include <gtest/gtest.h>
+
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -78,7 +79,7 @@ protected:
             first->notes().createDatabase(m_database);
             first->close();
         }
-        auto db = m_engine.workspaces(0)->openDatabase(
+        auto db = m_engine.sessions(0)->openDatabase(
             m_database, true, false, QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';'));
         ASSERT_NE(db, nullptr);
         ASSERT_TRUE(db->newPassword(getDatabasePassword(), password));
@@ -124,7 +125,7 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     window->show();
     window->openFind();
     window->folderClick(0);
-    NoteWindow *note = window->fileInfoWindow();
+    NoteWindow *note = window->noteWindow();
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->mainMenu(0)->title(), QStringLiteral("&File"));
     // The menu lists every language of the options file, the active one checked.
@@ -297,7 +298,7 @@ TEST_F(LanguageStartup, EveryMenuHasOneAccessKeyPerItemInEveryLanguage)
         std::unique_ptr<QMenu> wall(window->buildWallMenu());
         expectOwnAccessKeys(wall.get(), language + QStringLiteral(" wall menu"));
         window->folderClick(0);
-        NoteWindow *note = window->fileInfoWindow();
+        NoteWindow *note = window->noteWindow();
         ASSERT_NE(note, nullptr);
         QMenu bar;
         for (int i = 0; note->mainMenu(i); ++i) {

@@ -1,15 +1,15 @@
+#include "controls/NoteTextEdit.h"
 #include "engine/Database.h"
-#include "util/Clock.h"
-#include "platform/core/FileSystem.h"
-#include "tests/support/HeldLock.h"
+#include "engine/Session.h"
 #include "notesdb/NotesHost.h"
 #include "notesdb/RecoveryStore.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/TerminationSignals.h"
-#include "controls/NoteTextEdit.h"
 #include "tests/app/WallFixture.h"
-#include "tests/support/WhenModal.h"
 #include "tests/support/Finally.h"
-#include "engine/Session.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/WhenModal.h"
+#include "util/Clock.h"
 
 #include <QColorDialog>
 #include <QDir>

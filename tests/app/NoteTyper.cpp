@@ -3,10 +3,10 @@
 //   into its body through the window, as a user would; prints "copied" once
 //   the recovery copy of the typed note is on disk, then runs until it is
 //   killed. Used to kill a Quillbox that has unsaved typing.
+#include "app/MainWindow.h"
+#include "controls/NoteTextEdit.h"
 #include "engine/Engine.h"
 #include "notesdb/RecoveryStore.h"
-#include "controls/NoteTextEdit.h"
-#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     const int number = QByteArray(argv[3]).toInt();
     window.folderClick(number - 1);
-    NoteWindow *note = window.fileInfoWindow();
+    NoteWindow *note = window.noteWindow();
     if (!note)
         return 1;
     QWidget *body = note->txtInfoControl(1)->activeEdit();

@@ -1,10 +1,11 @@
-#include "platform/gui/Twips.h"
 #include "app/WindowPlacement.h"
+#include "platform/gui/Twips.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace {
 

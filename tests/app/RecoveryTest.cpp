@@ -1,7 +1,7 @@
 // Typing survives a crash: recovery copies, and what the next start does with them.
-#include "platform/core/FileSystem.h"
-#include "notesdb/RecoveryStore.h"
 #include "controls/NoteTextEdit.h"
+#include "notesdb/RecoveryStore.h"
+#include "platform/core/FileSystem.h"
 #include "tests/app/WallFixture.h"
 
 #include <QDir>
@@ -61,7 +61,7 @@ TEST_F(Recovery, TypingKilledBeforeItWasWrittenIsOfferedAndWrittenAtTheNextStart
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Quillbox ended without writing"))) << m_messages[0].toStdString();
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("No. 5"))) << m_messages[0].toStdString();
-    ASSERT_NE(m_window->fileInfoWindow(), nullptr);
+    ASSERT_NE(m_window->noteWindow(), nullptr);
     EXPECT_TRUE(note().isVisible());
     EXPECT_EQ(note().noteNumber(), 5);
     EXPECT_TRUE(note().dataHasChanged());
@@ -83,7 +83,7 @@ TEST_F(Recovery, ARestoreAfterAnotherUsersChangeAsksAndKeepBothKeepsBoth)
     m_messages.clear();
     m_choice = 0;  // Restore, then Keep both
     startAgain();
-    ASSERT_NE(m_window->fileInfoWindow(), nullptr);
+    ASSERT_NE(m_window->noteWindow(), nullptr);
     m_messages.clear();
     note().close();
     ASSERT_EQ(m_messages.size(), 1);
@@ -116,7 +116,7 @@ TEST_F(Recovery, DiscardAsksOnceMoreAndDamagedCopiesAreMovedAsideAndNamed)
         EXPECT_TRUE(m_messages[0].contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(QDir(folder.filePath(QStringLiteral("damaged"))).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(folder.entryList({QStringLiteral("*.recovery")}, QDir::Files), QStringList{good});
-    EXPECT_EQ(m_window->fileInfoWindow(), nullptr);
+    EXPECT_EQ(m_window->noteWindow(), nullptr);
     // The next start offers it again; Discard, Discard removes it.
     m_window->close();
     m_window.reset();

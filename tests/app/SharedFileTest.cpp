@@ -1,15 +1,15 @@
 // Two users, or two programs, on one notes file: backups bound to their file,
 // restores that wait for everyone, a wall that follows the file.
 #include "app/Backups.h"
+#include "app/NoteExport.h"
+#include "controls/NoteTextEdit.h"
+#include "notesdb/NotesFileUsers.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "tests/app/WallFixture.h"
 #include "tests/support/WhenModal.h"
 #include "util/Clock.h"
 #include "util/SystemText.h"
-#include "platform/core/FileLock.h"
-#include "platform/core/FileSystem.h"
-#include "app/NoteExport.h"
-#include "notesdb/NotesFileUsers.h"
-#include "controls/NoteTextEdit.h"
-#include "tests/app/WallFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,9 +21,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <csignal>
+#include <sqlite3.h>
 
 namespace {
 

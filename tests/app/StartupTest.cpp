@@ -1,38 +1,37 @@
-#include "engine/Engine.h"
-#include "util/Clock.h"
-#include "util/Settings.h"
-#include "platform/core/FileSystem.h"
-#include "util/HelpViewer.h"
-#include "platform/core/SettingsStore.h"
-#include "platform/gui/SingleInstance.h"
-#include "platform/core/TerminationSignals.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/WhenModal.h"
-#include "tests/support/Finally.h"
-#include "platform/gui/Twips.h"
 #include "app/MainWindow.h"
 #include "dialogs/SplashWindow.h"
+#include "engine/Engine.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/core/TerminationSignals.h"
+#include "platform/gui/SingleInstance.h"
+#include "platform/gui/Twips.h"
+#include "tests/support/Finally.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
+#include "util/Clock.h"
+#include "util/HelpViewer.h"
+#include "util/Settings.h"
 #include "util/WindowHelpers.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
-#include <QInputDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-
-#include <functional>
-
-#include <memory>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,21 +1,21 @@
 #include "app/Backups.h"
-#include "util/Settings.h"
-#include "util/Clock.h"
-#include "platform/core/FileSystem.h"
-#include "tests/support/HeldLock.h"
 #include "app/NoteExport.h"
 #include "controls/NoteTextEdit.h"
+#include "platform/core/FileSystem.h"
 #include "tests/app/WallFixture.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/WhenModal.h"
+#include "util/Clock.h"
+#include "util/Settings.h"
 
 #include <QDir>
 #include <QGraphicsEffect>
 #include <QLabel>
-#include <QThread>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <vector>
@@ -100,7 +100,7 @@ TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
     QTest::keyClick(findLine(), Qt::Key_Down);
     QTest::keyClick(findLine(), Qt::Key_Up);  // back to the first
     QTest::keyClick(findLine(), Qt::Key_Return);
-    ASSERT_NE(m_window->fileInfoWindow(), nullptr);
+    ASSERT_NE(m_window->noteWindow(), nullptr);
     NoteTextEdit *body = note().txtInfoControl(1);
     EXPECT_EQ(note().noteNumber(), 6);
     EXPECT_EQ(body->selText(), QStringLiteral("Soup"));

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "engine/Engine.h"
-#include "util/Clock.h"
 #include "app/AppIdentity.h"
-#include "controls/DrawnPanel.h"
-#include "tests/support/TestEnvironment.h"
 #include "app/MainWindow.h"
+#include "controls/DrawnPanel.h"
+#include "engine/Engine.h"
+#include "tests/support/TestEnvironment.h"
+#include "util/Clock.h"
 #include "util/WindowHelpers.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QScrollArea>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -62,7 +63,7 @@ protected:
         m_window->layoutFolders();
     }
     QPoint at(int index) const { return m_window->folder(index)->pos(); }
-    NoteWindow &note() const { return *m_window->fileInfoWindow(); }
+    NoteWindow &note() const { return *m_window->noteWindow(); }
     // The note as it stands in the notes file, read behind the window's back.
     Note stored(int number) const { return m_window->notes().readNote(number).note; }
 };

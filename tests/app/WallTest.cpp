@@ -1,30 +1,31 @@
-#include "engine/Engine.h"
+#include "app/AppIdentity.h"
+#include "app/MainWindow.h"
+#include "controls/DrawnPanel.h"
+#include "controls/NoteTextEdit.h"
+#include "engine/Cursor.h"
 #include "engine/Database.h"
-#include "tests/support/HeldLock.h"
+#include "engine/Engine.h"
+#include "engine/Session.h"
 #include "notesdb/RecoveryStore.h"
 #include "platform/core/FileSystem.h"
-#include "app/AppIdentity.h"
-#include "engine/Cursor.h"
-#include "controls/NoteTextEdit.h"
 #include "platform/gui/Twips.h"
-#include "engine/Session.h"
-#include "controls/DrawnPanel.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/app/WallFixture.h"
-#include "app/MainWindow.h"
-#include "util/WindowHelpers.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
+#include "util/WindowHelpers.h"
+
+#include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QInputDialog>
-#include <QDir>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -82,7 +83,7 @@ TEST_F(Wall, RowsFollowTheVisibleWidth)
 TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
 {
     m_window->folder(2)->click();
-    ASSERT_EQ(note().recordSetId(), QStringLiteral("3"));
+    ASSERT_EQ(note().cursorId(), QStringLiteral("3"));
     EXPECT_EQ(note().title(), QStringLiteral("No. 3"));
     EXPECT_EQ(m_window->activeFolder(), 2);
     note().txtInfoControl(0)->setText(QStringLiteral("milk, bread"));
@@ -96,7 +97,7 @@ TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
     EXPECT_EQ(m_window->folder(2)->caption(), QStringLiteral("Groceries"));
     EXPECT_EQ(m_window->folder(2)->toolTip(), QStringLiteral("milk, bread"));
     EXPECT_EQ(m_window->folder(5)->caption(), QStringLiteral("No. 6"));
-    EXPECT_EQ(note().recordSetId(), QStringLiteral("6"));
+    EXPECT_EQ(note().cursorId(), QStringLiteral("6"));
     EXPECT_EQ(m_window->activeFolder(), 5);
     EXPECT_FALSE(note().dataHasChanged());
     EXPECT_EQ(stored(3).shortText, QStringLiteral("milk, bread"));
@@ -118,7 +119,7 @@ TEST_F(Wall, ClickDuringAWriteIsCarriedOutAfterIt)
     EXPECT_EQ(m_window->activeFolder(), 0);  // nothing yet, and nothing blocked
     m_window->notes().busy = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->activeFolder() == 4; }, 2000));
-    EXPECT_EQ(note().recordSetId(), QStringLiteral("5"));
+    EXPECT_EQ(note().cursorId(), QStringLiteral("5"));
 }
 
 TEST_F(Wall, HomeEndAndPageKeysWalkTheWallAndKeepTheFocusInView)
@@ -270,10 +271,10 @@ TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)
     QTest::keyClick(m_window->folder(1), Qt::Key_Down);
     EXPECT_TRUE(m_window->folder(15)->hasFocus());
     QTest::keyClick(m_window->folder(15), Qt::Key_Return);
-    EXPECT_EQ(note().recordSetId(), QStringLiteral("16"));
+    EXPECT_EQ(note().cursorId(), QStringLiteral("16"));
     QTest::keyClick(m_window->folder(15), Qt::Key_Left);
     QTest::keyClick(m_window->folder(14), Qt::Key_Space);
-    EXPECT_EQ(note().recordSetId(), QStringLiteral("15"));
+    EXPECT_EQ(note().cursorId(), QStringLiteral("15"));
 }
 
 }
@@ -283,7 +284,7 @@ namespace {
 TEST_F(Wall, NoteWindowEditsLandInTheRecord)
 {
     m_window->folderClick(9);
-    NoteWindow *note = m_window->fileInfoWindow();
+    NoteWindow *note = m_window->noteWindow();
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->windowTitle(), QStringLiteral("No. 10"));
@@ -308,10 +309,10 @@ TEST_F(Wall, NoteWindowEditsLandInTheRecord)
     note->close();
     EXPECT_EQ(m_window->folder(9)->toolTip(), QStringLiteral("tip"));
 
-    auto db = m_engine.workspaces(0)->openDatabase(m_database, false, true,
+    auto db = m_engine.sessions(0)->openDatabase(m_database, false, true,
                                                  QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';'));
     ASSERT_NE(db, nullptr);
-    auto rs = db->openRecordset(QStringLiteral("Notes1"));
+    auto rs = db->openCursor(QStringLiteral("Notes1"));
     ASSERT_TRUE(rs->setIndex(QStringLiteral("Notes1_Index")));
     ASSERT_TRUE(rs->seek(QStringLiteral("="), 10));
     EXPECT_EQ(rs->value(QStringLiteral("Memo")).toString(), QStringLiteral("body"));
@@ -323,7 +324,7 @@ TEST_F(Wall, NoteWindowEditsLandInTheRecord)
 TEST_F(Wall, ShutDownKeepsANoteTheFileWillNotTake)
 {
     m_window->folderClick(1);
-    m_window->fileInfoWindow()->txtInfoControl(1)->setText(QStringLiteral("keep me"));
+    m_window->noteWindow()->txtInfoControl(1)->setText(QStringLiteral("keep me"));
     // Another process holds the notes file for longer than a write waits.
     m_engine.setLockTimeout(100);
     HeldLock other(m_database, false);

@@ -1,6 +1,6 @@
-#include "tests/support/FixedPalette.h"
-#include "controls/PictureBox.h"
 #include "controls/BorderPainter.h"
+#include "controls/PictureBox.h"
+#include "tests/support/FixedPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,9 @@ using Paint::rgb;
 class Helper : public ::testing::Test
 {
 protected:
-    BorderPainter *m_helper = nullptr;
-    void SetUp() override
-    {
-        useFixedPalette();
-        m_helper = getGraphicHelper();
-    }
-    void TearDown() override { releaseGraphicHelper(); }
+    BorderPainter m_painter;
+    BorderPainter *m_helper = &m_painter;
+    void SetUp() override { useFixedPalette(); }
 };
 
 TEST_F(Helper, ColourShades)
@@ -37,17 +33,11 @@ TEST_F(Helper, ColourShades)
     EXPECT_EQ(m_helper->adjustColor(0x80000010, 16), rgb(144, 144, 144));
 }
 
-TEST_F(Helper, BorderThicknessAndSharedInstance)
+TEST_F(Helper, BorderThickness)
 {
     const int cases[][3] = {{0, 9, 1}, {1, 9, 2}, {2, 9, 2}, {3, 9, 1}, {5, 9, 1}, {6, 9, 9}, {7, 3, 3}};
     for (const auto &c : cases)
         EXPECT_EQ(m_helper->getBorderThickness(c[0], c[1]), c[2]) << c[0];
-    EXPECT_EQ(graphicHelperUsers(), 1);
-    BorderPainter *again = getGraphicHelper();
-    EXPECT_EQ(again, m_helper);
-    EXPECT_EQ(graphicHelperUsers(), 2);
-    releaseGraphicHelper();
-    EXPECT_EQ(graphicHelperUsers(), 1);
 }
 
 // A surface filled with one grey, so every shift shows as a difference from it.

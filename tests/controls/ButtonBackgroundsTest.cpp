@@ -1,6 +1,6 @@
-#include "tests/support/FixedPalette.h"
-#include "controls/PictureBox.h"
 #include "controls/ButtonBackgrounds.h"
+#include "controls/PictureBox.h"
+#include "tests/support/FixedPalette.h"
 
 #include <gtest/gtest.h>
 

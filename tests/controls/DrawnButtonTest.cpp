@@ -1,10 +1,11 @@
-#include "tests/support/FixedPalette.h"
+#include "controls/DrawnButton.h"
 #include "controls/PropertyBag.h"
 #include "tests/controls/PropertyTableCheck.h"
-#include "controls/DrawnButton.h"
+#include "tests/support/FixedPalette.h"
+
+#include <gtest/gtest.h>
 
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
 

@@ -2,12 +2,13 @@
 #include "controls/PropertyBag.h"
 #include "tests/controls/PropertyTableCheck.h"
 
+#include <gtest/gtest.h>
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "controls/PropertyBag.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/controls/PropertyTableCheck.h"
-#include "platform/core/TextCodec.h"
 #include "controls/NoteTextEdit.h"
+#include "controls/PropertyBag.h"
+#include "platform/core/TextCodec.h"
+#include "tests/controls/PropertyTableCheck.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +16,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 

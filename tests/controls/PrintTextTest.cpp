@@ -1,12 +1,13 @@
-#include "platform/gui/Printer.h"
 #include "controls/NoteTextEdit.h"
+#include "platform/gui/Printer.h"
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include "controls/PropertyTable.h"
 #include "platform/gui/Picture.h"
 
+#include <gtest/gtest.h>
+
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include <functional>
 

@@ -1,10 +1,11 @@
 // Runs with two device pixels per pixel: the scale is set before the application starts.
-#include "tests/support/FixedPalette.h"
-#include "controls/DrawnPanel.h"
 #include "controls/DrawnButton.h"
+#include "controls/DrawnPanel.h"
+#include "tests/support/FixedPalette.h"
+
+#include <gtest/gtest.h>
 
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 

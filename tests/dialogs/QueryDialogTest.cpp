@@ -1,6 +1,8 @@
-#include "tests/support/TestEnvironment.h"
-#include "i18n/LanguageCatalogue.h"
 #include "dialogs/QueryDialog.h"
+#include "i18n/LanguageCatalogue.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 

@@ -1,41 +1,42 @@
-#include "platform/gui/SingleInstance.h"
 #include "dialogs/SplashWindow.h"
+#include "platform/gui/SingleInstance.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace {
 
 TEST(SplashWindow, ShowsShadowedTitleAndVersionOnBlueBands)
 {
     QWidget owner;
-    SplashWindow titel;
-    ASSERT_TRUE(titel.load(&owner));
-    EXPECT_FALSE(titel.isVisible());  // a quick start shows nothing and makes no labels
-    EXPECT_EQ(titel.bezTitel[0], nullptr);
-    titel.showWhileWaiting();
-    EXPECT_TRUE(titel.isVisible());
-    EXPECT_EQ(titel.bezTitel[0]->text(), QStringLiteral("Quillbox"));
-    EXPECT_EQ(titel.bezTitel[1]->text(), QStringLiteral("Quillbox"));
-    EXPECT_EQ(titel.bezTitel[2]->text(), QStringLiteral("Version 1.0"));  // the project's version, 1.0.0
-    for (QLabel *label : titel.bezTitel)
+    SplashWindow splash;
+    ASSERT_TRUE(splash.load(&owner));
+    EXPECT_FALSE(splash.isVisible());  // a quick start shows nothing and makes no labels
+    EXPECT_EQ(splash.titleLabels[0], nullptr);
+    splash.showWhileWaiting();
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_EQ(splash.titleLabels[0]->text(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(splash.titleLabels[1]->text(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(splash.titleLabels[2]->text(), QStringLiteral("Version 1.0"));  // the project's version, 1.0.0
+    for (QLabel *label : splash.titleLabels)
         EXPECT_EQ(label->font().family(), QStringLiteral("Times New Roman"));
 
     // Rounded corners: the corner pixel is cut away, the middle is not.
-    EXPECT_FALSE(titel.mask().contains(QPoint(0, 0)));
-    EXPECT_FALSE(titel.mask().contains(QPoint(titel.width() - 1, titel.height() - 1)));
-    EXPECT_TRUE(titel.mask().contains(QPoint(titel.width() / 2, 2)));
+    EXPECT_FALSE(splash.mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(splash.mask().contains(QPoint(splash.width() - 1, splash.height() - 1)));
+    EXPECT_TRUE(splash.mask().contains(QPoint(splash.width() / 2, 2)));
 }
 
 TEST(SplashWindow, SeventyBandsDarkenFromBlue128)
 {
-    SplashWindow titel;
-    titel.resize(300, 700);
-    for (QLabel *label : titel.bezTitel)
+    SplashWindow splash;
+    splash.resize(300, 700);
+    for (QLabel *label : splash.titleLabels)
         EXPECT_EQ(label, nullptr);  // the labels come with the first showing
-    const QImage image = titel.grab().toImage();
+    const QImage image = splash.grab().toImage();
     ASSERT_EQ(image.height(), 700);
     const struct
     {
@@ -60,9 +61,9 @@ TEST(SplashWindow, SecondInstanceShowsNothingAndWakesTheFirst)
     QSignalSpy asked(&running, &SingleInstance::activationRequested);
 
     QWidget owner;
-    SplashWindow titel;
-    EXPECT_FALSE(titel.load(&owner));
-    EXPECT_FALSE(titel.isVisible());
+    SplashWindow splash;
+    EXPECT_FALSE(splash.load(&owner));
+    EXPECT_FALSE(splash.isVisible());
     EXPECT_TRUE(asked.wait(2000));
 }
 

@@ -1,12 +1,15 @@
+#include "dialogs/StandardDialogs.h"
+#include "dialogs/SystemFacts.h"
+#include "dialogs/SystemInformationDialog.h"
 #include "platform/gui/Printer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
-#include "dialogs/SystemFacts.h"
-#include "dialogs/SystemInformationDialog.h"
-#include "dialogs/StandardDialogs.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
@@ -14,13 +17,11 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 

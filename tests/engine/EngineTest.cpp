@@ -1,18 +1,19 @@
-#include "engine/Engine.h"
+#include "engine/Cursor.h"
 #include "engine/Database.h"
 #include "engine/DbTypes.h"
+#include "engine/Engine.h"
+#include "engine/Session.h"
+#include "engine/SqliteStatement.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
-#include "engine/SqliteStatement.h"
 #include "tests/support/HeldLock.h"
-#include "engine/Cursor.h"
 #include "tests/support/TestEnvironment.h"
-#include "engine/Session.h"
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <sqlite3.h>
 #include <thread>
@@ -25,7 +26,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath(QStringLiteral("t.MDB"));
     Engine m_engine;
-    Session *m_ws = m_engine.workspaces(0);
+    Session *m_ws = m_engine.sessions(0);
 
     void SetUp() override { m_engine.setLockTimeout(300); }
 
@@ -64,7 +65,7 @@ protected:
 
     void addPeople(Database &db, const QStringList &names)
     {
-        auto rs = db.openRecordset(QStringLiteral("People"));
+        auto rs = db.openCursor(QStringLiteral("People"));
         ASSERT_NE(rs, nullptr);
         for (const QString &n : names) {
             ASSERT_TRUE(rs->addNew());
@@ -189,7 +190,7 @@ TEST_F(EngineTest, RecordsAreAddedNumberedSoughtAndEdited)
     ASSERT_NE(db, nullptr);
     addPeople(*db, {QStringLiteral("Cleo"), QStringLiteral("Abe"), QStringLiteral("Bea")});
 
-    auto rs = db->openRecordset(QStringLiteral("People"), Db::OpenTable);
+    auto rs = db->openCursor(QStringLiteral("People"), Db::OpenTable);
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(rs->recordCount(), 3);
     QStringList natural;
@@ -240,7 +241,7 @@ TEST_F(EngineTest, FieldRulesAreEnforcedWithTheirNumbers)
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
     addPeople(*db, {QStringLiteral("Abe")});
-    auto rs = db->openRecordset(QStringLiteral("People"));
+    auto rs = db->openCursor(QStringLiteral("People"));
     ASSERT_NE(rs, nullptr);
     DbError e;
     EXPECT_FALSE(rs->setValue(QStringLiteral("Name"), QStringLiteral("x"), &e));
@@ -289,18 +290,18 @@ TEST_F(EngineTest, ReadOnlyOpensAndRecordsetsRefuseChanges)
         auto db = createPeople();
         ASSERT_NE(db, nullptr);
         addPeople(*db, {QStringLiteral("Abe")});
-        auto rs = db->openRecordset(QStringLiteral("People"), Db::OpenTable, Db::ReadOnly);
+        auto rs = db->openCursor(QStringLiteral("People"), Db::OpenTable, Db::ReadOnly);
         DbError e;
         EXPECT_FALSE(rs->edit(&e));
         EXPECT_EQ(e.number, 3027);
     }
     auto db = m_ws->openDatabase(m_path, false, true, QString());
     ASSERT_NE(db, nullptr);
-    auto rs = db->openRecordset(QStringLiteral("People"));
+    auto rs = db->openCursor(QStringLiteral("People"));
     DbError e;
     EXPECT_FALSE(rs->addNew(&e));
     EXPECT_EQ(e.number, 3027);
-    EXPECT_EQ(db->openRecordset(QStringLiteral("Nobody"), Db::OpenTable, 0, &e), nullptr);
+    EXPECT_EQ(db->openCursor(QStringLiteral("Nobody"), Db::OpenTable, 0, &e), nullptr);
     EXPECT_EQ(e.number, 3011);
 }
 
@@ -366,26 +367,26 @@ TEST_F(EngineTest, SessionTransactionsCommitOrRollBackTogether)
     ASSERT_TRUE(m_ws->beginTrans());
     addPeople(*db, {QStringLiteral("Abe"), QStringLiteral("Bea")});
     ASSERT_TRUE(m_ws->rollback());
-    EXPECT_EQ(db->openRecordset(QStringLiteral("People"))->recordCount(), 0);
+    EXPECT_EQ(db->openCursor(QStringLiteral("People"))->recordCount(), 0);
 
     ASSERT_TRUE(m_engine.beginTrans());
     addPeople(*db, {QStringLiteral("Abe")});
     // A failing update inside the transaction undoes only itself.
-    auto rs = db->openRecordset(QStringLiteral("People"));
+    auto rs = db->openCursor(QStringLiteral("People"));
     ASSERT_TRUE(rs->addNew());
     ASSERT_TRUE(rs->setValue(QStringLiteral("Name"), QStringLiteral("Abe")));
     EXPECT_FALSE(rs->update());
     ASSERT_TRUE(m_engine.commitTrans());
     db->close();
     auto again = m_ws->openDatabase(m_path, false, true, QString());
-    EXPECT_EQ(again->openRecordset(QStringLiteral("People"))->recordCount(), 1);
+    EXPECT_EQ(again->openCursor(QStringLiteral("People"))->recordCount(), 1);
 }
 
-TEST_F(EngineTest, ClosingTheWorkspaceClosesItsDatabases)
+TEST_F(EngineTest, ClosingTheSessionClosesItsDatabases)
 {
     auto db = createPeople();
     ASSERT_NE(db, nullptr);
-    auto rs = db->openRecordset(QStringLiteral("People"));
+    auto rs = db->openCursor(QStringLiteral("People"));
     m_ws->close();
     EXPECT_FALSE(db->isOpen());
     DbError e;
@@ -395,13 +396,13 @@ TEST_F(EngineTest, ClosingTheWorkspaceClosesItsDatabases)
     EXPECT_NE(m_ws->openDatabase(m_path, true, false, QString()), nullptr);
 }
 
-TEST_F(EngineTest, DatabaseOutlivingItsWorkspaceOrEngineClosesSafely)
+TEST_F(EngineTest, DatabaseOutlivingItsSessionOrEngineClosesSafely)
 {
-    // Closed by the workspace first, destroyed after it: no way back to a freed workspace.
+    // Closed by the session first, destroyed after it: no way back to a freed session.
     std::unique_ptr<Database> survivor;
     {
         Engine shortLived;
-        survivor = shortLived.workspaces(0)->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        survivor = shortLived.sessions(0)->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
         ASSERT_NE(survivor, nullptr);
     }
     EXPECT_FALSE(survivor->isOpen());
@@ -411,7 +412,7 @@ TEST_F(EngineTest, DatabaseOutlivingItsWorkspaceOrEngineClosesSafely)
     // Closed by itself first, then the engine goes, then the database.
     {
         auto engine2 = std::make_unique<Engine>();
-        auto db = engine2->workspaces(0)->openDatabase(m_path, false, true, QString());
+        auto db = engine2->sessions(0)->openDatabase(m_path, false, true, QString());
         ASSERT_NE(db, nullptr);
         db->close();
         engine2.reset();

@@ -1,5 +1,7 @@
-#include "tests/support/TestEnvironment.h"
 #include "i18n/LanguageCatalogue.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLabel>
@@ -9,7 +11,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 

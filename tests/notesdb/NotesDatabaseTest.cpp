@@ -1,18 +1,20 @@
-#include "engine/Engine.h"
-#include "util/Clock.h"
-#include "util/SystemText.h"
+#include "app/AppIdentity.h"
+#include "engine/Cursor.h"
 #include "engine/Database.h"
 #include "engine/DbTypes.h"
+#include "engine/Engine.h"
+#include "engine/Session.h"
+#include "notesdb/NotesDatabase.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
-#include "tests/support/HeldLock.h"
-#include "app/AppIdentity.h"
-#include "notesdb/NotesDatabase.h"
-#include "engine/Cursor.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/notesdb/TestNotesHost.h"
-#include "engine/Session.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/TestEnvironment.h"
+#include "util/Clock.h"
+#include "util/SystemText.h"
 #include "util/WindowHelpers.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QProcess>
@@ -20,7 +22,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -62,7 +63,7 @@ protected:
 
     std::unique_ptr<Database> openWithPassword(bool exclusive = false)
     {
-        return m_engine.workspaces(0)->openDatabase(m_path, exclusive, !exclusive,
+        return m_engine.sessions(0)->openDatabase(m_path, exclusive, !exclusive,
                                                   QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';'));
     }
 
@@ -142,7 +143,7 @@ TEST_F(Notes, NewDatabaseHasTheNotesSchemaFieldByField)
     EXPECT_EQ(list.indexes[0].name, QStringLiteral("TableList_Index"));
     EXPECT_TRUE(list.indexes[0].primary);
 
-    auto rows = db->openRecordset(QStringLiteral("TableList"));
+    auto rows = db->openCursor(QStringLiteral("TableList"));
     ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_EQ(rows->value(QStringLiteral("Tablename")).toString(), QStringLiteral("Notes1"));
     EXPECT_FALSE(rows->value(QStringLiteral("Description")).isValid());
@@ -154,7 +155,7 @@ TEST_F(Notes, NewDatabaseHolds88NumberedNotesWithTheirColours)
     setFixedDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 8, 7)));
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     auto db = openWithPassword();
-    auto rs = db->openRecordset(QStringLiteral("Notes1"));
+    auto rs = db->openCursor(QStringLiteral("Notes1"));
     ASSERT_EQ(rs->recordCount(), 88);
     const QHash<int, int> colours = {{1, 4210752},  {2, 4210752},  {10, 4210752}, {12, 4210752}, {87, 4210752},
                                      {88, 4210752}, {3, 64},       {72, 64},      {6, 128},      {86, 128},
@@ -210,7 +211,7 @@ TEST_F(Notes, NewDatabaseOpensOnlyWithItsPasswordButReadsWithoutAPrompt)
 {
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     DbError e;
-    EXPECT_EQ(m_engine.workspaces(0)->openDatabase(m_path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(m_engine.sessions(0)->openDatabase(m_path, false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, 3031);
     EXPECT_NE(openWithPassword(), nullptr);
     // Reading the folders found the password in its first round, without asking.
@@ -245,7 +246,7 @@ TEST_F(Notes, AtMost88FoldersInNaturalOrder)
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     {
         auto db = openWithPassword(true);
-        auto rs = db->openRecordset(QStringLiteral("Notes1"));
+        auto rs = db->openCursor(QStringLiteral("Notes1"));
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(rs->addNew());
             ASSERT_TRUE(rs->setValue(QStringLiteral("ID"), createGuidString()));
@@ -281,7 +282,7 @@ TEST_F(Notes, NoteRoundTripTrimsCodesTheFontStyleAndNamesTheWriter)
     EXPECT_EQ(w.note.lastModifiedBy, QStringLiteral("alice"));
 
     auto db = openWithPassword();
-    auto rs = db->openRecordset(QStringLiteral("Notes1"));
+    auto rs = db->openCursor(QStringLiteral("Notes1"));
     ASSERT_TRUE(rs->setIndex(QStringLiteral("Notes1_Index")));
     ASSERT_TRUE(rs->seek(QStringLiteral("="), 12));
     EXPECT_EQ(rs->value(QStringLiteral("Title")).toString(), QStringLiteral("Shopping"));
@@ -547,7 +548,7 @@ TEST_F(Notes, FileHeldByAnotherProcessIsReportedAsInUse)
 TEST_F(Notes, DatabaseOfAnotherProgramIsReportedAsUnreadable)
 {
     {
-        auto db = m_engine.workspaces(0)->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        auto db = m_engine.sessions(0)->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
         TableDef t;
         t.name = QStringLiteral("Customers");
         t.appendField(TableDef::createField(QStringLiteral("Name"), Db::Text, 50));
@@ -637,7 +638,7 @@ TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
 
     auto db = openWithPassword();
     ASSERT_NE(db, nullptr);
-    auto rs = db->openRecordset(QStringLiteral("Notes1"));
+    auto rs = db->openCursor(QStringLiteral("Notes1"));
     ASSERT_EQ(rs->recordCount(), 88);
     for (; !rs->endOfFile();) {
         const QString title = rs->value(QStringLiteral("Title")).toString();
@@ -732,7 +733,7 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
         f.write(QByteArray(16, '\xff'));
     };
     auto noNoteFields = [&] {
-        auto db = m_engine.workspaces(0)->createDatabase(other, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        auto db = m_engine.sessions(0)->createDatabase(other, QString::fromLatin1(Db::LangGeneral), Db::Version30);
         TableDef t;
         t.name = QStringLiteral("Notes1");
         t.appendField(TableDef::createField(QStringLiteral("Number"), Db::Long, 4));

@@ -34,8 +34,8 @@
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesFileUsers.h"
 #include "notesdb/RecoveryStore.h"
-#include "util/Clock.h"
 #include "tests/notesdb/TestNotesHost.h"
+#include "util/Clock.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,36 +1,37 @@
-#include "tests/support/FixedPalette.h"
-#include "util/HelpViewer.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/WhenModal.h"
+#include "controls/DrawnButton.h"
+#include "controls/NoteTextEdit.h"
 #include "notewindow/NoteSpelling.h"
+#include "notewindow/NoteWindow.h"
 #include "platform/core/Speller.h"
 #include "platform/gui/Printer.h"
-#include "controls/NoteTextEdit.h"
-#include "controls/DrawnButton.h"
-#include "notewindow/NoteWindow.h"
+#include "tests/support/FixedPalette.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
+#include "util/HelpViewer.h"
 #include "util/WindowHelpers.h"
+
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QFontDialog>
-#include <QFontInfo>
-#include <QScreen>
-#include <QElapsedTimer>
-#include <QTextCursor>
-#include <QProcess>
-#include <QFontMetrics>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 

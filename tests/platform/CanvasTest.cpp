@@ -1,11 +1,12 @@
 #include "platform/gui/Canvas.h"
-#include "tests/support/FixedPalette.h"
-#include "platform/gui/Region.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/Region.h"
 #include "platform/gui/SystemColors.h"
+#include "tests/support/FixedPalette.h"
+
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,10 +2,11 @@
 #include "tests/support/HeldLock.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <thread>
 

@@ -1,10 +1,11 @@
-#include "platform/gui/SingleInstance.h"
 #include "platform/core/TextCodec.h"
+#include "platform/gui/SingleInstance.h"
 #include "platform/gui/Twips.h"
+
+#include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,9 @@
 #include "platform/core/ProfileFile.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
 #include "tests/support/TestEnvironment.h"
 
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 namespace TestEnvironment {
 

@@ -1,7 +1,8 @@
 #include "tests/support/TestEnvironment.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char **argv)
 {

@@ -1,11 +1,13 @@
 #include "tests/support/HeldLock.h"
-#include "util/Settings.h"
+#include "tests/support/TestEnvironment.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
-#include "util/SystemText.h"
 #include "util/HelpViewer.h"
-#include "tests/support/TestEnvironment.h"
+#include "util/Settings.h"
+#include "util/SystemText.h"
 #include "util/WindowHelpers.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -14,11 +16,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

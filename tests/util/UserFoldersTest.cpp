@@ -1,9 +1,10 @@
 #include "tests/support/TestEnvironment.h"
 #include "util/UserFolders.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // gallery [OUTPUT.png]
 // Renders one sheet of what the drawing code paints: gradients, borders,
 // shaded button backgrounds, a tiled picture and a state picture.
-#include "controls/PictureBox.h"
-#include "controls/GradientPainter.h"
 #include "controls/BorderPainter.h"
 #include "controls/ButtonBackgrounds.h"
+#include "controls/GradientPainter.h"
+#include "controls/PictureBox.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -95,7 +95,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery.png");
     Sheet sheet;
-    BorderPainter *helper = getGraphicHelper();
+    const BorderPainter painter;
+    const BorderPainter *helper = &painter;
 
     sheet.heading(QStringLiteral("Linear gradients, white to black, by angle"));
     for (int angle : {0, 45, 90, 180, 270})
@@ -198,7 +199,6 @@ int main(int argc, char *argv[])
         paintStatePicture(button, scratch, 12, true, alignment, true);
         sheet.place(button.toImage(), QStringLiteral("state picture, align %1").arg(alignment));
     }
-    releaseGraphicHelper();
 
     const QImage result = sheet.finish();
     if (!result.save(output)) {

@@ -1,9 +1,9 @@
 #include "platform/core/TextCodec.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 
 #include <algorithm>
-#include <QStringDecoder>
 
 namespace TextCodec {
 
