@@ -3,6 +3,7 @@
 #include "controls/BorderPainter.h"
 #include "controls/GradientPainter.h"
 #include "controls/PictureBox.h"
+#include "platform/gui/SystemColors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,7 @@ void bmFolderWall(benchmark::State &state)
     const BorderPainter *helper = &painter;
     GradientPainter gradient;
     gradient.setColor1(0x404040);
-    gradient.setColor2(0x8000000F);
+    gradient.setColor2(SystemColors::kButtonFace);
     gradient.setAngle(90);
     for (auto _ : state) {
         for (auto &folder : folders) {

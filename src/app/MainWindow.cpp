@@ -78,7 +78,7 @@ MainWindow::~MainWindow()
 
 QString MainWindow::getResourceString(int number, const QString &english) const
 {
-    return m_catalogue ? m_catalogue->getResourceString(number, english) : english;
+    return catalogueText(m_catalogue.get(), number, english);
 }
 
 QueryDialog *MainWindow::commonDialog()

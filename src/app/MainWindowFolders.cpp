@@ -5,6 +5,7 @@
 #include "controls/PropertyBag.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
+#include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
@@ -46,14 +47,14 @@ constexpr int kShiftCtrl = 2;
 PropertyBag MainWindow::designedFolder()
 {
     PropertyBag bag;
-    bag.writeProperty(QStringLiteral("GradientColor2"), qint64(0x80000010));
+    bag.writeProperty(QStringLiteral("GradientColor2"), SystemColors::kButtonShadow);
     bag.writeProperty(QStringLiteral("BevelIntensity"), 10);
     bag.writeProperty(QStringLiteral("CaptionAreaBackColor"), qint64(0xC0FFFF));
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
     font.setWeight(QFont::Normal);
     bag.writeProperty(QStringLiteral("Font"), font);
-    bag.writeProperty(QStringLiteral("ForeColor"), qint64(0x80000011));
+    bag.writeProperty(QStringLiteral("ForeColor"), SystemColors::kGreyText);
     bag.writeProperty(QStringLiteral("ControlStyle"), 1);
     // A user's title is shown as typed, and a long one ends with "…".
     bag.writeProperty(QStringLiteral("UseMnemonic"), false);

@@ -5,6 +5,7 @@
 #include "notewindow/NoteWindow.h"
 #include "platform/core/FileSystem.h"
 #include "util/Clock.h"
+#include "util/LineEnds.h"
 #include "util/SystemText.h"
 #include "util/WindowHelpers.h"
 
@@ -13,7 +14,6 @@
 #include <QLocale>
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString stamp(const QDateTime &when)
 {

@@ -9,8 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 kButtonFace = 0x8000000F;
-constexpr qint64 kWindowBackground = 0x80000005;
 
 int clampChannel(int v)
 {
@@ -30,15 +28,15 @@ Paint::PackedRgb BorderPainter::adjustColor(qint64 colour, int amount) const
 
 qint64 BorderPainter::lightenColor(qint64 colour, int factor) const
 {
-    if (colour == kButtonFace)
-        return factor > 0 ? 0x80000014 : 0x80000016;
+    if (colour == SystemColors::kButtonFace)
+        return factor > 0 ? SystemColors::kButtonHighlight : 0x80000016;
     return adjustColor(colour, std::max(factor, 1) * 48);
 }
 
 qint64 BorderPainter::darkenColor(qint64 colour, int factor) const
 {
-    if (colour == kButtonFace)
-        return factor > 0 ? 0x80000015 : 0x80000010;
+    if (colour == SystemColors::kButtonFace)
+        return factor > 0 ? SystemColors::kDarkShadow : SystemColors::kButtonShadow;
     return adjustColor(colour, std::max(factor, 1) * -80);
 }
 
@@ -98,7 +96,7 @@ void BorderPainter::drawCircle(Canvas &dc, float x1, float y1, float x2, float y
                                   bool fillWithWindowBackground) const
 {
     if (fillWithWindowBackground) {
-        Paint::PackedRgb fill = SystemColors::translateColor(kWindowBackground);
+        Paint::PackedRgb fill = SystemColors::translateColor(SystemColors::kWindowBackground);
         if (!enabled)
             fill = adjustColor(fill, -80);
         const Paint::Pen old = dc.selectObject(Paint::Pen{Paint::PS_SOLID, 2, fill});
@@ -118,7 +116,7 @@ void BorderPainter::drawRectangleClassicBorder(DrawingSurface &dest, int appeara
 {
     if (bottom <= top || right <= left)
         return;
-    Paint::PackedRgb fill = SystemColors::translateColor(kWindowBackground);
+    Paint::PackedRgb fill = SystemColors::translateColor(SystemColors::kWindowBackground);
     if (!enabled)
         fill = adjustColor(fill, -80);
     if (fillBackground)
@@ -168,7 +166,7 @@ void BorderPainter::drawRectangleGraphicBorder(DrawingSurface &dest, int appeara
         return;
     Canvas &dc = dest.hDC();
     if (fillBackground && fillColour == 0) {
-        Paint::PackedRgb c = SystemColors::translateColor(kWindowBackground);
+        Paint::PackedRgb c = SystemColors::translateColor(SystemColors::kWindowBackground);
         if (!enabled)
             c = adjustColor(c, -80);
         fillColour = c;

@@ -193,7 +193,7 @@ void paintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint
         transparent = (maskColour >= 0 && maskColour <= 15) ? kStandardPalette[maskColour]
                                                            : SystemColors::translateColor(maskColour);
     else
-        transparent = SystemColors::translateColor(0x8000000F);
+        transparent = SystemColors::translateColor(SystemColors::kButtonFace);
     Paint::Point position{Twips::roundHalfEven(x), Twips::roundHalfEven(y)};
     destination.hDC().dPtoLp(&position, 1);
     composeTransparent(destination.hDC(), position.x, position.y, copy, transparent);

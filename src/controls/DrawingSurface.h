@@ -2,6 +2,7 @@
 
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/SystemColors.h"
 
 #include <QSize>
 
@@ -82,7 +83,7 @@ private:
     int m_scale = 1;
     mutable BitmapHandle m_bitmap;
     std::unique_ptr<Canvas> m_dc;
-    qint64 m_backColor = 0x8000000F;
+    qint64 m_backColor = SystemColors::kButtonFace;
     int m_scaleMode = ScaleTwips;
     Picture m_picture;
 };

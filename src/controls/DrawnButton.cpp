@@ -18,10 +18,6 @@
 #include <QPainter>
 
 namespace {
-constexpr qint64 kButtonShadow = 0x80000010;
-constexpr qint64 kGreyText = 0x80000011;
-constexpr qint64 kButtonHighlight = 0x80000014;
-constexpr qint64 kDarkShadow = 0x80000015;
 constexpr int kFocusInset = 45;  // twips
 
 // The focus frame: a dotted outline over the surface, in its own colour.
@@ -77,7 +73,7 @@ DrawnButton::~DrawnButton() = default;
 
 bool DrawnButton::plainLook() const
 {
-    return m_backgroundStyle == 0 && m_backColor == kButtonFace;
+    return m_backgroundStyle == 0 && m_backColor == SystemColors::kButtonFace;
 }
 
 qint64 DrawnButton::blendColors(qint64 c1, qint64 c2)
@@ -147,21 +143,21 @@ void DrawnButton::drawButtonBorder(bool bPressed)
     const bool plain = plainLook();
 
     if (m_figure == 0) {
-        pen(plain ? (bPressed ? kDarkShadow : kButtonHighlight) : blendColors(colourAt(0, 0), 0xFFFFFF));
+        pen(plain ? (bPressed ? SystemColors::kDarkShadow : SystemColors::kButtonHighlight) : blendColors(colourAt(0, 0), 0xFFFFFF));
         dc.moveToEx(0, B);
         dc.lineTo(0, 0);
         dc.lineTo(R, 0);
         if (bPressed) {
-            pen(plain ? kButtonShadow : blendColors(colourAt(1, 1), 0xC0C0C0));
+            pen(plain ? SystemColors::kButtonShadow : blendColors(colourAt(1, 1), 0xC0C0C0));
             dc.moveToEx(1, B - 1);
             dc.lineTo(1, 1);
             dc.lineTo(R, 1);
         }
-        pen(plain ? kDarkShadow : blendColors(colourAt(R, B), 0));
+        pen(plain ? SystemColors::kDarkShadow : blendColors(colourAt(R, B), 0));
         dc.lineTo(R, B);
         dc.moveToEx(0, B);
         dc.lineTo(R + 1, B);
-        pen(plain ? kButtonShadow : blendColors(colourAt(R - 1, B - 1), 0x080808));
+        pen(plain ? SystemColors::kButtonShadow : blendColors(colourAt(R - 1, B - 1), 0x080808));
         dc.moveToEx(1, B - 1);
         dc.lineTo(R - 1, B - 1);
         dc.lineTo(R - 1, 1);
@@ -175,10 +171,10 @@ void DrawnButton::drawButtonBorder(bool bPressed)
         const BorderPoint &to = m_borderPoints.at((i + 1) % n);
         const int tx = Twips::roundHalfEven(to.x / Twips::perPixelX()), ty = Twips::roundHalfEven(to.y / Twips::perPixelX());
         qint64 colour = from.colour;
-        if (m_backColor != kButtonFace) {
-            if (colour == kButtonHighlight)
+        if (m_backColor != SystemColors::kButtonFace) {
+            if (colour == SystemColors::kButtonHighlight)
                 colour = blendColors(colourAt(tx, ty), 0xFFFFFF);
-            else if (colour == kDarkShadow)
+            else if (colour == SystemColors::kDarkShadow)
                 colour = blendColors(colourAt(tx, ty), 0);
         }
         pen(colour);
@@ -204,7 +200,7 @@ void DrawnButton::drawButtonCaption(bool bPressed)
         return;
     qint64 ink = m_foreColor;
     if (!isEnabled())
-        ink = plainLook() ? kGreyText : blendColors(m_foreColor, 0x404040);
+        ink = plainLook() ? SystemColors::kGreyText : blendColors(m_foreColor, 0x404040);
     CaptionRequest request;
     request.caption = m_caption;
     request.font = &m_font;
@@ -292,11 +288,11 @@ void DrawnButton::buildButtonRegion()
         break;
     case 1:
         region = Region::createPolygonRgn(QPolygon({QPoint(3, 0), QPoint(W, 0), QPoint(W, H), QPoint(0, H), QPoint(0, 3)}));
-        m_borderPoints = {{3 * tx, 0, kButtonHighlight},
-                          {W * tx - 15, 0, kDarkShadow},
-                          {W * tx - 15, H * ty - 15, kDarkShadow},
-                          {0, H * ty - 15, kButtonHighlight},
-                          {0, 3 * ty, kButtonHighlight}};
+        m_borderPoints = {{3 * tx, 0, SystemColors::kButtonHighlight},
+                          {W * tx - 15, 0, SystemColors::kDarkShadow},
+                          {W * tx - 15, H * ty - 15, SystemColors::kDarkShadow},
+                          {0, H * ty - 15, SystemColors::kButtonHighlight},
+                          {0, 3 * ty, SystemColors::kButtonHighlight}};
         break;
     case 2:
         region = Region::createRoundRectRgn(0, 0, W, H, 7, 7);
@@ -318,9 +314,9 @@ void DrawnButton::buildButtonRegion()
         break;
     case 7:
         region = Region::createPolygonRgn(QPolygon({QPoint(0, H), QPoint(qRound(w / 2), 0), QPoint(W, H)}));
-        m_borderPoints = {{0, H * ty - 15, kButtonHighlight},
-                          {qRound(w / 2) * tx, 15, kDarkShadow},
-                          {W * tx - 15, H * ty - 15, kDarkShadow}};
+        m_borderPoints = {{0, H * ty - 15, SystemColors::kButtonHighlight},
+                          {qRound(w / 2) * tx, 15, SystemColors::kDarkShadow},
+                          {W * tx - 15, H * ty - 15, SystemColors::kDarkShadow}};
         break;
     default:
         return;  // the window keeps its region
@@ -377,7 +373,7 @@ void DrawnButton::focusInEvent(QFocusEvent *event)
     }
     const Canvas &dc = m_picContainer->hDC();
     if (m_backgroundStyle == 0) {
-        m_focusFrameColor = m_backColor == kButtonFace ? kButtonShadow : blendColors(dc.getTextColor(), m_backColor);
+        m_focusFrameColor = m_backColor == SystemColors::kButtonFace ? SystemColors::kButtonShadow : blendColors(dc.getTextColor(), m_backColor);
     } else {
         const QRect f = m_shapeSelected->geometry();
         m_focusFrameColor = blendColors(blendColors(dc.getPixel(f.right(), f.bottom()), dc.getPixel(f.left(), f.top())),

@@ -6,6 +6,7 @@
 #include "controls/PropertyTable.h"
 #include "platform/gui/PaintTypes.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/SystemColors.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -27,8 +28,6 @@ class DrawnButton : public DrawnControl
     Q_OBJECT
 public:
     // The system colours a new button is designed with.
-    static constexpr qint64 kButtonFace = 0x8000000F;
-    static constexpr qint64 kButtonText = 0x80000012;
 
     explicit DrawnButton(QWidget *parent = nullptr);
     ~DrawnButton() override;
@@ -203,11 +202,11 @@ private:
     };
     QVector<BorderPoint> m_borderPoints;
     CaptionCache m_captionLayout;  // measured when the caption, font or size change
-    qint64 m_focusFrameColor = 0x80000010;
+    qint64 m_focusFrameColor = SystemColors::kButtonShadow;
     QPointF m_lastMouse;
 
     int m_appearance = 0;
-    qint64 m_backColor = 0x8000000F;
+    qint64 m_backColor = SystemColors::kButtonFace;
     Picture m_backgroundPicture;
     int m_backgroundStyle = 0;
     int m_borderStyle = 0;
@@ -224,7 +223,7 @@ private:
     bool m_fontBold = false, m_fontItalic = false, m_fontStrikethru = false, m_fontUnderline = false;
     QString m_fontName;
     float m_fontSize = 0;
-    qint64 m_foreColor = 0x80000012;
+    qint64 m_foreColor = SystemColors::kButtonText;
     bool m_hotTracking = false;
     QString m_key;
     bool m_lockAppearance = false;

@@ -7,6 +7,7 @@
 #include "controls/GradientPainter.h"
 #include "controls/PropertyTable.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/SystemColors.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -205,14 +206,14 @@ private:
     int m_alignmentCushion = 3;
     int m_appearance = 2;
     int m_autoSize = 0;
-    qint64 m_backColor = 0x8000000F;
+    qint64 m_backColor = SystemColors::kButtonFace;
     int m_bevelIntensity = 20;
     int m_bevelWidth = 3;
-    qint64 m_borderColor = 0x8000000F;
+    qint64 m_borderColor = SystemColors::kButtonFace;
     QString m_caption;
     bool m_useMnemonic = true;
     bool m_wordEllipsis = false;
-    qint64 m_captionAreaBackColor = 0x80000005;
+    qint64 m_captionAreaBackColor = SystemColors::kWindowBackground;
     float m_captionAreaLeft = 0, m_captionAreaTop = 0, m_captionAreaWidth = 0, m_captionAreaHeight = 0;
     bool m_captionAreaActivated = false;
     bool m_captionAreaVisible = false;
@@ -221,11 +222,11 @@ private:
     QString m_controlId;
     int m_controlStyle = 0;
     QFont m_font;
-    qint64 m_foreColor = 0x80000012;
+    qint64 m_foreColor = SystemColors::kButtonText;
     double m_gradientAngle = 0;
     int m_gradientBlendMode = 0;
-    qint64 m_gradientColor1 = 0x8000000F;
-    qint64 m_gradientColor2 = 0x8000000F;
+    qint64 m_gradientColor1 = SystemColors::kButtonFace;
+    qint64 m_gradientColor2 = SystemColors::kButtonFace;
     double m_gradientRepetitions = 1;
     int m_gradientType = 0;
     Picture m_picture;

@@ -4,6 +4,7 @@
 #include "controls/PropertyBag.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
+#include "util/LineEnds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +36,6 @@
 #include <map>
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kProgIdPrefix = QStringLiteral("Qt.");
 constexpr int kVbShift = 1;
 constexpr int kVbCtrl = 2;

@@ -2,6 +2,7 @@
 
 #include "controls/DrawnControl.h"
 #include "controls/PropertyTable.h"
+#include "platform/gui/SystemColors.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -256,10 +257,10 @@ private:
     int m_alignment = 0;
     int m_appearance = 1;
     int m_borderStyle = 1;
-    qint64 m_backColor = 0x80000005;
-    qint64 m_foreColor = 0x80000008;
-    qint64 m_captionBackColor = 0x8000000F;
-    qint64 m_captionForeColor = 0x80000012;
+    qint64 m_backColor = SystemColors::kWindowBackground;
+    qint64 m_foreColor = SystemColors::kWindowText;
+    qint64 m_captionBackColor = SystemColors::kButtonFace;
+    qint64 m_captionForeColor = SystemColors::kButtonText;
     bool m_causesValidation = true;
     int m_maxLength = 0;
     QString m_passwordChar;

@@ -3,6 +3,7 @@
 #include "controls/NoteTextEdit.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/TextCodec.h"
+#include "util/LineEnds.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,7 +17,6 @@
 #include <cerrno>
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The hourglass for as long as it lives.
 class BusyPointer

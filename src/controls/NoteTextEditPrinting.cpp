@@ -2,11 +2,11 @@
 #include "controls/NoteTextEdit.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/SystemColors.h"
+#include "util/LineEnds.h"
 
 #include <QPlainTextEdit>
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 const QChar kFormFeed(12);
 }
 

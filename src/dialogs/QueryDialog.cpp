@@ -120,7 +120,7 @@ void QueryDialog::prepare(LanguageCatalogue *catalogue)
 
 QString QueryDialog::text(int number, const QString &english) const
 {
-    return m_catalogue ? m_catalogue->getResourceString(number, english) : english;
+    return catalogueText(m_catalogue, number, english);
 }
 
 QueryDialog *QueryDialog::shared()

@@ -365,3 +365,8 @@ QString LanguageCatalogue::getLanguageName(int &lcid) const
         lcid = getDefaultLcid().toInt();
     return LocaleIds::englishLanguageName(lcid);
 }
+
+QString catalogueText(const LanguageCatalogue *catalogue, int number, const QString &english)
+{
+    return catalogue ? catalogue->getResourceString(number, english) : english;
+}

@@ -83,3 +83,6 @@ private:
     QHash<QString, QString> m_formStrings;
     QList<QPointer<QWidget>> m_windows;  // every window that asked for its texts
 };
+
+// Text number NUMBER of the active language, or the English text when there is no catalogue.
+QString catalogueText(const LanguageCatalogue *catalogue, int number, const QString &english);

@@ -12,6 +12,7 @@
 #include "platform/core/FileSystem.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
+#include "util/LineEnds.h"
 #include "util/SystemText.h"
 
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <cerrno>
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 struct FieldSpec
 {

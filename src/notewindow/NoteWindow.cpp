@@ -30,8 +30,6 @@ constexpr int kTextLeft = 0, kTextWidth = 9180;
 constexpr int kShortTop = 390, kShortHeight = 300;
 constexpr int kBodyTop = 735, kBodyHeight = 5715;
 constexpr int kShortTextLength = 255;  // the length of its field
-constexpr qint64 kWindowBackground = 0x80000005;
-constexpr qint64 kWindowText = 0x80000008;
 constexpr qint64 kMaskColour = 0xC0C0C0;
 
 // A toolbar picture on the mask colour, which the button leaves transparent;
@@ -69,7 +67,7 @@ NoteWindow::~NoteWindow() = default;
 
 QString NoteWindow::text(int number, const QString &english) const
 {
-    return m_catalogue ? m_catalogue->getResourceString(number, english) : english;
+    return catalogueText(m_catalogue, number, english);
 }
 
 void NoteWindow::setFolders(const QString &programFolder, const QString &dataFolder)
@@ -236,8 +234,8 @@ void NoteWindow::buildTextControls()
         QFont font(QStringLiteral("MS Sans Serif"));
         font.setPointSizeF(8.25);
         ctl->setControlFont(font);
-        ctl->setBackColor(kWindowBackground);
-        ctl->setForeColor(kWindowText);
+        ctl->setBackColor(SystemColors::kWindowBackground);
+        ctl->setForeColor(SystemColors::kWindowText);
         ctl->setGeometry(Twips::toPixels(QRect(kTextLeft, tops[i], kTextWidth, heights[i])));
         connect(ctl, &NoteTextEdit::change, this, [this] {
             // Filling the window from its record is no edit.

@@ -6,10 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-constexpr int kWriteProbeAttempts = 4;
-}
-
 bool fileExists(const QString &path)
 {
     if (path.isEmpty())
@@ -43,26 +39,12 @@ bool setFileAttributes(const QString &path, int attributes)
 
 bool isWriteProtected(const QString &path)
 {
-    QString p = path;
-    if (p.isEmpty())
+    // The folder of a file, or the folder itself when the path ends in "/";
+    // a folder that is not there is not write-protected.
+    if (path.isEmpty())
         return false;
-    if (!p.endsWith(QLatin1Char('/'))) {
-        const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
-        p = slash >= 0 ? p.left(slash + 1) : QString();
-    } else {
-        p = p.trimmed();
-    }
-    const QString probe = p + QString(3, QChar(0x00FF));
-    for (int attempt = 1; attempt <= kWriteProbeAttempts; ++attempt) {
-        const int error = FileSystem::makeDirectory(probe);
-        if (error == 0) {
-            FileSystem::removeDirectory(probe);
-            return false;
-        }
-        if (!FileSystem::isAccessError(error))
-            return false;
-    }
-    return true;
+    const QString folder = path.endsWith(QLatin1Char('/')) ? path : QFileInfo(path).absolutePath();
+    return FileSystem::folderExists(folder) && !FileSystem::mayCreateIn(folder);
 }
 
 bool enoughDiskSpace(const QString &path, qint64 bytesNeeded)

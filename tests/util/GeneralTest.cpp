@@ -162,7 +162,7 @@ TEST_F(Files, ArchiveAttributeMakesTheFileWritableForItsOwner)
     EXPECT_FALSE(setFileAttributes(path("missing.MDB"), 32));
 }
 
-TEST_F(Files, WriteProtectionProbeLeavesNothingBehind)
+TEST_F(Files, WriteProtectionLeavesNothingBehind)
 {
     EXPECT_FALSE(isWriteProtected(path("notes.MDB")));
     EXPECT_FALSE(isWriteProtected(m_dir.path() + QLatin1Char('/')));
@@ -172,10 +172,10 @@ TEST_F(Files, WriteProtectionProbeLeavesNothingBehind)
     EXPECT_FALSE(isWriteProtected(path("missing/notes.MDB")));
 }
 
-// The tests run as root, for whom every folder is writable. The probe is run
+// The tests run as root, for whom every folder is writable. The check is made
 // with the effective user switched to "nobody" against a folder only root may
-// write to, so creating the probe folder really fails with EACCES.
-TEST_F(Files, WriteProtectedFolderIsReportedAfterRepeatedAccessErrors)
+// write to.
+TEST_F(Files, WriteProtectedFolderIsReportedForTheEffectiveUser)
 {
     const QString locked = path("locked");
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("locked")));

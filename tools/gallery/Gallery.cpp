@@ -5,6 +5,7 @@
 #include "controls/ButtonBackgrounds.h"
 #include "controls/GradientPainter.h"
 #include "controls/PictureBox.h"
+#include "platform/gui/SystemColors.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -185,7 +186,7 @@ int main(int argc, char *argv[])
     for (int alignment : {0, 1, 2}) {
         PictureBox button;
         button.resize(110, 40);
-        button.setBackColor(0x8000000F);
+        button.setBackColor(SystemColors::kButtonFace);
         qint64 l = 0, ll = 0, d = 0, dd = 0;
         helper->drawRectangleClassicBorder(button, 2, 0, 0, 110, 40, true, false, l, ll, d, dd);
         QImage pic = sampleBitmap(28, 28);

@@ -67,6 +67,25 @@ bool isAccessError(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+namespace {
+bool allowed(const QString &name, int mode)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(name).constData(), mode, AT_EACCESS) == 0;
+}
+}
+
+bool mayCreateIn(const QString &folder)
+{
+    return !folder.isEmpty() && allowed(folder, W_OK | X_OK);
+}
+
+bool mayWrite(const QString &path)
+{
+    if (path.isEmpty() || !mayCreateIn(QFileInfo(path).absolutePath()))
+        return false;
+    return !allowed(path, F_OK) || allowed(path, W_OK);
+}
+
 bool folderExists(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -24,6 +24,12 @@ bool isAccessError(int error);
 // True when path is a folder that can be entered.
 bool folderExists(const QString &path);
 
+// The one writability check, made as the effective user (the one that writes):
+// may files be made in the folder, and may the file at path be written (or
+// made when it is not there)? False when the folder is missing.
+bool mayCreateIn(const QString &folder);
+bool mayWrite(const QString &path);
+
 // True for a regular file, or a link to one; false for folders, FIFOs, devices.
 bool isRegularFile(const QString &path);
 // Opens the file for reading without ever blocking (a FIFO would) and tells

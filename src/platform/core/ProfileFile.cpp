@@ -1,5 +1,6 @@
 #include "platform/core/ProfileFile.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
@@ -253,13 +254,7 @@ QString ProfileFile::readString(const QString &path, const QString &section, con
 
 bool ProfileFile::isWritable(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (!allowed(folder, W_OK | X_OK))
-        return false;
-    const QByteArray name = QFile::encodeName(path);
-    return !allowed(name, F_OK) || allowed(name, W_OK);
+    return FileSystem::mayWrite(path);
 }
 
 bool ProfileFile::writeString(const QString &path, const QString &section, const QString &key,
