@@ -1,12 +1,12 @@
 // The wall of folders: ReadFolders on a real 88-note file plus the first
 // paint of every folder, and one relayout after a resize. The per_folder
 // counter gives the time per folder.
-#include "app/AppIdentity.h"
 #include "app/Backups.h"
 #include "app/MainWindow.h"
 #include "controls/NoteTextEdit.h"
 #include "engine/Engine.h"
 #include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesIdentity.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteSpelling.h"
 #include "platform/core/Speller.h"
@@ -35,7 +35,7 @@ StartupEnvironment environment()
 void openOn(MainWindow &window, const QString &file)
 {
     window.notes().databaseFile = file;
-    window.notes().connectString = QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';');
+    window.notes().connectString = QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';');
 }
 
 QString notesFile()

@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 
-#include "app/AppIdentity.h"
 #include "app/WindowPlacement.h"
 #include "controls/DrawnPanel.h"
 #include "dialogs/QueryDialog.h"
@@ -85,7 +84,7 @@ QueryDialog *MainWindow::commonDialog()
 {
     if (!m_queryDialog) {
         m_queryDialog = new QueryDialog(this);
-        m_queryDialog->setPasswordSource([] { return getDatabasePassword(); });
+        m_queryDialog->setPasswordSource([this] { return m_notes.databasePassword(); });
         m_queryDialog->prepare(m_catalogue.get());
         QueryDialog::setShared(m_queryDialog);
     }
@@ -96,7 +95,7 @@ QString MainWindow::passwordQuery(int attempts)
 {
     // Round 0 asks nobody: the dialog is built only when it is shown.
     if (attempts == 0) {
-        const QString password = getDatabasePassword();
+        const QString password = m_notes.databasePassword();
         return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
     }
     if (m_terminationRequested)
@@ -163,21 +162,6 @@ QString MainWindow::dictionaryForLanguage(const QStringList &installed) const
 {
     const int id = m_catalogue ? m_catalogue->activeLanguageId().toInt() : 1033;
     return Speller::bestFor(LocaleIds::localeFor(id).name(), installed);
-}
-
-QString MainWindow::fieldName(int number) const
-{
-    return getFieldName(number);
-}
-
-QString MainWindow::databasePassword() const
-{
-    return getDatabasePassword();
-}
-
-QList<QPair<QString, QString>> MainWindow::databaseProperties()
-{
-    return databasePropertyValues();
 }
 
 void MainWindow::stillWorking()
@@ -271,9 +255,11 @@ void MainWindow::initApplication()
     m_baseName = program.completeBaseName();
     setHelpFile(m_programFolder + m_baseName + QStringLiteral(".html"));
     const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
-    setOptionsFile(optionsFile);
+    m_optionsFile = optionsFile;
 
     const QString options = QStringLiteral("Options");
+    // Administrators may set their own password; without it the built-in one keeps older files opening.
+    m_notes.configuredPassword = readProfileString(options, QStringLiteral("DatabasePassword"), QString(), optionsFile, false);
     setUseSettingsStore(optionIsOn(readProfileString(options, QStringLiteral("UseRegistry"), QString(), optionsFile, false)));
     const bool networkMode =
         optionIsOn(readProfileString(options, QStringLiteral("NetworkMode"), QString(), optionsFile, false));

@@ -134,9 +134,6 @@ public:
     QString getResourceString(int number, const QString &english) const override;
     void showMessage(const QString &text, bool isError, int resource) override;
     QString passwordQuery(int attempts) override;
-    QString fieldName(int number) const override;
-    QString databasePassword() const override;
-    QList<QPair<QString, QString>> databaseProperties() override;
     void stillWorking() override;
 
 signals:
@@ -206,6 +203,7 @@ private:
     QString m_programFolder;
     QString m_baseName;
     QString m_settingsFile;
+    QString m_optionsFile;  // the program folder's options file, never written
     QString m_dataFolder;
     QString m_databasePath;
     QRect m_placedOuter;  // outer rectangle start-up placed the window at

@@ -1,6 +1,5 @@
 // The wall's context menu and what it offers: find, export of all notes,
 // backups and restore, the language.
-#include "app/AppIdentity.h"
 #include "app/Backups.h"
 #include "app/MainWindow.h"
 #include "app/NoteExport.h"
@@ -403,7 +402,7 @@ int MainWindow::exportAllNotes(const QString &folder)
 void MainWindow::loadBackupSettings()
 {
     const QString keep = readProfileString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString(),
-                                           optionsFile(), false)
+                                           m_optionsFile, false)
                              .trimmed();
     bool number = false;
     const int value = keep.toInt(&number);

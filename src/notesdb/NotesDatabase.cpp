@@ -8,6 +8,7 @@
 #include "notesdb/NoteField.h"
 #include "notesdb/NotesFileUsers.h"
 #include "notesdb/NotesHost.h"
+#include "notesdb/NotesIdentity.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
 #include "util/Clock.h"
@@ -149,7 +150,7 @@ QString NotesDatabase::text(int number, const QString &english) const
 
 QString NotesDatabase::field(NoteField f) const
 {
-    return m_host.fieldName(static_cast<int>(f));
+    return noteFieldName(static_cast<int>(f));
 }
 
 void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, bool isError)
@@ -312,7 +313,7 @@ bool NotesDatabase::createNotesTable(Database &db)
     table.name = notesTable;
     for (int n = 1; n <= kNoteFieldCount; ++n) {
         const FieldSpec &shape = kNotesFields[n - 1];
-        Field f = TableDef::createField(m_host.fieldName(n), shape.type, shape.size);
+        Field f = TableDef::createField(noteFieldName(n), shape.type, shape.size);
         f.attributes = shape.attributes;
         if (shape.zeroLength >= 0)
             f.allowZeroLength = shape.zeroLength == 1;
@@ -382,13 +383,13 @@ bool NotesDatabase::addTableListEntry(Database &db, const QString &description)
 void NotesDatabase::setDatabaseProperties(Database &db)
 {
     // A property that cannot be added is skipped.
-    for (const auto &[name, value] : m_host.databaseProperties())
+    for (const auto &[name, value] : newFileProperties())
         static_cast<void>(db.appendProperty(Database::createProperty(name, Db::Text, value)));
 }
 
 bool NotesDatabase::setDatabasePassword(Database &db)
 {
-    return db.newPassword(QString(), m_host.databasePassword());
+    return db.newPassword(QString(), databasePassword());
 }
 
 // ---------------------------------------------------------------- opening
@@ -431,9 +432,14 @@ bool NotesDatabase::openDatabaseFile(const QString &path)
     return result;
 }
 
+QString NotesDatabase::databasePassword() const
+{
+    return configuredPassword.isEmpty() ? builtInDatabasePassword() : configuredPassword;
+}
+
 QString NotesDatabase::configuredConnect() const
 {
-    const QString password = m_host.databasePassword();
+    const QString password = databasePassword();
     return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
 }
 
@@ -444,7 +450,7 @@ bool NotesDatabase::hasNoteFields(Database &db, const QString &tableName, DbErro
         if (table.attributes != 0 || table.name.compare(tableName, Qt::CaseInsensitive) != 0)
             continue;
         for (int n = 1; n <= kNoteFieldCount; ++n) {
-            const QString name = m_host.fieldName(n);
+            const QString name = noteFieldName(n);
             const bool found = std::any_of(table.fields.cbegin(), table.fields.cend(), [&](const Field &f) {
                 return f.name.compare(name, Qt::CaseInsensitive) == 0;
             });

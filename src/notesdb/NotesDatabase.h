@@ -40,6 +40,10 @@ public:
     bool busy = false;
     // The login name every write and in-use mark carries.
     QString userName;
+    // The password of the options file ("DatabasePassword"); empty keeps the built-in one.
+    QString configuredPassword;
+    // The password a new file gets and an open tries first.
+    QString databasePassword() const;
     // The file may be read but not written (its permissions, a read-only medium).
     bool readOnly = false;
 

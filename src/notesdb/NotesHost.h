@@ -4,8 +4,8 @@
 #include <QPair>
 #include <QString>
 
-// What opening the notes file must ask of the program around it: texts and
-// messages for the user, the password, and the identity a new file gets.
+// What the notes database asks of the program around it: texts and messages
+// for the user, the password prompt and progress.
 // Nothing here positions, translates or fills a window.
 class NotesHost
 {
@@ -23,10 +23,4 @@ public:
     // Called now and then while opening takes a while (a new file being
     // built), so that the program can show it is busy once the wait is long.
     virtual void stillWorking() {}
-
-    // Identity: field names of the notes table, the password and the
-    // properties (name, text) a new file is stamped with.
-    virtual QString fieldName(int number) const = 0;
-    virtual QString databasePassword() const = 0;
-    virtual QList<QPair<QString, QString>> databaseProperties() = 0;
 };

@@ -1,4 +1,3 @@
-#include "app/AppIdentity.h"
 #include "app/MainWindow.h"
 #include "controls/DrawnPanel.h"
 #include "dialogs/QueryDialog.h"
@@ -6,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Session.h"
 #include "i18n/LanguageCatalogue.h"
+#include "notesdb/NotesIdentity.h"
 #include "notewindow/NoteSpelling.h"
 #include "tests/support/TestEnvironment.h"
 #include "util/WindowHelpers.h"
@@ -80,9 +80,9 @@ protected:
             first->close();
         }
         auto db = m_engine.sessions(0)->openDatabase(
-            m_database, true, false, QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';'));
+            m_database, true, false, QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';'));
         ASSERT_NE(db, nullptr);
-        ASSERT_TRUE(db->newPassword(getDatabasePassword(), password));
+        ASSERT_TRUE(db->newPassword(builtInDatabasePassword(), password));
     }
 };
 

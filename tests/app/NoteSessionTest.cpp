@@ -247,9 +247,6 @@ TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
         QString getResourceString(int, const QString &english) const override { return english; }
         void showMessage(const QString &, bool, int) override {}
         QString passwordQuery(int) override { return {}; }
-        QString fieldName(int number) const override { return getFieldName(number); }
-        QString databasePassword() const override { return getDatabasePassword(); }
-        QList<QPair<QString, QString>> databaseProperties() override { return {}; }
     } host;
     NotesDatabase bob(host, m_engine);
     bob.databaseFile = m_database;

@@ -118,6 +118,22 @@ TEST_F(Startup, OptionValuesFollowTheLeadingNumber)
     }
 }
 
+TEST_F(Startup, DatabasePasswordComesFromTheOptionsFileOrIsTheBuiltInOne)
+{
+    const struct
+    {
+        const char *options;
+        const char *password;
+    } cases[] = {{"", "xoblliuq"}, {"[Options]\r\nDatabasePassword=\r\n", "xoblliuq"},
+                 {"[Options]\r\nDatabasePassword=s3cret\r\n", "s3cret"}};
+    for (const auto &c : cases) {
+        TestEnvironment::writeFile(m_optionsFile, c.options);
+        QFile::remove(m_dataFolder + QStringLiteral("/quillbox.MDB"));
+        auto window = start();
+        EXPECT_EQ(window->notes().databasePassword(), QString::fromLatin1(c.password)) << c.options;
+    }
+}
+
 TEST_F(Startup, PlacementGoesToTheSettingsFileOfTheModeInForce)
 {
     // Plain mode: the program folder's file.

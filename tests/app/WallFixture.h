@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppIdentity.h"
 #include "app/MainWindow.h"
 #include "controls/DrawnPanel.h"
 #include "engine/Engine.h"
+#include "notesdb/NotesIdentity.h"
 #include "tests/support/TestEnvironment.h"
 #include "util/Clock.h"
 #include "util/WindowHelpers.h"

@@ -1,4 +1,3 @@
-#include "app/AppIdentity.h"
 #include "app/MainWindow.h"
 #include "controls/DrawnPanel.h"
 #include "controls/NoteTextEdit.h"
@@ -6,6 +5,7 @@
 #include "engine/Database.h"
 #include "engine/Engine.h"
 #include "engine/Session.h"
+#include "notesdb/NotesIdentity.h"
 #include "notesdb/RecoveryStore.h"
 #include "platform/core/FileSystem.h"
 #include "platform/gui/Twips.h"
@@ -310,7 +310,7 @@ TEST_F(Wall, NoteWindowEditsLandInTheRecord)
     EXPECT_EQ(m_window->folder(9)->toolTip(), QStringLiteral("tip"));
 
     auto db = m_engine.sessions(0)->openDatabase(m_database, false, true,
-                                                 QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';'));
+                                                 QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';'));
     ASSERT_NE(db, nullptr);
     auto rs = db->openCursor(QStringLiteral("Notes1"));
     ASSERT_TRUE(rs->setIndex(QStringLiteral("Notes1_Index")));

@@ -1,16 +1,17 @@
-#include "app/AppIdentity.h"
 #include "engine/Cursor.h"
 #include "engine/Database.h"
 #include "engine/DbTypes.h"
 #include "engine/Engine.h"
 #include "engine/Session.h"
 #include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesIdentity.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
 #include "tests/notesdb/TestNotesHost.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/TestEnvironment.h"
 #include "util/Clock.h"
+#include "util/Settings.h"
 #include "util/SystemText.h"
 #include "util/WindowHelpers.h"
 
@@ -64,7 +65,7 @@ protected:
     std::unique_ptr<Database> openWithPassword(bool exclusive = false)
     {
         return m_engine.sessions(0)->openDatabase(m_path, exclusive, !exclusive,
-                                                  QStringLiteral(";PWD=") + getDatabasePassword() + QLatin1Char(';'));
+                                                  QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';'));
     }
 
     // Runs SQL on the file behind the engine's back, as another program would.
@@ -489,7 +490,7 @@ TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     {
         auto db = openWithPassword(true);
-        ASSERT_TRUE(db->newPassword(getDatabasePassword(), QStringLiteral("other")));
+        ASSERT_TRUE(db->newPassword(builtInDatabasePassword(), QStringLiteral("other")));
     }
     {
         TestNotesHost asked;
@@ -518,7 +519,7 @@ TEST_F(Notes, ReadingFoldersAsksAtMostThreeTimesAndTriesEveryAnswer)
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     {
         auto db = openWithPassword(true);
-        ASSERT_TRUE(db->newPassword(getDatabasePassword(), QStringLiteral("other")));
+        ASSERT_TRUE(db->newPassword(builtInDatabasePassword(), QStringLiteral("other")));
     }
     for (const bool thirdFits : {false, true}) {
         TestNotesHost asked;
@@ -653,16 +654,6 @@ TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
 }
 
 namespace {
-// A host whose fifth field name the engine refuses, so creation fails half-way.
-class BrokenFieldHost : public TestNotesHost
-{
-public:
-    QString fieldName(int number) const override
-    {
-        return number == 5 ? QStringLiteral("bad.name") : TestNotesHost::fieldName(number);
-    }
-};
-
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -672,8 +663,10 @@ QStringList filesIn(const QString &folder)
 TEST_F(Notes, NotesFileExistsWholeOrNotAtAll)
 {
     // A creation that fails half-way leaves nothing behind, not even its building file.
-    BrokenFieldHost broken;
+    // (a table name the engine refuses makes the creation fail after the building file was made)
+    TestNotesHost broken;
     NotesDatabase failing(broken, m_engine);
+    failing.notesTable = QStringLiteral("bad.name");
     failing.createDatabase(m_path);
     EXPECT_EQ(filesIn(m_dir.path()), QStringList());
     EXPECT_EQ(broken.shownResources.value(0), 10);  // the table could not be created
@@ -845,24 +838,26 @@ TEST_F(Notes, ConfiguredPasswordsWithSeparatorsOpenWithoutAPrompt)
     for (const char *value : {"a;b", "x=y;z", "\" both ends \"", "Grüße'\"", ";"}) {
         QFile::remove(m_path);
         TestEnvironment::writeFile(ini, QByteArray("[Options]\r\nDatabasePassword=") + value + "\r\n");
-        setOptionsFile(ini);
+        // Read as the program reads it at start.
+        const QString configured =
+            readProfileString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"), QString(), ini, false);
         TestNotesHost first;
         NotesDatabase creating(first, m_engine);
+        creating.configuredPassword = configured;
         EXPECT_TRUE(creating.openDatabaseFile(m_path)) << value;
         EXPECT_EQ(creating.readFolders().size(), 88) << value;
         TestNotesHost later;
         NotesDatabase opening(later, m_engine);
+        opening.configuredPassword = configured;
         EXPECT_TRUE(opening.openDatabaseFile(m_path)) << value;
         EXPECT_EQ(opening.readFolders().size(), 88) << value;
         EXPECT_EQ(later.userAsks, 0) << value;
         // The same password typed into the dialog opens it too.
-        const QString typed = getDatabasePassword();
-        setOptionsFile(QString());
+        const QString typed = configured;
         TestNotesHost asked;
         asked.typedPasswords = {typed};
         NotesDatabase prompted(asked, m_engine);
         EXPECT_TRUE(prompted.openDatabaseFile(m_path)) << value;
         EXPECT_EQ(asked.userAsks, 1) << value;
     }
-    setOptionsFile(QString());
 }

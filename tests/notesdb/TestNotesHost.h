@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppIdentity.h"
 #include "notesdb/NotesHost.h"
+#include "notesdb/NotesIdentity.h"
 #include "util/WindowHelpers.h"
 
 #include <QStringList>
@@ -24,7 +24,7 @@ public:
     {
         QString password;
         if (attempts == 0) {
-            password = getDatabasePassword();
+            password = builtInDatabasePassword();
         } else {
             ++userAsks;
             if (!typedPasswords.isEmpty())
@@ -32,7 +32,4 @@ public:
         }
         return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
     }
-    QString fieldName(int number) const override { return getFieldName(number); }
-    QString databasePassword() const override { return getDatabasePassword(); }
-    QList<QPair<QString, QString>> databaseProperties() override { return databasePropertyValues(); }
 };

@@ -1,8 +1,7 @@
-#include "app/AppIdentity.h"
+#include "notesdb/NotesIdentity.h"
 
 #include "generated/Version.h"
 #include "util/Clock.h"
-#include "util/Settings.h"
 #include "util/SystemText.h"
 
 #include <QCoreApplication>
@@ -18,28 +17,17 @@ constexpr std::array<const char *, 30> kFieldNames = {
     "FontForeColor", "Icon", "Coordinates", "Options", "SaveSettings", "Locked", "LockedBy",
     "LockedSince", "Status", "Created", "LastModified", "LastModifiedBy", "RenewedSubmission",
     "Appointment"};
-
-QString &optionsFilePath()
-{
-    static QString path;
-    return path;
-}
 }
 
-QString getFieldName(int number)
+QString noteFieldName(int number)
 {
     if (number < 1 || number > static_cast<int>(kFieldNames.size()))
         return {};
     return QString::fromLatin1(kFieldNames[static_cast<size_t>(number - 1)]);
 }
 
-QString getDatabasePassword()
+QString builtInDatabasePassword()
 {
-    // Administrators may set their own; the derived one keeps older files opening.
-    const QString configured = readProfileString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"),
-                                                 QString(), optionsFilePath(), false);
-    if (!configured.isEmpty())
-        return configured;
     QString password = QCoreApplication::applicationName().toLower();
     std::reverse(password.begin(), password.end());
     return password;
@@ -53,23 +41,13 @@ QString appVersionText()
         .arg(QuillboxVersion::Revision);
 }
 
-QString optionsFile()
-{
-    return optionsFilePath();
-}
-
-void setOptionsFile(const QString &path)
-{
-    optionsFilePath() = path;
-}
-
 QString makeDatabaseId(const QDateTime &when, double random)
 {
     const int letter = 65 + static_cast<int>(25 * std::clamp(random, 0.0, 0.999999));
     return when.toString(QStringLiteral("yyyyMMddHHmmss")) + QChar(letter);
 }
 
-QList<QPair<QString, QString>> databasePropertyValues()
+QList<QPair<QString, QString>> newFileProperties()
 {
     return {
         {QStringLiteral("AppName"), QCoreApplication::applicationName()},
