@@ -52,11 +52,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     m_notes.userName = loginName();
     m_backups = std::make_unique<Backups>(m_notes);
-    m_session = std::make_unique<NoteSession>(
-        m_notes, NoteSession::Hooks{[this] { return loadNoteWindow(); },
-                                    [this](int n, const QString &english) { return getResourceString(n, english); },
-                                    [this] { return m_terminationRequested; }, [this] { return m_dataFolder; },
-                                    [this] { dailyBackup(); }});
+    m_session = std::make_unique<NoteSession>(m_notes, static_cast<NoteSessionHost &>(*this));
     connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
     connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
         for (DrawnPanel *folder : std::as_const(m_folders))
@@ -91,6 +87,40 @@ QueryDialog *MainWindow::commonDialog()
     return m_queryDialog;
 }
 
+// ------------------------------------------------------------ what a note's life asks of the program
+
+void MainWindow::noteWindowClosed(NoteWindow *window)
+{
+    // The next note window opens at the size this one had.
+    if (window)
+        m_noteWindowSize = window->size();
+}
+
+QString MainWindow::text(int number, const QString &english) const
+{
+    return getResourceString(number, english);
+}
+
+void MainWindow::tell(const QString &message, bool isError)
+{
+    ::showMessage(message, isError);
+}
+
+int MainWindow::ask(const QString &question, const QStringList &answers, int defaultAnswer)
+{
+    return askChoice(question, answers, defaultAnswer);
+}
+
+bool MainWindow::terminating() const
+{
+    return m_terminationRequested;
+}
+
+void MainWindow::beforeWrite()
+{
+    dailyBackup();
+}
+
 QString MainWindow::passwordQuery(int attempts)
 {
     // Round 0 asks nobody: the dialog is built only when it is shown.
@@ -119,13 +149,6 @@ NoteWindow *MainWindow::loadNoteWindow()
         m_noteWindow->setCatalogue(m_catalogue.get());
         m_noteWindow->setFolders(m_programFolder, m_dataFolder);
         m_noteWindow->setWindowIcon(windowIcon());
-        m_noteWindow->setCloseRequest([this] {
-            if (m_session && !m_session->close())
-                return false;
-            // The next note window opens at the size this one had.
-            m_noteWindowSize = m_noteWindow->size();
-            return true;
-        });
         if (m_catalogue)
             m_catalogue->importEntries(m_noteWindow);
         m_noteWindow->refreshShortcutTexts();
@@ -456,7 +479,8 @@ bool MainWindow::mayQuit()
     unloadAndRelease(m_queryDialog);
     if (m_noteWindow) {
         // The note is stored or kept: the window lets go without asking again.
-        m_noteWindow->setCloseRequest({});
+        if (m_session)
+            m_session->letGo();
         m_noteWindow->close();
         m_noteWindow->deleteLater();
     }

@@ -36,7 +36,7 @@ class QueryDialog;
 class SplashWindow;
 
 // The main window: runs start-up when loaded and shut-down when closed.
-class MainWindow : public QMainWindow, public NotesHost
+class MainWindow : public QMainWindow, public NotesHost, public NoteSessionHost
 {
     Q_OBJECT
 public:
@@ -127,7 +127,7 @@ public:
     // The note window while it is loaded, else null.
     NoteWindow *noteWindow() const { return m_noteWindow.data(); }
     // Loads the note window hidden when there is none.
-    NoteWindow *loadNoteWindow();
+    NoteWindow *loadNoteWindow() override;
 
     // NotesHost
     // Text of the active language for a message number.
@@ -135,6 +135,14 @@ public:
     void showMessage(const QString &text, bool isError, int resource) override;
     QString passwordQuery(int attempts) override;
     void stillWorking() override;
+
+    // What a note's life asks of the program.
+    void noteWindowClosed(NoteWindow *window) override;
+    QString text(int number, const QString &english) const override;
+    void tell(const QString &message, bool isError) override;
+    int ask(const QString &question, const QStringList &answers, int defaultAnswer) override;
+    bool terminating() const override;
+    void beforeWrite() override;
 
 signals:
     // The window has closed the ordinary way at a termination request: the program may end.

@@ -7,9 +7,9 @@
 #include "util/Clock.h"
 #include "util/LineEnds.h"
 #include "util/SystemText.h"
-#include "util/WindowHelpers.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLocale>
 
@@ -21,8 +21,8 @@ QString stamp(const QDateTime &when)
 }
 }
 
-NoteSession::NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent)
-    : QObject(parent), m_notes(notes), m_hooks(std::move(hooks))
+NoteSession::NoteSession(NotesDatabase &notes, NoteSessionHost &host, QObject *parent)
+    : QObject(parent), m_notes(notes), m_host(host)
 {
     m_copyAfter.setSingleShot(true);
     m_copyAfter.setInterval(kCopyAfterMs);
@@ -37,7 +37,7 @@ NoteSession::NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent)
 
 QString NoteSession::text(int number, const QString &english) const
 {
-    return m_hooks.text ? m_hooks.text(number, english) : english;
+    return m_host.text(number, english);
 }
 
 namespace {
@@ -139,7 +139,7 @@ NoteSession::FieldLabels NoteSession::labels() const
 NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &mine, const Note &base)
 {
     // Nobody is left to ask at the session's end: keeping both loses nothing.
-    if (m_hooks.terminating && m_hooks.terminating())
+    if (m_host.terminating())
         return KeepBoth;
     const QDate date = QDate::fromString(QString::number(stored.lastModified), QStringLiteral("yyyyMMdd"));
     // The moment of the write where the record holds it, else its day.
@@ -155,7 +155,7 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
     const QStringList both = bothChanged(stored, mine, base, labels());
     if (!both.isEmpty())
         question += kCrLf + text(86, QStringLiteral("You both changed: %1")).arg(both.join(QStringLiteral(", ")));
-    const int answer = askChoice(question,
+    const int answer = m_host.ask(question,
                                  {text(35, QStringLiteral("&Keep both")), text(36, QStringLiteral("&Use mine")),
                                   text(37, QStringLiteral("&Back to the note"))},
                                  KeepBoth);
@@ -249,8 +249,8 @@ bool NoteSession::openNextRecovered()
 NoteSession::Store NoteSession::storeShown()
 {
     m_failure.clear();
-    if (m_hooks.beforeWrite && !(m_hooks.terminating && m_hooks.terminating()))
-        m_hooks.beforeWrite();
+    if (!m_host.terminating())
+        m_host.beforeWrite();
     Note mine = m_window->currentNote();
     Note base = m_base;
     // A third user may change it again while this one answers: ask again then.
@@ -320,10 +320,10 @@ void NoteSession::reportFailure(const QString &title)
         + text(21, QStringLiteral("The note could not be saved in the notes file. It stays open with your changes; try "
                                   "again in a moment, or save the text with File, Save As."))
         + kCrLf + QStringLiteral("(") + m_failure + QStringLiteral(")");
-    if (m_hooks.terminating && m_hooks.terminating())
+    if (m_host.terminating())
         qWarning("%s", qPrintable(message));
     else
-        showMessage(message, true);
+        m_host.tell(message, true);
 }
 
 void NoteSession::release()
@@ -335,9 +335,10 @@ void NoteSession::release()
 
 bool NoteSession::open(int number)
 {
-    m_window = m_hooks.window ? m_hooks.window() : nullptr;
+    m_window = m_host.loadNoteWindow();
     if (!m_window)
         return false;
+    m_window->installEventFilter(this);
     connect(m_window, &NoteWindow::noteChanged, this, &NoteSession::noteChanged, Qt::UniqueConnection);
     // The note shown, with changes: keep them rather than reload the stored text.
     if (number == m_number && m_window->dataHasChanged())
@@ -345,7 +346,7 @@ bool NoteSession::open(int number)
     // The new note first: while it cannot be read, the note shown stays as it is.
     const NoteRead read = m_notes.readNote(number);
     if (!read.ok) {
-        showMessage(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
+        m_host.tell(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
                         .arg(reasonFor(read.error)),
                     true);
         return false;
@@ -386,6 +387,33 @@ bool NoteSession::close()
     return true;
 }
 
+void NoteSession::letGo()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+bool NoteSession::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Close || watched != m_window)
+        return QObject::eventFilter(watched, event);
+    // A second close while the first is still asking (a message is up) waits for it.
+    if (m_closing) {
+        event->ignore();
+        return true;
+    }
+    m_closing = true;
+    const bool stored = close();
+    m_closing = false;
+    if (!stored) {
+        // Closing would lose the edits: the window stays open with them.
+        event->ignore();
+        return true;
+    }
+    m_host.noteWindowClosed(m_window);
+    return false;
+}
+
 QString NoteSession::rescue(const Note &note, int *error)
 {
     // The same copy a crash leaves, offered the same way at the next start;
@@ -395,7 +423,7 @@ QString NoteSession::rescue(const Note &note, int *error)
         return {};
     if (m_identity.isEmpty())
         m_identity = m_notes.fileIdentity();
-    const bool terminating = m_hooks.terminating && m_hooks.terminating();
+    const bool terminating = m_host.terminating();
     return m_recovery->writeNow(RecoveryCopy::of(m_notes.databaseFile, m_identity, note, m_base, currentDateTime()),
                                 error, terminating);
 }

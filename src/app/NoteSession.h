@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/NoteSessionHost.h"
 #include "notesdb/Note.h"
 #include "notesdb/RecoveryCopy.h"
 
@@ -7,8 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
-#include <functional>
 
 class NotesDatabase;
 class RecoveryStore;
@@ -22,20 +21,6 @@ class NoteSession : public QObject
 {
     Q_OBJECT
 public:
-    struct Hooks
-    {
-        // The note window, loaded hidden when there is none.
-        std::function<NoteWindow *()> window;
-        // Text of the active language for a message number.
-        std::function<QString(int, const QString &)> text;
-        // True once the session is ending: nobody is left to ask.
-        std::function<bool()> terminating;
-        // Where a note the notes file will not take is kept.
-        std::function<QString()> dataFolder;
-        // Runs before a note is written (the day's first backup).
-        std::function<void()> beforeWrite;
-    };
-
     enum class Outcome {
         Stored,    // written, or there was nothing to write
         Rescued,   // kept in a rescue file, named by RescueFile()
@@ -49,14 +34,16 @@ public:
     static constexpr int kCopyAfterMs = 2000;
     static constexpr int kCopyAtLeastMs = 30 * 1000;
 
-    NoteSession(NotesDatabase &notes, Hooks hooks, QObject *parent = nullptr);
+    NoteSession(NotesDatabase &notes, NoteSessionHost &host, QObject *parent = nullptr);
 
     // A folder click: reads the note first, and only when it was read stores
     // the note shown and shows the new one. False when the shown note stays.
     bool open(int number);
-    // The note window closing: stores a changed note and lets go of its mark.
-    // False keeps the window open.
+    // The note window closing (the session watches the window's close):
+    // stores a changed note and lets go of its mark. False keeps the window open.
     bool close();
+    // The note is stored or kept elsewhere (quitting): the window may close without asking again.
+    void letGo();
     // Shut-down: stores a changed note, or rescues it into a text file (in the
     // temporary folder too when terminating).
     Outcome shutDown();
@@ -106,6 +93,9 @@ signals:
     // The note window closed and a recovered note waits to be opened.
     void recoveredNoteWaiting();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class Store { Stored, Failed, Back };
     Store storeShown();
@@ -123,8 +113,9 @@ private:
     QString text(int number, const QString &english) const;
 
     NotesDatabase &m_notes;
-    Hooks m_hooks;
+    NoteSessionHost &m_host;
     QPointer<NoteWindow> m_window;
+    bool m_closing = false;  // a close is asking; a second one waits for it
     int m_number = 0;  // the note the window shows; 0 before the first
     Note m_base;       // that note as last read or written
     QString m_failure;

@@ -431,19 +431,7 @@ bool NoteWindow::eventFilter(QObject *watched, QEvent *event)
 
 void NoteWindow::closeEvent(QCloseEvent *event)
 {
-    // A second close while the first is still asking (a message is up) waits for it.
-    if (m_closing) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    const bool mayClose = !m_closeRequest || m_closeRequest();
-    m_closing = false;
-    if (!mayClose) {
-        // Closing would lose the edits: the window stays open with them.
-        event->ignore();
-        return;
-    }
+    // Reached only when whoever watches the close let it through.
     hide();
     event->accept();
 }

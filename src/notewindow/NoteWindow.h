@@ -23,14 +23,10 @@ class NoteWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Asked when the window is about to close: true lets it close (the note is
-    // stored, or nothing needed storing); false keeps it open with its note.
-    using CloseRequest = std::function<bool()>;
-
+    // Whoever stores the note watches the window's close and may refuse it
+    // (the note could not be stored); the window itself only hides.
     explicit NoteWindow(QWidget *owner = nullptr);
     ~NoteWindow() override;
-
-    void setCloseRequest(CloseRequest request) { m_closeRequest = std::move(request); }
 
     // The catalogue the window's texts come from, and the folders the system
     // information window shows.
@@ -160,12 +156,10 @@ private:
     };
     QList<LookStep> m_lookUndo, m_lookRedo;
 
-    CloseRequest m_closeRequest;
     LanguageCatalogue *m_catalogue = nullptr;  // the main window's, which outlives this window
     int m_number = 0;
     QString m_title;
     bool m_changed = false;
-    bool m_closing = false;
     bool m_filling = false;
     bool m_readOnly = false;
     bool m_wrapLines = true;

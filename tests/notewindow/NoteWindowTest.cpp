@@ -37,12 +37,31 @@
 
 namespace {
 
-// The note window on its own; whoever closes it is asked through a recorder.
+// Watches the window's close as the note's keeper does: counts it and refuses it when told.
+class CloseWatcher : public QObject
+{
+public:
+    int closes = 0;
+    bool mayClose = true;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return QObject::eventFilter(watched, event);
+        ++closes;
+        if (mayClose)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+// The note window on its own; its close is watched by a recorder.
 class NoteWindowTest : public ::testing::Test
 {
 protected:
-    int m_closeRequests = 0;
-    bool m_mayClose = true;
+    CloseWatcher m_watcher;
     QStringList m_messages;
     NoteWindow m_window;
     NoteTextEdit *m_shortText = nullptr;
@@ -54,10 +73,7 @@ protected:
             m_messages << text;
             return 6;
         });
-        m_window.setCloseRequest([this] {
-            ++m_closeRequests;
-            return m_mayClose;
-        });
+        m_window.installEventFilter(&m_watcher);
         Note seven;
         seven.number = 7;
         seven.title = QStringLiteral("No. 7");
@@ -342,15 +358,15 @@ TEST_F(NoteWindowTest, ClosingAsksWhoeverKeepsTheNote)
 {
     m_body->setText(QStringLiteral("precious"));
     EXPECT_TRUE(m_window.dataHasChanged());
-    m_mayClose = false;
+    m_watcher.mayClose = false;
     m_window.close();
     EXPECT_TRUE(m_window.isVisible());
     EXPECT_TRUE(m_window.dataHasChanged());
-    EXPECT_EQ(m_closeRequests, 1);
-    m_mayClose = true;
+    EXPECT_EQ(m_watcher.closes, 1);
+    m_watcher.mayClose = true;
     m_window.close();
     EXPECT_FALSE(m_window.isVisible());
-    EXPECT_EQ(m_closeRequests, 2);
+    EXPECT_EQ(m_watcher.closes, 2);
 }
 
 }
@@ -608,7 +624,7 @@ TEST_F(NoteWindowTest, UsualKeysBesideTheOldOnes)
     // Ctrl+W closes the window the ordinary way.
     QTest::keyClick(&m_window, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(m_window.isVisible());
-    EXPECT_EQ(m_closeRequests, 1);
+    EXPECT_EQ(m_watcher.closes, 1);
 }
 
 TEST_F(NoteWindowTest, F3AndShiftF3WalkTheMatchesOfTheLastSearch)
