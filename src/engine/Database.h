@@ -74,6 +74,8 @@ public:
     [[nodiscard]] bool newPassword(const QString &oldPassword, const QString &newPassword, DbError *error = nullptr);
 
 private:
+    // A fresh id for the catalogue, which keys the cache of table definitions.
+    static QString newSchemaId();
     friend class Session;
     friend class Cursor;
     Database(Session *session, const QString &path);

@@ -1,0 +1,188 @@
+#include "engine/Cursor.h"
+#include "engine/Database.h"
+#include "engine/DbTypes.h"
+#include "engine/Engine.h"
+#include "engine/Session.h"
+#include "notesdb/NoteField.h"
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesFileUsers.h"
+#include "notesdb/NotesHost.h"
+#include "notesdb/NotesIdentity.h"
+#include "notesdb/RecordValues.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "util/Clock.h"
+#include "util/FileChecks.h"
+#include "util/LineEnds.h"
+#include "util/SystemText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+using namespace RecordValues;
+
+// Copies of the notes file: backups, their checks, restoring one, and who holds the file.
+
+bool NotesDatabase::backupTo(const QString &target, const std::function<bool()> &between, DbError *error)
+{
+    if (!ensureSession())
+        return DbError::report(error, DbErr::ObjectClosed);
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
+    return db && db->backupTo(target, between, error);
+}
+
+CopyFacts NotesDatabase::inspectCopy(const QString &file)
+{
+    CopyFacts facts;
+    if (!ensureSession())
+        return facts;
+    const QString lockFile = FileLock::lockFileFor(file);
+    const bool lockExisted = QFileInfo::exists(lockFile);
+    {
+        std::unique_ptr<Database> db = dbSession->openDatabase(file, false, true, connectString);
+        if (db) {
+            db->readDefinitionsFresh();
+            if (hasNoteFields(*db, notesTable, nullptr) && db->quickCheck()) {
+                if (std::unique_ptr<Cursor> rs = seekNote(*db, 1, false, nullptr)) {
+                    rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly);
+                    const int count = rs ? rs->recordCount() : 0;
+                    for (int n = 0; rs && n < count; ++n) {
+                        const Note note = noteFrom(*rs);
+                        if (!note.shortText.isEmpty() || !note.body.isEmpty())
+                            ++facts.notesWithText;
+                        if (!rs->moveNext())
+                            break;
+                    }
+                    facts.sound = rs != nullptr;
+                }
+            }
+            if (facts.sound) {
+                for (const Property &p : db->properties())
+                    if (p.name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
+                        facts.identity = p.value.toString();
+                facts.copiedFrom = db->copiedFrom();
+            }
+        }
+    }
+    // A look at a copy leaves nothing beside it.
+    if (!lockExisted && !FileLock::isHeldExclusively(file))
+        QFile::remove(lockFile);
+    return facts;
+}
+
+QString NotesDatabase::fileIdentity()
+{
+    if (!ensureSession())
+        return {};
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
+    if (!db)
+        return {};
+    for (const Property &p : db->properties())
+        if (p.name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
+            return p.value.toString();
+    return {};
+}
+
+bool NotesDatabase::isCopyOfThisFile(const CopyFacts &facts)
+{
+    if (!facts.sound)
+        return false;
+    const QString identity = fileIdentity();
+    if (!identity.isEmpty() && !facts.identity.isEmpty() && identity != facts.identity)
+        return false;
+    // A copy of the file under another name (same identity) is another file.
+    const QString real = QFileInfo(databaseFile).canonicalFilePath();
+    return facts.copiedFrom.isEmpty()
+           || QFileInfo(facts.copiedFrom).fileName() == QFileInfo(real.isEmpty() ? databaseFile : real).fileName();
+}
+
+QStringList NotesDatabase::usersWithANoteOpen()
+{
+    QStringList holders;
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
+    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
+    if (!rs)
+        return holders;
+    const QDateTime now = currentDateTime();
+    const int count = rs->recordCount();
+    for (int n = 0; n < count; ++n) {
+        const QString by = textOf(rs->value(field(NoteField::LockedBy)));
+        const QDateTime since = kMarkEpoch.addSecs(rs->value(field(NoteField::LockedSince)).toLongLong());
+        if (rs->value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != userName && freshMark(since, now)
+            && !holders.contains(by))
+            holders << by;
+        if (!rs->moveNext())
+            break;
+    }
+    return holders;
+}
+
+bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringList *holders)
+{
+    if (readOnly)
+        return DbError::report(error, DbErr::ReadOnly);
+    if (!ensureSession())
+        return DbError::report(error, DbErr::ObjectClosed);
+    if (!isCopyOfThisFile(inspectCopy(source)))
+        return DbError::report(error, DbErr::UnrecognisedFormat, source);
+    // Everyone who has the file open, with a note or without, must have left it.
+    QStringList others = users ? users->others(currentDateTime()) : QStringList();
+    for (const QString &user : usersWithANoteOpen())
+        if (!others.contains(user))
+            others << user;
+    if (!others.isEmpty()) {
+        if (holders)
+            *holders = others;
+        return DbError::report(error, DbErr::FileInUse, databaseFile);
+    }
+    // The real file is replaced: a symlink to it stays a symlink.
+    const QString real = QFileInfo(databaseFile).canonicalFilePath();
+    if (real.isEmpty())
+        return DbError::report(error, DbErr::FileNotFound, databaseFile);
+    // Held exclusively for the whole replacement: nobody reads or writes meanwhile.
+    FileLock lock;
+    if (!lock.acquire(databaseFile, FileLock::Mode::Exclusive, m_engine.lockTimeout()))
+        return DbError::report(error, DbErr::FileInUse, databaseFile);
+    // A journal left by a writer that died belongs to the old file, not to the new one.
+    if (QFileInfo::exists(real + QStringLiteral("-journal")))
+        return DbError::report(error, DbErr::FileInUse, databaseFile);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return DbError::report(error, DbErr::CannotOpen, source);
+    // Built beside the notes file and renamed over it, with the old file's permissions:
+    // the old file or the new one, never half of either.
+    const int written = FileSystem::replaceFile(real, in.readAll());
+    if (written != 0) {
+        DbError e = DbError::make(DbErr::DiskError);
+        e.systemError = written;
+        return DbError::report(error, e);
+    }
+    FileSystem::syncFolder(QFileInfo(real).absolutePath());
+    if (users)
+        users->recordRestore(userName, currentDateTime());
+    return true;
+}
+
+int NotesDatabase::clearRestoreLeftovers()
+{
+    // A restore killed part-way leaves its half-built replacement ("NAME.XXXXXX")
+    // beside the file. Only while nobody holds the file can none be in the making.
+    const QString real = QFileInfo(databaseFile).canonicalFilePath();
+    if (real.isEmpty() || readOnly)
+        return 0;
+    FileLock lock;
+    if (!lock.acquire(databaseFile, FileLock::Mode::Exclusive, 0))
+        return 0;
+    const QFileInfo info(real);
+    int removed = 0;
+    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName())
+                                      + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    for (const QString &name : info.dir().entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files))
+        if (leftover.match(name).hasMatch() && QFile::remove(info.dir().filePath(name)))
+            ++removed;
+    return removed;
+}

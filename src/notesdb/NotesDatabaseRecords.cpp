@@ -1,0 +1,327 @@
+#include "engine/Cursor.h"
+#include "engine/Database.h"
+#include "engine/DbTypes.h"
+#include "engine/Engine.h"
+#include "engine/Session.h"
+#include "notesdb/NoteField.h"
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesFileUsers.h"
+#include "notesdb/NotesHost.h"
+#include "notesdb/NotesIdentity.h"
+#include "notesdb/RecordValues.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "util/Clock.h"
+#include "util/FileChecks.h"
+#include "util/LineEnds.h"
+#include "util/SystemText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+using namespace RecordValues;
+
+// ---------------------------------------------------------------- records
+
+QList<NoteFolder> NotesDatabase::readFolders()
+{
+    QList<NoteFolder> folders;
+    QString connect = connectString.isEmpty() ? configuredConnect() : connectString;
+    int attempts = connectString.isEmpty() ? 1 : 0;
+    if (!ensureSession())
+        return folders;
+    std::unique_ptr<Database> db;
+    for (;;) {
+        DbError error;
+        db = dbSession->openDatabase(databaseFile, false, true, connect, &error);
+        if (db)
+            break;
+        switch (error.number) {
+        case DbErr::InvalidPassword:
+            // Round 0 is the configured password; then the user is asked at most three times.
+            if (attempts > kMaxUserPasswordRounds)
+                return folders;
+            connect = m_host.passwordQuery(attempts);
+            if (connect.isEmpty())
+                return folders;
+            ++attempts;
+            continue;
+        case DbErr::ObjectNotFound:
+            return folders;
+        case DbErr::FileInUse:
+        case DbErr::UnrecognisedFormat:
+        case DbErr::CannotOpen:
+        case DbErr::ReadOnly:
+            showOpenFailure(databaseFile, error, true);
+            return folders;
+        default:
+            m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
+                                   + error.description,
+                               true, kTextError);
+            return folders;
+        }
+    }
+    if (!connect.isEmpty())
+        connectString = connect;
+
+    DbError error;
+    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly, &error);
+    if (!rs) {
+        if (error.number != DbErr::ObjectNotFound)
+            m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
+                                   + error.description,
+                               true, kTextError);
+        return folders;
+    }
+    // One read transaction: every folder from the same version of the file.
+    const bool inTransaction = m_engine.beginTrans();
+    const int count = std::min(rs->recordCount(), kMaxFolders);
+    for (int n = 0; n < count; ++n) {
+        NoteFolder folder;
+        folder.number = static_cast<int>(rs->value(field(NoteField::Number)).toLongLong());
+        folder.title = textOf(rs->value(field(NoteField::Title)));
+        folder.toolTip = textOf(rs->value(field(NoteField::Tooltip)));
+        if (folder.toolTip.isEmpty())
+            folder.toolTip = folder.title;
+        folder.backColor = storedColour(rs->value(field(NoteField::BackColor)));
+        folder.foreColor = storedColour(rs->value(field(NoteField::ForeColor)));
+        folders.append(folder);
+        if (!rs->moveNext())
+            break;
+    }
+    if (inTransaction)
+        static_cast<void>(m_engine.commitTrans());
+    return folders;
+}
+
+std::unique_ptr<Cursor> NotesDatabase::seekNote(Database &db, int number, bool writable, DbError *error)
+{
+    std::unique_ptr<Cursor> rs =
+        db.openCursor(notesTable, Db::OpenTable, writable ? 0 : Db::ReadOnly, error);
+    if (!rs || !rs->setIndex(notesTable + QStringLiteral("_Index"), error)
+        || !rs->seek(QStringLiteral("="), number, error))
+        return nullptr;
+    if (rs->noMatch()) {
+        DbError::report(error, DbErr::NoCurrentRecord);
+        return nullptr;
+    }
+    return rs;
+}
+
+Note NotesDatabase::noteFrom(Cursor &rs)
+{
+    Note note;
+    note.number = static_cast<int>(rs.value(field(NoteField::Number)).toLongLong());
+    note.title = textOf(rs.value(field(NoteField::Title)));
+    note.shortText = textOf(rs.value(field(NoteField::Note)));
+    note.body = textOf(rs.value(field(NoteField::Memo)));
+    const QString fontName = textOf(rs.value(field(NoteField::Fontname)));
+    if (!fontName.isEmpty())
+        note.fontName = fontName;
+    const double fontSize = rs.value(field(NoteField::Fontsize)).toDouble();
+    if (fontSize > 0 && fontSize <= kLargestFontSize)
+        note.fontSize = fontSize;
+    const QString style = QString::number(rs.value(field(NoteField::Fontattribute)).toInt());
+    if (validStyleCode(style)) {
+        note.bold = style.at(1) == QLatin1Char('1');
+        note.italic = style.at(2) == QLatin1Char('1');
+        note.underline = style.at(3) == QLatin1Char('1');
+        note.strikethru = style.at(4) == QLatin1Char('1');
+    }
+    if (const qint64 back = storedColour(rs.value(field(NoteField::FontBackColor))); back >= 0)
+        note.backColor = back;
+    if (const qint64 fore = storedColour(rs.value(field(NoteField::FontForeColor))); fore >= 0)
+        note.foreColor = fore;
+    note.lastModified = rs.value(field(NoteField::LastModified)).toInt();
+    note.lastModifiedBy = textOf(rs.value(field(NoteField::LastModifiedBy)));
+    // LastModified holds the day only; the moment of the write goes in a reserved field.
+    if (const qint64 at = rs.value(field(NoteField::RenewedSubmission)).toLongLong(); at > 0)
+        note.writtenAt = kMarkEpoch.addSecs(at);
+    return note;
+}
+
+NoteRead NotesDatabase::readNote(int number)
+{
+    NoteRead read;
+    if (!ensureSession()) {
+        read.error = DbError::make(DbErr::ObjectClosed);
+        return read;
+    }
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, &read.error);
+    if (!db)
+        return read;
+    std::unique_ptr<Cursor> rs = seekNote(*db, number, false, &read.error);
+    if (!rs)
+        return read;
+    read.note = noteFrom(*rs);
+    read.ok = true;
+    read.error.clear();
+    return read;
+}
+
+Note NotesDatabase::normalised(const Note &note)
+{
+    // Text fields hold 255 characters: a longer title or short text is cut
+    // rather than failing the whole update and losing the body with it.
+    Note n = note;
+    n.title = trimBlanks(note.title).left(kTextFieldSize);
+    n.shortText = trimBlanks(note.shortText).left(kTextFieldSize);
+    n.body = trimTrailingBlanks(note.body);
+    n.fontName = note.fontName.left(kTextFieldSize);
+    return n;
+}
+
+namespace {
+// Three-way merge of one field: a side that left it as it was takes the other's.
+template <typename T> T merged(const T &mine, const T &base, const T &stored, bool &clash)
+{
+    if (mine == base || mine == stored)
+        return stored;
+    if (stored != base)
+        clash = true;
+    return mine;
+}
+}
+
+NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
+{
+    NoteWrite result;
+    if (readOnly) {
+        result.error = DbError::make(DbErr::ReadOnly);
+        result.error.systemError = EACCES;
+        return result;
+    }
+    const Note mine = normalised(edited);
+    const Note base = normalised(editedBase);
+    std::unique_ptr<Database> db;
+    if (ensureSession())
+        db = dbSession->openDatabase(databaseFile, true, false, connectString, &result.error);
+    if (!db) {
+        if (!result.error)
+            result.error = DbError::make(DbErr::ObjectClosed);
+        return result;
+    }
+    busy = true;
+    std::unique_ptr<Cursor> rs = seekNote(*db, mine.number, true, &result.error);
+    if (rs) {
+        const Note stored = noteFrom(*rs);
+        Note out = stored;
+        bool clash = false;
+        out.title = merged(mine.title, base.title, stored.title, clash);
+        out.shortText = merged(mine.shortText, base.shortText, stored.shortText, clash);
+        out.body = merged(mine.body, base.body, stored.body, clash);
+        // The look cannot be kept twice: this user's choice wins.
+        bool lookClash = false;
+        out.fontName = merged(mine.fontName, base.fontName, stored.fontName, lookClash);
+        out.fontSize = merged(mine.fontSize, base.fontSize, stored.fontSize, lookClash);
+        out.bold = merged(mine.bold, base.bold, stored.bold, lookClash);
+        out.italic = merged(mine.italic, base.italic, stored.italic, lookClash);
+        out.underline = merged(mine.underline, base.underline, stored.underline, lookClash);
+        out.strikethru = merged(mine.strikethru, base.strikethru, stored.strikethru, lookClash);
+        out.backColor = merged(mine.backColor, base.backColor, stored.backColor, lookClash);
+        out.foreColor = merged(mine.foreColor, base.foreColor, stored.foreColor, lookClash);
+        if (clash) {
+            result.status = NoteWrite::Conflict;
+            result.note = stored;
+        } else {
+            out.lastModified = todayNumber();
+            out.lastModifiedBy = userName.left(kTextFieldSize);
+            out.writtenAt = currentDateTime().toUTC();
+            // Every value must take, or nothing is written and the caller keeps the note.
+            DbError &e = result.error;
+            const bool written =
+                rs->edit(&e) && rs->setValue(field(NoteField::Title), out.title, &e)
+                && rs->setValue(field(NoteField::Note), out.shortText, &e)
+                && rs->setValue(field(NoteField::Tooltip), out.shortText, &e)
+                && rs->setValue(field(NoteField::Memo), out.body, &e)
+                && rs->setValue(field(NoteField::Fontname), out.fontName, &e)
+                && rs->setValue(field(NoteField::Fontsize), out.fontSize, &e)
+                && rs->setValue(field(NoteField::Fontattribute),
+                                fontStyleCode(out.bold, out.italic, out.underline, out.strikethru), &e)
+                && rs->setValue(field(NoteField::FontBackColor), asLong(out.backColor), &e)
+                && rs->setValue(field(NoteField::FontForeColor), asLong(out.foreColor), &e)
+                && rs->setValue(field(NoteField::LastModified), out.lastModified, &e)
+                && rs->setValue(field(NoteField::LastModifiedBy), out.lastModifiedBy, &e)
+                && rs->setValue(field(NoteField::RenewedSubmission),
+                                static_cast<qint32>(kMarkEpoch.secsTo(out.writtenAt)), &e)
+                && rs->update(&e);
+            if (written) {
+                result.status = NoteWrite::Written;
+                result.note = out;
+                result.error.clear();
+            } else {
+                rs->cancelUpdate();
+                if (!result.error)
+                    result.error = DbError::make(DbErr::DiskError);
+            }
+        }
+    }
+    rs.reset();
+    db->close();
+    busy = false;
+    return result;
+}
+
+InUseMark NotesDatabase::markInUse(int number, bool inUse)
+{
+    InUseMark other;
+    if (readOnly || !ensureSession())
+        return other;
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, true, false, connectString);
+    if (!db)
+        return other;
+    std::unique_ptr<Cursor> rs = seekNote(*db, number, true, nullptr);
+    if (!rs)
+        return other;
+    const QDateTime now = currentDateTime();
+    const bool locked = rs->value(field(NoteField::Locked)).toBool();
+    const QString by = textOf(rs->value(field(NoteField::LockedBy)));
+    const QDateTime since = kMarkEpoch.addSecs(rs->value(field(NoteField::LockedSince)).toLongLong());
+    const bool mine = by == userName;
+    const bool fresh = locked && !by.isEmpty() && freshMark(since, now);
+    bool written = true;
+    if (fresh && !mine) {
+        // Another user's window has it: their mark stays, and this user learns of it.
+        other.by = by;
+        other.since = since.toLocalTime();
+    } else if (inUse) {
+        written = rs->edit() && rs->setValue(field(NoteField::Locked), true)
+                  && rs->setValue(field(NoteField::LockedBy), userName.left(kTextFieldSize))
+                  && rs->setValue(field(NoteField::LockedSince), static_cast<qint32>(kMarkEpoch.secsTo(now)))
+                  && rs->update();
+    } else if (locked && mine) {
+        written = rs->edit() && rs->setValue(field(NoteField::Locked), false)
+                  && rs->setValue(field(NoteField::LockedBy), QString()) && rs->update();
+    }
+    // A mark is a courtesy to other users: failing to set it loses nothing.
+    if (!written)
+        rs->cancelUpdate();
+    return other;
+}
+
+QList<Note> NotesDatabase::readAllNotes(DbError *error)
+{
+    QList<Note> notes;
+    if (!ensureSession())
+        return notes;
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
+    if (!db)
+        return notes;
+    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly, error);
+    if (!rs)
+        return notes;
+    const bool inTransaction = m_engine.beginTrans();
+    const int count = std::min(rs->recordCount(), kMaxFolders);
+    for (int n = 0; n < count; ++n) {
+        notes.append(noteFrom(*rs));
+        if (!rs->moveNext())
+            break;
+    }
+    if (inTransaction)
+        static_cast<void>(m_engine.commitTrans());
+    return notes;
+}
