@@ -86,87 +86,43 @@ bool sameInputs(const CaptionRequest &a, const CaptionRequest &b)
            && a.areaHeight == b.areaHeight;
 }
 
-// Where every line goes, measured once for a caption, a font and an area.
-CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double fullHeight)
+// As many lines as the area holds, words kept whole; what does not fit ends with "…".
+QString ellipsizedLines(const Measure &measure, const QString &text, double w, double h)
 {
-    CaptionLayout layout;
-    QFont font = *request.font;
-    const double d = request.pressed ? 15 : 0;
-
-    // The text and its access key: "&" before a blank or at the end is dropped and sets no key.
-    QString text = trimmedCaption(request.caption);
-    qsizetype p = request.literal ? 0 : text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
-    if (p > 0) {
-        const bool keyed = !captionAccessKey(request.caption).isEmpty();
-        if (p == text.size())
-            text.chop(1);
-        else
-            text.remove(p - 1, 1);
-        if (!keyed)
-            p = 0;
-    }
-
-    // The area.
-    double x = 0, y = 0, w = fullWidth, h = fullHeight;
-    if (request.areaActivated) {
-        x = std::max(request.areaLeft, 0.0);
-        y = std::max(request.areaTop, 0.0);
-        w = std::min(request.areaWidth, fullWidth);
-        h = std::min(request.areaHeight, fullHeight);
-        layout.area = true;
-        layout.areaX = x + d;
-        layout.areaY = y + d;
-        layout.areaW = w;
-        layout.areaH = h;
-    }
-
-    // A caption area taller than wide runs upwards, in a font that can turn.
-    const bool vertical = w < h;
-    layout.vertical = vertical;
-    if (vertical) {
-        std::swap(w, h);
-        std::swap(x, y);
-        const QString family = font.family();
-        if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
-            font.setFamilies({QStringLiteral("Arial")});
-        else if (family.compare(QLatin1String("MS Serif"), Qt::CaseInsensitive) == 0)
-            font.setFamilies({QStringLiteral("Times New Roman")});
-    }
-    layout.font = font;
-    const Measure measure(font);
-    // As many lines as the area holds, words kept whole; what does not fit ends with "…".
-    if (request.ellipsis && measure.width(QStringLiteral("OO") + text) > w) {
-        const double room = w - measure.width(QStringLiteral("OO"));
-        const int most = std::max(1, static_cast<int>(h / measure.height(QStringLiteral("X"))));
-        QStringList lines;
-        QString line;
-        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        qsizetype next = 0;
-        for (; next < words.size(); ++next) {
-            const QString longer = line.isEmpty() ? words.at(next) : line + QLatin1Char(' ') + words.at(next);
-            if (measure.width(longer) <= room || line.isEmpty()) {
-                line = longer;
-                continue;
-            }
-            if (lines.size() + 1 == most)
-                break;
-            lines << line;
-            line = words.at(next);
+    const double room = w - measure.width(QStringLiteral("OO"));
+    const int most = std::max(1, static_cast<int>(h / measure.height(QStringLiteral("X"))));
+    QStringList lines;
+    QString line;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype next = 0;
+    for (; next < words.size(); ++next) {
+        const QString longer = line.isEmpty() ? words.at(next) : line + QLatin1Char(' ') + words.at(next);
+        if (measure.width(longer) <= room || line.isEmpty()) {
+            line = longer;
+            continue;
         }
-        if (next < words.size())
-            line += QStringLiteral(" ") + QStringList(words.mid(next)).join(QLatin1Char(' '));
-        if (next < words.size() || measure.width(line) > room) {
-            line = measure.elided(line, room);
-            // Never mid-word when a whole word can go instead.
-            const qsizetype cut = line.lastIndexOf(QLatin1Char(' '));
-            if (next < words.size() && cut > 0 && !line.endsWith(QStringLiteral(" \u2026")))
-                line = line.left(cut) + QStringLiteral(" \u2026");
-        }
+        if (lines.size() + 1 == most)
+            break;
         lines << line;
-        text = lines.join(QLatin1Char('\r'));
+        line = words.at(next);
     }
-    // One line break, moved leftwards until both lines fit.
-    while (!request.ellipsis && measure.width(QStringLiteral("OO") + text) > w) {
+    if (next < words.size())
+        line += QStringLiteral(" ") + QStringList(words.mid(next)).join(QLatin1Char(' '));
+    if (next < words.size() || measure.width(line) > room) {
+        line = measure.elided(line, room);
+        // Never mid-word when a whole word can go instead.
+        const qsizetype cut = line.lastIndexOf(QLatin1Char(' '));
+        if (next < words.size() && cut > 0 && !line.endsWith(QStringLiteral(" \u2026")))
+            line = line.left(cut) + QStringLiteral(" \u2026");
+    }
+    lines << line;
+    return lines.join(QLatin1Char('\r'));
+}
+
+// One line break, moved leftwards until both lines fit.
+QString brokenInTwo(const Measure &measure, QString text, double w, double h)
+{
+    while (measure.width(QStringLiteral("OO") + text) > w) {
         const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
         if (space < 0)
             break;
@@ -181,8 +137,14 @@ CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double ful
             break;
         }
     }
+    return text;
+}
 
-    // The lines, centred, with the access key's underline position.
+// The lines, centred in the area, with the access key's underline (p: its 1-based position, 0 none).
+void placeLines(CaptionLayout &layout, const Measure &measure, const QString &text, qsizetype p, double x, double y,
+                double w, double h, double d)
+{
+    const bool vertical = layout.vertical;
     double ux = 0, uy = 0, keyWidth = 0;
     if (w - measure.width(text) > 0) {
         const double lineHeight = measure.height(QStringLiteral("X"));
@@ -235,6 +197,62 @@ CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double ful
             layout.underlineTo = {px(ux + length), px(uy)};
         }
     }
+}
+
+// Where every line goes, measured once for a caption, a font and an area.
+CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double fullHeight)
+{
+    CaptionLayout layout;
+    QFont font = *request.font;
+    const double d = request.pressed ? 15 : 0;
+
+    // The text and its access key: "&" before a blank or at the end is dropped and sets no key.
+    QString text = trimmedCaption(request.caption);
+    qsizetype p = request.literal ? 0 : text.indexOf(QLatin1Char('&')) + 1;  // 1-based, 0 none
+    if (p > 0) {
+        const bool keyed = !captionAccessKey(request.caption).isEmpty();
+        if (p == text.size())
+            text.chop(1);
+        else
+            text.remove(p - 1, 1);
+        if (!keyed)
+            p = 0;
+    }
+
+    // The area.
+    double x = 0, y = 0, w = fullWidth, h = fullHeight;
+    if (request.areaActivated) {
+        x = std::max(request.areaLeft, 0.0);
+        y = std::max(request.areaTop, 0.0);
+        w = std::min(request.areaWidth, fullWidth);
+        h = std::min(request.areaHeight, fullHeight);
+        layout.area = true;
+        layout.areaX = x + d;
+        layout.areaY = y + d;
+        layout.areaW = w;
+        layout.areaH = h;
+    }
+
+    // A caption area taller than wide runs upwards, in a font that can turn.
+    const bool vertical = w < h;
+    layout.vertical = vertical;
+    if (vertical) {
+        std::swap(w, h);
+        std::swap(x, y);
+        const QString family = font.family();
+        if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+            font.setFamilies({QStringLiteral("Arial")});
+        else if (family.compare(QLatin1String("MS Serif"), Qt::CaseInsensitive) == 0)
+            font.setFamilies({QStringLiteral("Times New Roman")});
+    }
+    layout.font = font;
+    const Measure measure(font);
+    if (request.ellipsis && measure.width(QStringLiteral("OO") + text) > w)
+        text = ellipsizedLines(measure, text, w, h);
+    else if (!request.ellipsis)
+        text = brokenInTwo(measure, text, w, h);
+
+    placeLines(layout, measure, text, p, x, y, w, h, d);
     return layout;
 }
 

@@ -70,19 +70,21 @@ bool GradientPainter::draw(DrawingSurface &surface, int left, int top, int right
     return result;
 }
 
-int GradientPainter::renderGradient(Canvas &dc, int /*left*/, int /*top*/, int right, int bottom)
+namespace {
+// The gradient's lines as pairs of end points, one pixel apart across the
+// rectangle, at the given angle; none when there would be too many.
+QVector<Paint::Point> gradientLines(double angle, int right, int bottom)
 {
     const PointF centre{static_cast<double>(right / 2), static_cast<double>(bottom / 2)};
     const double d = std::max(right, bottom);
     const double reach = (std::sqrt(d * d + d * d) + 2) / 2;
-    const double a = std::fmod(static_cast<double>(Twips::roundHalfEven(m_angle + 90)), 360.0);
+    const double a = std::fmod(static_cast<double>(Twips::roundHalfEven(angle + 90)), 360.0);
     const PointF p0 = rotate(centre, {centre.x - reach, centre.y}, a);
     const PointF p1 = rotate(centre, {centre.x + reach, centre.y}, a);
 
     const bool steep = std::fabs(static_cast<float>(p0.x - p1.x)) <= std::fabs(static_cast<float>(p0.y - p1.y));
     double offX = 0, offY = 0;
     int stepX = 0, stepY = 0;
-    const double angle = m_angle;
     if (angle >= 0 && angle <= 90) {
         if (steep) { offX = -std::max(p0.x, p1.x); stepX = 1; }
         else { offY = bottom - std::min(p0.y, p1.y); stepY = -1; }
@@ -110,14 +112,23 @@ int GradientPainter::renderGradient(Canvas &dc, int /*left*/, int /*top*/, int r
     int n = 2;
     do {
         if (n >= kMaxPoints)
-            return 0;
+            return {};
         if (n % kPointBlock == 0)
             points.reserve(n + kPointBlock);
         const Paint::Point &back = points[n - 2];
         points.append({back.x + stepX, back.y + stepY});
         ++n;
     } while (!(beyond(points[n - 1]) && beyond(points[n - 2])));
+    return points;
+}
+}
 
+int GradientPainter::renderGradient(Canvas &dc, int /*left*/, int /*top*/, int right, int bottom)
+{
+    const QVector<Paint::Point> points = gradientLines(m_angle, right, bottom);
+    const int n = static_cast<int>(points.size());
+    if (n == 0)
+        return 0;
     const int count = Twips::roundHalfEven(n / 2.0);
     QVector<Paint::PackedRgb> table;
     if (buildGradientPalette(m_color1, m_color2, count, m_repetitions, table) == 0)

@@ -78,6 +78,16 @@ void NoteWindow::setFolders(const QString &programFolder, const QString &dataFol
 
 // ------------------------------------------------------------ building
 
+namespace {
+QList<QKeySequence> keys(std::initializer_list<QKeyCombination> combos)
+{
+    QList<QKeySequence> list;
+    for (const QKeyCombination combo : combos)
+        list.append(QKeySequence(combo));
+    return list;
+}
+}
+
 void NoteWindow::buildMenus()
 {
     struct Item
@@ -85,12 +95,6 @@ void NoteWindow::buildMenus()
         const char *caption;
         QList<QKeySequence> shortcuts;
         void (NoteWindow::*command)();
-    };
-    auto keys = [](std::initializer_list<QKeyCombination> combos) {
-        QList<QKeySequence> list;
-        for (const QKeyCombination combo : combos)
-            list.append(QKeySequence(combo));
-        return list;
     };
     const struct
     {
@@ -162,7 +166,13 @@ void NoteWindow::buildMenus()
     }
     for (int index : {2, 3, 4, 5})
         menuItem(QStringLiteral("mnuFormat"), index)->setCheckable(true);
-    // Spelling: on or off, and the dictionary of this window among those installed.
+    buildSpellingItems();
+    refreshShortcutTexts();
+}
+
+// Spelling in the Format menu: on or off, and the dictionary of this window among those installed.
+void NoteWindow::buildSpellingItems()
+{
     QMenu *format = m_mainMenus.value(2);
     QAction *check = format->addAction(QStringLiteral("Chec&k Spelling"));
     check->setObjectName(QStringLiteral("mnuFormat"));
@@ -177,7 +187,6 @@ void NoteWindow::buildMenus()
     dictionaries->menuAction()->setObjectName(QStringLiteral("mnuFormat"));
     dictionaries->menuAction()->setProperty("index", 12);
     m_dictionaryMenu = dictionaries;
-    refreshShortcutTexts();
 }
 
 void NoteWindow::refreshShortcutTexts()

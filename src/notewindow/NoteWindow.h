@@ -129,6 +129,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildSpellingItems();
     void buildToolbar();
     void buildTextControls();
     void prepareEditMenu();

@@ -43,119 +43,128 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char *argv[])
+namespace {
+
+int restoreForEver(NotesDatabase &notes, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillbox"));
-    if (argc < 2)
-        return 2;
-    TestNotesHost host;
-    Engine engine;
-    NotesDatabase notes(host, engine);
-    notes.databaseFile = QString::fromLocal8Bit(argv[1]);
-    notes.connectString = host.passwordQuery(0);
-    if (argc == 5 && std::strcmp(argv[2], "restore") == 0) {
-        notes.userName = QStringLiteral("restorer");
-        for (int round = 0;; ++round) {
-            if (!notes.restoreFrom(QString::fromLocal8Bit(argv[3 + round % 2])))
-                return 1;
-            if (round == 0) {
-                std::puts("ready");
-                std::fflush(stdout);
-            }
+    notes.userName = QStringLiteral("restorer");
+    for (int round = 0;; ++round) {
+        if (!notes.restoreFrom(QString::fromLocal8Bit(argv[3 + round % 2])))
+            return 1;
+        if (round == 0) {
+            std::puts("ready");
+            std::fflush(stdout);
         }
     }
-    if (argc == 5 && std::strcmp(argv[2], "restore-once") == 0) {
-        notes.userName = QString::fromLocal8Bit(argv[3]);
-        const bool restored = notes.restoreFrom(QString::fromLocal8Bit(argv[4]));
-        if (restored) {
-            NotesFileUsers users;
-            users.start(notes.databaseFile, notes.userName);
-            static_cast<void>(users.refresh(currentDateTime()));
-            users.recordRestore(notes.userName, currentDateTime());
-        }
-        std::puts(restored ? "restored" : "failed");
-        return restored ? 0 : 1;
+}
+
+int restoreOnce(NotesDatabase &notes, char *argv[])
+{
+    notes.userName = QString::fromLocal8Bit(argv[3]);
+    const bool restored = notes.restoreFrom(QString::fromLocal8Bit(argv[4]));
+    if (restored) {
+        NotesFileUsers users;
+        users.start(notes.databaseFile, notes.userName);
+        static_cast<void>(users.refresh(currentDateTime()));
+        users.recordRestore(notes.userName, currentDateTime());
     }
-    if (argc == 4 && std::strcmp(argv[2], "copies") == 0) {
-        RecoveryStore store(QString::fromLocal8Bit(argv[3]));
-        for (int round = 0;; ++round) {
-            Note mine;
-            mine.number = 1 + round % 3;
-            mine.title = QStringLiteral("copy %1").arg(round);
-            mine.body = QString(1000 + (round * 7919) % (2 * 1024 * 1024), QLatin1Char('a' + round % 26));
-            int error = 0;
-            if (store.writeNow(RecoveryCopy::of(notes.databaseFile, {}, mine, Note(), currentDateTime()), &error)
-                    .isEmpty())
-                return 1;
-            if (round == 0) {
-                std::puts("ready");
-                std::fflush(stdout);
-            }
-        }
-    }
-    if (argc == 4 && std::strcmp(argv[2], "check-copies") == 0) {
-        RecoveryStore store(QString::fromLocal8Bit(argv[3]));
-        QStringList damaged;
-        const QList<RecoveryCopy> copies = store.copiesFor(notes.databaseFile, &damaged);
-        std::printf("%lld whole, %lld damaged\n", static_cast<long long>(copies.size()),
-                    static_cast<long long>(damaged.size()));
-        return damaged.isEmpty() ? 0 : 1;
-    }
-    if (argc == 3 && std::strcmp(argv[2], "create") == 0) {
-        notes.createDatabase(notes.databaseFile);
-        return QFile::exists(notes.databaseFile) ? 0 : 1;
-    }
-    if (argc == 4 && std::strcmp(argv[2], "fill") == 0) {
-        notes.userName = QStringLiteral("filler");
-        for (int number = 1; number <= 88; ++number) {
-            const NoteRead read = notes.readNote(number);
-            if (!read.ok)
-                return 1;
-            Note note = read.note;
-            note.title = QStringLiteral("title %1 %2").arg(number).arg(QString::fromLocal8Bit(argv[3]));
-            note.body = QString::fromLocal8Bit(argv[3]) + QLatin1Char(' ') + QString(60000, QLatin1Char('f'));
-            if (notes.writeNote(note, read.note).status != NoteWrite::Written)
-                return 1;
-        }
-        return 0;
-    }
-    if ((argc == 4 || argc == 6) && (std::strcmp(argv[2], "backups") == 0 || std::strcmp(argv[2], "backup-once") == 0)) {
-        notes.userName = QStringLiteral("backer");
-        Backups backups(notes);
-        backups.setNotesFile(notes.databaseFile, QString::fromLocal8Bit(argv[3]));
-        backups.keep = 3;
-        for (int round = 0;; ++round) {
-            QString made;
-            if (!backups.backUpNow({}, nullptr, &made))
-                return 1;
-            if (std::strcmp(argv[2], "backup-once") == 0) {
-                std::puts(qPrintable(made));
-                return 0;
-            }
-            if (argc == 6 && !notes.restoreFrom(QString::fromLocal8Bit(argv[4 + round % 2])))
-                return 1;
-            if (round == 0) {
-                std::puts("ready");
-                std::fflush(stdout);
-            }
+    std::puts(restored ? "restored" : "failed");
+    return restored ? 0 : 1;
+}
+
+int writeCopies(NotesDatabase &notes, char *argv[])
+{
+    RecoveryStore store(QString::fromLocal8Bit(argv[3]));
+    for (int round = 0;; ++round) {
+        Note mine;
+        mine.number = 1 + round % 3;
+        mine.title = QStringLiteral("copy %1").arg(round);
+        mine.body = QString(1000 + (round * 7919) % (2 * 1024 * 1024), QLatin1Char('a' + round % 26));
+        int error = 0;
+        if (store.writeNow(RecoveryCopy::of(notes.databaseFile, {}, mine, Note(), currentDateTime()), &error)
+                .isEmpty())
+            return 1;
+        if (round == 0) {
+            std::puts("ready");
+            std::fflush(stdout);
         }
     }
-    if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[2], "edit") == 0) {
-        notes.userName = QString::fromLocal8Bit(argv[4]);
-        const NoteRead read = notes.readNote(QByteArray(argv[3]).toInt());
+}
+
+int checkCopies(NotesDatabase &notes, char *argv[])
+{
+    RecoveryStore store(QString::fromLocal8Bit(argv[3]));
+    QStringList damaged;
+    const QList<RecoveryCopy> copies = store.copiesFor(notes.databaseFile, &damaged);
+    std::printf("%lld whole, %lld damaged\n", static_cast<long long>(copies.size()),
+                static_cast<long long>(damaged.size()));
+    return damaged.isEmpty() ? 0 : 1;
+}
+
+int create(NotesDatabase &notes)
+{
+    notes.createDatabase(notes.databaseFile);
+    return QFile::exists(notes.databaseFile) ? 0 : 1;
+}
+
+int fill(NotesDatabase &notes, char *argv[])
+{
+    notes.userName = QStringLiteral("filler");
+    for (int number = 1; number <= 88; ++number) {
+        const NoteRead read = notes.readNote(number);
         if (!read.ok)
             return 1;
-        Note mine = read.note;
-        for (int a = 5; a + 1 < argc; a += 2) {
-            const QByteArray field = argv[a];
-            const QString text = QString::fromLocal8Bit(argv[a + 1]);
-            (field == "title" ? mine.title : field == "short" ? mine.shortText : mine.body) = text;
-        }
-        const NoteWrite w = notes.writeNote(mine, read.note);
-        std::puts(w.status == NoteWrite::Written ? "written" : w.status == NoteWrite::Conflict ? "conflict" : "failed");
-        return w.status == NoteWrite::Written ? 0 : 1;
+        Note note = read.note;
+        note.title = QStringLiteral("title %1 %2").arg(number).arg(QString::fromLocal8Bit(argv[3]));
+        note.body = QString::fromLocal8Bit(argv[3]) + QLatin1Char(' ') + QString(60000, QLatin1Char('f'));
+        if (notes.writeNote(note, read.note).status != NoteWrite::Written)
+            return 1;
     }
+    return 0;
+}
+
+int backUp(NotesDatabase &notes, int argc, char *argv[])
+{
+    notes.userName = QStringLiteral("backer");
+    Backups backups(notes);
+    backups.setNotesFile(notes.databaseFile, QString::fromLocal8Bit(argv[3]));
+    backups.keep = 3;
+    for (int round = 0;; ++round) {
+        QString made;
+        if (!backups.backUpNow({}, nullptr, &made))
+            return 1;
+        if (std::strcmp(argv[2], "backup-once") == 0) {
+            std::puts(qPrintable(made));
+            return 0;
+        }
+        if (argc == 6 && !notes.restoreFrom(QString::fromLocal8Bit(argv[4 + round % 2])))
+            return 1;
+        if (round == 0) {
+            std::puts("ready");
+            std::fflush(stdout);
+        }
+    }
+}
+
+int edit(NotesDatabase &notes, int argc, char *argv[])
+{
+    notes.userName = QString::fromLocal8Bit(argv[4]);
+    const NoteRead read = notes.readNote(QByteArray(argv[3]).toInt());
+    if (!read.ok)
+        return 1;
+    Note mine = read.note;
+    for (int a = 5; a + 1 < argc; a += 2) {
+        const QByteArray field = argv[a];
+        const QString text = QString::fromLocal8Bit(argv[a + 1]);
+        (field == "title" ? mine.title : field == "short" ? mine.shortText : mine.body) = text;
+    }
+    const NoteWrite w = notes.writeNote(mine, read.note);
+    std::puts(w.status == NoteWrite::Written ? "written" : w.status == NoteWrite::Conflict ? "conflict" : "failed");
+    return w.status == NoteWrite::Written ? 0 : 1;
+}
+
+int writeForEver(NotesDatabase &notes)
+{
     notes.userName = QStringLiteral("writer");
     for (int generation = 1;; ++generation) {
         for (int number = 1; number <= 88; ++number) {
@@ -173,4 +182,36 @@ int main(int argc, char *argv[])
         std::printf("%d\n", generation);
         std::fflush(stdout);
     }
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillbox"));
+    if (argc < 2)
+        return 2;
+    TestNotesHost host;
+    Engine engine;
+    NotesDatabase notes(host, engine);
+    notes.databaseFile = QString::fromLocal8Bit(argv[1]);
+    notes.connectString = host.passwordQuery(0);
+    if (argc == 5 && std::strcmp(argv[2], "restore") == 0)
+        return restoreForEver(notes, argv);
+    if (argc == 5 && std::strcmp(argv[2], "restore-once") == 0)
+        return restoreOnce(notes, argv);
+    if (argc == 4 && std::strcmp(argv[2], "copies") == 0)
+        return writeCopies(notes, argv);
+    if (argc == 4 && std::strcmp(argv[2], "check-copies") == 0)
+        return checkCopies(notes, argv);
+    if (argc == 3 && std::strcmp(argv[2], "create") == 0)
+        return create(notes);
+    if (argc == 4 && std::strcmp(argv[2], "fill") == 0)
+        return fill(notes, argv);
+    if ((argc == 4 || argc == 6) && (std::strcmp(argv[2], "backups") == 0 || std::strcmp(argv[2], "backup-once") == 0))
+        return backUp(notes, argc, argv);
+    if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[2], "edit") == 0)
+        return edit(notes, argc, argv);
+    return writeForEver(notes);
 }

@@ -91,14 +91,8 @@ QImage sampleBitmap(int w, int h)
 }
 }
 
-int main(int argc, char *argv[])
+void gradients(Sheet &sheet)
 {
-    QApplication app(argc, argv);
-    const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery.png");
-    Sheet sheet;
-    const BorderPainter painter;
-    const BorderPainter *helper = &painter;
-
     sheet.heading(QStringLiteral("Linear gradients, white to black, by angle"));
     for (int angle : {0, 45, 90, 180, 270})
         sheet.place(gradient(kCell, 80, [&](GradientPainter &g) { g.setAngle(angle); }),
@@ -125,6 +119,10 @@ int main(int argc, char *argv[])
                              }),
                     QString::fromLatin1(v.label));
 
+}
+
+void borders(Sheet &sheet, const BorderPainter *helper)
+{
     const char *appearanceNames[] = {"0 none", "1 sunken 2", "2 raised 2", "3 sunken 1", "4 raised 1", "5 etched",
                                      "6 sunken bevel", "7 raised bevel"};
     for (const bool graphic : {false, true}) {
@@ -154,7 +152,10 @@ int main(int argc, char *argv[])
             }
         }
     }
+}
 
+void buttonBackgrounds(Sheet &sheet)
+{
     sheet.heading(QStringLiteral("Shaded button backgrounds, styles 2 to 6: wide and tall, normal and held"));
     for (const bool held : {false, true}) {
         for (int style = 2; style <= 6; ++style) {
@@ -168,7 +169,10 @@ int main(int argc, char *argv[])
             }
         }
     }
+}
 
+void pictures(Sheet &sheet, const BorderPainter *helper)
+{
     sheet.heading(QStringLiteral("Tiled picture (white transparent) and state pictures"));
     {
         PictureBox buffer;
@@ -200,6 +204,20 @@ int main(int argc, char *argv[])
         paintStatePicture(button, scratch, 12, true, alignment, true);
         sheet.place(button.toImage(), QStringLiteral("state picture, align %1").arg(alignment));
     }
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery.png");
+    Sheet sheet;
+    const BorderPainter painter;
+    const BorderPainter *helper = &painter;
+
+    gradients(sheet);
+    borders(sheet, helper);
+    buttonBackgrounds(sheet);
+    pictures(sheet, helper);
 
     const QImage result = sheet.finish();
     if (!result.save(output)) {

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/Cursor.h"
+#include "engine/Database.h"
+#include "engine/DbTypes.h"
+#include "engine/Engine.h"
+#include "engine/Session.h"
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesIdentity.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "tests/notesdb/TestNotesHost.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/TestEnvironment.h"
+#include "util/Clock.h"
+#include "util/Settings.h"
+#include "util/SystemText.h"
+#include "util/WindowHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+// A notes file of its own in a temporary folder, with the messages it showed.
+struct Message
+{
+    QString text;
+    int style;
+};
+
+class Notes : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    QString m_path = m_dir.filePath(QStringLiteral("quillbox.MDB"));
+    TestNotesHost m_host;
+    Engine m_engine;
+    NotesDatabase m_notes{m_host, m_engine};
+    QList<Message> m_messages;
+
+    void SetUp() override
+    {
+        m_engine.setLockTimeout(500);
+        setMessageHook([this](const QString &text, int style) {
+            m_messages.append({text, style});
+            return 6;
+        });
+        m_notes.userName = QStringLiteral("alice");
+    }
+    void TearDown() override
+    {
+        setMessageHook({});
+        setFixedDateTime(QDateTime());
+    }
+
+    std::unique_ptr<Database> openWithPassword(bool exclusive = false)
+    {
+        return m_engine.sessions(0)->openDatabase(m_path, exclusive, !exclusive,
+                                                  QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';'));
+    }
+
+    // Runs SQL on the file behind the engine's back, as another program would.
+    void rawSql(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    Note readNote(int number)
+    {
+        const NoteRead read = m_notes.readNote(number);
+        EXPECT_TRUE(read.ok) << number;
+        return read.note;
+    }
+};
