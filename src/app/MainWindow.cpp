@@ -82,7 +82,6 @@ QueryDialog *MainWindow::commonDialog()
         m_queryDialog = new QueryDialog(this);
         m_queryDialog->setPasswordSource([this] { return m_notes.databasePassword(); });
         m_queryDialog->prepare(m_catalogue.get());
-        QueryDialog::setShared(m_queryDialog);
     }
     return m_queryDialog;
 }

@@ -19,12 +19,6 @@ namespace {
 constexpr int kFirstSymbol = 162;
 constexpr int kLastSymbol = 253;
 
-QPointer<QueryDialog> &sharedDialog()
-{
-    static QPointer<QueryDialog> dialog;
-    return dialog;
-}
-
 QPushButton *makeButton(QWidget *panel, const char *name, int index, const QString &caption, const QRect &geometry)
 {
     auto *b = new QPushButton(caption, panel);
@@ -121,22 +115,6 @@ void QueryDialog::prepare(LanguageCatalogue *catalogue)
 QString QueryDialog::text(int number, const QString &english) const
 {
     return catalogueText(m_catalogue, number, english);
-}
-
-QueryDialog *QueryDialog::shared()
-{
-    if (!sharedDialog()) {
-        auto *dialog = new QueryDialog;
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog->prepare(nullptr);
-        sharedDialog() = dialog;
-    }
-    return sharedDialog();
-}
-
-void QueryDialog::setShared(QueryDialog *dialog)
-{
-    sharedDialog() = dialog;
 }
 
 void QueryDialog::reset()
@@ -314,24 +292,4 @@ bool QueryDialog::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-QString queryPassword(int retryCount)
-{
-    return QueryDialog::shared()->passwordQuery(retryCount);
-}
-
-QString querySymbol(bool &cancel)
-{
-    return QueryDialog::shared()->selectSymbol(cancel);
-}
-
-QString querySelection(const QString &title, const QString &information, bool &cancel)
-{
-    return QueryDialog::shared()->showSelectionList(title, information, cancel);
-}
-
-void queryText(QString &text, int mode, QString &caption, QString &information, bool &cancel)
-{
-    QueryDialog::shared()->queryDialog(text, mode, caption, information, cancel);
 }

@@ -44,10 +44,6 @@ public:
     // ";PWD=password;" or empty when cancelled or left empty.
     QString passwordQuery(int retryCount);
 
-    // The instance the query helpers use; created on first use when start-up made none.
-    static QueryDialog *shared();
-    static void setShared(QueryDialog *dialog);
-
     // Controls, by their names.
     QWidget *picSymbols;
     QWidget *picQuery;
@@ -84,9 +80,3 @@ private:
     QString m_selectedText;
     int m_selectedListItem = -1;
 };
-
-// The query helpers every window uses.
-QString queryPassword(int retryCount);
-QString querySymbol(bool &cancel);
-QString querySelection(const QString &title, const QString &information, bool &cancel);
-void queryText(QString &text, int mode, QString &caption, QString &information, bool &cancel);

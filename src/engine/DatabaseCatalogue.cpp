@@ -29,10 +29,15 @@ bool validName(const QString &name)
 
 // Table definitions by schema id, shared by every open of any file: a
 // definition never changes once its table exists, and adding a table gives
-// the file a new schema id.
+// the file a new schema id. A few schemas are kept (the notes file, its
+// backups being checked); past that the cache starts again.
+constexpr qsizetype kMostKnownSchemas = 16;
+
 QHash<QString, TableDef> &knownTables(const QString &schemaId)
 {
     static QHash<QString, QHash<QString, TableDef>> known;
+    if (!known.contains(schemaId) && known.size() >= kMostKnownSchemas)
+        known.clear();
     return known[schemaId];
 }
 

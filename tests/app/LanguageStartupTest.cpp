@@ -8,6 +8,7 @@
 #include "notesdb/NotesIdentity.h"
 #include "notewindow/NoteSpelling.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 #include "util/WindowHelpers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -216,11 +218,16 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
 {
     makeDatabaseWithPassword(QStringLiteral("family"));
     int asked = 0;
+    QElapsedTimer waited;
+    waited.start();
     std::function<void()> typeNext;
     typeNext = [&] {
-        QueryDialog *dialog = QueryDialog::shared();
-        if (!dialog->isVisible()) {
-            QTimer::singleShot(10, typeNext);
+        auto *dialog = qobject_cast<QueryDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (waited.elapsed() < 10000)
+                QTimer::singleShot(10, typeNext);
+            else
+                ADD_FAILURE() << "the password dialog never came";
             return;
         }
         ++asked;
@@ -242,9 +249,9 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
 TEST_F(LanguageStartup, CancelledPasswordGivesItsMessage)
 {
     makeDatabaseWithPassword(QStringLiteral("family"));
-    QTimer::singleShot(50, [] {
-        QueryDialog *dialog = QueryDialog::shared();
-        EXPECT_TRUE(dialog->isVisible());
+    const ModalAnswer answer = whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<QueryDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
         QTest::mouseClick(dialog->cmdQuery[1], Qt::LeftButton);
     });
     auto window = start(QLocale(QLocale::German, QLocale::Germany), m_database);

@@ -207,19 +207,4 @@ TEST_F(CmnDlg, TextsComeFromTheCatalogue)
     EXPECT_EQ(german.cmbSymbols->itemText(0), QString::fromUtf8("  ¢   Zeichen Nr. 162"));
 }
 
-TEST_F(CmnDlg, HelpersUseTheSharedDialog)
-{
-    QueryDialog::setShared(&m_dlg);
-    bool cancel = false;
-    QString text, caption, information;
-    answer([&] { QTest::mouseClick(m_dlg.cmdQuery[1], Qt::LeftButton); },
-           [&] {
-               queryText(text, QueryDialog::SearchQuery, caption, information, cancel);
-               return 0;
-           });
-    EXPECT_TRUE(cancel);
-    EXPECT_EQ(queryPassword(0), QStringLiteral(";PWD=xoblliuq;"));
-    QueryDialog::setShared(nullptr);
-}
-
 }

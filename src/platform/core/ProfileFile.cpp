@@ -67,11 +67,21 @@ struct Cached
 };
 
 // Files are parsed once and again only after they change on disk: start-up
-// asks the options file for dozens of keys.
+// asks the options file for dozens of keys. The program reads two or three
+// files; a few more are kept, and past that the cache starts again.
+constexpr qsizetype kMostCachedFiles = 8;
+
 QHash<QString, Cached> &cache()
 {
     static QHash<QString, Cached> files;
     return files;
+}
+
+Cached &cacheFile(const QString &path, Cached file)
+{
+    if (!cache().contains(path) && cache().size() >= kMostCachedFiles)
+        cache().clear();
+    return *cache().insert(path, std::move(file));
 }
 
 Lines parse(const QByteArray &bytes)
@@ -114,7 +124,7 @@ const Lines *readLines(const QString &path)
     Stamp after;
     if (!stampOf(path, after) || !(after == stamp))
         stamp.size = -1;
-    return &cache().insert(path, Cached{stamp, parse(bytes), {}})->lines;
+    return &cacheFile(path, Cached{stamp, parse(bytes), {}}).lines;
 }
 
 QString sectionName(const QString &line);
@@ -308,7 +318,7 @@ bool ProfileFile::writeString(const QString &path, const QString &section, const
         return false;
     Stamp stamp;
     if (stampOf(path, stamp))
-        cache().insert(path, Cached{stamp, std::move(file), {}});
+        cacheFile(path, Cached{stamp, std::move(file), {}});
     else
         cache().remove(path);
     return true;
