@@ -146,6 +146,7 @@ NoteWindow *MainWindow::loadNoteWindow()
         m_noteWindow = new NoteWindow(this);
         m_noteWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_noteWindow->setCatalogue(m_catalogue.get());
+        m_noteWindow->setPrinterSettings(&m_printerSettings);
         m_noteWindow->setFolders(m_programFolder, m_dataFolder);
         m_noteWindow->setWindowIcon(windowIcon());
         if (m_catalogue)

@@ -8,6 +8,7 @@
 #include "notesdb/NotesHost.h"
 #include "notewindow/NoteSpelling.h"
 #include "notewindow/NoteWindow.h"
+#include "platform/gui/Printer.h"
 #include "util/TextSearch.h"
 
 #include <QDateTime>
@@ -211,7 +212,8 @@ private:
     QString m_programFolder;
     QString m_baseName;
     QString m_settingsFile;
-    QString m_optionsFile;  // the program folder's options file, never written
+    QString m_optionsFile;
+    PrinterSettings m_printerSettings;  // what Printer Setup chose, for every note window of the run  // the program folder's options file, never written
     QString m_dataFolder;
     QString m_databasePath;
     QRect m_placedOuter;  // outer rectangle start-up placed the window at

@@ -167,10 +167,7 @@ public:
     // Prints the whole text between the margins (converted in place to twips
     // when eValueUnit is 1440 or 567), header in the first line of every page,
     // page labels from the second page on when asked. False for an empty text,
-    // which leaves the printer untouched. The first form prints on the
-    // printer the last setup chose (PrinterSettings::Saved).
-    bool printText(float &marginLeft, float &marginTop, float &marginRight, float &marginBottom, int eValueUnit,
-                   const QString &header, bool printPageNumber = false);
+    // which leaves the printer untouched.
     bool printText(Printer &printer, float &marginLeft, float &marginTop, float &marginRight, float &marginBottom,
                    int eValueUnit, const QString &header, bool printPageNumber = false);
     bool isPrinting() const { return m_printer != nullptr; }

@@ -92,15 +92,6 @@ void NoteTextEdit::applyPrintFont(Printer &printer, const QFont &font, quint32 c
     printer.setCurrentX(0);
 }
 
-bool NoteTextEdit::printText(float &marginLeft, float &marginTop, float &marginRight, float &marginBottom, int eValueUnit,
-                         const QString &header, bool printPageNumber)
-{
-    if (text().isEmpty())
-        return false;
-    Printer printer(PrinterSettings::saved());
-    return printText(printer, marginLeft, marginTop, marginRight, marginBottom, eValueUnit, header, printPageNumber);
-}
-
 bool NoteTextEdit::printText(Printer &printer, float &marginLeft, float &marginTop, float &marginRight, float &marginBottom,
                          int eValueUnit, const QString &header, bool printPageNumber)
 {

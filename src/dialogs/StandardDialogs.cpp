@@ -201,12 +201,11 @@ bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bo
     return true;
 }
 
-void showPrinterSetup(QWidget *owner, const std::function<QString(int, const QString &)> &text)
+void showPrinterSetup(QWidget *owner, PrinterSettings &saved, const std::function<QString(int, const QString &)> &text)
 {
     const auto tr = [&text](int number, const char *english) {
         return text ? text(number, QString::fromUtf8(english)) : QString::fromUtf8(english);
     };
-    PrinterSettings &saved = PrinterSettings::saved();
     Printer current(saved);
     QPageLayout layout = current.device()->pageLayout();
 

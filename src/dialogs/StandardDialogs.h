@@ -5,6 +5,7 @@
 #include <functional>
 
 class QWidget;
+struct PrinterSettings;
 
 // The file, colour, font and printer dialogs behind plain functions whose
 // arguments and results are the ones older callers expect. Colours are
@@ -34,7 +35,8 @@ bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bo
 
 // Chooses the printer, paper and orientation; the choice is kept for the next setup and
 // for printing. text gives the dialog's texts in the active language.
-void showPrinterSetup(QWidget *owner, const std::function<QString(int, const QString &)> &text = {});
+void showPrinterSetup(QWidget *owner, PrinterSettings &settings,
+                      const std::function<QString(int, const QString &)> &text = {});
 
 // The font description's arithmetic: the height (negative) of a size at a
 // DPI, rounded, and the size of a height, not rounded.

@@ -2,6 +2,7 @@
 
 #include "notesdb/Note.h"
 #include "notewindow/NoteSpelling.h"
+#include "platform/gui/Printer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -31,6 +32,9 @@ public:
     // The catalogue the window's texts come from, and the folders the system
     // information window shows.
     void setCatalogue(LanguageCatalogue *catalogue) { m_catalogue = catalogue; }
+    // The printer, paper and orientation Printer Setup chose, kept by the
+    // program for the run; the window keeps its own until given one.
+    void setPrinterSettings(PrinterSettings *settings) { m_printerSettings = settings ? settings : &m_ownPrinterSettings; }
     void setFolders(const QString &programFolder, const QString &dataFolder);
 
     // The note: SetNote shows a whole note and clears the change flag;
@@ -128,6 +132,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    PrinterSettings m_ownPrinterSettings;
+    PrinterSettings *m_printerSettings = &m_ownPrinterSettings;
     void buildMenus();
     void buildSpellingItems();
     void buildToolbar();

@@ -175,7 +175,7 @@ void NoteWindow::printNote()
     if (title.isEmpty())
         title = QApplication::applicationName();
     float left = 2.5f, top = 1.5f, right = 2.0f, bottom = 1.5f;
-    PrinterSettings settings = PrinterSettings::saved();
+    PrinterSettings settings = *m_printerSettings;
     // Without any printer the note goes into a PDF file the user names: printing never fails silently.
     const bool toFile = settings.outputFile.isEmpty() && !PrinterSettings::systemHasPrinters();
     // The PDF is named after the note's title (a file name without folders), and carries it inside.
@@ -202,7 +202,7 @@ void NoteWindow::printNote()
 
 void NoteWindow::printerSetup()
 {
-    showPrinterSetup(this, [this](int number, const QString &english) { return text(number, english); });
+    showPrinterSetup(this, *m_printerSettings, [this](int number, const QString &english) { return text(number, english); });
 }
 
 Note NoteWindow::currentLook() const

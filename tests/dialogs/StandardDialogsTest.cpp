@@ -174,8 +174,8 @@ TEST(ColorDialog, ChosenColourComesBackAsColourValue)
 
 TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
 {
-    PrinterSettings::saved() = PrinterSettings();
-    PrinterSettings::saved().outputFile = QDir::temp().filePath(QStringLiteral("setup.pdf"));
+    PrinterSettings saved;
+    saved.outputFile = QDir::temp().filePath(QStringLiteral("setup.pdf"));
     const ModalAnswer answer9 = whenModal([](QWidget *modal) {
         // The printer is chosen here too; without any, printing goes into a PDF file.
         auto *printers = modal->findChild<QComboBox *>(QStringLiteral("printer"));
@@ -190,22 +190,21 @@ TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
         landscape->click();
         qobject_cast<QDialog *>(modal)->accept();
     });
-    showPrinterSetup(nullptr);
-    ASSERT_TRUE(PrinterSettings::saved().valid);
-    EXPECT_EQ(PrinterSettings::saved().pageLayout.orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(PrinterSettings::saved().pageLayout.pageSize().id(), QPageSize::A5);
+    showPrinterSetup(nullptr, saved);
+    ASSERT_TRUE(saved.valid);
+    EXPECT_EQ(saved.pageLayout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(saved.pageLayout.pageSize().id(), QPageSize::A5);
     bool landscapeShown = false;
     const ModalAnswer answer10 = whenModal([&](QWidget *modal) {
         auto *landscape = modal->findChild<QRadioButton *>(QStringLiteral("landscape"));
         landscapeShown = landscape && landscape->isChecked();
         qobject_cast<QDialog *>(modal)->reject();
     });
-    showPrinterSetup(nullptr);
+    showPrinterSetup(nullptr, saved);
     EXPECT_TRUE(landscapeShown);
     // The printing that follows uses it.
-    Printer printer(PrinterSettings::saved());
+    Printer printer(saved);
     EXPECT_EQ(printer.orientation(), 2);
-    PrinterSettings::saved() = PrinterSettings();
 }
 
 TEST(SysInfo, FactsAreFormattedAsTheWindowShowsThem)

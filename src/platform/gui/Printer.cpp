@@ -10,12 +10,6 @@ constexpr double kTwipsPerInch = 1440.0;
 constexpr double kTwipsPerPoint = 20.0;
 }
 
-PrinterSettings &PrinterSettings::saved()
-{
-    static PrinterSettings settings;
-    return settings;
-}
-
 bool PrinterSettings::systemHasPrinters()
 {
     return !QPrinterInfo::availablePrinterNames().isEmpty();

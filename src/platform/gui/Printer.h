@@ -21,9 +21,6 @@ struct PrinterSettings
     int duplex = 0;
     int copies = 1;
     bool valid = false;
-
-    // The settings kept for the next setup and for printing, process-wide.
-    static PrinterSettings &saved();
     // True when the system knows at least one printer.
     static bool systemHasPrinters();
 };
