@@ -238,10 +238,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillbox"));
-    setMessageHook([](const QString &text, int) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return 6;
-    });
     QTemporaryDir dir;
     workDir = &dir;
     benchmark::Initialize(&argc, argv);

@@ -28,7 +28,11 @@ Engine *engine = nullptr;
 
 StartupEnvironment environment()
 {
-    return StartupEnvironment{workDir->filePath(QStringLiteral("quillbox")), QString()};
+    // Messages go to the log: a benchmark has nobody to answer them.
+    return StartupEnvironment{workDir->filePath(QStringLiteral("quillbox")), QString(), [](const QString &text, int) {
+                                  std::fprintf(stderr, "message: %s\n", qPrintable(text));
+                                  return 6;
+                              }};
 }
 
 // A main window on a notes file, with the password that opens it.
@@ -389,10 +393,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
-    setMessageHook([](const QString &text, int) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return 6;
-    });
     QTemporaryDir dir;
     workDir = &dir;
     Engine theEngine;

@@ -44,7 +44,8 @@ QString withSlash(const QString &folder)
 }
 
 MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *parent)
-    : QMainWindow(parent), m_environment(std::move(environment)), m_notes(*this, engine)
+    : QMainWindow(parent), m_environment(std::move(environment)), m_messages(m_environment.messages),
+      m_notes(*this, engine)
 {
     // The window's name in the language file, which users' files keep.
     setObjectName(QStringLiteral("frmMain"));
@@ -81,6 +82,7 @@ QueryDialog *MainWindow::commonDialog()
     if (!m_queryDialog) {
         m_queryDialog = new QueryDialog(this);
         m_queryDialog->setPasswordSource([this] { return m_notes.databasePassword(); });
+        m_queryDialog->setHelp(&m_help);
         m_queryDialog->prepare(m_catalogue.get());
     }
     return m_queryDialog;
@@ -102,12 +104,12 @@ QString MainWindow::text(int number, const QString &english) const
 
 void MainWindow::tell(const QString &message, bool isError)
 {
-    ::showMessage(message, isError);
+    m_messages.show(message, isError);
 }
 
 int MainWindow::ask(const QString &question, const QStringList &answers, int defaultAnswer)
 {
-    return askChoice(question, answers, defaultAnswer);
+    return m_messages.ask(question, answers, defaultAnswer);
 }
 
 bool MainWindow::terminating() const
@@ -136,7 +138,7 @@ void MainWindow::showMessage(const QString &text, bool isError, int /*resource*/
 {
     // Nobody is left to read it once the session is ending.
     if (!m_terminationRequested)
-        ::showMessage(text, isError);
+        m_messages.show(text, isError);
 }
 
 NoteWindow *MainWindow::loadNoteWindow()
@@ -147,6 +149,8 @@ NoteWindow *MainWindow::loadNoteWindow()
         m_noteWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_noteWindow->setCatalogue(m_catalogue.get());
         m_noteWindow->setPrinterSettings(&m_printerSettings);
+        m_noteWindow->setMessages(&m_messages);
+        m_noteWindow->setHelp(&m_help);
         m_noteWindow->setFolders(m_programFolder, m_dataFolder);
         m_noteWindow->setWindowIcon(windowIcon());
         if (m_catalogue)
@@ -276,7 +280,7 @@ void MainWindow::initApplication()
     const QFileInfo program(m_environment.programFile);
     m_programFolder = withSlash(program.absolutePath());
     m_baseName = program.completeBaseName();
-    setHelpFile(m_programFolder + m_baseName + QStringLiteral(".html"));
+    m_help.setFile(m_programFolder + m_baseName + QStringLiteral(".html"));
     const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
     m_optionsFile = optionsFile;
 
@@ -347,7 +351,7 @@ void MainWindow::applyToolkitLanguage()
         && m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(m_qtTranslator.get());
-    setHelpLanguage(m_catalogue->activeLanguageId(), getResourceString(49, QStringLiteral("Quillbox Help")));
+    m_help.setLanguage(m_catalogue->activeLanguageId(), getResourceString(49, QStringLiteral("Quillbox Help")));
 }
 
 void MainWindow::centerAtDesignedSize()
@@ -458,7 +462,7 @@ bool MainWindow::mayQuit()
                                                  "its text elsewhere with File, Save As, or free some space and close "
                                                  "Quillbox again."))
                 .arg(m_session->failureReason());
-        ::showMessage(text, true);
+        m_messages.show(text, true);
         showNoteWindow();
         return false;
     }
@@ -469,7 +473,7 @@ bool MainWindow::mayQuit()
         if (m_terminationRequested)
             qWarning("%s", qPrintable(text));
         else
-            ::showMessage(text, true);
+            m_messages.show(text, true);
     }
     m_followTimer.stop();
     m_usersTimer.stop();

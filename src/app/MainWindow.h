@@ -9,6 +9,8 @@
 #include "notewindow/NoteSpelling.h"
 #include "notewindow/NoteWindow.h"
 #include "platform/gui/Printer.h"
+#include "util/Help.h"
+#include "util/Messages.h"
 #include "util/TextSearch.h"
 
 #include <QDateTime>
@@ -62,6 +64,9 @@ public:
     void showStartupWindow();
 
     QString settingsFile() const { return m_settingsFile; }
+    // Where messages and questions go, and the help pages with their window.
+    Messages &messages() { return m_messages; }
+    Help &help() { return m_help; }
     QString programFolder() const { return m_programFolder; }
     QString baseName() const { return m_baseName; }
     QString dataFolder() const { return m_dataFolder; }
@@ -213,6 +218,8 @@ private:
     QString m_baseName;
     QString m_settingsFile;
     QString m_optionsFile;
+    Messages m_messages;  // where messages and questions go
+    Help m_help;          // the help pages and their window
     PrinterSettings m_printerSettings;  // what Printer Setup chose, for every note window of the run  // the program folder's options file, never written
     QString m_dataFolder;
     QString m_databasePath;

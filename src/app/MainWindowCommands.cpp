@@ -159,7 +159,7 @@ void MainWindow::quitAsked()
 
 void MainWindow::helpAsked()
 {
-    showHelp();
+    m_help.show();
 }
 
 void MainWindow::systemInformationAsked()
@@ -354,7 +354,7 @@ int MainWindow::exportAllNotes(const QString &folder)
         return QFileInfo::exists(QDir(folder).filePath(NoteExport::fileName(n)));
     });
     if (clash) {
-        const int answer = askChoice(
+        const int answer = m_messages.ask(
             folder + QStringLiteral("\r\n")
                 + getResourceString(67, QStringLiteral("Some of these files exist already. Replace them, or keep both "
                                                        "(the new ones numbered)?")),
@@ -415,6 +415,6 @@ void MainWindow::setLanguage(const QString &id)
         m_noteWindow->refreshShortcutTexts();
         m_noteWindow->setReadOnly(m_noteWindow->isReadOnly());
     }
-    if (HelpViewer::instance() && HelpViewer::instance()->isVisible())
-        showHelp();
+    if (m_help.viewer() && m_help.viewer()->isVisible())
+        m_help.show();
 }

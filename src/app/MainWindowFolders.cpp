@@ -203,7 +203,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
-            showHelp();
+            m_help.show();
             return true;
         }
     }
@@ -407,7 +407,7 @@ void MainWindow::anotherStartNamed(const QString &path)
                     true, 100);
         return;
     }
-    const int answer = askChoice(
+    const int answer = m_messages.ask(
         getResourceString(101, QStringLiteral("Quillbox was started again with the notes file %1. It shows %2. Switch "
                                               "to %1? An open note is written first."))
             .arg(named, m_notes.databaseFile),
@@ -520,7 +520,7 @@ void MainWindow::offerRecovery()
         list += QStringLiteral("\r\n") + (c.mine.title.isEmpty() ? QStringLiteral("No. %1").arg(c.mine.number) : c.mine.title)
                 + QStringLiteral(" \u2014 ") + QLocale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
                 + QStringLiteral(", ") + QLocale().formattedDataSize(c.size);
-    const int answer = askChoice(
+    const int answer = m_messages.ask(
         getResourceString(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. Restore "
                                              "them (each opens with the recovered text, written when you close it), or "
                                              "discard them?"))
@@ -528,7 +528,7 @@ void MainWindow::offerRecovery()
         {getResourceString(93, QStringLiteral("&Restore")), getResourceString(94, QStringLiteral("&Discard"))}, 0);
     if (answer == 1) {
         // Nothing is deleted without a second word; kept, they are offered again next time.
-        if (askChoice(getResourceString(95, QStringLiteral("Discard the recovered text of these notes for good?")),
+        if (m_messages.ask(getResourceString(95, QStringLiteral("Discard the recovered text of these notes for good?")),
                       {getResourceString(94, QStringLiteral("&Discard")), getResourceString(70, QStringLiteral("&Cancel"))},
                       1)
             == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Messages.h"
+
 #include <QString>
 
 // What start-up reads from the running process. Tests hand in their own.
@@ -7,6 +9,8 @@ struct StartupEnvironment
 {
     QString programFile;  // real path of the executable, symlinks resolved
     QString commandLine;  // the arguments as one text, untrimmed
+    // Where messages and questions go instead of a box (tests); none shows boxes.
+    Messages::Responder messages = {};
 
     static StartupEnvironment fromApplication();
 };

@@ -1,6 +1,7 @@
 #include "dialogs/QueryDialog.h"
 
 #include "i18n/LanguageCatalogue.h"
+#include "util/Help.h"
 #include "util/WindowHelpers.h"
 
 #include <QApplication>
@@ -101,7 +102,10 @@ QueryDialog::QueryDialog(QWidget *parent) : QDialog(parent)
 
     // F1 opens the help; Alt+F1 does nothing.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { showHelp(); });
+    connect(help, &QShortcut::activated, this, [this] {
+        if (m_help)
+            m_help->show();
+    });
 }
 
 void QueryDialog::prepare(LanguageCatalogue *catalogue)

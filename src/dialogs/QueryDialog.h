@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+class Help;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,8 @@ public:
     void prepare(LanguageCatalogue *catalogue);
     // Where PasswordQuery takes the configured password from.
     void setPasswordSource(std::function<QString()> source) { m_passwordSource = std::move(source); }
+    // The help F1 shows here.
+    void setHelp(Help *help) { m_help = help; }
 
     bool dialogAborted() const { return m_dialogAborted; }
     void setDialogAborted(bool value) { m_dialogAborted = value; }
@@ -76,6 +79,7 @@ private:
 
     LanguageCatalogue *m_catalogue = nullptr;
     std::function<QString()> m_passwordSource;
+    Help *m_help = nullptr;
     bool m_dialogAborted = false;
     QString m_selectedText;
     int m_selectedListItem = -1;

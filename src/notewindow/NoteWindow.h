@@ -3,6 +3,8 @@
 #include "notesdb/Note.h"
 #include "notewindow/NoteSpelling.h"
 #include "platform/gui/Printer.h"
+#include "util/Help.h"
+#include "util/Messages.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -35,6 +37,9 @@ public:
     // The printer, paper and orientation Printer Setup chose, kept by the
     // program for the run; the window keeps its own until given one.
     void setPrinterSettings(PrinterSettings *settings) { m_printerSettings = settings ? settings : &m_ownPrinterSettings; }
+    // Where its messages go and the help F1 shows, the program's; none given: boxes, and no help.
+    void setMessages(const Messages *messages) { m_messages = messages ? messages : &m_ownMessages; }
+    void setHelp(Help *help) { m_help = help; }
     void setFolders(const QString &programFolder, const QString &dataFolder);
 
     // The note: SetNote shows a whole note and clears the change flag;
@@ -132,6 +137,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Messages m_ownMessages;
+    const Messages *m_messages = &m_ownMessages;
+    Help *m_help = nullptr;
     PrinterSettings m_ownPrinterSettings;
     PrinterSettings *m_printerSettings = &m_ownPrinterSettings;
     void buildMenus();

@@ -109,9 +109,9 @@ bool NoteWindow::importFile(const QString &path)
         // The body keeps what it had; the user learns which file and why.
         const int error = m_txtInfo[1]->lastSystemError();
         if (error == EISDIR || error == EILSEQ)
-            showMessage(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);
+            m_messages->show(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);
         else
-            showMessage(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
+            m_messages->show(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
                             + reasonOf(error),
                         true);
         return false;
@@ -159,7 +159,7 @@ void NoteWindow::saveTextAs()
     const int error = FileSystem::replaceFile(path, TextCodec::encodeLocalText(content));
     if (error != 0) {
         // The system's own reason, not one rebuilt from the old error numbers.
-        showMessage(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
+        m_messages->show(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
                         + reasonOf(error),
                     true);
         return;
@@ -195,7 +195,7 @@ void NoteWindow::printNote()
     Printer printer(settings);
     printer.device()->setDocName(m_title.trimmed().isEmpty() ? title : m_title.trimmed());
     if (m_txtInfo[1]->printText(printer, left, top, right, bottom, 567, title) && toFile)
-        showMessage(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
+        m_messages->show(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
                         + settings.outputFile,
                     false);
 }
@@ -518,7 +518,8 @@ void NoteWindow::toggleWrapLines()
 
 void NoteWindow::help()
 {
-    showHelp();
+    if (m_help)
+        m_help->show();
 }
 
 void NoteWindow::systemInformation()

@@ -8,14 +8,6 @@
 #include <QScreen>
 #include <QUrl>
 
-namespace {
-QPointer<HelpViewer> &theViewer()
-{
-    static QPointer<HelpViewer> viewer;
-    return viewer;
-}
-}
-
 HelpViewer::HelpViewer()
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -64,19 +56,11 @@ void HelpViewer::fitScreen()
     move(placed.topLeft());
 }
 
-HelpViewer *HelpViewer::instance()
-{
-    return theViewer();
-}
-
-HelpViewer *HelpViewer::showFile(const QString &path, const QString &title)
+void HelpViewer::showFile(const QString &path, const QString &title, bool fresh)
 {
     QWidget *modal = QApplication::activeModalWidget();
     QWidget *from = modal ? modal : QApplication::activeWindow();
-    const bool fresh = !theViewer();
-    if (fresh)
-        theViewer() = new HelpViewer;
-    HelpViewer *viewer = theViewer();
+    HelpViewer *viewer = this;
     // Asked from a dialog: a window of that dialog's, so that it takes clicks
     // while the dialog waits, and stands above it.
     if (modal && modal != viewer && viewer->parentWidget() != modal) {
@@ -103,5 +87,4 @@ HelpViewer *HelpViewer::showFile(const QString &path, const QString &title)
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
-    return viewer;
 }

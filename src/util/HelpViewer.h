@@ -8,15 +8,14 @@ class HelpViewer : public QTextBrowser
 {
     Q_OBJECT
 public:
-    // Shows (creating on first use) the help window on the file and brings it forward.
-    static HelpViewer *showFile(const QString &path, const QString &title = QString());
-    static HelpViewer *instance();
+    HelpViewer();
+    // Shows the file and brings the window forward; a fresh window opens over the window help was asked from.
+    void showFile(const QString &path, const QString &title, bool fresh);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    HelpViewer();
     void fitScreen();
 };

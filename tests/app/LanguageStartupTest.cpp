@@ -45,13 +45,14 @@ protected:
     QLocale m_savedLocale;
     QStringList m_messages;
     QList<int> m_styles;
+    Messages::Responder m_responder;  // where the windows made here send their messages
 
     void SetUp() override
     {
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_SHIPPED_INI), m_programDir.filePath(QStringLiteral("quillbox.INI"))));
         QFile::setPermissions(m_programDir.filePath(QStringLiteral("quillbox.INI")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        setMessageHook([this](const QString &text, int style) {
+        m_responder = ([this](const QString &text, int style) {
             m_messages << text;
             m_styles << style;
             return 6;
@@ -59,14 +60,13 @@ protected:
     }
     void TearDown() override
     {
-        setMessageHook({});
         QLocale::setDefault(m_savedLocale);
     }
 
     std::unique_ptr<MainWindow> start(QLocale locale, const QString &commandLine)
     {
         QLocale::setDefault(locale);
-        auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine});
+        auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine, m_responder});
         EXPECT_TRUE(window->start());
         return window;
     }

@@ -343,13 +343,15 @@ TEST_F(NoteSessionFlow, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdin
         {"back colour", [](NoteWindow &w) { w.chooseBackColor(); }},
         {"system configuration", [](NoteWindow &w) { w.systemInformation(); }},
     };
-    setMessageHook({});
+    // Real boxes: a termination must end them too.
+    m_responder = nullptr;
+    m_window->messages().setResponder(nullptr);
     TerminationSignals termination;
     int number = 30;
     for (const auto &c : cases) {
         ++number;
         if (!m_window) {
-            m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database});
+            m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database, m_responder});
             ASSERT_TRUE(m_window->start());
             m_window->show();
         }

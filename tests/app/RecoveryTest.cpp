@@ -41,7 +41,7 @@ protected:
     // The next start, on the same data folder and notes file.
     void startAgain()
     {
-        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database});
+        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database, m_responder});
         ASSERT_TRUE(m_window->start());
         m_window->show();
         QElapsedTimer waited;
@@ -122,7 +122,7 @@ TEST_F(Recovery, DiscardAsksOnceMoreAndDamagedCopiesAreMovedAsideAndNamed)
     m_window.reset();
     m_messages.clear();
     m_choice = 0;
-    setMessageHook([this](const QString &text, int style) {
+    m_responder = ([this](const QString &text, int style) {
         m_messages << text;
         return style == 32 ? (m_messages.size() == 1 ? 1 : 0) : 6;
     });

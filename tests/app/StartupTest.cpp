@@ -46,10 +46,11 @@ protected:
     QString m_optionsFile = m_programDir.filePath(QStringLiteral("quillbox.INI"));
     QString m_dataFolder = TestEnvironment::userRoot() + QStringLiteral("/data/quillbox");
     QStringList m_messages;
+    Messages::Responder m_responder;  // where the windows made here send their messages
 
     void SetUp() override
     {
-        setMessageHook([this](const QString &text, int) {
+        m_responder = ([this](const QString &text, int) {
             m_messages << text;
             return 6;
         });
@@ -57,14 +58,13 @@ protected:
     }
     void TearDown() override
     {
-        setMessageHook({});
         setUseSettingsStore(false);
         setFixedDateTime(QDateTime());
     }
 
     std::unique_ptr<MainWindow> start(const QString &commandLine = QString())
     {
-        auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine});
+        auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine, m_responder});
         EXPECT_TRUE(window->start());
         return window;
     }
@@ -90,7 +90,7 @@ TEST_F(Startup, WorksOutEveryPathWithoutAnOptionsFile)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillbox"));
     EXPECT_EQ(window->programFolder(), m_programDir.path() + QLatin1Char('/'));
     EXPECT_EQ(window->baseName(), QStringLiteral("quillbox"));
-    EXPECT_EQ(helpFile(), m_programDir.filePath(QStringLiteral("quillbox.html")));
+    EXPECT_EQ(window->help().file(), m_programDir.filePath(QStringLiteral("quillbox.html")));
     EXPECT_EQ(window->settingsFile(), m_optionsFile);
     EXPECT_EQ(window->dataFolder(), m_dataFolder);
     EXPECT_TRUE(QFileInfo(m_dataFolder).isDir());
@@ -303,7 +303,7 @@ TEST_F(Startup, TitleWindowCoversOnlyASlowStart)
     QTemporaryDir folder;
     const QDateTime startedAt(QDate(2027, 3, 1), QTime(9, 0));
     setFixedDateTime(startedAt);
-    setMessageHook([startedAt](const QString &, int) {
+    m_responder = ([startedAt](const QString &, int) {
         setFixedDateTime(startedAt.addMSecs(301));
         return 1;
     });
@@ -320,10 +320,10 @@ TEST_F(Startup, F1OpensTheHelpWindow)
     window->show();
     QApplication::setActiveWindow(window.get());
     QTest::keyClick(window.get(), Qt::Key_F1);
-    ASSERT_NE(HelpViewer::instance(), nullptr);
-    EXPECT_TRUE(HelpViewer::instance()->toPlainText().contains(QStringLiteral("Main help")));
-    EXPECT_EQ(HelpViewer::instance()->windowTitle(), QStringLiteral("Quillbox Help"));
-    HelpViewer::instance()->close();
+    ASSERT_NE(window->help().viewer(), nullptr);
+    EXPECT_TRUE(window->help().viewer()->toPlainText().contains(QStringLiteral("Main help")));
+    EXPECT_EQ(window->help().viewer()->windowTitle(), QStringLiteral("Quillbox Help"));
+    window->help().viewer()->close();
     QApplication::processEvents();
 
     // From a dialog too: the help comes up over it, the dialog stays.
@@ -331,13 +331,13 @@ TEST_F(Startup, F1OpensTheHelpWindow)
     bool helped = false;
     const ModalAnswer answer = whenModal([&](QWidget *modal) {
         QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_F1);
-        helped = HelpViewer::instance() && HelpViewer::instance()->isVisible();
+        helped = window->help().viewer() && window->help().viewer()->isVisible();
         qobject_cast<QDialog *>(modal)->reject();
     });
     dialog.exec();
     EXPECT_TRUE(helped);
-    if (HelpViewer::instance())
-        HelpViewer::instance()->close();
+    if (window->help().viewer())
+        window->help().viewer()->close();
 }
 
 TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)
@@ -486,7 +486,7 @@ TEST_F(Startup, TerminationDuringAStartupMessageClosesTheOrdinaryWay)
     // A damaged file on the command line brings up a real message box; a SIGTERM then arrives.
     const QString damaged = TestEnvironment::writeFile(m_programDir.filePath(QStringLiteral("damaged.MDB")),
                                                        QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(3000, 'z'));
-    setMessageHook({});
+    m_responder = nullptr;
     TerminationSignals termination;
     bool sawMessage = false;
     QTimer poll;
@@ -498,7 +498,7 @@ TEST_F(Startup, TerminationDuringAStartupMessageClosesTheOrdinaryWay)
         }
     });
     poll.start(10);
-    auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, damaged});
+    auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, damaged, m_responder});
     QObject::connect(&termination, &TerminationSignals::terminationRequested, window.get(), &MainWindow::requestTermination);
     EXPECT_FALSE(window->start());
     EXPECT_TRUE(sawMessage);

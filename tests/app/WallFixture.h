@@ -26,20 +26,21 @@ protected:
     QString m_database = m_programDir.filePath(QStringLiteral("notes.MDB"));
     std::unique_ptr<MainWindow> m_window;
     QStringList m_messages;  // every message and question shown
+    Messages::Responder m_responder;  // where the windows made here send them
     int m_choice = 0;        // the answer to a question with buttons of its own
 
     void SetUp() override
     {
-        setMessageHook([this](const QString &text, int style) {
+        m_responder = ([this](const QString &text, int style) {
             m_messages << text;
             return style == 32 ? m_choice : 6;
         });
         // Created first, then named on the command line.
         {
-            MainWindow first(m_engine, StartupEnvironment{m_program, QString()});
+            MainWindow first(m_engine, StartupEnvironment{m_program, QString(), m_responder});
             first.notes().createDatabase(m_database);
         }
-        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database});
+        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database, m_responder});
         ASSERT_TRUE(m_window->start());
         m_window->show();
         // Start-up puts the window back where it was placed once it is mapped; let that happen first.
@@ -50,7 +51,6 @@ protected:
         if (m_window)
             m_window->close();
         m_window.reset();
-        setMessageHook({});
         setFixedDateTime(QDateTime());
     }
 

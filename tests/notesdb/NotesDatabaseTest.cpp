@@ -355,7 +355,7 @@ TEST_F(Notes, InUseMarksNameTheOtherUserUntilTheyGoStale)
 {
     setFixedDateTime(QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
-    TestNotesHost bobsHost;
+    TestNotesHost bobsHost{&m_messages};
     NotesDatabase bob(bobsHost, m_engine);
     bob.databaseFile = m_path;
     bob.connectString = m_notes.connectString;

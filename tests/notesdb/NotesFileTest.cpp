@@ -8,7 +8,7 @@ TEST_F(Notes, ReadOnlyNotesFileOpensReadOnlyAndKeepsItsPermissions)
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     ::chmod(m_path.toUtf8().constData(), 0444);
     const QByteArray before = TestEnvironment::readFile(m_path);
-    TestNotesHost later;
+    TestNotesHost later{&m_messages};
     NotesDatabase opening(later, m_engine);
     opening.userName = QStringLiteral("alice");
     ASSERT_TRUE(opening.openDatabaseFile(m_path));
@@ -35,7 +35,7 @@ TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
         ASSERT_TRUE(db->newPassword(builtInDatabasePassword(), QStringLiteral("other")));
     }
     {
-        TestNotesHost asked;
+        TestNotesHost asked{&m_messages};
         asked.typedPasswords = {QStringLiteral("wrong"), QStringLiteral("also wrong"), QStringLiteral("still"),
                                 QStringLiteral("other")};
         NotesDatabase db(asked, m_engine);
@@ -45,7 +45,7 @@ TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
         EXPECT_EQ(db.readFolders().size(), 88);
     }
     m_messages.clear();
-    TestNotesHost cancelled;
+    TestNotesHost cancelled{&m_messages};
     cancelled.typedPasswords = {QStringLiteral("wrong")};
     NotesDatabase db(cancelled, m_engine);
     EXPECT_FALSE(db.openDatabaseFile(m_path));
@@ -64,7 +64,7 @@ TEST_F(Notes, ReadingFoldersAsksAtMostThreeTimesAndTriesEveryAnswer)
         ASSERT_TRUE(db->newPassword(builtInDatabasePassword(), QStringLiteral("other")));
     }
     for (const bool thirdFits : {false, true}) {
-        TestNotesHost asked;
+        TestNotesHost asked{&m_messages};
         asked.typedPasswords = {QStringLiteral("a"), QStringLiteral("b"),
                                 thirdFits ? QStringLiteral("other") : QStringLiteral("c"), QStringLiteral("other")};
         NotesDatabase db(asked, m_engine);
@@ -80,7 +80,7 @@ TEST_F(Notes, FileHeldByAnotherProcessIsReportedAsInUse)
     HeldLock other(m_path, true);
     ASSERT_TRUE(other.isLocked());
     m_messages.clear();
-    TestNotesHost later;
+    TestNotesHost later{&m_messages};
     NotesDatabase db(later, m_engine);
     EXPECT_FALSE(db.openDatabaseFile(m_path));
     ASSERT_EQ(m_messages.size(), 1);
@@ -113,7 +113,7 @@ TEST_F(Notes, TableNamesMatchIgnoringCaseAndOnlyTheLockFileGetsWritable)
     ASSERT_TRUE(QFileInfo::exists(lockFile));
     ::chmod(m_path.toUtf8().constData(), 0444);
     ::chmod(lockFile.toUtf8().constData(), 0444);
-    TestNotesHost later;
+    TestNotesHost later{&m_messages};
     NotesDatabase db(later, m_engine);
     EXPECT_TRUE(db.checkDatabase(m_path, QStringLiteral("NOTES1")));
     EXPECT_TRUE(db.openDatabaseFile(m_path));
@@ -206,7 +206,7 @@ TEST_F(Notes, NotesFileExistsWholeOrNotAtAll)
 {
     // A creation that fails half-way leaves nothing behind, not even its building file.
     // (a table name the engine refuses makes the creation fail after the building file was made)
-    TestNotesHost broken;
+    TestNotesHost broken{&m_messages};
     NotesDatabase failing(broken, m_engine);
     failing.notesTable = QStringLiteral("bad.name");
     failing.createDatabase(m_path);
@@ -326,7 +326,7 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
         QFile::remove(FileLock::lockFileFor(other));
         const QByteArray before = TestEnvironment::readFile(other);
         m_messages.clear();
-        TestNotesHost later;
+        TestNotesHost later{&m_messages};
         NotesDatabase db(later, m_engine);
         EXPECT_FALSE(db.openDatabaseFile(other)) << c.name;
         EXPECT_EQ(later.shownResources, QList<int>{c.resource}) << c.name;
@@ -348,7 +348,7 @@ TEST_F(Notes, FileTheUserMayNotReadIsReportedAsSuch)
     if (root) {
         ASSERT_EQ(::seteuid(65534), 0);
     }
-    TestNotesHost later;
+    TestNotesHost later{&m_messages};
     NotesDatabase db(later, m_engine);
     const bool opened = db.openDatabaseFile(m_path);
     if (root) {
@@ -362,14 +362,14 @@ TEST_F(Notes, LockFileFollowsTheEngineRule)
 {
     for (const char *name : {"x.mdb", "a.MDB.bak", "plain"}) {
         const QString file = m_dir.filePath(QString::fromLatin1(name));
-        TestNotesHost first;
+        TestNotesHost first{&m_messages};
         NotesDatabase creating(first, m_engine);
         ASSERT_TRUE(creating.openDatabaseFile(file)) << name;
         EXPECT_EQ(creating.readFolders().size(), 88) << name;
         const QString lockFile = FileLock::lockFileFor(file);
         ASSERT_TRUE(QFileInfo::exists(lockFile)) << name;
         ::chmod(lockFile.toUtf8().constData(), 0444);
-        TestNotesHost later;
+        TestNotesHost later{&m_messages};
         NotesDatabase opening(later, m_engine);
         EXPECT_TRUE(opening.openDatabaseFile(file)) << name;
         EXPECT_TRUE(QFileInfo(lockFile).permissions() & QFileDevice::WriteOwner) << name;
@@ -378,7 +378,7 @@ TEST_F(Notes, LockFileFollowsTheEngineRule)
     const QString shared = m_dir.filePath(QStringLiteral("shared.MDB"));
     ASSERT_TRUE(QFile::copy(m_dir.filePath(QStringLiteral("x.mdb")), shared));
     ::chmod(shared.toUtf8().constData(), 0640);
-    TestNotesHost later;
+    TestNotesHost later{&m_messages};
     NotesDatabase opening(later, m_engine);
     EXPECT_TRUE(opening.openDatabaseFile(shared));
     EXPECT_EQ(FileSystem::permissions(shared), 0640);
@@ -394,12 +394,12 @@ TEST_F(Notes, ConfiguredPasswordsWithSeparatorsOpenWithoutAPrompt)
         // Read as the program reads it at start.
         const QString configured =
             readProfileString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"), QString(), ini, false);
-        TestNotesHost first;
+        TestNotesHost first{&m_messages};
         NotesDatabase creating(first, m_engine);
         creating.configuredPassword = configured;
         EXPECT_TRUE(creating.openDatabaseFile(m_path)) << value;
         EXPECT_EQ(creating.readFolders().size(), 88) << value;
-        TestNotesHost later;
+        TestNotesHost later{&m_messages};
         NotesDatabase opening(later, m_engine);
         opening.configuredPassword = configured;
         EXPECT_TRUE(opening.openDatabaseFile(m_path)) << value;
@@ -407,7 +407,7 @@ TEST_F(Notes, ConfiguredPasswordsWithSeparatorsOpenWithoutAPrompt)
         EXPECT_EQ(later.userAsks, 0) << value;
         // The same password typed into the dialog opens it too.
         const QString typed = configured;
-        TestNotesHost asked;
+        TestNotesHost asked{&m_messages};
         asked.typedPasswords = {typed};
         NotesDatabase prompted(asked, m_engine);
         EXPECT_TRUE(prompted.openDatabaseFile(m_path)) << value;

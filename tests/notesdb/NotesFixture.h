@@ -32,34 +32,23 @@
 #include <unistd.h>
 
 // A notes file of its own in a temporary folder, with the messages it showed.
-struct Message
-{
-    QString text;
-    int style;
-};
-
 class Notes : public ::testing::Test
 {
 protected:
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath(QStringLiteral("quillbox.MDB"));
-    TestNotesHost m_host;
+    QList<Message> m_messages;
+    TestNotesHost m_host{&m_messages};
     Engine m_engine;
     NotesDatabase m_notes{m_host, m_engine};
-    QList<Message> m_messages;
 
     void SetUp() override
     {
         m_engine.setLockTimeout(500);
-        setMessageHook([this](const QString &text, int style) {
-            m_messages.append({text, style});
-            return 6;
-        });
         m_notes.userName = QStringLiteral("alice");
     }
     void TearDown() override
     {
-        setMessageHook({});
         setFixedDateTime(QDateTime());
     }
 

@@ -2,14 +2,22 @@
 
 #include "notesdb/NotesHost.h"
 #include "notesdb/NotesIdentity.h"
-#include "util/WindowHelpers.h"
 
 #include <QStringList>
 
-// What opening the notes file asks of the program, kept in memory.
+// A message the notes database showed, with its style (16 an error, 64 plain).
+struct Message
+{
+    QString text;
+    int style;
+};
+
+// What opening the notes file asks of the program, kept in memory. The
+// messages go to the list given, or to the log when there is none.
 class TestNotesHost : public NotesHost
 {
 public:
+    explicit TestNotesHost(QList<Message> *shown = nullptr) : m_shown(shown) {}
     QStringList typedPasswords;  // answers to the rounds that ask the user; none left = cancel
     int userAsks = 0;
     QList<int> shownResources;  // resource numbers of the messages shown, in order
@@ -18,7 +26,10 @@ public:
     void showMessage(const QString &text, bool isError, int resource) override
     {
         shownResources.append(resource);
-        ::showMessage(text, isError);
+        if (m_shown)
+            m_shown->append({text, isError ? 16 : 64});
+        else
+            qWarning("%s", qPrintable(text));
     }
     QString passwordQuery(int attempts) override
     {
@@ -32,4 +43,7 @@ public:
         }
         return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
     }
+
+private:
+    QList<Message> *m_shown;
 };

@@ -280,10 +280,10 @@ TEST_F(NoteWindowTest, F3AndShiftF3WalkTheMatchesOfTheLastSearch)
 TEST_F(NoteWindowTest, F1OpensTheHelpWindowOverTheNote)
 {
     QTemporaryDir dir;
-    setHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
-    setHelpLanguage(QStringLiteral("1033"), QStringLiteral("Quillbox Help"));
+    m_help.setFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
+    m_help.setLanguage(QStringLiteral("1033"), QStringLiteral("Quillbox Help"));
     QTest::keyClick(m_body->activeEdit(), Qt::Key_F1);
-    HelpViewer *help = HelpViewer::instance();
+    HelpViewer *help = m_help.viewer();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Quillbox Help"));
@@ -294,23 +294,23 @@ TEST_F(NoteWindowTest, F1OpensTheHelpWindowOverTheNote)
     help->close();
     QApplication::processEvents();
     TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.1031.html")), "<p>Hilfe</p>");
-    setHelpLanguage(QStringLiteral("1031"), QStringLiteral("Quillbox-Hilfe"));
-    showHelp();
-    ASSERT_NE(HelpViewer::instance(), nullptr);
-    EXPECT_TRUE(HelpViewer::instance()->toPlainText().contains(QStringLiteral("Hilfe")));
-    EXPECT_EQ(HelpViewer::instance()->windowTitle(), QStringLiteral("Quillbox-Hilfe"));
-    HelpViewer::instance()->close();
-    setHelpLanguage(QString(), QString());
+    m_help.setLanguage(QStringLiteral("1031"), QStringLiteral("Quillbox-Hilfe"));
+    m_help.show();
+    ASSERT_NE(m_help.viewer(), nullptr);
+    EXPECT_TRUE(m_help.viewer()->toPlainText().contains(QStringLiteral("Hilfe")));
+    EXPECT_EQ(m_help.viewer()->windowTitle(), QStringLiteral("Quillbox-Hilfe"));
+    m_help.viewer()->close();
+    m_help.setLanguage(QString(), QString());
 }
 
 TEST_F(NoteWindowTest, HelpAskedFromADialogTakesClicksFitsTheScreenAndEscClosesIt)
 {
     QTemporaryDir dir;
-    setHelpFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
+    m_help.setFile(TestEnvironment::writeFile(dir.filePath(QStringLiteral("help.html")), "<p>help</p>"));
     bool looked = false;
     const ModalAnswer answer11 = whenModal([&](QWidget *dialog) {
-        showHelp();
-        HelpViewer *help = HelpViewer::instance();
+        m_help.show();
+        HelpViewer *help = m_help.viewer();
         ASSERT_NE(help, nullptr);
         // A window of the dialog's own: the dialog's modality does not block it.
         EXPECT_EQ(help->parentWidget(), dialog);
@@ -327,15 +327,15 @@ TEST_F(NoteWindowTest, HelpAskedFromADialogTakesClicksFitsTheScreenAndEscClosesI
     EXPECT_TRUE(looked);
     // Asked from a dialog that then closes, the help window stays, on its own.
     const ModalAnswer answer12 = whenModal([&](QWidget *dialog) {
-        showHelp();
+        m_help.show();
         qobject_cast<QDialog *>(dialog)->reject();
     });
     m_window.changeTitle();
     QApplication::processEvents();
-    ASSERT_NE(HelpViewer::instance(), nullptr);
-    EXPECT_TRUE(HelpViewer::instance()->isVisible());
-    EXPECT_EQ(HelpViewer::instance()->parentWidget(), nullptr);
-    HelpViewer::instance()->close();
+    ASSERT_NE(m_help.viewer(), nullptr);
+    EXPECT_TRUE(m_help.viewer()->isVisible());
+    EXPECT_EQ(m_help.viewer()->parentWidget(), nullptr);
+    m_help.viewer()->close();
 }
 
 TEST_F(NoteWindowTest, SmallThingsAsAUserExpects)

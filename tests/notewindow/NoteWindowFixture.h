@@ -9,7 +9,9 @@
 #include "tests/support/FixedPalette.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
+#include "util/Help.h"
 #include "util/HelpViewer.h"
+#include "util/Messages.h"
 #include "util/WindowHelpers.h"
 
 #include <gtest/gtest.h>
@@ -63,16 +65,19 @@ class NoteWindowTest : public ::testing::Test
 protected:
     CloseWatcher m_watcher;
     QStringList m_messages;
+    Messages m_recorded{[this](const QString &text, int) {
+        m_messages << text;
+        return 6;
+    }};
+    Help m_help;
     NoteWindow m_window;
     NoteTextEdit *m_shortText = nullptr;
     NoteTextEdit *m_body = nullptr;
 
     void SetUp() override
     {
-        setMessageHook([this](const QString &text, int) {
-            m_messages << text;
-            return 6;
-        });
+        m_window.setMessages(&m_recorded);
+        m_window.setHelp(&m_help);
         m_window.installEventFilter(&m_watcher);
         Note seven;
         seven.number = 7;
@@ -84,7 +89,6 @@ protected:
         m_shortText = m_window.txtInfoControl(0);
         m_body = m_window.txtInfoControl(1);
     }
-    void TearDown() override { setMessageHook({}); }
 
     void answerTitle(const QString &answer, bool accept = true)
     {

@@ -2,7 +2,9 @@
 #include "tests/support/TestEnvironment.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
+#include "util/Help.h"
 #include "util/HelpViewer.h"
+#include "util/Messages.h"
 #include "util/Settings.h"
 #include "util/SystemText.h"
 #include "util/WindowHelpers.h"
@@ -204,6 +206,7 @@ TEST_F(Files, DiskSpaceIsCheckedOnTheFileSystemOfThePath)
 
 TEST(Messages, CriticalAndInformationIconsWithTheApplicationTitle)
 {
+    const Messages boxes;
     for (const bool isError : {true, false}) {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString caption, text;
@@ -215,26 +218,29 @@ TEST(Messages, CriticalAndInformationIconsWithTheApplicationTitle)
             text = box->text();
             box->accept();
         });
-        showMessage(QStringLiteral("/data is write-protected!"), isError);
+        boxes.show(QStringLiteral("/data is write-protected!"), isError);
         EXPECT_EQ(icon, isError ? QMessageBox::Critical : QMessageBox::Information);
         EXPECT_EQ(caption, QStringLiteral("Quillbox"));
         EXPECT_EQ(text, QStringLiteral("/data is write-protected!"));
     }
 }
 
-TEST(Messages, HookReceivesTextAndStyle)
+TEST(Messages, AResponderReceivesTextAndStyleAndAnswers)
 {
     QString seen;
     int style = 0;
-    setMessageHook([&](const QString &text, int s) {
+    const Messages messages([&](const QString &text, int s) {
         seen = text;
         style = s;
-        return 6;
+        return 2;
     });
-    showMessage(QStringLiteral("hello"), false);
+    messages.show(QStringLiteral("hello"), false);
     EXPECT_EQ(seen, QStringLiteral("hello"));
     EXPECT_EQ(style, 64);
-    setMessageHook({});
+    messages.show(QStringLiteral("bad"), true);
+    EXPECT_EQ(style, 16);
+    EXPECT_EQ(messages.ask(QStringLiteral("which?"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 0), 2);
+    EXPECT_EQ(style, 32);
 }
 
 TEST(Windows, CenterFormAndUnloadAndRelease)
@@ -256,9 +262,10 @@ TEST(Help, ShowHelpOpensTheHelpFileInTheHelpWindow)
     QTemporaryDir dir;
     const QString page = TestEnvironment::writeFile(dir.filePath(QStringLiteral("quillbox.html")),
                                                     "<html><body><h1>Quillbox help page</h1></body></html>");
-    setHelpFile(page);
-    showHelp();
-    HelpViewer *viewer = HelpViewer::instance();
+    Help help;
+    help.setFile(page);
+    help.show();
+    HelpViewer *viewer = help.viewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("Quillbox help page")));
