@@ -159,14 +159,14 @@ NoteWindow *MainWindow::loadNoteWindow()
         connect(m_noteWindow, &NoteWindow::quitAsked, this, &MainWindow::quitAsked, Qt::QueuedConnection);
         // Long lines wrap unless the user turned it off; the choice is kept for the next start.
         m_noteWindow->setWrapLines(readProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
-                                                     QStringLiteral("1"), m_settingsFile, useSettingsStore())
+                                                     QStringLiteral("1"), m_settingsFile, m_useSettingsStore)
                                        .trimmed()
                                    != QLatin1String("0"));
         // Spelling in the language of Quillbox, where a dictionary for it is installed.
         const QStringList folders = Speller::defaultFolders();
         const QStringList installed = Speller::installed(folders);
         m_noteWindow->setSpelling(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
-                                                    QStringLiteral("1"), m_settingsFile, useSettingsStore())
+                                                    QStringLiteral("1"), m_settingsFile, m_useSettingsStore)
                                           .trimmed()
                                       != QLatin1String("0"),
                                   dictionaryForLanguage(installed), installed, folders,
@@ -174,12 +174,12 @@ NoteWindow *MainWindow::loadNoteWindow()
         connect(m_noteWindow, &NoteWindow::spellingChanged, this, [this](bool on) {
             static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
                                                  on ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
-                                                 useSettingsStore()));
+                                                 m_useSettingsStore));
         });
         connect(m_noteWindow, &NoteWindow::wrapLinesChanged, this, [this](bool wrap) {
             static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
                                                  wrap ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
-                                                 useSettingsStore()));
+                                                 m_useSettingsStore));
         });
     }
     return m_noteWindow.data();
@@ -287,7 +287,7 @@ void MainWindow::initApplication()
     const QString options = QStringLiteral("Options");
     // Administrators may set their own password; without it the built-in one keeps older files opening.
     m_notes.configuredPassword = readProfileString(options, QStringLiteral("DatabasePassword"), QString(), optionsFile, false);
-    setUseSettingsStore(optionIsOn(readProfileString(options, QStringLiteral("UseRegistry"), QString(), optionsFile, false)));
+    m_useSettingsStore = (optionIsOn(readProfileString(options, QStringLiteral("UseRegistry"), QString(), optionsFile, false)));
     const bool networkMode =
         optionIsOn(readProfileString(options, QStringLiteral("NetworkMode"), QString(), optionsFile, false));
 
@@ -364,7 +364,7 @@ void MainWindow::centerAtDesignedSize()
 void MainWindow::applyStoredPlacement()
 {
     const QString stored = readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
-                                             QString(), m_settingsFile, useSettingsStore());
+                                             QString(), m_settingsFile, m_useSettingsStore);
     m_startMaximised = false;
     m_placedOuter = QRect();
     if (stored.isEmpty()) {
@@ -479,7 +479,7 @@ bool MainWindow::mayQuit()
     m_usersTimer.stop();
     m_users.withdraw();
     m_notes.closeSession();
-    saveWindowCoordinates(this, m_settingsFile, useSettingsStore());
+    saveWindowCoordinates(this, m_settingsFile, m_useSettingsStore);
     unloadAndRelease(m_queryDialog);
     if (m_noteWindow) {
         // The note is stored or kept: the window lets go without asking again.

@@ -64,6 +64,7 @@ public:
     void showStartupWindow();
 
     QString settingsFile() const { return m_settingsFile; }
+    bool usesSettingsStore() const { return m_useSettingsStore; }
     // Where messages and questions go, and the help pages with their window.
     Messages &messages() { return m_messages; }
     Help &help() { return m_help; }
@@ -218,6 +219,7 @@ private:
     QString m_baseName;
     QString m_settingsFile;
     QString m_optionsFile;
+    bool m_useSettingsStore = false;  // "UseRegistry" of the options: settings in the per-user store
     Messages m_messages;  // where messages and questions go
     Help m_help;          // the help pages and their window
     PrinterSettings m_printerSettings;  // what Printer Setup chose, for every note window of the run  // the program folder's options file, never written

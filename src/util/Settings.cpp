@@ -5,22 +5,6 @@
 
 namespace {
 constexpr int kProfileBuffer = 2048;
-
-bool &useStoreSwitch()
-{
-    static bool on = false;
-    return on;
-}
-}
-
-bool useSettingsStore()
-{
-    return useStoreSwitch();
-}
-
-void setUseSettingsStore(bool on)
-{
-    useStoreSwitch() = on;
 }
 
 QString readProfileString(const QString &section, const QString &key, const QString &defaultValue,

@@ -4,11 +4,6 @@
 
 // Where settings are kept: the settings file, or the per-user settings store.
 
-// On: settings go to the per-user settings store instead of the settings file.
-// Fixed at start-up from the options file.
-bool useSettingsStore();
-void setUseSettingsStore(bool on);
-
 // A setting from the settings file, or with useStore from the per-user settings store.
 QString readProfileString(const QString &section, const QString &key, const QString &defaultValue,
                           const QString &iniFile, bool useStore);

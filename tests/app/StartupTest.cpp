@@ -58,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        setUseSettingsStore(false);
         setFixedDateTime(QDateTime());
     }
 
@@ -95,7 +94,7 @@ TEST_F(Startup, WorksOutEveryPathWithoutAnOptionsFile)
     EXPECT_EQ(window->dataFolder(), m_dataFolder);
     EXPECT_TRUE(QFileInfo(m_dataFolder).isDir());
     EXPECT_EQ(window->databasePath(), m_dataFolder + QStringLiteral("/quillbox.MDB"));
-    EXPECT_FALSE(useSettingsStore());
+    EXPECT_FALSE(window->usesSettingsStore());
     expectDesignedCentred(*window);
     EXPECT_TRUE(m_messages.isEmpty());
 }
@@ -111,7 +110,7 @@ TEST_F(Startup, OptionValuesFollowTheLeadingNumber)
         TestEnvironment::writeFile(m_optionsFile, QByteArray("[Options]\r\nUseRegistry=") + c.value
                                                     + "\r\nNetworkMode=" + c.value + "\r\n");
         auto window = start();
-        EXPECT_EQ(useSettingsStore(), c.on) << c.value;
+        EXPECT_EQ(window->usesSettingsStore(), c.on) << c.value;
         EXPECT_EQ(window->settingsFile(),
                   c.on ? m_dataFolder + QStringLiteral("/quillbox.INI") : m_optionsFile)
             << c.value;
