@@ -94,7 +94,7 @@ void bmCreateDatabaseSqlite(benchmark::State &state)
             const QByteArray title = utf8(QStringLiteral("No. %1").arg(p));
             sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(insert, 2, p);
-            sqlite3_bind_int(insert, 3, todayNumber());
+            sqlite3_bind_int(insert, 3, Clock().today());
             sqlite3_bind_text(insert, 4, title.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(insert, 5, NotesDatabase::initialBackColor(p));
             sqlite3_step(insert);

@@ -138,7 +138,7 @@ bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QS
         if (FileSystem::makeDirectory(m_folder, 0700) == 0)
             static_cast<void>(FileSystem::shareLike(m_folder, m_notes.databaseFile));
     }
-    QDateTime when = currentDateTime();
+    QDateTime when = m_notes.clock->now();
     QString target;
     // Two backups within one second get the next second's name.
     do {

@@ -52,6 +52,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     buildWall();
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     m_notes.userName = loginName();
+    m_notes.clock = &m_clock;
     m_backups = std::make_unique<Backups>(m_notes);
     m_session = std::make_unique<NoteSession>(m_notes, static_cast<NoteSessionHost &>(*this));
     connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
@@ -198,7 +199,7 @@ void MainWindow::stillWorking()
     if (!m_starting || !m_splash)
         return;
     if (!m_splashShown) {
-        if (m_startedAt.msecsTo(currentDateTime()) < kMomentMs)
+        if (m_startedAt.msecsTo(m_clock.now()) < kMomentMs)
             return;
         m_splashShown = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -210,7 +211,7 @@ void MainWindow::stillWorking()
 
 bool MainWindow::start()
 {
-    m_startedAt = currentDateTime();
+    m_startedAt = m_clock.now();
     m_splash = new SplashWindow;
     // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
     const QString named = m_environment.commandLine.trimmed();

@@ -9,6 +9,7 @@
 #include "notewindow/NoteSpelling.h"
 #include "notewindow/NoteWindow.h"
 #include "platform/gui/Printer.h"
+#include "util/Clock.h"
 #include "util/Help.h"
 #include "util/Messages.h"
 #include "util/TextSearch.h"
@@ -65,6 +66,7 @@ public:
 
     QString settingsFile() const { return m_settingsFile; }
     bool usesSettingsStore() const { return m_useSettingsStore; }
+    Clock &clock() { return m_clock; }
     // Where messages and questions go, and the help pages with their window.
     Messages &messages() { return m_messages; }
     Help &help() { return m_help; }
@@ -219,6 +221,7 @@ private:
     QString m_baseName;
     QString m_settingsFile;
     QString m_optionsFile;
+    Clock m_clock;  // the one clock of the run, shared with the notes database
     bool m_useSettingsStore = false;  // "UseRegistry" of the options: settings in the per-user store
     Messages m_messages;  // where messages and questions go
     Help m_help;          // the help pages and their window

@@ -83,7 +83,7 @@ bool MainWindow::backUp(QString *made, QString *reason)
 
 void MainWindow::dailyBackup()
 {
-    if (m_notes.readOnly || m_backups->folder().isEmpty() || !m_backups->due(currentDateTime()))
+    if (m_notes.readOnly || m_backups->folder().isEmpty() || !m_backups->due(m_clock.now()))
         return;
     QString made, reason;
     if (backUp(&made, &reason))
@@ -92,7 +92,7 @@ void MainWindow::dailyBackup()
                              .arg(reason);
     qWarning("%s", qPrintable(text));
     // Said once a day, not before every write.
-    const QDate today = currentDateTime().date();
+    const QDate today = m_clock.now().date();
     if (m_dailyFailureShown != today && !m_terminationRequested && !m_closeAfterBackup) {
         m_dailyFailureShown = today;
         showMessage(text, true, 89);
@@ -183,7 +183,7 @@ bool MainWindow::restoreBackup(const QString &backup)
                     true, 80);
         return false;
     }
-    if (const QStringList others = m_users.others(currentDateTime()); !others.isEmpty())
+    if (const QStringList others = m_users.others(m_clock.now()); !others.isEmpty())
         return refused(others);
     // The open note goes first: written and let go, or the restore stops.
     if (m_noteWindow) {

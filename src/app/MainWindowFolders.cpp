@@ -381,7 +381,7 @@ void MainWindow::startFollowing()
 
 void MainWindow::refreshMark()
 {
-    static_cast<void>(m_users.refresh(currentDateTime()));
+    static_cast<void>(m_users.refresh(m_clock.now()));
 }
 
 void MainWindow::stopFollowing()
@@ -567,11 +567,11 @@ void MainWindow::followReaders()
     // same note shows up in the line under it, as this user does in theirs.
     const int open = m_session && m_noteWindow && m_noteWindow->isVisible() ? m_session->number() : 0;
     if (!m_notes.readOnly)
-        m_users.setOpenNote(open, currentDateTime());
+        m_users.setOpenNote(open, m_clock.now());
     if (open <= 0 || !m_noteWindow)
         return;
     QStringList told;
-    for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, currentDateTime()))
+    for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, m_clock.now()))
         told << getResourceString(33, QStringLiteral("This note is also open in the window of %1, since %2."))
                     .arg(r.user, QLocale().toString(r.since.toLocalTime(), QLocale::ShortFormat));
     const QString notice = told.join(QLatin1Char(' '));

@@ -196,7 +196,7 @@ void NoteSession::copyForRecovery()
         m_identity = m_notes.fileIdentity();
     // The body goes as the editor holds it; the thread does the rest.
     m_recovery->submit(RecoveryCopy::of(m_notes.databaseFile, m_identity, m_window->noteForRecovery(), m_base,
-                                        currentDateTime()),
+                                        m_notes.clock->now()),
                        m_base);
 }
 
@@ -276,7 +276,7 @@ NoteSession::Store NoteSession::storeShown()
             break;
         case KeepBoth: {
             const QString header = text(38, QStringLiteral("Added by %1 on %2"))
-                                       .arg(m_notes.userName, stamp(currentDateTime()));
+                                       .arg(m_notes.userName, stamp(m_notes.clock->now()));
             mine = keepBothNotes(w.note, mine, base, header, labels());
             break;
         }
@@ -424,7 +424,7 @@ QString NoteSession::rescue(const Note &note, int *error)
     if (m_identity.isEmpty())
         m_identity = m_notes.fileIdentity();
     const bool terminating = m_host.terminating();
-    return m_recovery->writeNow(RecoveryCopy::of(m_notes.databaseFile, m_identity, note, m_base, currentDateTime()),
+    return m_recovery->writeNow(RecoveryCopy::of(m_notes.databaseFile, m_identity, note, m_base, m_notes.clock->now()),
                                 error, terminating);
 }
 

@@ -287,7 +287,7 @@ bool NotesDatabase::fillNotesTable(Database &db)
     std::unique_ptr<Cursor> rs = db.openCursor(notesTable);
     if (!rs)
         return false;
-    const int today = todayNumber();
+    const int today = clock->today();
     bool all = true;
     for (int p = 1; p <= kMaxFolders; ++p) {
         const bool added = rs->addNew() && rs->setValue(field(NoteField::ID), createGuidString())
@@ -320,7 +320,7 @@ bool NotesDatabase::addTableListEntry(Database &db, const QString &description)
 void NotesDatabase::setDatabaseProperties(Database &db)
 {
     // A property that cannot be added is skipped.
-    for (const auto &[name, value] : newFileProperties())
+    for (const auto &[name, value] : newFileProperties(clock->now()))
         static_cast<void>(db.appendProperty(Database::createProperty(name, Db::Text, value)));
 }
 

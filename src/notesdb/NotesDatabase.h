@@ -2,6 +2,7 @@
 
 #include "notesdb/Note.h"
 #include "notesdb/NoteField.h"
+#include "util/Clock.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +43,8 @@ public:
     QString userName;
     // The password of the options file ("DatabasePassword"); empty keeps the built-in one.
     QString configuredPassword;
+    // The clock marks and writes are dated by; its own until the program gives it the shared one.
+    Clock *clock = &m_ownClock;
     // The password a new file gets and an open tries first.
     QString databasePassword() const;
     // The file may be read but not written (its permissions, a read-only medium).
@@ -110,6 +113,7 @@ public:
     static Note normalised(const Note &note);
 
 private:
+    Clock m_ownClock;
     bool ensureSession();
     QString text(int number, const QString &english) const;
     QString field(NoteField f) const;

@@ -107,7 +107,7 @@ QStringList NotesDatabase::usersWithANoteOpen()
     std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
     if (!rs)
         return holders;
-    const QDateTime now = currentDateTime();
+    const QDateTime now = clock->now();
     const int count = rs->recordCount();
     for (int n = 0; n < count; ++n) {
         const QString by = textOf(rs->value(field(NoteField::LockedBy)));
@@ -130,7 +130,7 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
     if (!isCopyOfThisFile(inspectCopy(source)))
         return DbError::report(error, DbErr::UnrecognisedFormat, source);
     // Everyone who has the file open, with a note or without, must have left it.
-    QStringList others = users ? users->others(currentDateTime()) : QStringList();
+    QStringList others = users ? users->others(clock->now()) : QStringList();
     for (const QString &user : usersWithANoteOpen())
         if (!others.contains(user))
             others << user;
@@ -163,7 +163,7 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
     }
     FileSystem::syncFolder(QFileInfo(real).absolutePath());
     if (users)
-        users->recordRestore(userName, currentDateTime());
+        users->recordRestore(userName, clock->now());
     return true;
 }
 

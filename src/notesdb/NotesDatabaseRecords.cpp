@@ -228,9 +228,9 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
             result.status = NoteWrite::Conflict;
             result.note = stored;
         } else {
-            out.lastModified = todayNumber();
+            out.lastModified = clock->today();
             out.lastModifiedBy = userName.left(kTextFieldSize);
-            out.writtenAt = currentDateTime().toUTC();
+            out.writtenAt = clock->now().toUTC();
             // Every value must take, or nothing is written and the caller keeps the note.
             DbError &e = result.error;
             const bool written =
@@ -277,7 +277,7 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
     std::unique_ptr<Cursor> rs = seekNote(*db, number, true, nullptr);
     if (!rs)
         return other;
-    const QDateTime now = currentDateTime();
+    const QDateTime now = clock->now();
     const bool locked = rs->value(field(NoteField::Locked)).toBool();
     const QString by = textOf(rs->value(field(NoteField::LockedBy)));
     const QDateTime since = kMarkEpoch.addSecs(rs->value(field(NoteField::LockedSince)).toLongLong());

@@ -1,7 +1,6 @@
 #include "notesdb/NotesIdentity.h"
 
 #include "generated/Version.h"
-#include "util/Clock.h"
 #include "util/SystemText.h"
 
 #include <QCoreApplication>
@@ -47,12 +46,12 @@ QString makeDatabaseId(const QDateTime &when, double random)
     return when.toString(QStringLiteral("yyyyMMddHHmmss")) + QChar(letter);
 }
 
-QList<QPair<QString, QString>> newFileProperties()
+QList<QPair<QString, QString>> newFileProperties(const QDateTime &now)
 {
     return {
         {QStringLiteral("AppName"), QCoreApplication::applicationName()},
         {QStringLiteral("AppVersion"), appVersionText()},
-        {QStringLiteral("DatabaseID"), makeDatabaseId(currentDateTime(), QRandomGenerator::global()->generateDouble())},
+        {QStringLiteral("DatabaseID"), makeDatabaseId(now, QRandomGenerator::global()->generateDouble())},
         {QStringLiteral("GUID"), createGuidString()},
     };
 }

@@ -24,4 +24,4 @@ QString makeDatabaseId(const QDateTime &when, double random);
 
 // The properties a new notes file is stamped with, in their order: "AppName",
 // "AppVersion", "DatabaseID" and "GUID" with their texts.
-QList<QPair<QString, QString>> newFileProperties();
+QList<QPair<QString, QString>> newFileProperties(const QDateTime &now);

@@ -1,27 +1,7 @@
 #include "util/Clock.h"
 
-#include <QDateTime>
-
-namespace {
-QDateTime &fixedDateTime()
+int Clock::today() const
 {
-    static QDateTime when;
-    return when;
-}
-}
-
-QDateTime currentDateTime()
-{
-    return fixedDateTime().isValid() ? fixedDateTime() : QDateTime::currentDateTime();
-}
-
-void setFixedDateTime(const QDateTime &when)
-{
-    fixedDateTime() = when;
-}
-
-int todayNumber()
-{
-    const QDate today = currentDateTime().date();
-    return today.isValid() ? today.year() * 10000 + today.month() * 100 + today.day() : 0;
+    const QDate date = now().date();
+    return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
 }

@@ -2,9 +2,18 @@
 
 #include <QDateTime>
 
-// The program's clock: now, or a fixed moment tests set (an invalid moment frees it).
-QDateTime currentDateTime();
-void setFixedDateTime(const QDateTime &when);
+// The program's clock: the system's time, or a moment fixed by a test, which
+// steps over a threshold by setting the clock instead of sleeping. Made once by
+// the main window and shared with the notes database and whoever else tells time.
+class Clock
+{
+public:
+    QDateTime now() const { return m_fixed.isValid() ? m_fixed : QDateTime::currentDateTime(); }
+    // An invalid moment lets the clock run again.
+    void fix(const QDateTime &when) { m_fixed = when; }
+    // Today as yyyymmdd, the way the notes file keeps a date.
+    int today() const;
 
-// Today as yyyymmdd, the way the notes file keeps a date.
-int todayNumber();
+private:
+    QDateTime m_fixed;
+};

@@ -240,7 +240,7 @@ TEST_F(NoteSessionFlow, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)
 
 TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
 {
-    setFixedDateTime(QDateTime(QDate(2027, 5, 6), QTime(14, 30)));
+    m_window->clock().fix(QDateTime(QDate(2027, 5, 6), QTime(14, 30)));
     class Host : public NotesHost
     {
     public:
@@ -252,6 +252,7 @@ TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
     bob.databaseFile = m_database;
     bob.connectString = m_window->notes().connectString;
     bob.userName = QStringLiteral("bob");
+    bob.clock = &m_window->clock();
     EXPECT_FALSE(bob.markInUse(5, true).isSet());
     m_messages.clear();
     m_window->folderClick(4);
@@ -264,7 +265,6 @@ TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
     EXPECT_EQ(bob.markInUse(6, true).by, m_window->notes().userName);
     note().close();
     EXPECT_FALSE(bob.markInUse(6, true).isSet());
-    setFixedDateTime(QDateTime());
 }
 
 // The data folder replaced by a file: nothing can be made in it, not even by root.

@@ -36,7 +36,6 @@ protected:
     }
     void TearDown() override
     {
-        setFixedDateTime(QDateTime());
         Wall::TearDown();
     }
     void put(int number, const QString &title, const QString &body)
@@ -49,10 +48,10 @@ protected:
     }
     QString backUp(QTime at)
     {
-        setFixedDateTime(QDateTime(QDate(2027, 3, 4), at));
+        m_window->clock().fix(QDateTime(QDate(2027, 3, 4), at));
         QString made;
         EXPECT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
-        setFixedDateTime(QDateTime());
+        m_window->clock().fix(QDateTime());
         return made;
     }
     // Waits, with events running, until done() holds; false when the deadline passed first.
@@ -133,14 +132,14 @@ TEST_F(SharedFile, HalfWrittenAndFutureBackupsDoNotStopTheDailyOne)
 {
     Backups &backups = m_window->noteBackups();
     const QDateTime today(QDate(2027, 3, 4), QTime(7, 0));
-    setFixedDateTime(today.addDays(2));
+    m_window->clock().fix(today.addDays(2));
     QString ahead;
     ASSERT_TRUE(backups.backUpNow({}, nullptr, &ahead));  // made with a clock two days ahead
     const QString folder = backups.folder();
     TestEnvironment::writeFile(folder + QStringLiteral("/quillbox-2027-03-04-060000.MDB"), QByteArray());
     TestEnvironment::writeFile(folder + QStringLiteral("/.quillbox-2027-03-04-065959.MDB-99999.part"), "half");
     TestEnvironment::writeFile(folder + QStringLiteral("/.quillbox-2027-03-04-065959.MDB-99999.part-journal"), "j");
-    setFixedDateTime(today);
+    m_window->clock().fix(today);
     EXPECT_TRUE(backups.due(today));
     // A start clears the half-written copy that nobody writes any more.
     EXPECT_EQ(backups.clearLeftovers(), 1);

@@ -58,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        setFixedDateTime(QDateTime());
     }
 
     std::unique_ptr<MainWindow> start(const QString &commandLine = QString())
@@ -301,13 +300,16 @@ TEST_F(Startup, TitleWindowCoversOnlyASlowStart)
     QDir(m_dataFolder).removeRecursively();
     QTemporaryDir folder;
     const QDateTime startedAt(QDate(2027, 3, 1), QTime(9, 0));
-    setFixedDateTime(startedAt);
-    m_responder = ([startedAt](const QString &, int) {
-        setFixedDateTime(startedAt.addMSecs(301));
+    Clock *clock = nullptr;
+    m_responder = [&clock, startedAt](const QString &, int) {
+        clock->fix(startedAt.addMSecs(301));
         return 1;
-    });
+    };
     TitleShowings shown;
-    start(folder.path());
+    auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, folder.path(), m_responder});
+    clock = &window->clock();
+    clock->fix(startedAt);
+    EXPECT_TRUE(window->start());
     EXPECT_EQ(shown.count, 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the busy pointer ends with the start
 }

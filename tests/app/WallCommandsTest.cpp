@@ -204,7 +204,7 @@ TEST_F(Commands, BackupsAreRotatedCountingOnlySoundOnes)
     QDir().mkpath(folder);
     TestEnvironment::writeFile(folder + QStringLiteral("/quillbox-2001-01-01-000000.MDB"), "not a notes file");
     for (int second = 1; second <= 4; ++second) {
-        setFixedDateTime(QDateTime(QDate(2027, 2, 3), QTime(10, 0, second)));
+        m_window->clock().fix(QDateTime(QDate(2027, 2, 3), QTime(10, 0, second)));
         QString made;
         ASSERT_TRUE(backups.backUpNow({}, nullptr, &made)) << second;
         EXPECT_EQ(FileSystem::permissions(made), 0600);
@@ -214,45 +214,45 @@ TEST_F(Commands, BackupsAreRotatedCountingOnlySoundOnes)
                                                 QStringLiteral("quillbox-2027-02-03-100003.MDB"),
                                                 QStringLiteral("quillbox-2027-02-03-100004.MDB")}));
     EXPECT_EQ(backups.list().size(), 3);
-    setFixedDateTime(QDateTime());
+    m_window->clock().fix(QDateTime());
 }
 
 TEST_F(Commands, FirstWriteOfTheDayMakesABackupUnlessTurnedOff)
 {
     Backups &backups = m_window->noteBackups();
-    setFixedDateTime(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
-    EXPECT_TRUE(backups.due(currentDateTime()));
+    m_window->clock().fix(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
+    EXPECT_TRUE(backups.due(m_window->clock().now()));
     m_window->folderClick(0);
     note().txtInfoControl(1)->setText(QStringLiteral("first edit of the day"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
-    EXPECT_FALSE(backups.due(currentDateTime()));
+    EXPECT_FALSE(backups.due(m_window->clock().now()));
     m_window->folderClick(1);
     note().txtInfoControl(1)->setText(QStringLiteral("second edit"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
     // The next day's first write makes the next one; with Backups=0 none is made.
-    setFixedDateTime(QDateTime(QDate(2027, 4, 6), QTime(9, 0)));
-    EXPECT_TRUE(backups.due(currentDateTime()));
+    m_window->clock().fix(QDateTime(QDate(2027, 4, 6), QTime(9, 0)));
+    EXPECT_TRUE(backups.due(m_window->clock().now()));
     backups.keep = 0;
-    EXPECT_FALSE(backups.due(currentDateTime()));
+    EXPECT_FALSE(backups.due(m_window->clock().now()));
     m_window->folderClick(2);
     note().txtInfoControl(1)->setText(QStringLiteral("no backup today"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
-    setFixedDateTime(QDateTime());
+    m_window->clock().fix(QDateTime());
 }
 
 TEST_F(Commands, RestoreBringsABackupBackAndKeepsTheNotesAsTheyWere)
 {
     put(4, QStringLiteral("Before"), QString(), QStringLiteral("old text"));
     QString made;
-    setFixedDateTime(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
+    m_window->clock().fix(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
     put(4, QStringLiteral("After"), QString(), QStringLiteral("new text"));
     m_window->folderClick(4);  // a note open with an edit: written before the restore
     note().txtInfoControl(1)->setText(QStringLiteral("typed before the restore"));
-    setFixedDateTime(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
+    m_window->clock().fix(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
     ASSERT_TRUE(m_window->restoreBackup(made));
     EXPECT_EQ(stored(4).body, QStringLiteral("old text"));
     EXPECT_EQ(m_window->folder(3)->caption(), QStringLiteral("Before"));
@@ -262,7 +262,7 @@ TEST_F(Commands, RestoreBringsABackupBackAndKeepsTheNotesAsTheyWere)
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all.first().made, QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
     EXPECT_EQ(all.first().notesWithText, 2);
-    setFixedDateTime(QDateTime());
+    m_window->clock().fix(QDateTime());
 }
 
 TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
@@ -297,12 +297,12 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
     // Two backups that differ; a second process restores them in turn until it is killed.
     QString first, second;
     put(1, QStringLiteral("one"), QString(), QStringLiteral("first"));
-    setFixedDateTime(QDateTime(QDate(2027, 7, 1), QTime(8, 0)));
+    m_window->clock().fix(QDateTime(QDate(2027, 7, 1), QTime(8, 0)));
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &first));
     put(1, QStringLiteral("two"), QString(), QString(50000, QLatin1Char('z')));
-    setFixedDateTime(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
+    m_window->clock().fix(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &second));
-    setFixedDateTime(QDateTime());
+    m_window->clock().fix(QDateTime());
     for (int round = 0; round < 3; ++round) {
         QProcess restorer;
         restorer.start(QStringLiteral(NOTES_WRITER), {m_database, QStringLiteral("restore"), first, second});

@@ -51,7 +51,6 @@ protected:
         if (m_window)
             m_window->close();
         m_window.reset();
-        setFixedDateTime(QDateTime());
     }
 
     // Sets the wall's visible width and lays the folders out.

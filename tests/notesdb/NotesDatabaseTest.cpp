@@ -71,7 +71,7 @@ TEST_F(Notes, NewDatabaseHasTheNotesSchemaFieldByField)
 
 TEST_F(Notes, NewDatabaseHolds88NumberedNotesWithTheirColours)
 {
-    setFixedDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 8, 7)));
+    m_clock.fix(QDateTime(QDate(2026, 12, 13), QTime(9, 8, 7)));
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     auto db = openWithPassword();
     auto rs = db->openCursor(QStringLiteral("Notes1"));
@@ -104,7 +104,7 @@ TEST_F(Notes, NewDatabaseHolds88NumberedNotesWithTheirColours)
 
 TEST_F(Notes, NewDatabaseCarriesItsIdentityProperties)
 {
-    setFixedDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 8, 7)));
+    m_clock.fix(QDateTime(QDate(2026, 12, 13), QTime(9, 8, 7)));
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     auto db = openWithPassword();
     const QList<Property> props = db->properties();
@@ -180,7 +180,7 @@ TEST_F(Notes, AtMost88FoldersInNaturalOrder)
 
 TEST_F(Notes, NoteRoundTripTrimsCodesTheFontStyleAndNamesTheWriter)
 {
-    setFixedDateTime(QDateTime(QDate(2027, 1, 2), QTime(10, 0)));
+    m_clock.fix(QDateTime(QDate(2027, 1, 2), QTime(10, 0)));
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     const Note base = readNote(12);
     EXPECT_EQ(base.number, 12);
@@ -353,13 +353,14 @@ TEST_F(Notes, TwoUsersEditsAreMergedFieldByFieldAndClashesComeBack)
 
 TEST_F(Notes, InUseMarksNameTheOtherUserUntilTheyGoStale)
 {
-    setFixedDateTime(QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
+    m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     TestNotesHost bobsHost{&m_messages};
     NotesDatabase bob(bobsHost, m_engine);
     bob.databaseFile = m_path;
     bob.connectString = m_notes.connectString;
     bob.userName = QStringLiteral("bob");
+    bob.clock = &m_clock;
 
     EXPECT_FALSE(m_notes.markInUse(5, true).isSet());
     InUseMark seen = bob.markInUse(5, true);
@@ -373,9 +374,9 @@ TEST_F(Notes, InUseMarksNameTheOtherUserUntilTheyGoStale)
     EXPECT_FALSE(bob.markInUse(5, true).isSet());
 
     // A mark not refreshed for ten minutes belongs to a program that died.
-    setFixedDateTime(QDateTime(QDate(2027, 3, 4), QTime(9, 11)));
+    m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 11)));
     EXPECT_FALSE(m_notes.markInUse(5, true).isSet());
-    setFixedDateTime(QDateTime(QDate(2027, 3, 4), QTime(9, 15)));
+    m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 15)));
     EXPECT_EQ(bob.markInUse(5, true).by, QStringLiteral("alice"));
 }
 

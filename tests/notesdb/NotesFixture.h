@@ -41,15 +41,16 @@ protected:
     TestNotesHost m_host{&m_messages};
     Engine m_engine;
     NotesDatabase m_notes{m_host, m_engine};
+    Clock m_clock;  // the notes file's clock, fixed by the tests that step it
 
     void SetUp() override
     {
         m_engine.setLockTimeout(500);
         m_notes.userName = QStringLiteral("alice");
+        m_notes.clock = &m_clock;
     }
     void TearDown() override
     {
-        setFixedDateTime(QDateTime());
     }
 
     std::unique_ptr<Database> openWithPassword(bool exclusive = false)

@@ -65,8 +65,8 @@ int restoreOnce(NotesDatabase &notes, char *argv[])
     if (restored) {
         NotesFileUsers users;
         users.start(notes.databaseFile, notes.userName);
-        static_cast<void>(users.refresh(currentDateTime()));
-        users.recordRestore(notes.userName, currentDateTime());
+        static_cast<void>(users.refresh(notes.clock->now()));
+        users.recordRestore(notes.userName, notes.clock->now());
     }
     std::puts(restored ? "restored" : "failed");
     return restored ? 0 : 1;
@@ -81,7 +81,7 @@ int writeCopies(NotesDatabase &notes, char *argv[])
         mine.title = QStringLiteral("copy %1").arg(round);
         mine.body = QString(1000 + (round * 7919) % (2 * 1024 * 1024), QLatin1Char('a' + round % 26));
         int error = 0;
-        if (store.writeNow(RecoveryCopy::of(notes.databaseFile, {}, mine, Note(), currentDateTime()), &error)
+        if (store.writeNow(RecoveryCopy::of(notes.databaseFile, {}, mine, Note(), notes.clock->now()), &error)
                 .isEmpty())
             return 1;
         if (round == 0) {

@@ -1,3 +1,4 @@
+#include "tests/support/Finally.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/TestEnvironment.h"
 #include "util/Clock.h"
@@ -60,13 +61,15 @@ TEST(Profile, RegistrySwitchUsesTheSettingsStoreAndLeavesTheFileAlone)
 TEST(Dates, TodayIgnoresTheLocaleDateFormat)
 {
     const QLocale saved;
+    const Finally restoreLocale([saved] { QLocale::setDefault(saved); });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    setFixedDateTime(QDateTime(QDate(2008, 3, 5), QTime(23, 59, 59)));
-    EXPECT_EQ(todayNumber(), 20080305);
-    setFixedDateTime(QDateTime());
-    QLocale::setDefault(saved);
-    EXPECT_EQ(todayNumber(), QDate::currentDate().year() * 10000 + QDate::currentDate().month() * 100
-                                 + QDate::currentDate().day());
+    Clock clock;
+    clock.fix(QDateTime(QDate(2008, 3, 5), QTime(23, 59, 59)));
+    EXPECT_EQ(clock.today(), 20080305);
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2008, 3, 5), QTime(23, 59, 59)));
+    // Let go, it runs with the system's clock.
+    clock.fix(QDateTime());
+    EXPECT_LE(std::abs(clock.now().secsTo(QDateTime::currentDateTime())), 1);
 }
 
 TEST(Reasons, SystemErrorsInTheUsersWords)
