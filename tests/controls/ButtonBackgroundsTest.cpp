@@ -74,15 +74,15 @@ TEST(ShadedBackground, ColourStylesAndFewColours)
     EXPECT_EQ(warm.hDC().getPixel(5, 19), rgb(190, 30, 20));
     EXPECT_EQ(warm.hDC().getPixel(5, 18), rgb(191, 30, 20));  // dominant red: +2, then -1 per lower row
 
-    Canvas::setDisplayBitsPerPixel(8);
+    // A display of 256 colours has no shades to spare.
     PictureBox box;
     box.resize(60, 20);
     box.setBackColor(rgb(9, 9, 9));
+    box.hDC().setDisplayBitsPerPixel(8);
     const QImage before = box.toImage();
     EXPECT_EQ(getColourCount(box), 256);
     EXPECT_FALSE(drawShadedBackground(box, 3, false));
     EXPECT_EQ(box.toImage(), before);
-    Canvas::setDisplayBitsPerPixel(32);
     EXPECT_EQ(composeColour(300, 0, 256), rgb(255, 0, 255));
 }
 

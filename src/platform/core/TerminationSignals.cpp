@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 namespace {
+// The one piece of process-wide state kept on purpose: a signal handler can
+// reach nothing else, and only a write to this pipe is safe inside it.
 int g_pipe[2] = {-1, -1};
 
 void onSignal(int)

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 namespace {
-int g_displayBits = 32;
 
 QColor toQColor(Paint::PackedRgb c)
 {
@@ -140,12 +139,12 @@ bool Canvas::dPtoLp(Paint::Point *, int count) const
 
 int Canvas::getDeviceCaps(int index) const
 {
-    return index == Paint::BITSPIXEL ? g_displayBits : 0;
+    return index == Paint::BITSPIXEL ? m_displayBits : 0;
 }
 
 void Canvas::setDisplayBitsPerPixel(int bits)
 {
-    g_displayBits = bits;
+    m_displayBits = bits;
 }
 
 Paint::PackedRgb Canvas::getPixel(int x, int y) const

@@ -46,9 +46,9 @@ public:
     // Device to logical points; the identity under MM_TEXT.
     bool dPtoLp(Paint::Point *points, int count) const;
 
-    // BITSPIXEL: the display's colour depth (32 unless a test says otherwise).
+    // BITSPIXEL: the display's colour depth (32 unless this canvas was told otherwise).
     int getDeviceCaps(int index) const;
-    static void setDisplayBitsPerPixel(int bits);
+    void setDisplayBitsPerPixel(int bits);
 
     Paint::PackedRgb getPixel(int x, int y) const;
     bool setPixelV(int x, int y, Paint::PackedRgb colour);
@@ -115,6 +115,7 @@ public:
     }
 
 private:
+    int m_displayBits = 32;
     bool blit(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc, int srcWidth,
               int srcHeight, quint32 rop);
     void plot(int x, int y, Paint::PackedRgb colour);
