@@ -45,6 +45,9 @@ public:
     QString configuredPassword;
     // The clock marks and writes are dated by; its own until the program gives it the shared one.
     Clock *clock = &m_ownClock;
+    // Runs when a restore's replacement is whole beside the file, just before
+    // it takes the file's place: a test stops a second process there.
+    std::function<void()> beforeReplacing;
     // The password a new file gets and an open tries first.
     QString databasePassword() const;
     // The file may be read but not written (its permissions, a read-only medium).

@@ -155,7 +155,7 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
         return DbError::report(error, DbErr::CannotOpen, source);
     // Built beside the notes file and renamed over it, with the old file's permissions:
     // the old file or the new one, never half of either.
-    const int written = FileSystem::replaceFile(real, in.readAll());
+    const int written = FileSystem::replaceFile(real, in.readAll(), -1, true, beforeReplacing);
     if (written != 0) {
         DbError e = DbError::make(DbErr::DiskError);
         e.systemError = written;

@@ -303,22 +303,22 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
     m_window->clock().fix(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &second));
     m_window->clock().fix(QDateTime());
-    for (int round = 0; round < 3; ++round) {
-        QProcess restorer;
-        restorer.start(QStringLiteral(NOTES_WRITER), {m_database, QStringLiteral("restore"), first, second});
-        ASSERT_TRUE(restorer.waitForReadyRead(30000));  // "ready": at least one restore done
-        QThread::msleep(7 + 13 * round);
-        ::kill(static_cast<pid_t>(restorer.processId()), SIGKILL);
-        restorer.waitForFinished();
-        EXPECT_EQ(TestEnvironment::integrityOf(m_database), QStringLiteral("ok"));
-        const QString title = stored(1).title;
-        EXPECT_TRUE(title == QStringLiteral("one") || title == QStringLiteral("two")) << title.toStdString();
-        // What the next start clears: a half-built replacement beside the file.
-        m_window->notes().clearRestoreLeftovers();
-        const QFileInfo file(m_database);
-        EXPECT_EQ(file.dir().entryList({file.fileName() + QStringLiteral(".??????")}, QDir::Files), QStringList())
-            << "round " << round;
-    }
+    // The second restore is killed where its replacement is whole beside the file but has not taken its place.
+    QProcess restorer;
+    restorer.start(QStringLiteral(NOTES_WRITER), {m_database, QStringLiteral("restore"), first, second});
+    ASSERT_TRUE(restorer.waitForReadyRead(30000)) << "the restoring process never reached the replacement";
+    ASSERT_EQ(restorer.readAllStandardOutput().trimmed(), QByteArray("held"));
+    ::kill(static_cast<pid_t>(restorer.processId()), SIGKILL);
+    ASSERT_TRUE(restorer.waitForFinished(10000));
+    // The file is the first backup, whole; the second waits beside it, half done.
+    EXPECT_EQ(TestEnvironment::integrityOf(m_database), QStringLiteral("ok"));
+    EXPECT_EQ(stored(1).title, QStringLiteral("one"));
+    const QFileInfo file(m_database);
+    const QStringList pattern{file.fileName() + QStringLiteral(".??????")};
+    EXPECT_EQ(file.dir().entryList(pattern, QDir::Files).size(), 1);
+    // What the next start clears: the half-built replacement.
+    EXPECT_EQ(m_window->notes().clearRestoreLeftovers(), 1);
+    EXPECT_EQ(file.dir().entryList(pattern, QDir::Files), QStringList());
 }
 
 TEST_F(Commands, QuitFromTheNoteWindowEndsQuillboxAndWritesTheNote)

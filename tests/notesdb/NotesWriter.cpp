@@ -3,8 +3,9 @@
 //   carrying the same generation number, and prints each generation it finishes.
 //   Used to kill a writer in the middle of its work.
 // notes_writer DATABASE restore FIRST SECOND
-//   Restores the notes file from FIRST and SECOND in turn, for ever; prints
-//   "ready" after the first. Used to kill a restore part-way.
+//   Restores the notes file from FIRST, then from SECOND, and stops where
+//   SECOND's replacement is whole beside the file but has not yet taken its
+//   place: prints "held" there and waits to be killed.
 // notes_writer DATABASE edit NUMBER USER FIELD TEXT [FIELD TEXT ...]
 //   Another user's edit: reads the note, sets title, short or body to TEXT,
 //   writes it as USER and prints "written", "conflict" or "failed".
@@ -42,20 +43,23 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
-int restoreForEver(NotesDatabase &notes, char *argv[])
+int restoreAndHold(NotesDatabase &notes, char *argv[])
 {
     notes.userName = QStringLiteral("restorer");
-    for (int round = 0;; ++round) {
-        if (!notes.restoreFrom(QString::fromLocal8Bit(argv[3 + round % 2])))
-            return 1;
-        if (round == 0) {
-            std::puts("ready");
-            std::fflush(stdout);
-        }
-    }
+    if (!notes.restoreFrom(QString::fromLocal8Bit(argv[3])))
+        return 1;
+    notes.beforeReplacing = [] {
+        std::puts("held");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    static_cast<void>(notes.restoreFrom(QString::fromLocal8Bit(argv[4])));
+    return 1;
 }
 
 int restoreOnce(NotesDatabase &notes, char *argv[])
@@ -198,7 +202,7 @@ int main(int argc, char *argv[])
     notes.databaseFile = QString::fromLocal8Bit(argv[1]);
     notes.connectString = host.passwordQuery(0);
     if (argc == 5 && std::strcmp(argv[2], "restore") == 0)
-        return restoreForEver(notes, argv);
+        return restoreAndHold(notes, argv);
     if (argc == 5 && std::strcmp(argv[2], "restore-once") == 0)
         return restoreOnce(notes, argv);
     if (argc == 4 && std::strcmp(argv[2], "copies") == 0)

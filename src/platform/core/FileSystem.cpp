@@ -172,7 +172,8 @@ bool isSymLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits, bool durable)
+int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits, bool durable,
+                const std::function<void()> &beforeRename)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat existing {};
@@ -215,6 +216,8 @@ int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits, b
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    if (error == 0 && beforeRename)
+        beforeRename();
     if (error == 0 && ::rename(temporary.constData(), name.constData()) != 0)
         error = errno;
     if (error != 0)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // File-system services with the results older callers expect.
 namespace FileSystem {
 
@@ -59,8 +61,10 @@ int makeDirectory(const QString &path, int permissionBits);
 // errno of the failure.
 // A new file gets newFileBits when given, else what the umask allows. Without
 // durable the data is not flushed first: for files that matter only while the
-// program runs.
-int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits = -1, bool durable = true);
+// program runs. The temporary file is whole just before the rename:
+// beforeRename runs then (tests stop a process there).
+int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits = -1, bool durable = true,
+                const std::function<void()> &beforeRename = {});
 
 // Flushes a folder's entries to disk, so a rename into it survives a power cut.
 bool syncFolder(const QString &path);
