@@ -63,9 +63,9 @@ void bmOneGraphicBorder(benchmark::State &state)
     }
 }
 
-BENCHMARK(bmFolderWall)->Unit(benchmark::kMillisecond);
-BENCHMARK(bmOneGradient)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bmOneGraphicBorder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmFolderWall)->Name("BM_FolderWall")->Unit(benchmark::kMillisecond);
+BENCHMARK(bmOneGradient)->Name("BM_OneGradient")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmOneGraphicBorder)->Name("BM_OneGraphicBorder")->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char **argv)

@@ -221,14 +221,14 @@ void bmWriteNoteSqlite(benchmark::State &state)
     }
 }
 
-BENCHMARK(bmCreateDatabaseEngine)->Unit(benchmark::kMillisecond);
-BENCHMARK(bmCreateDatabaseSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(bmReadFoldersEngine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bmReadFoldersSqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bmReadNoteEngine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bmReadNoteSqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bmWriteNoteEngine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bmWriteNoteSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmCreateDatabaseEngine)->Name("BM_CreateDatabase_Engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(bmCreateDatabaseSqlite)->Name("BM_CreateDatabase_Sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK(bmReadFoldersEngine)->Name("BM_ReadFolders_Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmReadFoldersSqlite)->Name("BM_ReadFolders_Sqlite")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmReadNoteEngine)->Name("BM_ReadNote_Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmReadNoteSqlite)->Name("BM_ReadNote_Sqlite")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmWriteNoteEngine)->Name("BM_WriteNote_Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmWriteNoteSqlite)->Name("BM_WriteNote_Sqlite")->Unit(benchmark::kMicrosecond);
 
 
 

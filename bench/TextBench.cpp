@@ -115,11 +115,11 @@ void textStdSort100k(benchmark::State &state)
     }
 }
 
-BENCHMARK(textLoadFile10Mb)->Unit(benchmark::kMillisecond);
-BENCHMARK(textSetText10Mb)->Unit(benchmark::kMillisecond);
-BENCHMARK(textLoadFile50Mb)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(textSort100k)->Unit(benchmark::kMillisecond);
-BENCHMARK(textStdSort100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(textLoadFile10Mb)->Name("TextLoadFile10MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(textSetText10Mb)->Name("TextSetText10MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(textLoadFile50Mb)->Name("TextLoadFile50MB")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(textSort100k)->Name("TextSort100k")->Unit(benchmark::kMillisecond);
+BENCHMARK(textStdSort100k)->Name("TextStdSort100k")->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char **argv)

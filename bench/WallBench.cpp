@@ -373,19 +373,19 @@ void typeIntoA10MbNoteWithSpelling(benchmark::State &state)
     state.counters["marked"] = static_cast<double>(window.spelling()->misspelt().size());
 }
 
-BENCHMARK(typeIntoA10MbNote)->Unit(benchmark::kMillisecond);
-BENCHMARK(typeIntoA10MbNoteWithSpelling)->Unit(benchmark::kMillisecond);
-BENCHMARK(typeIntoA10MbNoteWithRecovery)->Unit(benchmark::kMillisecond);
-BENCHMARK(recoveryCopyOfA10MbNote)->Unit(benchmark::kMillisecond);
-BENCHMARK(writeA10MbNote)->Unit(benchmark::kMillisecond);
-BENCHMARK(openA10MbNote)->Unit(benchmark::kMillisecond);
-BENCHMARK(takeA10MbNoteOut)->Unit(benchmark::kMillisecond);
-BENCHMARK(wallReadAndPaint88)->Unit(benchmark::kMillisecond);
-BENCHMARK(findAcross88BigNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(findFirstKeyFrom88BigNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(backupOf88BigNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(folderClickToNoteWindow)->Unit(benchmark::kMillisecond);
-BENCHMARK(wallRelayout88)->Unit(benchmark::kMicrosecond);
+BENCHMARK(typeIntoA10MbNote)->Name("TypeIntoA10MBNote")->Unit(benchmark::kMillisecond);
+BENCHMARK(typeIntoA10MbNoteWithSpelling)->Name("TypeIntoA10MBNoteWithSpelling")->Unit(benchmark::kMillisecond);
+BENCHMARK(typeIntoA10MbNoteWithRecovery)->Name("TypeIntoA10MBNoteWithRecovery")->Unit(benchmark::kMillisecond);
+BENCHMARK(recoveryCopyOfA10MbNote)->Name("RecoveryCopyOfA10MBNote")->Unit(benchmark::kMillisecond);
+BENCHMARK(writeA10MbNote)->Name("WriteA10MBNote")->Unit(benchmark::kMillisecond);
+BENCHMARK(openA10MbNote)->Name("OpenA10MBNote")->Unit(benchmark::kMillisecond);
+BENCHMARK(takeA10MbNoteOut)->Name("TakeA10MBNoteOut")->Unit(benchmark::kMillisecond);
+BENCHMARK(wallReadAndPaint88)->Name("WallReadAndPaint88")->Unit(benchmark::kMillisecond);
+BENCHMARK(findAcross88BigNotes)->Name("FindAcross88BigNotes")->Unit(benchmark::kMillisecond);
+BENCHMARK(findFirstKeyFrom88BigNotes)->Name("FindFirstKeyFrom88BigNotes")->Unit(benchmark::kMillisecond);
+BENCHMARK(backupOf88BigNotes)->Name("BackupOf88BigNotes")->Unit(benchmark::kMillisecond);
+BENCHMARK(folderClickToNoteWindow)->Name("FolderClickToNoteWindow")->Unit(benchmark::kMillisecond);
+BENCHMARK(wallRelayout88)->Name("WallRelayout88")->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char **argv)
