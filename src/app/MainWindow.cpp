@@ -69,8 +69,6 @@ MainWindow::~MainWindow()
 {
     // The session goes before the store it writes copies into.
     m_session.reset();
-    if (m_searchFolding)
-        m_searchFolding->wait();
 }
 
 QString MainWindow::getResourceString(int number, const QString &english) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Backups.h"
+#include "app/NoteSearch.h"
 #include "app/NoteSession.h"
 #include "app/StartupEnvironment.h"
 #include "notesdb/NotesDatabase.h"
@@ -190,8 +191,6 @@ private:
     void quitAsked();
     void systemInformationAsked();
     // Reads the notes for Find when the file changed, and folds them off the window's thread.
-    void prepareSearchTexts();
-    const QStringList &searchTexts();
     void markCurrentMatch();
     bool findKey(QKeyEvent *key);
     void exportAllNotesAsked();
@@ -254,10 +253,7 @@ private:
     int m_findCurrent = -1;
     // The folded texts of every note with their numbers, and the version of the
     // notes file they were read from; folded off the window's thread.
-    QStringList m_searchTexts;
-    QList<int> m_searchNumbers;
-    QByteArray m_searchStamp;
-    std::unique_ptr<QThread> m_searchFolding;
+    NoteSearch m_search;  // the notes' texts, ready for Find
     bool m_shutDown = false;
     bool m_starting = false;
     bool m_terminationRequested = false;

@@ -211,7 +211,7 @@ bool MainWindow::restoreBackup(const QString &backup)
     // This program's own restore is no news to it.
     m_restoreSeen = m_users.lastRestore().when;
     m_followedStamp = notesFileStamp();
-    m_searchStamp.clear();
+    m_search.forget();
     showFolders(m_notes.readFolders());
     if (m_findLine)
         runFind(m_findLine->text());

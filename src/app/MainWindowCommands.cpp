@@ -175,7 +175,7 @@ void MainWindow::systemInformationAsked()
 void MainWindow::openFind()
 {
     ensureFindLine();
-    prepareSearchTexts();
+    m_search.prepare(m_notes, notesFileStamp());
     m_findBar->show();
     m_findLine->setFocus();
     m_findLine->selectAll();
@@ -193,63 +193,14 @@ void MainWindow::closeFind()
         f->setFocus();
 }
 
-void MainWindow::prepareSearchTexts()
-{
-    // Read again whenever the file changed (another user's edit, or our own).
-    if (m_searchFolding) {
-        m_searchFolding->wait();
-        m_searchFolding.reset();
-    }
-    const QByteArray stamp = notesFileStamp();
-    if (stamp == m_searchStamp && !m_searchNumbers.isEmpty())
-        return;
-    QList<Note> notes = m_notes.readAllNotes();
-    m_searchStamp = stamp;
-    m_searchNumbers.clear();
-    m_searchTexts.clear();
-    for (const Note &n : std::as_const(notes))
-        m_searchNumbers.append(n.number);
-    // Folding the texts is the long part: it runs beside the window while the user types.
-    m_searchFolding.reset(QThread::create([this, notes = std::move(notes)] {
-        QStringList folded(notes.size());
-        QString *out = folded.data();  // detached once, before two threads write into it
-        const auto foldRange = [&](qsizetype from, qsizetype to) {
-            for (qsizetype i = from; i < to; ++i) {
-                const Note &n = notes.at(i);
-                out[i] = TextSearch::foldWord(n.title + QLatin1Char('\n') + n.shortText + QLatin1Char('\n') + n.body);
-            }
-        };
-        // Two halves side by side: a first key typed at once waits for half the time.
-        const qsizetype half = notes.size() / 2;
-        std::thread other(foldRange, half, notes.size());
-        foldRange(0, half);
-        other.join();
-        m_searchTexts = std::move(folded);
-    }));
-    m_searchFolding->start();
-}
-
-const QStringList &MainWindow::searchTexts()
-{
-    prepareSearchTexts();
-    if (m_searchFolding) {
-        m_searchFolding->wait();
-        m_searchFolding.reset();
-    }
-    return m_searchTexts;
-}
-
 void MainWindow::runFind(const QString &line)
 {
     m_findWords = TextSearch::words(line);
     m_findMatches.clear();
     const bool searching = m_findBar && m_findBar->isVisible() && !m_findWords.isEmpty();
     if (searching) {
-        const QStringList &texts = searchTexts();
-        QSet<int> matching;
-        for (qsizetype i = 0; i < texts.size() && i < m_searchNumbers.size(); ++i)
-            if (TextSearch::containsAll(texts.at(i), m_findWords))
-                matching.insert(m_searchNumbers.at(i));
+        m_search.prepare(m_notes, notesFileStamp());
+        const QSet<int> matching = m_search.matching(m_findWords);
         for (int n = 0; n < m_folders.size(); ++n)
             if (matching.contains(m_folders.at(n)->property("Tag").toInt()))
                 m_findMatches.append(n);

@@ -431,7 +431,7 @@ void MainWindow::anotherStartNamed(const QString &path)
         return;
     }
     m_databasePath = named;
-    m_searchStamp.clear();
+    m_search.forget();
     showFolders(m_notes.readFolders());
     if (m_findLine)
         runFind(m_findLine->text());
@@ -470,7 +470,7 @@ void MainWindow::followNotesFile()
     const bool replaced = stamp.left(16) != m_followedStamp.left(16);
     m_followedStamp = stamp;
     showChangedFolders(folders);
-    m_searchStamp.clear();
+    m_search.forget();
     if (m_findLine && m_findBar->isVisible())
         runFind(m_findLine->text());
     if (!replaced)
