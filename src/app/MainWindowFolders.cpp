@@ -2,6 +2,7 @@
 // copies, their layout in rows, and the folder click.
 #include "app/MainWindow.h"
 #include "controls/DrawnPanel.h"
+#include "controls/EventCodes.h"
 #include "controls/PropertyBag.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
@@ -38,8 +39,6 @@ constexpr int kFolderHeight = 2265;
 constexpr int kBusyRetryMs = 50;
 constexpr int kCaptionAreaInset = 85;
 constexpr int kCaptionAreaBottom = 1610;
-constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeySpace = 32;
-constexpr int kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36;
 constexpr int kShiftCtrl = 2;
 
 }
@@ -225,14 +224,14 @@ void MainWindow::folderKey(int index, int &keyCode, int shift)
     const bool ctrl = shift & kShiftCtrl;
     int target = -1;
     switch (keyCode) {
-    case kKeyLeft: target = index - 1; break;
-    case kKeyRight: target = index + 1; break;
-    case kKeyUp: target = index - perRow; break;
-    case kKeyDown: target = index + perRow; break;
-    case kKeyHome: target = ctrl ? 0 : index - index % perRow; break;
-    case kKeyEnd: target = ctrl ? last : std::min(last, index - index % perRow + perRow - 1); break;
-    case kKeyPageUp: target = std::max(index % perRow, index - perRow * rowsInView); break;
-    case kKeyPageDown: {
+    case KeyCode::Left: target = index - 1; break;
+    case KeyCode::Right: target = index + 1; break;
+    case KeyCode::Up: target = index - perRow; break;
+    case KeyCode::Down: target = index + perRow; break;
+    case KeyCode::Home: target = ctrl ? 0 : index - index % perRow; break;
+    case KeyCode::End: target = ctrl ? last : std::min(last, index - index % perRow + perRow - 1); break;
+    case KeyCode::PageUp: target = std::max(index % perRow, index - perRow * rowsInView); break;
+    case KeyCode::PageDown: {
         target = index + perRow * rowsInView;
         // The last row, in the same column where it has one, else the last folder.
         while (target > last)
@@ -241,7 +240,7 @@ void MainWindow::folderKey(int index, int &keyCode, int shift)
             target = last;
         break;
     }
-    case kKeySpace:
+    case KeyCode::Space:
         keyCode = 0;
         folderClick(index);
         return;

@@ -19,15 +19,11 @@
 
 #include <cmath>
 
-namespace {
-constexpr int kKeyEnter = 13;
-}
-
 void DrawnPanel::keyPressEvent(QKeyEvent *event)
 {
     int keyCode = keyCodeOf(event->key());
     int shift = shiftOf(event->modifiers());
-    if (m_controlStyle == 1 && keyCode == kKeyEnter) {
+    if (m_controlStyle == 1 && keyCode == KeyCode::Enter) {
         // Enter presses the button: its look and a click, but no KeyDown.
         m_pressed = true;
         redrawPanel(true, true);
@@ -49,7 +45,7 @@ void DrawnPanel::keyReleaseEvent(QKeyEvent *event)
 {
     int keyCode = keyCodeOf(event->key());
     int shift = shiftOf(event->modifiers());
-    if (m_controlStyle == 1 && keyCode == kKeyEnter) {
+    if (m_controlStyle == 1 && keyCode == KeyCode::Enter) {
         m_pressed = false;
         redrawPanel(false, true);
     }

@@ -28,12 +28,28 @@ int keyCodeOf(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
     static const std::map<int, int> codes = {
-        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},  {Qt::Key_Return, 13},
-        {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},
-        {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},  {Qt::Key_Space, 32},
-        {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},     {Qt::Key_Home, 36},
-        {Qt::Key_Left, 37},     {Qt::Key_Up, 38},       {Qt::Key_Right, 39},   {Qt::Key_Down, 40},
-        {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},
+        {Qt::Key_Backspace, 8},
+        {Qt::Key_Tab, 9},
+        {Qt::Key_Backtab, 9},
+        {Qt::Key_Return, KeyCode::Enter},
+        {Qt::Key_Enter, KeyCode::Enter},
+        {Qt::Key_Shift, 16},
+        {Qt::Key_Control, 17},
+        {Qt::Key_Alt, 18},
+        {Qt::Key_Pause, 19},
+        {Qt::Key_CapsLock, 20},
+        {Qt::Key_Escape, 27},
+        {Qt::Key_Space, KeyCode::Space},
+        {Qt::Key_PageUp, KeyCode::PageUp},
+        {Qt::Key_PageDown, KeyCode::PageDown},
+        {Qt::Key_End, KeyCode::End},
+        {Qt::Key_Home, KeyCode::Home},
+        {Qt::Key_Left, KeyCode::Left},
+        {Qt::Key_Up, KeyCode::Up},
+        {Qt::Key_Right, KeyCode::Right},
+        {Qt::Key_Down, KeyCode::Down},
+        {Qt::Key_Insert, 45},
+        {Qt::Key_Delete, 46},
     };
     const auto found = codes.find(key);
     return found != codes.end() ? found->second : 0;

@@ -16,7 +16,21 @@ int shiftOf(Qt::KeyboardModifiers modifiers);
 int buttonsOf(Qt::MouseButtons buttons);
 // The old virtual-key number of a key (65..90 letters, 48..57 digits,
 // 13 Enter, 38 Up ...), or 0 for keys without one.
+// The key code a control's key events carry for a Qt key; 0 for keys without one.
 int keyCodeOf(int key);
+// The key codes handlers compare with, named once here (letters and digits are their own characters).
+namespace KeyCode {
+inline constexpr int Enter = 13;
+inline constexpr int Space = 32;
+inline constexpr int PageUp = 33;
+inline constexpr int PageDown = 34;
+inline constexpr int End = 35;
+inline constexpr int Home = 36;
+inline constexpr int Left = 37;
+inline constexpr int Up = 38;
+inline constexpr int Right = 39;
+inline constexpr int Down = 40;
+}
 // A control's mouse pointer by its number (0 default, 1 arrow, 2 cross,
 // 3 I-beam, 11 hourglass, 99 the control's own icon).
 void applyMousePointer(QWidget *control, int pointer, const QPixmap &icon);

@@ -1,6 +1,7 @@
 #include "notewindow/NoteWindow.h"
 
 #include "controls/DrawnButton.h"
+#include "controls/EventCodes.h"
 #include "controls/NoteTextEdit.h"
 #include "i18n/LanguageCatalogue.h"
 #include "notewindow/NoteSpelling.h"
@@ -258,19 +259,19 @@ void NoteWindow::buildTextControls()
     m_spelling = new NoteSpelling(m_txtInfo[1]->multilineEdit());
     m_spelling->addLineEdit(m_txtInfo[0]->normalEdit());
     connect(m_txtInfo[0], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &) {
-        if (keyCode == 13 || keyCode == 34 || keyCode == 40) {
+        if (keyCode == KeyCode::Enter || keyCode == KeyCode::PageDown || keyCode == KeyCode::Down) {
             keyCode = 0;
             m_txtInfo[1]->activeEdit()->setFocus();
         }
     });
     connect(m_txtInfo[0], &NoteTextEdit::keyPress, this, [this](int &keyAscii) {
-        if (keyAscii == 13) {
+        if (keyAscii == '\r') {
             keyAscii = 0;
             m_txtInfo[1]->activeEdit()->setFocus();
         }
     });
     connect(m_txtInfo[1], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &shift) {
-        if ((keyCode == 33 || keyCode == 38) && shift == 0 && m_txtInfo[1]->selStart() == 0) {
+        if ((keyCode == KeyCode::PageUp || keyCode == KeyCode::Up) && shift == 0 && m_txtInfo[1]->selStart() == 0) {
             keyCode = 0;
             m_txtInfo[0]->activeEdit()->setFocus();
         }
