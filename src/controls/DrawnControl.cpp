@@ -35,7 +35,7 @@ void DrawnControl::loadPointer(int pointer, const QPixmap &icon)
     applyPointer();
 }
 
-void DrawnControl::setOleDropMode(int mode)
+void DrawnControl::setDropMode(int mode)
 {
     loadDropMode(mode);
     announce(QStringLiteral("OLEDropMode"));
@@ -43,12 +43,12 @@ void DrawnControl::setOleDropMode(int mode)
 
 void DrawnControl::loadDropMode(int mode)
 {
-    m_oleDropMode = static_cast<qint16>(mode);
+    m_dropMode = static_cast<qint16>(mode);
     if (takesDropsItself())
-        setAcceptDrops(m_oleDropMode == 1);
+        setAcceptDrops(m_dropMode == 1);
 }
 
-void DrawnControl::oleDrag()
+void DrawnControl::startDrag()
 {
     auto *mime = new QMimeData;
     int allowed = 3;
@@ -64,7 +64,7 @@ void DrawnControl::dragEnterEvent(QDragEnterEvent *event)
 {
     DragParameters d = dragParametersOf(event);
     int state = 0;
-    emit oleDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    emit dragHovering(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
     d.effect == 0 ? event->ignore() : event->acceptProposedAction();
 }
 
@@ -72,7 +72,7 @@ void DrawnControl::dragMoveEvent(QDragMoveEvent *event)
 {
     DragParameters d = dragParametersOf(event);
     int state = 2;
-    emit oleDragOver(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
+    emit dragHovering(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y, state);
     d.effect == 0 ? event->ignore() : event->acceptProposedAction();
 }
 
@@ -80,13 +80,13 @@ void DrawnControl::dragLeaveEvent(QDragLeaveEvent *)
 {
     int effect = 0, button = 0, shift = 0, state = 1;
     float x = 0, y = 0;
-    emit oleDragOver(nullptr, effect, button, shift, x, y, state);
+    emit dragHovering(nullptr, effect, button, shift, x, y, state);
 }
 
 void DrawnControl::dropEvent(QDropEvent *event)
 {
     DragParameters d = dragParametersOf(event);
-    emit oleDragDrop(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
+    emit dataDropped(event->mimeData(), d.effect, d.button, d.shift, d.x, d.y);
     if (d.effect != 0)
         event->acceptProposedAction();
 }

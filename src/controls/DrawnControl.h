@@ -23,11 +23,11 @@ public:
     // 0 default, 1 arrow, 2 cross, 3 I-beam, 11 hourglass, 99 the MouseIcon.
     int mousePointer() const { return m_mousePointer; }
     void setMousePointer(int pointer);
-    // 1 accepts drops (OLEDragOver and OLEDragDrop tell the host), 0 none.
-    int oleDropMode() const { return m_oleDropMode; }
-    void setOleDropMode(int mode);
+    // 1 accepts drops (dragHovering and dataDropped tell the host), 0 none.
+    int dropMode() const { return m_dropMode; }
+    void setDropMode(int mode);
     // Starts a drag of what the host puts into the data.
-    void oleDrag();
+    void startDrag();
     // The access keys the caption set: Alt and each key (ESC for Escape) call accessKeyPressed.
     QString accessKeys() const { return m_accessKeys; }
 
@@ -43,8 +43,8 @@ signals:
     void oleStartDrag(QMimeData *data, int &allowedEffects);
     void oleSetData(QMimeData *data, int &dataFormat);
     void oleGiveFeedback(int &effect, bool &defaultCursors);
-    void oleDragOver(const QMimeData *data, int &effect, int &button, int &shift, float &x, float &y, int &state);
-    void oleDragDrop(const QMimeData *data, int &effect, int &button, int &shift, float &x, float &y);
+    void dragHovering(const QMimeData *data, int &effect, int &button, int &shift, float &x, float &y, int &state);
+    void dataDropped(const QMimeData *data, int &effect, int &button, int &shift, float &x, float &y);
     void oleCompleteDrag(int &effect);
     // A saved property changed, under its bag key.
     void propertyChanged(const QString &key);
@@ -77,5 +77,5 @@ private:
     QList<QShortcut *> m_accessShortcuts;
     QPixmap m_mouseIcon;
     int m_mousePointer = 0;
-    int m_oleDropMode = 0;
+    int m_dropMode = 0;
 };

@@ -56,7 +56,7 @@ const PropertyTable<DrawnPanel> &DrawnPanel::properties()
             savedProperty<int, P>("GradientType", 0, &P::gradientType, &P::setGradientType),
             savedProperty<QPixmap, P>("MouseIcon", QPixmap(), &P::mouseIcon, &P::setMouseIcon),
             savedProperty<int, P>("MousePointer", 0, &P::mousePointer, &P::setMousePointer),
-            savedProperty<int, P>("OLEDropMode", 0, &P::oleDropMode, &P::setOleDropMode),
+            savedProperty<int, P>("OLEDropMode", 0, &P::dropMode, &P::setDropMode),
             {"Picture", designed<DrawnPanel>(QVariant()), [](const DrawnPanel &p) {
                  return p.picture().isNull() ? QVariant() : QVariant::fromValue(p.picture());
              },

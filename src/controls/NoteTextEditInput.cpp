@@ -212,12 +212,12 @@ bool NoteTextEdit::forwardMouse(QWidget *part, QMouseEvent *event)
 bool NoteTextEdit::forwardDrag(QWidget *part, QEvent *event)
 {
     // Drops are the host's business only in manual mode.
-    if (oleDropMode() != 1)
+    if (dropMode() != 1)
         return false;
     if (event->type() == QEvent::DragLeave) {
         int effect = 0, button = 0, shift = 0, state = 1;
         float x = 0, y = 0;
-        emit oleDragOver(nullptr, effect, button, shift, x, y, state);
+        emit dragHovering(nullptr, effect, button, shift, x, y, state);
         return true;
     }
     auto *drop = static_cast<QDropEvent *>(event);
@@ -228,13 +228,13 @@ bool NoteTextEdit::forwardDrag(QWidget *part, QEvent *event)
     int shift = shiftOf(drop->modifiers());
     int effect = drop->proposedAction() == Qt::MoveAction ? 2 : 1;
     if (event->type() == QEvent::Drop) {
-        emit oleDragDrop(drop->mimeData(), effect, button, shift, x, y);
+        emit dataDropped(drop->mimeData(), effect, button, shift, x, y);
         drop->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
         drop->setAccepted(effect != 0);
         return true;
     }
     int state = event->type() == QEvent::DragEnter ? 0 : 2;
-    emit oleDragOver(drop->mimeData(), effect, button, shift, x, y, state);
+    emit dragHovering(drop->mimeData(), effect, button, shift, x, y, state);
     if (effect == 0) {
         drop->ignore();
     } else {

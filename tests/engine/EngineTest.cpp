@@ -284,7 +284,7 @@ TEST_F(EngineTest, FieldRulesAreEnforcedWithTheirNumbers)
     EXPECT_EQ(rs->value(QStringLiteral("Age")).toInt(), 12);
 }
 
-TEST_F(EngineTest, ReadOnlyOpensAndRecordsetsRefuseChanges)
+TEST_F(EngineTest, ReadOnlyOpensAndCursorsRefuseChanges)
 {
     {
         auto db = createPeople();
