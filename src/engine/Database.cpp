@@ -2,6 +2,7 @@
 
 #include "engine/Cursor.h"
 #include "engine/DbTypes.h"
+#include "engine/Engine.h"
 #include "engine/Session.h"
 #include "engine/SqliteStatement.h"
 #include "platform/core/FileSystem.h"
@@ -268,6 +269,8 @@ bool Database::inTransaction(const std::function<bool(DbError *)> &work, DbError
         return DbError::report(error, sqliteError(begun));
     DbError e;
     if (work(&e)) {
+        if (m_session && m_session->engine() && m_session->engine()->beforeCommit())
+            m_session->engine()->beforeCommit()();
         const int rc = runCached(QStringLiteral("RELEASE engine_op"));
         if (rc == SQLITE_OK)
             return true;

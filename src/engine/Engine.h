@@ -2,6 +2,7 @@
 
 #include "engine/DbError.h"
 
+#include <functional>
 #include <memory>
 
 class Session;
@@ -31,7 +32,13 @@ public:
     int lockTimeout() const { return m_lockTimeoutMs; }
     void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
 
+    // Runs inside every change, its work done and not yet committed: a test
+    // stops a second process there to kill it at a known point.
+    void setBeforeCommit(std::function<void()> step) { m_beforeCommit = std::move(step); }
+    const std::function<void()> &beforeCommit() const { return m_beforeCommit; }
+
 private:
     std::unique_ptr<Session> m_session;
     int m_lockTimeoutMs = 3000;
+    std::function<void()> m_beforeCommit;
 };

@@ -16,6 +16,7 @@ class Session
 {
 public:
     explicit Session(Engine *engine);
+    Engine *engine() const { return m_engine; }
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;

@@ -171,11 +171,14 @@ TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
     QProcess writer;
     writer.start(QStringLiteral(NOTES_WRITER), {m_path});
     ASSERT_TRUE(writer.waitForStarted());
-    // Let it finish at least one full round, then kill it somewhere in the next.
-    ASSERT_TRUE(writer.waitForReadyRead(30000));
-    QThread::msleep(137);
+    // It writes every note once, then is killed inside its write of note 44 of
+    // the second round: the change made, not yet committed.
+    QByteArray said;
+    while (!said.contains("held") && writer.waitForReadyRead(30000))
+        said += writer.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("held")) << "the writer never reached the write it stops in";
     ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
-    writer.waitForFinished();
+    ASSERT_TRUE(writer.waitForFinished(10000));
 
     EXPECT_EQ(TestEnvironment::integrityOf(m_path), QStringLiteral("ok"));
 
@@ -187,6 +190,9 @@ TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
         const QString title = rs->value(QStringLiteral("Title")).toString();
         ASSERT_TRUE(title.startsWith(QStringLiteral("title "))) << title.toStdString();
         const QString generation = title.mid(6);
+        // Notes before the held one carry the second round; the held one and those after it, the first.
+        const int number = rs->value(QStringLiteral("Number")).toInt();
+        EXPECT_EQ(generation, number < 44 ? QStringLiteral("2") : QStringLiteral("1")) << number;
         EXPECT_EQ(rs->value(QStringLiteral("Note")).toString(), QStringLiteral("short ") + generation);
         EXPECT_TRUE(rs->value(QStringLiteral("Memo")).toString().startsWith(QStringLiteral("body ") + generation + QLatin1Char(' ')));
         ASSERT_TRUE(rs->moveNext());

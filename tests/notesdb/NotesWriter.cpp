@@ -1,7 +1,8 @@
 // notes_writer DATABASE
-//   Writes notes 1 to 88 over and over, each note's title, short text and body
-//   carrying the same generation number, and prints each generation it finishes.
-//   Used to kill a writer in the middle of its work.
+//   Writes notes 1 to 88, each note's title, short text and body carrying
+//   generation 1, then again with generation 2, and stops inside the write of
+//   note 44 (its change made, not yet committed): prints "held" there and
+//   waits to be killed.
 // notes_writer DATABASE restore FIRST SECOND
 //   Restores the notes file from FIRST, then from SECOND, and stops where
 //   SECOND's replacement is whole beside the file but has not yet taken its
@@ -167,11 +168,18 @@ int edit(NotesDatabase &notes, int argc, char *argv[])
     return w.status == NoteWrite::Written ? 0 : 1;
 }
 
-int writeForEver(NotesDatabase &notes)
+int writeAndHold(NotesDatabase &notes, Engine &engine)
 {
     notes.userName = QStringLiteral("writer");
-    for (int generation = 1;; ++generation) {
+    for (int generation = 1; generation <= 2; ++generation) {
         for (int number = 1; number <= 88; ++number) {
+            if (generation == 2 && number == 44)
+                engine.setBeforeCommit([] {
+                    std::puts("held");
+                    std::fflush(stdout);
+                    for (;;)
+                        ::pause();
+                });
             const QString g = QString::number(generation);
             const NoteRead read = notes.readNote(number);
             if (!read.ok)
@@ -183,9 +191,8 @@ int writeForEver(NotesDatabase &notes)
             if (notes.writeNote(note, read.note).status != NoteWrite::Written)
                 return 1;
         }
-        std::printf("%d\n", generation);
-        std::fflush(stdout);
     }
+    return 1;
 }
 
 }
@@ -217,5 +224,5 @@ int main(int argc, char *argv[])
         return backUp(notes, argc, argv);
     if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[2], "edit") == 0)
         return edit(notes, argc, argv);
-    return writeForEver(notes);
+    return writeAndHold(notes, engine);
 }
