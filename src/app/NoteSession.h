@@ -23,7 +23,7 @@ class NoteSession : public QObject
 public:
     enum class Outcome {
         Stored,    // written, or there was nothing to write
-        Rescued,   // kept in a rescue file, named by RescueFile()
+        Rescued,   // kept in a rescue file, named by rescueFile()
         StayOpen,  // could be stored nowhere, or the user went back to it: Quillbox must not end
     };
 

@@ -67,7 +67,7 @@ private:
     CaptionLayout m_layout;
 };
 
-// Draws the caption, underlining its access key (see CaptionAccessKey); the
+// Draws the caption, underlining its access key (see captionAccessKey); the
 // cache keeps its layout between drawings.
 void drawControlCaption(DrawingSurface &buffer, CaptionRequest &request, CaptionCache &cache);
 void drawControlCaption(DrawingSurface &buffer, CaptionRequest &request);

@@ -27,7 +27,7 @@ public:
 
     // Applies the language and fills the symbol list. catalogue may be null (English).
     void prepare(LanguageCatalogue *catalogue);
-    // Where PasswordQuery takes the configured password from.
+    // Where passwordQuery takes the configured password from.
     void setPasswordSource(std::function<QString()> source) { m_passwordSource = std::move(source); }
     // The help F1 shows here.
     void setHelp(Help *help) { m_help = help; }

@@ -36,7 +36,7 @@ public:
     QString index() const { return m_index; }
 
     // comparison is "=", ">=", ">", "<=" or "<"; key is compared with the
-    // index's first field. Sets NoMatch when nothing fits (no current record then).
+    // index's first field. Sets noMatch when nothing fits (no current record then).
     [[nodiscard]] bool seek(const QString &comparison, const QVariant &key, DbError *error = nullptr);
 
     [[nodiscard]] bool addNew(DbError *error = nullptr);

@@ -44,7 +44,7 @@ public:
     // SQLite's online backup, a few pages at a time; between runs after each
     // step, so the caller can keep its windows painted, and ends the copy
     // (Cancelled) by returning false. The copy records the real path of the
-    // file it was made of (CopiedFrom), and must pass SQLite's integrity
+    // file it was made of (copiedFrom), and must pass SQLite's integrity
     // check, or it is removed again and false returned.
     [[nodiscard]] bool backupTo(const QString &target, const std::function<bool()> &between,
                                 DbError *error = nullptr);

@@ -25,7 +25,7 @@ inline constexpr int SystemObject = static_cast<int>(0x80000002u);
 inline constexpr int OpenTable = 1;
 inline constexpr int ReadOnly = 4;
 
-// Format options of CreateDatabase
+// Format options of createDatabase
 inline constexpr int Version10 = 1;
 inline constexpr int Version11 = 8;
 inline constexpr int Version20 = 16;

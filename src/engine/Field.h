@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// A field definition: created with TableDef::CreateField, appended to its table.
+// A field definition: created with TableDef::createField, appended to its table.
 struct Field
 {
     QString name;

@@ -6,7 +6,7 @@
 
 #include <QList>
 
-// A table definition. Built up with CreateField/CreateIndex and the two
+// A table definition. Built up with createField/createIndex and the two
 // Append calls, then appended to a database, which creates the table.
 struct TableDef
 {

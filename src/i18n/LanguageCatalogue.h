@@ -10,7 +10,7 @@ class QObject;
 class QWidget;
 
 // The language catalogue: languages, numbered resource strings and window
-// texts from the options file. Windows hand themselves to ImportEntries;
+// texts from the options file. Windows hand themselves to importEntries;
 // their controls are found by object name, members of control arrays by
 // their "index" property, and menu items are the window's named actions.
 class LanguageCatalogue

@@ -43,10 +43,10 @@ inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 inline constexpr int MM_TEXT = 1;
 
-// GetDeviceCaps
+// What Canvas::getDeviceCaps answers
 inline constexpr int BITSPIXEL = 12;
 
-// DrawEdge
+// The edges and sides a border draws
 inline constexpr unsigned BDR_RAISEDOUTER = 0x1;
 inline constexpr unsigned BDR_SUNKENOUTER = 0x2;
 inline constexpr unsigned BDR_RAISEDINNER = 0x4;
@@ -62,7 +62,7 @@ inline constexpr unsigned BF_BOTTOM = 0x8;
 inline constexpr unsigned BF_RECT = 0xF;
 inline constexpr unsigned BF_ADJUST = 0x2000;
 
-// DrawText
+// How a text is laid out in its rectangle
 inline constexpr unsigned DT_LEFT = 0x0;
 inline constexpr unsigned DT_CENTER = 0x1;
 inline constexpr unsigned DT_RIGHT = 0x2;
