@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -94,11 +93,6 @@ void MainWindow::noteWindowClosed(NoteWindow *window)
     // The next note window opens at the size this one had.
     if (window)
         m_noteWindowSize = window->size();
-}
-
-QString MainWindow::text(int number, const QString &english) const
-{
-    return getResourceString(number, english);
 }
 
 void MainWindow::tell(const QString &message, bool isError)

@@ -148,7 +148,6 @@ public:
 
     // What a note's life asks of the program.
     void noteWindowClosed(NoteWindow *window) override;
-    QString text(int number, const QString &english) const override;
     void tell(const QString &message, bool isError) override;
     int ask(const QString &question, const QStringList &answers, int defaultAnswer) override;
     bool terminating() const override;

@@ -17,8 +17,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -26,17 +24,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QThread>
-#include <QTimer>
-#include <QVBoxLayout>
 
-#include <thread>
 
 namespace {
 constexpr double kDimmed = 0.25;

@@ -37,7 +37,7 @@ NoteSession::NoteSession(NotesDatabase &notes, NoteSessionHost &host, QObject *p
 
 QString NoteSession::text(int number, const QString &english) const
 {
-    return m_host.text(number, english);
+    return m_host.getResourceString(number, english);
 }
 
 namespace {

@@ -17,7 +17,8 @@ public:
     // The note window has closed (its note stored); the next one opens at its size.
     virtual void noteWindowClosed(NoteWindow *window) = 0;
     // Text of the active language for a message number.
-    virtual QString text(int number, const QString &english) const = 0;
+    // (the same question NotesHost asks: the main window answers both with one function)
+    virtual QString getResourceString(int number, const QString &english) const = 0;
     // Shows a message (the critical icon when isError).
     virtual void tell(const QString &message, bool isError) = 0;
     // Asks a question with the given answers; the answer's position.

@@ -17,10 +17,8 @@
 #include "util/LineEnds.h"
 #include "util/SystemText.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 

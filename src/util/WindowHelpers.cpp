@@ -1,6 +1,6 @@
 #include "util/WindowHelpers.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QScreen>
 
 void centerForm(QWidget *window)
