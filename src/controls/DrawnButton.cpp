@@ -56,7 +56,7 @@ DrawnButton::DrawnButton(QWidget *parent) : DrawnControl(parent)
     m_picContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_shapeSelected = new FocusFrame(this);
     m_shapeSelected->setObjectName(QStringLiteral("ShapeSelected"));
-    m_font = parent ? parent->font() : QApplication::font();
+    keptFont() = parent ? parent->font() : QApplication::font();
     applyFontToSurface();
     m_loading = true;
     applyDesignedValues(*this, properties());
@@ -73,7 +73,7 @@ DrawnButton::~DrawnButton() = default;
 
 bool DrawnButton::plainLook() const
 {
-    return m_backgroundStyle == 0 && m_backColor == SystemColors::kButtonFace;
+    return m_backgroundStyle == 0 && backColor() == SystemColors::kButtonFace;
 }
 
 qint64 DrawnButton::blendColors(qint64 c1, qint64 c2)
@@ -108,7 +108,7 @@ void DrawnButton::redrawButton(bool bPressed)
 {
     PictureBox &surface = *m_picContainer;
     surface.setPicture(Picture());
-    surface.setBackColor(m_backColor);
+    surface.setBackColor(backColor());
     switch (m_backgroundStyle) {
     case 1:
         if (!m_backgroundPicture.isNull())
@@ -171,7 +171,7 @@ void DrawnButton::drawButtonBorder(bool bPressed)
         const BorderPoint &to = m_borderPoints.at((i + 1) % n);
         const int tx = Twips::roundHalfEven(to.x / Twips::perPixelX()), ty = Twips::roundHalfEven(to.y / Twips::perPixelX());
         qint64 colour = from.colour;
-        if (m_backColor != SystemColors::kButtonFace) {
+        if (backColor() != SystemColors::kButtonFace) {
             if (colour == SystemColors::kButtonHighlight)
                 colour = blendColors(colourAt(tx, ty), 0xFFFFFF);
             else if (colour == SystemColors::kDarkShadow)
@@ -196,14 +196,14 @@ void DrawnButton::drawCaptionAreaFrame(double x, double y, double w, double h)
 
 void DrawnButton::drawButtonCaption(bool bPressed)
 {
-    if (m_caption.isEmpty() && !m_captionAreaVisible)
+    if (caption().isEmpty() && !m_captionAreaVisible)
         return;
     qint64 ink = m_foreColor;
     if (!isEnabled())
         ink = plainLook() ? SystemColors::kGreyText : blendColors(m_foreColor, 0x404040);
     CaptionRequest request;
-    request.caption = m_caption;
-    request.font = &m_font;
+    request.caption = caption();
+    request.font = &keptFont();
     request.ink = SystemColors::translateColor(ink);
     request.pressed = bPressed;
     request.areaActivated = m_captionAreaActivated;
@@ -221,7 +221,7 @@ void DrawnButton::drawButtonCaption(bool bPressed)
 void DrawnButton::updateAccessKeys()
 {
     // Worked out when the caption or Cancel changes, never while drawing.
-    setAccessKeys(captionAccessKey(m_caption) + (m_cancel ? QString(QChar(27)) : QString()));
+    setAccessKeys(captionAccessKey(caption()) + (m_cancel ? QString(QChar(27)) : QString()));
 }
 
 void DrawnButton::fitTemp(const Picture &picture)
@@ -373,7 +373,7 @@ void DrawnButton::focusInEvent(QFocusEvent *event)
     }
     const Canvas &dc = m_picContainer->hDC();
     if (m_backgroundStyle == 0) {
-        m_focusFrameColor = m_backColor == SystemColors::kButtonFace ? SystemColors::kButtonShadow : blendColors(dc.getTextColor(), m_backColor);
+        m_focusFrameColor = backColor() == SystemColors::kButtonFace ? SystemColors::kButtonShadow : blendColors(dc.getTextColor(), backColor());
     } else {
         const QRect f = m_shapeSelected->geometry();
         m_focusFrameColor = blendColors(blendColors(dc.getPixel(f.right(), f.bottom()), dc.getPixel(f.left(), f.top())),

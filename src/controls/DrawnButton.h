@@ -27,16 +27,10 @@ class DrawnButton : public DrawnControl
 {
     Q_OBJECT
 public:
-    // The system colours a new button is designed with.
-
     explicit DrawnButton(QWidget *parent = nullptr);
     ~DrawnButton() override;
 
     // ---- properties
-    int appearance() const { return m_appearance; }
-    void setAppearance(int value);
-    qint64 backColor() const { return m_backColor; }
-    void setBackColor(qint64 colour);
     const Picture &backgroundPicture() const { return m_backgroundPicture; }
     void setBackgroundPicture(const Picture &picture);
     int backgroundStyle() const { return m_backgroundStyle; }
@@ -45,8 +39,6 @@ public:
     void setBorderStyle(int style);
     bool cancel() const { return m_cancel; }
     void setCancel(bool on);
-    QString caption() const { return m_caption; }
-    void setCaption(const QString &caption);
     qint64 captionAreaBackColor() const { return m_captionAreaBackColor; }
     void setCaptionAreaBackColor(qint64 colour);
     float captionAreaLeft() const { return m_captionAreaLeft; }
@@ -64,17 +56,11 @@ public:
     QString controlId() const { return m_controlId; }
     void setControlId(const QString &id);
     bool isDefault() const { return m_default; }
-    void setDefault(bool on)
-    {
-        m_default = on;
-        announce(QStringLiteral("Default"));
-    }
+    void setDefault(bool on);
     bool enabled() const { return isEnabled(); }
     void enable(bool enabled);
     int figure() const { return m_figure; }
     void setFigure(int figure);
-    QFont controlFont() const { return m_font; }
-    void setControlFont(const QFont &font);
     // Reading gives what was last set through the same property, not the font's attribute.
     bool fontBold() const { return m_fontBold; }
     void setFontBold(bool on);
@@ -165,7 +151,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct Fields;
     enum class Look { Normal, Hover, Down };
+
+    void commonChanged(Common which) override;
 
     void paintHandling();
     void drawButtonBorder(bool bPressed);
@@ -205,13 +194,10 @@ private:
     qint64 m_focusFrameColor = SystemColors::kButtonShadow;
     QPointF m_lastMouse;
 
-    int m_appearance = 0;
-    qint64 m_backColor = SystemColors::kButtonFace;
     Picture m_backgroundPicture;
     int m_backgroundStyle = 0;
     int m_borderStyle = 0;
     bool m_cancel = false;
-    QString m_caption;
     qint64 m_captionAreaBackColor = 0;
     float m_captionAreaLeft = 0, m_captionAreaTop = 0, m_captionAreaWidth = 0, m_captionAreaHeight = 0;
     bool m_captionAreaActivated = false;
@@ -219,7 +205,6 @@ private:
     QString m_controlId;
     bool m_default = false;
     int m_figure = 0;
-    QFont m_font;
     bool m_fontBold = false, m_fontItalic = false, m_fontStrikethru = false, m_fontUnderline = false;
     QString m_fontName;
     float m_fontSize = 0;

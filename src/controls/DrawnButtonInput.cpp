@@ -43,7 +43,7 @@ void DrawnButton::mouseMoveEvent(QMouseEvent *event)
     if (m_look != Look::Hover) {
         redrawButton(false);
         showHoverPicture();
-        if (m_hotTracking && !m_caption.isEmpty() && m_foreColor != SystemColors::kButtonText) {
+        if (m_hotTracking && !caption().isEmpty() && m_foreColor != SystemColors::kButtonText) {
             const qint64 old = m_foreColor;
             m_foreColor = blendColors(m_foreColor, 0xFFFFFF);
             drawButtonCaption(false);

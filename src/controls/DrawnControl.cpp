@@ -2,6 +2,7 @@
 
 #include "controls/EventCodes.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QShortcut>
@@ -13,39 +14,44 @@ void DrawnControl::applyPointer()
     applyMousePointer(this, m_mousePointer, m_mouseIcon);
 }
 
+void DrawnControl::setAppearance(int value)
+{
+    changeProperty(Fields::appearance, value);
+}
+
+void DrawnControl::setBackColor(qint64 colour)
+{
+    changeProperty(Fields::backColor, colour);
+}
+
+void DrawnControl::setCaption(const QString &caption)
+{
+    changeProperty(Fields::caption, caption);
+}
+
+void DrawnControl::setControlFont(const QFont &font)
+{
+    changeProperty(Fields::font, font);
+}
+
+QVariant DrawnControl::hostFont(const DrawnControl &control)
+{
+    return control.parentWidget() ? control.parentWidget()->font() : QApplication::font();
+}
+
 void DrawnControl::setMouseIcon(const QPixmap &icon)
 {
-    m_mouseIcon = icon;
-    if (m_mousePointer == 99)
-        applyPointer();
-    announce(QStringLiteral("MouseIcon"));
+    changeProperty(Fields::mouseIcon, icon);
 }
 
 void DrawnControl::setMousePointer(int pointer)
 {
-    m_mousePointer = static_cast<qint16>(pointer);
-    applyPointer();
-    announce(QStringLiteral("MousePointer"));
-}
-
-void DrawnControl::loadPointer(int pointer, const QPixmap &icon)
-{
-    m_mousePointer = static_cast<qint16>(pointer);
-    m_mouseIcon = icon;
-    applyPointer();
+    changeProperty(Fields::mousePointer, pointer);
 }
 
 void DrawnControl::setDropMode(int mode)
 {
-    loadDropMode(mode);
-    announce(QStringLiteral("OLEDropMode"));
-}
-
-void DrawnControl::loadDropMode(int mode)
-{
-    m_dropMode = static_cast<qint16>(mode);
-    if (takesDropsItself())
-        setAcceptDrops(m_dropMode == 1);
+    changeProperty(Fields::dropMode, mode);
 }
 
 void DrawnControl::startDrag()

@@ -30,7 +30,7 @@ DrawnPanel::DrawnPanel(QWidget *parent)
     : DrawnControl(parent), m_gradient(std::make_unique<GradientPainter>())
 {
     m_initialising = true;
-    m_font = parent ? parent->font() : QApplication::font();
+    keptFont() = parent ? parent->font() : QApplication::font();
     applyDesignedValues(*this, properties());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -126,8 +126,8 @@ void DrawnPanel::clearBuffer()
     // One erase: dropping the background picture erases as well.
     if (!m_background.picture().isNull())
         m_background.setPicture(Picture());
-    if (m_background.backColor() != m_backColor)
-        m_background.setBackColor(m_backColor);
+    if (m_background.backColor() != backColor())
+        m_background.setBackColor(backColor());
     else
         m_background.cls();
     updateClientRect();
@@ -162,7 +162,7 @@ void DrawnPanel::colouriseFromContainer()
     m_gradientColor1 = m_borders.darkenColor(back, 0);
     m_gradientColor2 = m_borders.lightenColor(back, 0);
     m_borderColor = back;
-    m_backColor = back;
+    keptBackColor() = back;
     m_background.setBackColor(back);
 }
 
@@ -191,7 +191,7 @@ void DrawnPanel::paintGradientBackground()
         return;
     const int w = Twips::roundHalfEven(m_background.scaleWidth() / Twips::perPixelX());
     const int h = Twips::roundHalfEven(m_background.scaleHeight() / Twips::perPixelX());
-    m_borders.paintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, m_backColor);
+    m_borders.paintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, backColor());
 }
 
 void DrawnPanel::drawPanelPicture()
@@ -200,33 +200,33 @@ void DrawnPanel::drawPanelPicture()
         return;
     if (m_autoSize == 1)
         m_borders.paintStretchedStdPic(m_background.hDC(), 0, 0, width(), height(), m_picture, 0, 0,
-                                       m_picture.width(), m_picture.height(), m_backColor);
+                                       m_picture.width(), m_picture.height(), backColor());
     else
         m_borders.paintTransparentStdPic(m_background.hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
-                                         0, 0, m_backColor);
+                                         0, 0, backColor());
 }
 
 void DrawnPanel::drawPanelBorder(bool bPressed)
 {
     if (m_useClassicBorders) {
-        m_borders.drawRectangleClassicBorder(m_background, m_appearance, 0, 0, m_clientRight, m_clientBottom,
+        m_borders.drawRectangleClassicBorder(m_background, appearance(), 0, 0, m_clientRight, m_clientBottom,
                                              isEnabled(), false, m_light, m_lightest, m_dark, m_darkest);
         return;
     }
-    if (m_appearance == 0)
+    if (appearance() == 0)
         return;
-    int appearance = m_appearance;
+    int drawn = appearance();
     if (m_controlStyle == 1 && bPressed)
-        appearance = kPressedAppearance[m_appearance];
+        drawn = kPressedAppearance[drawn];
     qint64 noFill = 0;
-    m_borders.drawRectangleGraphicBorder(m_background, appearance, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
+    m_borders.drawRectangleGraphicBorder(m_background, drawn, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
                                          false, m_bevelWidth, m_bevelIntensity, noFill);
 }
 
 void DrawnPanel::drawFocusFrame()
 {
     // A white ring around a black one: on any colour, dark or light, one of them stands out.
-    const int t = m_borders.getBorderThickness(m_appearance, m_bevelWidth) + 1;
+    const int t = m_borders.getBorderThickness(appearance(), m_bevelWidth) + 1;
     Canvas &dc = m_background.hDC();
     auto ring = [&dc](int left, int top, int right, int bottom, Paint::PackedRgb colour) {
         const Paint::Brush brush{colour, false};
@@ -261,8 +261,8 @@ void DrawnPanel::accessKeyPressed()
 void DrawnPanel::drawCaption(bool bPressed)
 {
     CaptionRequest request;
-    request.caption = m_caption;
-    request.font = &m_font;  // an upwards caption's font change stays in the panel's font
+    request.caption = caption();
+    request.font = &keptFont();  // an upwards caption's font change stays in the panel's font
     request.ink = SystemColors::translateColor(m_foreColor);
     request.pressed = bPressed;
     request.areaActivated = m_captionAreaActivated;
@@ -286,7 +286,7 @@ void DrawnPanel::applyTransparency()
     QImage image = m_background.toImage();
     if (image.devicePixelRatio() > 1)  // the window's mask is in its own pixels
         image = image.scaled(size());
-    const Paint::PackedRgb mask = SystemColors::translateColor(m_backColor);
+    const Paint::PackedRgb mask = SystemColors::translateColor(backColor());
     const QColor maskColour(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
     QRegion shown(QBitmap::fromImage(image.createMaskFromColor(maskColour.rgb(), Qt::MaskOutColor)));
     for (QObject *child : children())

@@ -39,20 +39,14 @@ public:
     void setAlignment(int value);
     int alignmentCushion() const { return m_alignmentCushion; }
     void setAlignmentCushion(int value);
-    int appearance() const { return m_appearance; }
-    void setAppearance(int value);
     int autoSize() const { return m_autoSize; }
     void setAutoSize(int value);
-    qint64 backColor() const { return m_backColor; }
-    void setBackColor(qint64 colour);
     int bevelIntensity() const { return m_bevelIntensity; }
     void setBevelIntensity(int value);
     int bevelWidth() const { return m_bevelWidth; }
     void setBevelWidth(int value);
     qint64 borderColor() const { return m_borderColor; }
     void setBorderColor(qint64 colour);
-    QString caption() const { return m_caption; }
-    void setCaption(const QString &caption);
     // Off: the caption is shown as typed, an "&" is a character and sets no access key.
     bool useMnemonic() const { return m_useMnemonic; }
     void setUseMnemonic(bool use);
@@ -86,19 +80,17 @@ public:
     void setControlStyle(int value);
     bool enabled() const { return isEnabled(); }
     void enable(bool enabled);
-    QFont controlFont() const { return m_font; }
-    void setControlFont(const QFont &font);
-    bool fontBold() const { return m_font.bold(); }
+    bool fontBold() const { return controlFont().bold(); }
     void setFontBold(bool on);
-    bool fontItalic() const { return m_font.italic(); }
+    bool fontItalic() const { return controlFont().italic(); }
     void setFontItalic(bool on);
-    QString fontName() const { return m_font.family(); }
+    QString fontName() const { return controlFont().family(); }
     void setFontName(const QString &name);
-    float fontSize() const { return static_cast<float>(m_font.pointSizeF()); }
+    float fontSize() const { return static_cast<float>(controlFont().pointSizeF()); }
     void setFontSize(float points);
-    bool fontStrikethru() const { return m_font.strikeOut(); }
+    bool fontStrikethru() const { return controlFont().strikeOut(); }
     void setFontStrikethru(bool on);
-    bool fontUnderline() const { return m_font.underline(); }
+    bool fontUnderline() const { return controlFont().underline(); }
     void setFontUnderline(bool on);
     qint64 foreColor() const { return m_foreColor; }
     void setForeColor(qint64 colour);
@@ -159,7 +151,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct Fields;
     enum class Pending { None, Light, Full };
+
+    void commonChanged(Common which) override;
+    bool acceptsAppearance(int value) const override;
 
     void fullRedraw() { requestRedraw(Pending::Full); }
     void lightRedraw() { requestRedraw(Pending::Light); }
@@ -204,13 +200,10 @@ private:
 
     int m_alignment = 7;
     int m_alignmentCushion = 3;
-    int m_appearance = 2;
     int m_autoSize = 0;
-    qint64 m_backColor = SystemColors::kButtonFace;
     int m_bevelIntensity = 20;
     int m_bevelWidth = 3;
     qint64 m_borderColor = SystemColors::kButtonFace;
-    QString m_caption;
     bool m_useMnemonic = true;
     bool m_wordEllipsis = false;
     qint64 m_captionAreaBackColor = SystemColors::kWindowBackground;
@@ -221,7 +214,6 @@ private:
     int m_colouriseMode = 0;
     QString m_controlId;
     int m_controlStyle = 0;
-    QFont m_font;
     qint64 m_foreColor = SystemColors::kButtonText;
     double m_gradientAngle = 0;
     int m_gradientBlendMode = 0;

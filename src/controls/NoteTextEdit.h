@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class Printer;
 class PropertyBag;
 class QLabel;
@@ -44,8 +46,6 @@ public:
     void setText(const QString &text);
     QString value() const { return text(); }
     void setValue(const QString &text) { setText(text); }
-    QString caption() const;
-    void setCaption(const QString &caption);
     bool captionAbove() const { return m_captionAbove; }
     void setCaptionAbove(bool above);
     float captionWidth() const { return m_captionWidth; }
@@ -65,12 +65,8 @@ public:
     void setControlId(const QString &id);
     int alignment() const { return m_alignment; }
     void setAlignment(int alignment);
-    int appearance() const { return m_appearance; }
-    void setAppearance(int appearance);
     int borderStyle() const { return m_borderStyle; }
     void setBorderStyle(int style);
-    qint64 backColor() const { return m_backColor; }
-    void setBackColor(qint64 colour);
     qint64 foreColor() const { return m_foreColor; }
     void setForeColor(qint64 colour);
     bool causesValidation() const { return m_causesValidation; }
@@ -79,8 +75,6 @@ public:
     void setLocked(bool locked);
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int length);
-    QFont controlFont() const;
-    void setControlFont(const QFont &font);
     bool fontBold() const { return controlFont().bold(); }
     void setFontBold(bool on);
     bool fontItalic() const { return controlFont().italic(); }
@@ -218,6 +212,11 @@ private:
     bool forwardMouse(QWidget *part, QMouseEvent *event);
     bool selectLineOnTripleClick(QMouseEvent *event);
     bool forwardDrag(QWidget *part, QEvent *event);
+    struct Fields;
+    void commonChanged(Common which) override;
+    void putText(const QString &text);
+    void changeFont(const std::function<void(QFont &)> &part);
+    void applyAlignment();
     void applyColours();
     void applyFrame();
     void applyScrollPolicy();
@@ -252,9 +251,7 @@ private:
     bool m_commandButtonAdded = false;
     bool m_inChangeFilter = false;
     int m_alignment = 0;
-    int m_appearance = 1;
     int m_borderStyle = 1;
-    qint64 m_backColor = SystemColors::kWindowBackground;
     qint64 m_foreColor = SystemColors::kWindowText;
     qint64 m_captionBackColor = SystemColors::kButtonFace;
     qint64 m_captionForeColor = SystemColors::kButtonText;

@@ -54,17 +54,168 @@ Qt::Alignment alignmentOf(int alignment)
 
 // ------------------------------------------------------------ properties
 
-QString NoteTextEdit::internalText() const
+struct NoteTextEdit::Fields
 {
-    return m_activeIsMulti ? m_txtMultiline->toPlainText() : m_txtNormal->text();
+    using T = NoteTextEdit;
+    static void colours(T &c) { c.applyColours(); }
+    static void frame(T &c) { c.applyFrame(); }
+
+    static constexpr auto text = ControlProperty<T, QString>{"Text", [](const T &c) { return c.text(); },
+                                                      [](T &c, const QString &v) { c.putText(v); }};
+    static constexpr auto captionAbove = memberProperty<&T::m_captionAbove>("CaptionAbove", [](T &c) {
+        c.arrangeControls();
+        c.updateScrollBars();
+    });
+    static constexpr auto captionWidth = memberProperty<&T::m_captionWidth>("CaptionWidth");
+    static constexpr auto wordWrap = memberProperty<&T::m_wordWrap>("WordWrap", [](T &c) {
+        c.applyWrapAndDirection();
+        c.updateScrollBars();
+    });
+    // A single-line field has no scroll bars to offer.
+    static constexpr auto scrollBars = ControlProperty<T, int>{
+        "Scrollbars", MemberOf<&T::m_scrollBars>::get,
+        [](T &c, const int &bars) { c.m_scrollBars = c.m_activeIsMulti ? bars : 0; }, [](T &c) { c.updateScrollBars(); }};
+    static constexpr auto controlId = memberProperty<&T::m_controlId>("ControlID");
+    static constexpr auto alignment = ControlProperty<T, int>{
+        "Alignment", MemberOf<&T::m_alignment>::get, [](T &c, const int &v) { c.m_alignment = static_cast<qint16>(v); },
+        [](T &c) { c.applyAlignment(); }};
+    static constexpr auto borderStyle = ControlProperty<T, int>{
+        "BorderStyle", MemberOf<&T::m_borderStyle>::get,
+        [](T &c, const int &v) { c.m_borderStyle = static_cast<qint16>(v); }, frame};
+    static constexpr auto foreColor = memberProperty<&T::m_foreColor>("ForeColor", colours);
+    static constexpr auto causesValidation = memberProperty<&T::m_causesValidation>("CausesValidation");
+    static constexpr auto locked = ControlProperty<T, bool>{"Locked", [](const T &c) { return c.locked(); }, [](T &c, const bool &on) {
+                                                         if (c.m_activeIsMulti)
+                                                             c.m_txtMultiline->setReadOnly(on);
+                                                         else
+                                                             c.m_txtNormal->setReadOnly(on);
+                                                     }};
+    // The single-line field enforces it itself; the multi-line one in the change filter.
+    static constexpr auto maxLength = ControlProperty<T, int>{
+        "MaxLength", MemberOf<&T::m_maxLength>::get, [](T &c, const int &v) { c.m_maxLength = std::max(0, v); },
+        [](T &c) { c.m_txtNormal->setMaxLength(c.m_maxLength > 0 ? c.m_maxLength : 32767); }};
+    static constexpr auto rightToLeft =
+        memberProperty<&T::m_rightToLeft>("RightToLeft", [](T &c) { c.applyWrapAndDirection(); });
+    static constexpr auto enabled = ControlProperty<T, bool>{"Enabled", [](const T &c) { return c.isEnabled(); },
+                                                      [](T &c, const bool &on) { c.setEnabled(on); }};
+};
+
+void NoteTextEdit::commonChanged(Common which)
+{
+    switch (which) {
+    case Common::Appearance:
+        applyFrame();
+        break;
+    case Common::BackColor:
+        applyColours();
+        break;
+    case Common::Caption:
+        // Takes effect on the next resize, as before.
+        m_lblCaption->setText(caption());
+        m_lblCaption->adjustSize();
+        break;
+    case Common::Font:
+        activeEdit()->setFont(controlFont());
+        m_lblCaption->setFont(controlFont());
+        m_lblCaption->adjustSize();
+        break;
+    }
 }
 
-QString NoteTextEdit::text() const
+// clang-format off
+void NoteTextEdit::setText(const QString &text) { changeProperty(Fields::text, text); }
+void NoteTextEdit::setCaptionAbove(bool above) { changeProperty(Fields::captionAbove, above); }
+void NoteTextEdit::setCaptionWidth(float twips) { changeProperty(Fields::captionWidth, twips); }
+void NoteTextEdit::setWordWrap(bool wrap) { changeProperty(Fields::wordWrap, wrap); }
+void NoteTextEdit::setScrollBars(int bars) { changeProperty(Fields::scrollBars, bars); }
+void NoteTextEdit::setControlId(const QString &id) { changeProperty(Fields::controlId, id); }
+void NoteTextEdit::setAlignment(int alignment) { changeProperty(Fields::alignment, alignment); }
+void NoteTextEdit::setBorderStyle(int style) { changeProperty(Fields::borderStyle, style); }
+void NoteTextEdit::setForeColor(qint64 colour) { changeProperty(Fields::foreColor, colour); }
+void NoteTextEdit::setCausesValidation(bool causes) { changeProperty(Fields::causesValidation, causes); }
+void NoteTextEdit::setLocked(bool locked) { changeProperty(Fields::locked, locked); }
+void NoteTextEdit::setMaxLength(int length) { changeProperty(Fields::maxLength, length); }
+void NoteTextEdit::setRightToLeft(bool on) { changeProperty(Fields::rightToLeft, on); }
+void NoteTextEdit::enable(bool enabled) { changeProperty(Fields::enabled, enabled); }
+// clang-format on
+
+// The parts of the font change the whole font, announced as Font.
+void NoteTextEdit::changeFont(const std::function<void(QFont &)> &part)
 {
-    return toExternalText(internalText());
+    QFont font = controlFont();
+    part(font);
+    setControlFont(font);
 }
 
-void NoteTextEdit::setText(const QString &text)
+void NoteTextEdit::setFontBold(bool on)
+{
+    changeFont([on](QFont &f) { f.setBold(on); });
+}
+
+void NoteTextEdit::setFontItalic(bool on)
+{
+    changeFont([on](QFont &f) { f.setItalic(on); });
+}
+
+void NoteTextEdit::setFontStrikethru(bool on)
+{
+    changeFont([on](QFont &f) { f.setStrikeOut(on); });
+}
+
+void NoteTextEdit::setFontUnderline(bool on)
+{
+    changeFont([on](QFont &f) { f.setUnderline(on); });
+}
+
+void NoteTextEdit::setFontName(const QString &name)
+{
+    changeFont([&name](QFont &f) { f.setFamilies({name}); });
+}
+
+void NoteTextEdit::setFontSize(float points)
+{
+    if (points > 0)
+        changeFont([points](QFont &f) { f.setPointSizeF(points); });
+}
+
+const PropertyTable<NoteTextEdit> &NoteTextEdit::properties()
+{
+    using T = NoteTextEdit;
+    using F = Fields;
+    using C = DrawnControl::Fields;
+    // Every key is written, but ControlID when empty and RightToLeft when off.
+    const auto always = [](PropertyEntry<T> e) {
+        e.always = true;
+        return e;
+    };
+    static const PropertyTable<NoteTextEdit> table = {
+        always(savedProperty<T>(F::captionAbove, false)),
+        always(savedProperty<T>(F::wordWrap, false)),
+        always(savedProperty<T>(F::scrollBars, 3)),
+        always(savedProperty<T>(F::text, QString())),
+        savedProperty<T>(F::controlId, QString()),
+        always(savedProperty<T>(C::caption, QString())),
+        always(savedProperty<T>(F::captionWidth, 0.0f)),
+        always(savedProperty<T>(F::causesValidation, true)),
+        // Always on here; written for the designs that read it.
+        {"HideSelection", [](const T &) { return QVariant(true); }, [](const T &c) { return QVariant(c.hideSelection()); },
+         [](T &, const QVariant &) {}, {}, true},
+        always(savedProperty<T>(F::alignment, 0)),
+        always(savedProperty<T>(C::appearance, 1)),
+        always(savedProperty<T>(C::backColor, SystemColors::kWindowBackground)),
+        always(savedProperty<T>(F::borderStyle, 1)),
+        always(savedProperty<T>(C::font, std::function<QVariant(const T &)>(hostFont))),
+        always(savedProperty<T>(F::foreColor, SystemColors::kWindowText)),
+        always(savedProperty<T>(F::locked, false)),
+        always(savedProperty<T>(F::maxLength, 0)),
+        always(savedProperty<T>(C::mouseIcon, QPixmap())),
+        always(savedProperty<T>(C::mousePointer, 0)),
+        savedProperty<T>(F::rightToLeft, false),
+    };
+    return table;
+}
+
+void NoteTextEdit::putText(const QString &text)
 {
     if (m_activeIsMulti) {
         QString internal = toInternalText(text);
@@ -75,34 +226,25 @@ void NoteTextEdit::setText(const QString &text)
         m_txtMultiline->setPlainText(internal);
     } else
         m_txtNormal->setText(text);
-    announce(QStringLiteral("Text"));
 }
 
-QString NoteTextEdit::caption() const
+void NoteTextEdit::applyAlignment()
 {
-    return m_lblCaption->text();
+    m_txtNormal->setAlignment(alignmentOf(m_alignment));
+    QTextOption option = m_txtMultiline->document()->defaultTextOption();
+    option.setAlignment(alignmentOf(m_alignment) & Qt::AlignHorizontal_Mask);
+    m_txtMultiline->document()->setDefaultTextOption(option);
 }
 
-void NoteTextEdit::setCaption(const QString &caption)
+
+QString NoteTextEdit::internalText() const
 {
-    // Takes effect on the next resize, as before.
-    m_lblCaption->setText(caption);
-    m_lblCaption->adjustSize();
-    announce(QStringLiteral("Caption"));
+    return m_activeIsMulti ? m_txtMultiline->toPlainText() : m_txtNormal->text();
 }
 
-void NoteTextEdit::setCaptionAbove(bool above)
+QString NoteTextEdit::text() const
 {
-    m_captionAbove = above;
-    announce(QStringLiteral("CaptionAbove"));
-    arrangeControls();
-    updateScrollBars();
-}
-
-void NoteTextEdit::setCaptionWidth(float twips)
-{
-    m_captionWidth = twips;
-    announce(QStringLiteral("CaptionWidth"));
+    return toExternalText(internalText());
 }
 
 void NoteTextEdit::setCaptionBackColor(qint64 colour)
@@ -117,28 +259,12 @@ void NoteTextEdit::setCaptionForeColor(qint64 colour)
     applyColours();
 }
 
-void NoteTextEdit::setWordWrap(bool wrap)
-{
-    m_wordWrap = wrap;
-    applyWrapAndDirection();
-    announce(QStringLiteral("WordWrap"));
-    updateScrollBars();
-}
-
 void NoteTextEdit::applyWrapAndDirection()
 {
     m_txtMultiline->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     const Qt::LayoutDirection direction = m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     m_txtMultiline->setLayoutDirection(direction);
     m_txtNormal->setLayoutDirection(direction);
-}
-
-void NoteTextEdit::setScrollBars(int bars)
-{
-    // A single-line field has no scroll bars to offer.
-    m_scrollBars = m_activeIsMulti ? bars : 0;
-    announce(QStringLiteral("Scrollbars"));
-    updateScrollBars();
 }
 
 void NoteTextEdit::setAllowedValues(const QString &allowed)
@@ -157,63 +283,19 @@ void NoteTextEdit::setAllowedValues(const QString &allowed)
     }
 }
 
-void NoteTextEdit::setControlId(const QString &id)
-{
-    m_controlId = id;
-    announce(QStringLiteral("ControlID"));
-}
-
-void NoteTextEdit::setAlignment(int alignment)
-{
-    m_alignment = static_cast<qint16>(alignment);
-    m_txtNormal->setAlignment(alignmentOf(m_alignment));
-    QTextOption option = m_txtMultiline->document()->defaultTextOption();
-    option.setAlignment(alignmentOf(m_alignment) & Qt::AlignHorizontal_Mask);
-    m_txtMultiline->document()->setDefaultTextOption(option);
-    announce(QStringLiteral("Alignment"));
-}
-
-void NoteTextEdit::setAppearance(int appearance)
-{
-    m_appearance = static_cast<qint16>(appearance);
-    applyFrame();
-    announce(QStringLiteral("Appearance"));
-}
-
-void NoteTextEdit::setBorderStyle(int style)
-{
-    m_borderStyle = static_cast<qint16>(style);
-    applyFrame();
-    announce(QStringLiteral("BorderStyle"));
-}
-
 void NoteTextEdit::applyFrame()
 {
     const bool border = m_borderStyle != 0;
     m_txtNormal->setFrame(border);
-    m_txtMultiline->setFrameShape(border ? (m_appearance == 0 ? QFrame::Box : QFrame::StyledPanel) : QFrame::NoFrame);
-    m_txtMultiline->setFrameShadow(m_appearance == 0 ? QFrame::Plain : QFrame::Sunken);
-}
-
-void NoteTextEdit::setBackColor(qint64 colour)
-{
-    m_backColor = colour;
-    applyColours();
-    announce(QStringLiteral("BackColor"));
-}
-
-void NoteTextEdit::setForeColor(qint64 colour)
-{
-    m_foreColor = colour;
-    applyColours();
-    announce(QStringLiteral("ForeColor"));
+    m_txtMultiline->setFrameShape(border ? (appearance() == 0 ? QFrame::Box : QFrame::StyledPanel) : QFrame::NoFrame);
+    m_txtMultiline->setFrameShadow(appearance() == 0 ? QFrame::Plain : QFrame::Sunken);
 }
 
 void NoteTextEdit::applyColours()
 {
     for (QWidget *edit : {static_cast<QWidget *>(m_txtMultiline), static_cast<QWidget *>(m_txtNormal)}) {
         QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base, colourOf(m_backColor));
+        palette.setColor(QPalette::Base, colourOf(backColor()));
         palette.setColor(QPalette::Text, colourOf(m_foreColor));
         edit->setPalette(palette);
     }
@@ -223,94 +305,9 @@ void NoteTextEdit::applyColours()
     m_lblCaption->setPalette(label);
 }
 
-void NoteTextEdit::setCausesValidation(bool causes)
-{
-    m_causesValidation = causes;
-    announce(QStringLiteral("CausesValidation"));
-}
-
 bool NoteTextEdit::locked() const
 {
     return m_activeIsMulti ? m_txtMultiline->isReadOnly() : m_txtNormal->isReadOnly();
-}
-
-void NoteTextEdit::setLocked(bool locked)
-{
-    if (m_activeIsMulti)
-        m_txtMultiline->setReadOnly(locked);
-    else
-        m_txtNormal->setReadOnly(locked);
-    announce(QStringLiteral("Locked"));
-}
-
-void NoteTextEdit::setMaxLength(int length)
-{
-    m_maxLength = std::max(0, length);
-    // The single-line field enforces it itself; the multi-line one in the change filter.
-    m_txtNormal->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
-    announce(QStringLiteral("MaxLength"));
-}
-
-QFont NoteTextEdit::controlFont() const
-{
-    return activeEdit()->font();
-}
-
-void NoteTextEdit::setControlFont(const QFont &font)
-{
-    activeEdit()->setFont(font);
-    m_lblCaption->setFont(font);
-    m_lblCaption->adjustSize();
-    announce(QStringLiteral("Font"));
-}
-
-namespace {
-void changeFont(QWidget *a, QWidget *b, const std::function<void(QFont &)> &change)
-{
-    for (QWidget *w : {a, b}) {
-        QFont f = w->font();
-        change(f);
-        w->setFont(f);
-    }
-}
-}
-
-void NoteTextEdit::setFontBold(bool on)
-{
-    changeFont(activeEdit(), m_lblCaption, [on](QFont &f) { f.setBold(on); });
-    announce(QStringLiteral("Font"));
-}
-
-void NoteTextEdit::setFontItalic(bool on)
-{
-    changeFont(activeEdit(), m_lblCaption, [on](QFont &f) { f.setItalic(on); });
-    announce(QStringLiteral("Font"));
-}
-
-void NoteTextEdit::setFontStrikethru(bool on)
-{
-    changeFont(activeEdit(), m_lblCaption, [on](QFont &f) { f.setStrikeOut(on); });
-    announce(QStringLiteral("Font"));
-}
-
-void NoteTextEdit::setFontUnderline(bool on)
-{
-    changeFont(activeEdit(), m_lblCaption, [on](QFont &f) { f.setUnderline(on); });
-    announce(QStringLiteral("Font"));
-}
-
-void NoteTextEdit::setFontName(const QString &name)
-{
-    changeFont(activeEdit(), m_lblCaption, [&name](QFont &f) { f.setFamilies({name}); });
-    announce(QStringLiteral("Font"));
-}
-
-void NoteTextEdit::setFontSize(float points)
-{
-    if (points <= 0)
-        return;
-    changeFont(activeEdit(), m_lblCaption, [points](QFont &f) { f.setPointSizeF(points); });
-    announce(QStringLiteral("Font"));
 }
 
 int NoteTextEdit::selStart() const
@@ -379,19 +376,6 @@ void NoteTextEdit::fillDragData(QMimeData *dragged)
 {
     if (!dragged->hasText())
         dragged->setText(selText().isEmpty() ? text() : selText());
-}
-
-void NoteTextEdit::setRightToLeft(bool on)
-{
-    m_rightToLeft = on;
-    applyWrapAndDirection();
-    announce(QStringLiteral("RightToLeft"));
-}
-
-void NoteTextEdit::enable(bool enabled)
-{
-    setEnabled(enabled);
-    announce(QStringLiteral("Enabled"));
 }
 
 bool NoteTextEdit::dataChanged() const
