@@ -65,7 +65,7 @@ void wallReadAndPaint88(benchmark::State &state)
         MainWindow window(*engine, environment());
         window.resize(1280, 1000);
         window.notes().databaseFile = file;
-        window.showFolders(window.notes().readFolders());
+        window.wall()->showFolders(window.notes().readFolders());
         // The first paint of the whole wall.
         benchmark::DoNotOptimize(window.wall()->widget()->grab());
     }
@@ -76,14 +76,14 @@ void wallRelayout88(benchmark::State &state)
 {
     MainWindow window(*engine, environment());
     window.notes().databaseFile = notesFile();
-    window.showFolders(window.notes().readFolders());
+    window.wall()->showFolders(window.notes().readFolders());
     window.show();
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
         window.resize(wide ? 1280 : 632, 454);
         QApplication::processEvents();
-        window.layoutFolders();
+        window.wall()->layoutFolders();
     }
     perFolder(state);
 }
@@ -94,7 +94,7 @@ void folderClickToNoteWindow(benchmark::State &state)
 {
     MainWindow window(*engine, environment());
     openOn(window, notesFile());
-    window.showFolders(window.notes().readFolders());
+    window.wall()->showFolders(window.notes().readFolders());
     window.show();
     int folder = 0;
     for (auto _ : state) {
@@ -134,15 +134,15 @@ void findAcross88BigNotes(benchmark::State &state)
 {
     MainWindow window(*engine, environment());
     openOn(window, bigNotesFile());
-    window.showFolders(window.notes().readFolders());
+    window.wall()->showFolders(window.notes().readFolders());
     window.show();
-    window.openFind();
-    window.runFind(QStringLiteral("first"));
+    window.findBar()->open();
+    window.findBar()->run(QStringLiteral("first"));
     const QString searches[] = {QStringLiteral("needle"), QStringLiteral("CAFE words"), QStringLiteral("zebra")};
     int i = 0;
     for (auto _ : state) {
-        window.runFind(searches[i++ % 3]);
-        benchmark::DoNotOptimize(window.findMatches().size());
+        window.findBar()->run(searches[i++ % 3]);
+        benchmark::DoNotOptimize(window.findBar()->matches().size());
     }
 }
 
@@ -152,21 +152,21 @@ void findFirstKeyFrom88BigNotes(benchmark::State &state)
 {
     MainWindow window(*engine, environment());
     openOn(window, bigNotesFile());
-    window.showFolders(window.notes().readFolders());
+    window.wall()->showFolders(window.notes().readFolders());
     window.show();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window.closeFind();
+        window.findBar()->close();
         const Note base = window.notes().readNote(2).note;
         Note changed = base;
         changed.shortText = QStringLiteral("round %1").arg(++round);
         if (window.notes().writeNote(changed, base).status != NoteWrite::Written)
             state.SkipWithError("the change was not written");
         state.ResumeTiming();
-        window.openFind();
-        window.runFind(QStringLiteral("needle"));
-        if (window.findMatches().size() != 1)
+        window.findBar()->open();
+        window.findBar()->run(QStringLiteral("needle"));
+        if (window.findBar()->matches().size() != 1)
             state.SkipWithError("needle not found once");
     }
 }

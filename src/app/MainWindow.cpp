@@ -56,9 +56,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     m_session = std::make_unique<NoteSession>(m_notes, static_cast<NoteSessionHost &>(*this));
     connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
     connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
-        for (DrawnPanel *folder : std::as_const(m_folders))
-            if (folder->property("Tag").toString() == QString::number(note.number))
-                showFolder(folder, NoteFolder::fromNote(note));
+        m_wall->showNoteFolder(NoteFolder::fromNote(note));
     });
     // F1 opens help from every window and dialog of Quillbox.
     qApp->installEventFilter(this);
@@ -299,7 +297,7 @@ void MainWindow::initApplication()
     m_catalogue->setDataSource(optionsFile);
     m_catalogue->importEntries(this);
     applyToolkitLanguage();
-    retranslateCommands();
+    m_find->retranslate();
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
@@ -327,7 +325,7 @@ void MainWindow::initApplication()
 
     m_notes.notesTable = QStringLiteral("Notes") + QString::number(1);
     if (m_notes.openDatabaseFile(m_databasePath)) {
-        showFolders(m_notes.readFolders());
+        m_wall->showFolders(m_notes.readFolders());
         startFollowing();
     }
 }
@@ -415,7 +413,6 @@ void MainWindow::moveEvent(QMoveEvent *event)
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    placeWallScrollBar();
     placeOuterOnceFramed();
 }
 

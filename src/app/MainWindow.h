@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/Backups.h"
-#include "app/NoteSearch.h"
+#include "app/FindBar.h"
+#include "app/FolderWall.h"
 #include "app/NoteSession.h"
 #include "app/StartupEnvironment.h"
 #include "notesdb/NotesDatabase.h"
@@ -13,26 +14,19 @@
 #include "util/Clock.h"
 #include "util/Help.h"
 #include "util/Messages.h"
-#include "util/TextSearch.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
-#include <QVector>
 
 #include <memory>
 
 class Engine;
 class DrawnPanel;
-class PropertyBag;
 class QContextMenuEvent;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QScrollArea;
 class QThread;
 class RecoveryStore;
 class QTranslator;
@@ -84,25 +78,16 @@ public:
     // Moves notes between the notes file and the note window; null before start-up.
     NoteSession *session() const { return m_session.get(); }
 
-    // The wall of folders: element 0 is designed, ReadFolders makes the others.
-    DrawnPanel *folder(int index) const { return index >= 0 && index < m_folders.size() ? m_folders.at(index) : nullptr; }
-    QScrollArea *wall() const { return m_wall; }
-    // Designed values of the first folder, which every new folder copies.
-    static PropertyBag designedFolder();
-    // Lays the folders out in rows across the wall's visible width.
-    void layoutFolders();
+    // The wall of folders, and Find above it.
+    FolderWall *wall() const { return m_wall; }
+    DrawnPanel *folder(int index) const { return m_wall->folder(index); }
+    FindBar *findBar() const { return m_find; }
     // Opens the folder's note; while a write runs it waits, without blocking, until it is done.
     void folderClick(int index);
 
     // The wall's context menu: find, export, backups, language, help.
     QMenu *buildWallMenu();
     void showWallMenu(const QPoint &globalPos);
-    // Find: a search line above the wall; folders without every word dim.
-    void openFind();
-    void closeFind();
-    void runFind(const QString &line);
-    QList<int> findMatches() const;  // folder indexes of the matches
-    void openCurrentMatch();
     // One UTF-8 text file a note with text in folder; the number written, -1 on failure.
     int exportAllNotes(const QString &folder);
     // Replaces the notes file with a backup, keeping the current one first.
@@ -120,10 +105,7 @@ public:
     // The query dialog, loaded hidden on first use.
     QueryDialog *commonDialog();
 
-    int folderCount() const { return static_cast<int>(m_folders.size()); }
     int activeFolder() const { return m_activeFolder; }
-    // Shows the folders read from the notes file, making as many as needed.
-    void showFolders(const QList<NoteFolder> &folders);
     // Looks whether the notes file changed since it was last read (another
     // user's write, a restore) and shows what changed; a look at the file's
     // identity and change counter, no read of the notes when nothing changed.
@@ -176,22 +158,16 @@ private:
     // Ends a termination once every dialog has closed and its loop returned.
     void finishTermination();
     void closeModals();
-    void showFolder(DrawnPanel *folder, const NoteFolder &values);
     void buildWall();
-    DrawnPanel *makeFolder(int index);
-    void folderKey(int index, int &keyCode, int shift);
     void showNoteWindow();
-    void loadFolder(int index);
-    void buildCommands(QWidget *findBar);
-    void retranslateCommands();
-    void ensureFindLine();
+    void buildCommands();
     QPoint menuPlace() const;
+    void findAsked();
+    // Opens a match of Find, at the words that found it.
+    void openMatch(int index, const QStringList &words);
     void helpAsked();
     void quitAsked();
     void systemInformationAsked();
-    // Reads the notes for Find when the file changed, and folds them off the window's thread.
-    void markCurrentMatch();
-    bool findKey(QKeyEvent *key);
     void exportAllNotesAsked();
     void loadBackupSettings();
     bool backUp(QString *made, QString *reason);
@@ -205,14 +181,10 @@ private:
     QString dictionaryForLanguage(const QStringList &installed) const;
     void stopFollowing();
     void refreshMark();
-    void placeWallScrollBar();
     void followReaders();
     // Offers the recovery copies a crash or a failed quit left for the open notes file.
     void offerRecovery();
     void openNextRecovered();
-    void showChangedFolders(const QList<NoteFolder> &folders);
-    // (identity, size, modification time, change counter) of the notes file.
-    QByteArray notesFileStamp() const;
 
     StartupEnvironment m_environment;
     QString m_programFolder;
@@ -230,9 +202,8 @@ private:
     bool m_startMaximised = false;
     bool m_unloaded = false;
     int m_activeFolder = 0;
-    QScrollArea *m_wall = nullptr;
-    QWidget *m_wallSurface = nullptr;
-    QVector<DrawnPanel *> m_folders;
+    FolderWall *m_wall = nullptr;
+    FindBar *m_find = nullptr;
     int m_pendingClick = -1;
     QPointer<NoteWindow> m_noteWindow;
     QSize m_noteWindowSize;  // of the last note window closed
@@ -243,21 +214,10 @@ private:
     std::unique_ptr<RecoveryStore> m_recovery;  // outlives the session that writes into it
     std::unique_ptr<NoteSession> m_session;
     std::unique_ptr<Backups> m_backups;
-    QWidget *m_findBar = nullptr;
-    QLabel *m_findLabel = nullptr;
-    QLineEdit *m_findLine = nullptr;
-    QLabel *m_findCount = nullptr;
-    QStringList m_findWords;
-    QList<int> m_findMatches;
-    int m_findCurrent = -1;
-    // The folded texts of every note with their numbers, and the version of the
-    // notes file they were read from; folded off the window's thread.
-    NoteSearch m_search;  // the notes' texts, ready for Find
     bool m_shutDown = false;
     bool m_starting = false;
     bool m_terminationRequested = false;
     QPointer<SplashWindow> m_splash;
-    std::unique_ptr<PropertyBag> m_folderDesign;
     QDateTime m_startedAt;  // when the start began, on the program's clock, for the title window
     bool m_splashShown = false;
     NotesFileUsers m_users;

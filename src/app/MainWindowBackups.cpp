@@ -210,11 +210,9 @@ bool MainWindow::restoreBackup(const QString &backup)
     }
     // This program's own restore is no news to it.
     m_restoreSeen = m_users.lastRestore().when;
-    m_followedStamp = notesFileStamp();
-    m_search.forget();
-    showFolders(m_notes.readFolders());
-    if (m_findLine)
-        runFind(m_findLine->text());
+    m_followedStamp = m_notes.fileStamp();
+    m_wall->showFolders(m_notes.readFolders());
+    m_find->notesChanged();
     showMessage(getResourceString(77, QStringLiteral("The notes file was restored from %1. The notes as they were are "
                                                      "kept in %2."))
                     .arg(backup, kept),

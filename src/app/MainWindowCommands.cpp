@@ -12,26 +12,17 @@
 #include "util/HelpViewer.h"
 #include "util/Settings.h"
 #include "util/SystemText.h"
-#include "util/TextSearch.h"
 #include "util/WindowHelpers.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
-#include <QScrollArea>
 #include <QShortcut>
 
-
 namespace {
-constexpr double kDimmed = 0.25;
 constexpr int kProgressAfterMs = 400;
 }
 
@@ -42,48 +33,15 @@ QString MainWindow::systemReason(int error) const
     return systemErrorText(error, [this](int k, const QString &english) { return getResourceString(k, english); });
 }
 
-void MainWindow::buildCommands(QWidget *findBar)
+void MainWindow::buildCommands()
 {
-    // The search line itself is made when it is first asked for: a start needs none.
-    m_findBar = findBar;
-    findBar->hide();
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &MainWindow::openFind);
+    connect(find, &QShortcut::activated, m_find, &FindBar::open);
     // The menu from the keyboard, beside the Menu key that brings a context menu event.
     auto *menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menu, &QShortcut::activated, this, [this] { showWallMenu(menuPlace()); });
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &MainWindow::quitAsked);
-}
-
-void MainWindow::ensureFindLine()
-{
-    if (m_findLine)
-        return;
-    auto *bar = new QHBoxLayout(m_findBar);
-    bar->setContentsMargins(4, 2, 4, 2);
-    m_findLabel = new QLabel(m_findBar);
-    m_findLabel->setObjectName(QStringLiteral("lblFind"));
-    m_findLine = new QLineEdit(m_findBar);
-    m_findLine->setObjectName(QStringLiteral("FindLine"));
-    m_findLine->setClearButtonEnabled(true);
-    m_findLabel->setBuddy(m_findLine);
-    m_findCount = new QLabel(m_findBar);
-    m_findCount->setObjectName(QStringLiteral("FindCount"));
-    bar->addWidget(m_findLabel);
-    bar->addWidget(m_findLine, 1);
-    bar->addWidget(m_findCount);
-    connect(m_findLine, &QLineEdit::textChanged, this, [this](const QString &line) { runFind(line); });
-    m_findLine->installEventFilter(this);
-    retranslateCommands();
-}
-
-void MainWindow::retranslateCommands()
-{
-    if (!m_findLine)
-        return;
-    m_findLabel->setText(getResourceString(82, QStringLiteral("&Find:")));
-    runFind(m_findLine->text());
 }
 
 QPoint MainWindow::menuPlace() const
@@ -111,7 +69,7 @@ QMenu *MainWindow::buildWallMenu()
         connect(a, &QAction::triggered, this, command, Qt::QueuedConnection);
         return a;
     };
-    add(58, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::openFind);
+    add(58, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::findAsked);
     menu->addSeparator();
     add(59, "&Export All Notes...", {}, &MainWindow::exportAllNotesAsked);
     add(60, "&Back Up Now", {}, &MainWindow::backUpNowAsked)->setEnabled(!m_notes.readOnly);
@@ -164,105 +122,17 @@ void MainWindow::systemInformationAsked()
 
 // ------------------------------------------------------------ find
 
-void MainWindow::openFind()
+void MainWindow::findAsked()
 {
-    ensureFindLine();
-    m_search.prepare(m_notes, notesFileStamp());
-    m_findBar->show();
-    m_findLine->setFocus();
-    m_findLine->selectAll();
-    runFind(m_findLine->text());
+    m_find->open();
 }
 
-void MainWindow::closeFind()
+void MainWindow::openMatch(int index, const QStringList &words)
 {
-    if (!m_findLine)
-        return;
-    m_findBar->hide();
-    m_findLine->clear();
-    runFind(QString());
-    if (DrawnPanel *f = folder(m_activeFolder))
-        f->setFocus();
-}
-
-void MainWindow::runFind(const QString &line)
-{
-    m_findWords = TextSearch::words(line);
-    m_findMatches.clear();
-    const bool searching = m_findBar && m_findBar->isVisible() && !m_findWords.isEmpty();
-    if (searching) {
-        m_search.prepare(m_notes, notesFileStamp());
-        const QSet<int> matching = m_search.matching(m_findWords);
-        for (int n = 0; n < m_folders.size(); ++n)
-            if (matching.contains(m_folders.at(n)->property("Tag").toInt()))
-                m_findMatches.append(n);
-    }
-    // The matches stay as they are, the others dim; an empty search shows every folder.
-    for (int n = 0; n < m_folders.size(); ++n) {
-        DrawnPanel *f = m_folders.at(n);
-        const bool dim = searching && !m_findMatches.contains(n);
-        if (dim && !f->graphicsEffect()) {
-            auto *effect = new QGraphicsOpacityEffect(f);
-            effect->setOpacity(kDimmed);
-            f->setGraphicsEffect(effect);
-        } else if (!dim && f->graphicsEffect()) {
-            f->setGraphicsEffect(nullptr);
-        }
-    }
-    m_findCurrent = m_findMatches.isEmpty() ? -1 : 0;
-    markCurrentMatch();
-    if (m_findCount)
-        m_findCount->setText(searching ? getResourceString(65, QStringLiteral("Matching notes: %1")).arg(m_findMatches.size())
-                                       : QString());
-}
-
-void MainWindow::markCurrentMatch()
-{
-    const int current = m_findCurrent >= 0 ? m_findMatches.value(m_findCurrent, -1) : -1;
-    for (int n = 0; n < m_folders.size(); ++n)
-        m_folders.at(n)->setMarked(n == current);
-    if (DrawnPanel *f = folder(current))
-        m_wall->ensureWidgetVisible(f, 0, 0);
-}
-
-QList<int> MainWindow::findMatches() const
-{
-    return m_findMatches;
-}
-
-void MainWindow::openCurrentMatch()
-{
-    const int index = m_findMatches.value(m_findCurrent, -1);
-    if (index < 0)
-        return;
-    const QStringList words = m_findWords;
     folderClick(index);
-    if (m_noteWindow && m_session && m_session->number() == folder(index)->property("Tag").toInt()) {
+    if (m_noteWindow && m_session && m_session->number() == m_wall->noteAt(index)) {
         m_noteWindow->setSearchWords(words);
         m_noteWindow->findNext();
-    }
-}
-
-bool MainWindow::findKey(QKeyEvent *key)
-{
-    switch (key->key()) {
-    case Qt::Key_Escape:
-        closeFind();
-        return true;
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        if (!m_findMatches.isEmpty()) {
-            const int step = key->key() == Qt::Key_Down ? 1 : -1;
-            m_findCurrent = static_cast<int>((m_findCurrent + step + m_findMatches.size()) % m_findMatches.size());
-            markCurrentMatch();
-        }
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        openCurrentMatch();
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -351,7 +221,7 @@ void MainWindow::setLanguage(const QString &id)
     m_catalogue->setActiveLanguageId(id);
     m_catalogue->saveActiveLanguage();
     applyToolkitLanguage();
-    retranslateCommands();
+    m_find->retranslate();
     if (m_noteWindow) {
         // The dictionary follows the language.
         m_noteWindow->setDictionary(dictionaryForLanguage(Speller::installed(Speller::defaultFolders())));

@@ -4,6 +4,7 @@
 #include "notesdb/NoteField.h"
 #include "util/Clock.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,10 @@ public:
     // Removes what a restore killed part-way left beside the file, when nobody
     // holds it; the number removed.
     int clearRestoreLeftovers();
+    // (identity, size, modification time, change counter) of the notes file:
+    // it changes with every write and every replacement, whoever made it. Taken
+    // between operations only, when no connection of ours has the file open.
+    QByteArray fileStamp() const;
     // Who else has the file open, as their marks say; null for none kept.
     NotesFileUsers *users = nullptr;
 

@@ -16,12 +16,17 @@
 #include "util/LineEnds.h"
 #include "util/SystemText.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace RecordValues;
 
@@ -185,4 +190,27 @@ int NotesDatabase::clearRestoreLeftovers()
         if (leftover.match(name).hasMatch() && QFile::remove(info.dir().filePath(name)))
             ++removed;
     return removed;
+}
+
+QByteArray NotesDatabase::fileStamp() const
+{
+    // Closing this descriptor cannot drop a lock SQLite holds on it: no connection of ours has the file open.
+    const QByteArray name = QFile::encodeName(databaseFile);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return {};
+    QByteArray stamp;
+    QDataStream out(&stamp, QIODevice::WriteOnly);
+    out << quint64(st.st_dev) << quint64(st.st_ino) << qint64(st.st_size) << qint64(st.st_mtim.tv_sec)
+        << qint64(st.st_mtim.tv_nsec);
+    // SQLite's change counter (bytes 24..27 of the header) moves with every
+    // write, also where the file system's times are coarse (network shares).
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        char counter[4] = {};
+        if (::pread(fd, counter, sizeof counter, 24) == static_cast<ssize_t>(sizeof counter))
+            out.writeRawData(counter, sizeof counter);
+        ::close(fd);
+    }
+    return stamp;
 }

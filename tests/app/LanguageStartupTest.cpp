@@ -125,7 +125,7 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     }
     auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
     window->show();
-    window->openFind();
+    window->findBar()->open();
     window->folderClick(0);
     NoteWindow *note = window->noteWindow();
     ASSERT_NE(note, nullptr);
@@ -206,7 +206,7 @@ TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
         auto window = start(c.locale, m_database);
         window->notes().createDatabase(m_database);
         window->notes().databaseFile = m_database;
-        window->showFolders(window->notes().readFolders());
+        window->wall()->showFolders(window->notes().readFolders());
         EXPECT_EQ(window->folder(6)->caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7")) << c.locale.name().toStdString();
         EXPECT_EQ(window->commonDialog()->cmdQuery[1]->text(), QString::fromUtf8(c.cancel));
         EXPECT_EQ(window->getResourceString(1, QStringLiteral("Error")), QString::fromUtf8(c.error));
@@ -241,7 +241,7 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
     auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(window->notes().connectString, QStringLiteral(";PWD=family;"));
-    EXPECT_EQ(window->folderCount(), 88);
+    EXPECT_EQ(window->wall()->count(), 88);
     EXPECT_TRUE(m_messages.isEmpty());
     window->close();
 }
@@ -258,7 +258,7 @@ TEST_F(LanguageStartup, CancelledPasswordGivesItsMessage)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0], m_database + QString::fromUtf8("\r\nwird bereits verwendet!"));
     EXPECT_EQ(m_styles[0], 16);
-    EXPECT_EQ(window->folderCount(), 1);
+    EXPECT_EQ(window->wall()->count(), 1);
     window->close();
 }
 

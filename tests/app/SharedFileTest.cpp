@@ -284,10 +284,10 @@ TEST_F(SharedFile, TheWallFollowsAnotherUsersWritesAndRestores)
         << "the wall still shows " << m_window->folder(4)->caption().toStdString();
     EXPECT_EQ(m_window->folder(4)->toolTip(), QStringLiteral("her tip"));
     // Find follows the file the same way.
-    m_window->openFind();
-    m_window->runFind(QStringLiteral("alice plan"));
-    EXPECT_EQ(m_window->findMatches(), QList<int>{4});
-    m_window->closeFind();
+    m_window->findBar()->open();
+    m_window->findBar()->run(QStringLiteral("alice plan"));
+    EXPECT_EQ(m_window->findBar()->matches(), QList<int>{4});
+    m_window->findBar()->close();
 
     // Another user's restore: the wall shows the file as restored and says who did it.
     QProcess bob;

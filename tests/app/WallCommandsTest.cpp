@@ -72,7 +72,7 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
     ASSERT_TRUE(findLine()->isVisible());
     for (const auto &c : cases) {
         findLine()->setText(c.typed);
-        EXPECT_EQ(asVector(m_window->findMatches()), asVector(c.matches)) << c.name;
+        EXPECT_EQ(asVector(m_window->findBar()->matches()), asVector(c.matches)) << c.name;
         for (int i : {2, 4, 8, 20})
             EXPECT_EQ(dimmed(i), !c.matches.contains(i)) << c.name << " folder " << i;
         EXPECT_TRUE(m_window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().endsWith(QString::number(c.matches.size())))
@@ -94,9 +94,9 @@ TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
     put(6, QStringLiteral("Recipes"), QString(), QStringLiteral("Soup\r\n") + QString(3000, QLatin1Char('.'))
                                                       + QStringLiteral("\r\nmore soup here\r\nlast Soup"));
     put(7, QStringLiteral("Other soup"), QString(), QString());
-    m_window->openFind();
+    m_window->findBar()->open();
     findLine()->setText(QStringLiteral("soup"));
-    EXPECT_EQ(asVector(m_window->findMatches()), (std::vector<int>{5, 6}));
+    EXPECT_EQ(asVector(m_window->findBar()->matches()), (std::vector<int>{5, 6}));
     QTest::keyClick(findLine(), Qt::Key_Down);
     QTest::keyClick(findLine(), Qt::Key_Up);  // back to the first
     QTest::keyClick(findLine(), Qt::Key_Return);
@@ -122,13 +122,13 @@ TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
 
 TEST_F(Commands, FindSeesAnotherUsersChange)
 {
-    m_window->openFind();
+    m_window->findBar()->open();
     findLine()->setText(QStringLiteral("penguin"));
-    EXPECT_TRUE(m_window->findMatches().isEmpty());
+    EXPECT_TRUE(m_window->findBar()->matches().isEmpty());
     put(12, QStringLiteral("Zoo"), QString(), QStringLiteral("the penguin house"));
     findLine()->setText(QStringLiteral("penguins"));
     findLine()->setText(QStringLiteral("penguin"));
-    EXPECT_EQ(asVector(m_window->findMatches()), std::vector<int>{11});
+    EXPECT_EQ(asVector(m_window->findBar()->matches()), std::vector<int>{11});
 }
 
 TEST(NoteExportNames, TitlesBecomeFileNames)

@@ -59,7 +59,7 @@ protected:
         m_window->resize(pixels, m_window->height());
         QApplication::processEvents();
         ASSERT_EQ(m_window->wall()->viewport()->width(), pixels);
-        m_window->layoutFolders();
+        m_window->wall()->layoutFolders();
     }
     QPoint at(int index) const { return m_window->folder(index)->pos(); }
     NoteWindow &note() const { return *m_window->noteWindow(); }

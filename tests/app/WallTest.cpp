@@ -33,7 +33,7 @@ namespace {
 
 TEST_F(Wall, EveryNoteIsAFolderWithItsTitleTipAndTag)
 {
-    ASSERT_EQ(m_window->folderCount(), 88);
+    ASSERT_EQ(m_window->wall()->count(), 88);
     for (int i : {0, 41, 87}) {
         const DrawnPanel *f = m_window->folder(i);
         EXPECT_TRUE(f->isVisible()) << i;
@@ -48,7 +48,7 @@ TEST_F(Wall, EveryNoteIsAFolderWithItsTitleTipAndTag)
     // The designed window shows three full rows of fourteen.
     m_window->resize(632, 454);
     QApplication::processEvents();
-    m_window->layoutFolders();
+    m_window->wall()->layoutFolders();
     EXPECT_EQ(at(13), QPoint(13 * 45, 0));
     EXPECT_EQ(at(14), QPoint(0, 151));
     EXPECT_EQ(at(41), QPoint(13 * 45, 302));

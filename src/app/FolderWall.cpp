@@ -1,0 +1,292 @@
+// The wall of folders: the designed first folder and its copies, their
+// layout in rows, walking them with the keys, and what Find shows on them.
+#include "app/FolderWall.h"
+
+#include "controls/DrawnPanel.h"
+#include "controls/EventCodes.h"
+#include "controls/PropertyBag.h"
+#include "notesdb/NotesDatabase.h"
+#include "platform/gui/SystemColors.h"
+#include "platform/gui/Twips.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QScrollBar>
+
+namespace {
+constexpr int kFolderLeft = 0;
+constexpr int kFolderTop = 0;
+constexpr int kFolderWidth = 675;
+constexpr int kFolderHeight = 2265;
+constexpr int kCaptionAreaInset = 85;
+constexpr int kCaptionAreaBottom = 1610;
+constexpr int kShiftCtrl = 2;
+constexpr double kDimmed = 0.25;
+}
+
+FolderWall::FolderWall(QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("Wall"));
+    setFrameShape(QFrame::NoFrame);
+    // However narrow the window, the rows follow it.
+    setMinimumSize(1, 1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll bar stands over the folders' right edge instead of taking their
+    // width, so the rows keep the designed window's fourteen folders; it shows
+    // whenever not every folder is in view.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *bar = new QScrollBar(Qt::Vertical, this);
+    bar->setObjectName(QStringLiteral("WallScrollBar"));
+    bar->hide();
+    QScrollBar *inner = verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, bar, [this, bar, inner](int min, int max) {
+        bar->setRange(min, max);
+        bar->setPageStep(inner->pageStep());
+        bar->setSingleStep(inner->singleStep());
+        bar->setVisible(max > min);
+        placeScrollBar();
+    });
+    connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    m_surface = new QWidget;
+    m_surface->setObjectName(QStringLiteral("WallSurface"));
+    setWidget(m_surface);
+    m_folders.append(makeFolder(0));
+    m_folders.first()->show();
+}
+
+FolderWall::~FolderWall() = default;
+
+PropertyBag FolderWall::designedFolder()
+{
+    PropertyBag bag;
+    bag.writeProperty(QStringLiteral("GradientColor2"), SystemColors::kButtonShadow);
+    bag.writeProperty(QStringLiteral("BevelIntensity"), 10);
+    bag.writeProperty(QStringLiteral("CaptionAreaBackColor"), qint64(0xC0FFFF));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    font.setWeight(QFont::Normal);
+    bag.writeProperty(QStringLiteral("Font"), font);
+    bag.writeProperty(QStringLiteral("ForeColor"), SystemColors::kGreyText);
+    bag.writeProperty(QStringLiteral("ControlStyle"), 1);
+    // A user's title is shown as typed, and a long one ends with "…".
+    bag.writeProperty(QStringLiteral("UseMnemonic"), false);
+    bag.writeProperty(QStringLiteral("WordEllipsis"), true);
+    return bag;
+}
+
+DrawnPanel *FolderWall::makeFolder(int index)
+{
+    auto *folder = new DrawnPanel(m_surface);
+    folder->setObjectName(QStringLiteral("Folder"));
+    folder->setProperty("index", index);
+    if (!m_folderDesign)  // one design for all 88
+        m_folderDesign = std::make_unique<PropertyBag>(designedFolder());
+    folder->readProperties(*m_folderDesign);
+    folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
+    connect(folder, &DrawnPanel::click, this, [this, index] { emit folderClicked(index); });
+    connect(folder, &DrawnPanel::keyDown, this, [this, index](int &keyCode, int &shift) { folderKey(index, keyCode, shift); });
+    return folder;
+}
+
+void FolderWall::loadFolder(int index)
+{
+    while (m_folders.size() <= index) {
+        DrawnPanel *folder = makeFolder(static_cast<int>(m_folders.size()));
+        folder->hide();
+        m_folders.append(folder);
+    }
+    layoutFolders();
+}
+
+void FolderWall::showFolder(DrawnPanel *f, const NoteFolder &values)
+{
+    f->setCaption(values.title);
+    f->setToolTip(values.toolTip);
+    f->setAccessibleDescription(values.toolTip);
+    f->setProperty("Tag", QString::number(values.number));
+}
+
+void FolderWall::showFolders(const QList<NoteFolder> &folders)
+{
+    const int count = static_cast<int>(std::min<qsizetype>(folders.size(), NotesDatabase::kMaxFolders));
+    if (count > 1)
+        loadFolder(count - 1);
+    for (int n = 0; n < count; ++n) {
+        DrawnPanel *f = folder(n);
+        const NoteFolder &values = folders.at(n);
+        // The caption area of a note folder: a small serif face in the folder's upper part.
+        QFont font = f->controlFont();
+        font.setFamilies({QStringLiteral("MS Serif")});
+        font.setPointSizeF(7);
+        f->setControlFont(font);
+        const int width = Twips::fromPixels(f->geometry()).width();
+        f->setCaptionAreaLeft(kCaptionAreaInset);
+        f->setCaptionAreaTop(kCaptionAreaInset);
+        f->setCaptionAreaWidth(width - kCaptionAreaInset);
+        f->setCaptionAreaHeight(kCaptionAreaBottom - kCaptionAreaInset);
+        f->setCaptionAreaVisible(true);
+        f->setCaptionAreaActivated(true);
+        if (values.backColor >= 0)
+            f->setBackColor(values.backColor);
+        if (values.foreColor >= 0)
+            f->setForeColor(values.foreColor);
+        showFolder(f, values);
+        f->setVisible(true);
+    }
+}
+
+void FolderWall::showChangedFolders(const QList<NoteFolder> &folders)
+{
+    // Only what differs is set: the other folders are not even repainted.
+    for (const NoteFolder &values : folders) {
+        for (DrawnPanel *f : std::as_const(m_folders)) {
+            if (f->property("Tag").toString() != QString::number(values.number))
+                continue;
+            if (f->caption() != values.title || f->toolTip() != values.toolTip)
+                showFolder(f, values);
+            if (values.backColor >= 0 && f->backColor() != values.backColor)
+                f->setBackColor(values.backColor);
+            if (values.foreColor >= 0 && f->foreColor() != values.foreColor)
+                f->setForeColor(values.foreColor);
+            break;
+        }
+    }
+}
+
+void FolderWall::layoutFolders()
+{
+    if (m_folders.isEmpty())
+        return;
+    const DrawnPanel *first = m_folders.first();
+    const int w = first->width();
+    const int h = first->height();
+    // The visible width of the wall: its rows follow the window.
+    const int innerWidth = viewport()->width();
+    int x = first->x() - w;
+    int y = 0;
+    for (DrawnPanel *folder : std::as_const(m_folders)) {
+        if (x + 2 * w > innerWidth) {
+            x = 0;
+            y += h;
+        } else {
+            x += w;
+        }
+        folder->move(x, y);
+    }
+    // Rows below the window are reached by scrolling.
+    m_surface->resize(innerWidth, y + h);
+}
+
+int FolderWall::noteAt(int index) const
+{
+    const DrawnPanel *f = folder(index);
+    return f ? f->property("Tag").toString().toInt() : 0;
+}
+
+int FolderWall::indexOfNote(int number) const
+{
+    for (int n = 0; n < m_folders.size(); ++n)
+        if (noteAt(n) == number)
+            return n;
+    return -1;
+}
+
+void FolderWall::showNoteFolder(const NoteFolder &values)
+{
+    if (DrawnPanel *f = folder(indexOfNote(values.number)))
+        showFolder(f, values);
+}
+
+void FolderWall::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeScrollBar();
+}
+
+bool FolderWall::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        placeScrollBar();
+        layoutFolders();
+    }
+    return QScrollArea::viewportEvent(event);
+}
+
+void FolderWall::folderKey(int index, int &keyCode, int shift)
+{
+    // Arrow, Home, End and page keys walk the wall; Space opens like Enter does.
+    const DrawnPanel *f = folder(index);
+    if (!f)
+        return;
+    const int perRow = std::max(1, viewport()->width() / std::max(1, f->width()));
+    const int rowsInView = std::max(1, viewport()->height() / std::max(1, f->height()));
+    int last = 0;
+    for (int n = 0; n < m_folders.size(); ++n)
+        if (!m_folders.at(n)->isHidden())
+            last = n;
+    const bool ctrl = shift & kShiftCtrl;
+    int target = -1;
+    switch (keyCode) {
+    case KeyCode::Left: target = index - 1; break;
+    case KeyCode::Right: target = index + 1; break;
+    case KeyCode::Up: target = index - perRow; break;
+    case KeyCode::Down: target = index + perRow; break;
+    case KeyCode::Home: target = ctrl ? 0 : index - index % perRow; break;
+    case KeyCode::End: target = ctrl ? last : std::min(last, index - index % perRow + perRow - 1); break;
+    case KeyCode::PageUp: target = std::max(index % perRow, index - perRow * rowsInView); break;
+    case KeyCode::PageDown: {
+        target = index + perRow * rowsInView;
+        // The last row, in the same column where it has one, else the last folder.
+        while (target > last)
+            target -= perRow;
+        if (target <= index)
+            target = last;
+        break;
+    }
+    case KeyCode::Space:
+        keyCode = 0;
+        emit folderClicked(index);
+        return;
+    default: return;
+    }
+    keyCode = 0;
+    if (DrawnPanel *next = folder(target); next && !next->isHidden()) {
+        next->setFocus(Qt::TabFocusReason);
+        ensureWidgetVisible(next, 0, 0);
+    }
+}
+
+void FolderWall::placeScrollBar()
+{
+    auto *bar = findChild<QScrollBar *>(QStringLiteral("WallScrollBar"));
+    if (!bar)
+        return;
+    const int barWidth = bar->sizeHint().width();
+    bar->setGeometry(width() - barWidth, 0, barWidth, height());
+    bar->raise();
+}
+
+void FolderWall::dimAllBut(const QSet<int> &matches, bool searching)
+{
+    // The matches stay as they are, the others dim; an empty search shows every folder.
+    for (int n = 0; n < m_folders.size(); ++n) {
+        DrawnPanel *f = m_folders.at(n);
+        const bool dim = searching && !matches.contains(n);
+        if (dim && !f->graphicsEffect()) {
+            auto *effect = new QGraphicsOpacityEffect(f);
+            effect->setOpacity(kDimmed);
+            f->setGraphicsEffect(effect);
+        } else if (!dim && f->graphicsEffect()) {
+            f->setGraphicsEffect(nullptr);
+        }
+    }
+}
+
+void FolderWall::markCurrent(int index)
+{
+    for (int n = 0; n < m_folders.size(); ++n)
+        m_folders.at(n)->setMarked(n == index);
+    if (DrawnPanel *f = folder(index))
+        ensureWidgetVisible(f, 0, 0);
+}
