@@ -52,7 +52,15 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     m_notes.userName = loginName();
     m_notes.clock = &m_clock;
-    m_backups = std::make_unique<Backups>(m_notes);
+    m_backupCommands = std::make_unique<BackupCommands>(m_notes, m_users, m_clock, *this, this);
+    connect(m_backupCommands.get(), &BackupCommands::closeWanted, this, &QWidget::close);
+    connect(m_backupCommands.get(), &BackupCommands::restored, this, [this] {
+        // This program's own restore is no news to it.
+        m_restoreSeen = m_users.lastRestore().when;
+        m_followedStamp = m_notes.fileStamp();
+        m_wall->showFolders(m_notes.readFolders());
+        m_find->notesChanged();
+    });
     m_session = std::make_unique<NoteSession>(m_notes, static_cast<NoteSessionHost &>(*this));
     connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
     connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
@@ -110,7 +118,7 @@ bool MainWindow::terminating() const
 
 void MainWindow::beforeWrite()
 {
-    dailyBackup();
+    m_backupCommands->daily();
 }
 
 QString MainWindow::passwordQuery(int attempts)
@@ -246,6 +254,7 @@ void MainWindow::closeModals()
 void MainWindow::requestTermination()
 {
     m_terminationRequested = true;
+    m_backupCommands->stopForTermination();
     closeModals();
     // Closing happens from the main loop only, once no dialog's loop is left
     // on the stack: the note window is never deleted under a dialog of its own.
@@ -257,7 +266,7 @@ void MainWindow::finishTermination()
 {
     closeModals();
     // A running backup ends first (it is told to stop): the note is written after it.
-    if (QThread::currentThread()->loopLevel() > 1 || m_backupRunning) {
+    if (QThread::currentThread()->loopLevel() > 1 || m_backupCommands->running()) {
         QTimer::singleShot(10, this, &MainWindow::finishTermination);
         return;
     }
@@ -321,7 +330,8 @@ void MainWindow::initApplication()
         m_databasePath = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
 
     applyStoredPlacement();
-    loadBackupSettings();
+    m_backupCommands->loadSettings(m_optionsFile, m_notes.databaseFile.isEmpty() ? m_databasePath : m_notes.databaseFile,
+                                   m_dataFolder);
 
     m_notes.notesTable = QStringLiteral("Notes") + QString::number(1);
     if (m_notes.openDatabaseFile(m_databasePath)) {
@@ -418,9 +428,9 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_backupRunning) {
+    if (m_backupCommands->running()) {
         // The copy holds the notes file: it stops, and Quillbox closes right after it.
-        m_closeAfterBackup = true;
+        m_backupCommands->stopForClose();
         event->ignore();
         return;
     }

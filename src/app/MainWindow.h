@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Backups.h"
+#include "app/BackupCommands.h"
 #include "app/FindBar.h"
 #include "app/FolderWall.h"
 #include "app/NoteSession.h"
@@ -92,7 +92,7 @@ public:
     int exportAllNotes(const QString &folder);
     // Replaces the notes file with a backup, keeping the current one first.
     bool restoreBackup(const QString &backup);
-    Backups &noteBackups() { return *m_backups; }
+    Backups &noteBackups() { return m_backupCommands->backups(); }
     // Switches every open window to another language of the options file, and keeps it.
     void setLanguage(const QString &id);
     // Another start named this notes file: offers to switch to it (the open
@@ -113,7 +113,7 @@ public:
     // How often the wall looks at the notes file.
     static constexpr int kFollowMs = 2000;
     // True while a backup or restore copies the notes file.
-    bool backupRunning() const { return m_backupRunning; }
+    bool backupRunning() const { return m_backupCommands->running(); }
     // Who has the notes file open, this program's own mark included.
     NotesFileUsers &fileUsers() { return m_users; }
     // The note window while it is loaded, else null.
@@ -169,14 +169,9 @@ private:
     void quitAsked();
     void systemInformationAsked();
     void exportAllNotesAsked();
-    void loadBackupSettings();
-    bool backUp(QString *made, QString *reason);
-    void dailyBackup();
     void backUpNowAsked();
-    QString chooseBackup();
     void restoreAsked();
     QString systemReason(int error) const;
-    QString backupFailure(const DbError &error) const;
     void startFollowing();
     QString dictionaryForLanguage(const QStringList &installed) const;
     void stopFollowing();
@@ -213,7 +208,7 @@ private:
     NotesDatabase m_notes;
     std::unique_ptr<RecoveryStore> m_recovery;  // outlives the session that writes into it
     std::unique_ptr<NoteSession> m_session;
-    std::unique_ptr<Backups> m_backups;
+    std::unique_ptr<BackupCommands> m_backupCommands;
     bool m_shutDown = false;
     bool m_starting = false;
     bool m_terminationRequested = false;
@@ -225,9 +220,6 @@ private:
     QTimer m_followTimer;
     QByteArray m_followedStamp;  // of the version of the notes file the wall shows
     QDateTime m_restoreSeen;     // the last restore by another user that was told
-    bool m_backupRunning = false;
-    bool m_closeAfterBackup = false;
-    QDate m_dailyFailureShown;   // a failing daily backup is told once a day
     QString m_readersNotice;     // the line that names other users on the open note
     // Spelling dictionaries, loaded once for every note window of this run.
     NoteSpelling::Dictionaries m_dictionaries = std::make_shared<QHash<QString, std::shared_ptr<Speller>>>();

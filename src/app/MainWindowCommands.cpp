@@ -1,5 +1,5 @@
 // The wall's context menu and what it offers: find, export of all notes,
-// the language (backups are in MainWindowBackups.cpp).
+// the language; backups and restore through BackupCommands.
 #include "app/Backups.h"
 #include "app/MainWindow.h"
 #include "app/NoteExport.h"
@@ -121,6 +121,28 @@ void MainWindow::systemInformationAsked()
 }
 
 // ------------------------------------------------------------ find
+
+void MainWindow::backUpNowAsked()
+{
+    m_backupCommands->backUpNowAsked();
+}
+
+void MainWindow::restoreAsked()
+{
+    const QString chosen = m_backupCommands->chooseBackup();
+    if (!chosen.isEmpty())
+        restoreBackup(chosen);
+}
+
+bool MainWindow::restoreBackup(const QString &backup)
+{
+    if (!m_backupCommands->mayRestore(backup))
+        return false;
+    // The open note goes first: written and let go, or the restore stops.
+    if (m_noteWindow && !m_noteWindow->close())
+        return false;
+    return m_backupCommands->restore(backup);
+}
 
 void MainWindow::findAsked()
 {

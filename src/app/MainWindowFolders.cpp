@@ -129,7 +129,7 @@ void MainWindow::showNoteWindow()
 
 void MainWindow::startFollowing()
 {
-    m_backups->setNotesFile(m_notes.databaseFile, m_dataFolder);
+    m_backupCommands->backups().setNotesFile(m_notes.databaseFile, m_dataFolder);
     m_users.start(m_notes.databaseFile, m_notes.userName);
     m_notes.users = &m_users;
     m_followedStamp = m_notes.fileStamp();
@@ -140,7 +140,7 @@ void MainWindow::startFollowing()
     // The rest waits until the window is up: the start shows the wall first.
     QTimer::singleShot(0, this, [this] {
         // What killed backups and restores left behind goes before anything is written.
-        m_backups->clearLeftovers();
+        m_backupCommands->backups().clearLeftovers();
         m_notes.clearRestoreLeftovers();
         if (!m_notes.readOnly) {
             refreshMark();
@@ -215,7 +215,7 @@ void MainWindow::anotherStartNamed(const QString &path)
 
 void MainWindow::followNotesFile()
 {
-    if (m_shutDown || m_starting || m_backupRunning || m_notes.busy || m_notes.databaseFile.isEmpty())
+    if (m_shutDown || m_starting || m_backupCommands->running() || m_notes.busy || m_notes.databaseFile.isEmpty())
         return;
     followReaders();
     const QByteArray stamp = m_notes.fileStamp();

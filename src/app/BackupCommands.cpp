@@ -1,0 +1,198 @@
+// The wall's backups: the day's first, Back Up Now, and Restore from a Backup.
+#include "app/BackupCommands.h"
+
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesFileUsers.h"
+#include "notesdb/NotesHost.h"
+#include "util/Clock.h"
+#include "util/Settings.h"
+#include "util/SystemText.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QTimer>
+#include <QVBoxLayout>
+
+BackupCommands::BackupCommands(NotesDatabase &notes, NotesFileUsers &users, Clock &clock, NotesHost &host, QWidget *window)
+    : m_notes(notes), m_users(users), m_clock(clock), m_host(host), m_window(window), m_backups(notes)
+{
+}
+
+QString BackupCommands::text(int number, const QString &english) const
+{
+    return m_host.getResourceString(number, english);
+}
+
+void BackupCommands::loadSettings(const QString &optionsFile, const QString &notesFile, const QString &dataFolder)
+{
+    const QString keep =
+        readProfileString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString(), optionsFile, false).trimmed();
+    bool number = false;
+    const int value = keep.toInt(&number);
+    m_backups.keep = Backups::kDefaultKeep;
+    if (number && value >= 0)
+        m_backups.keep = value;
+    else if (!keep.isEmpty())
+        qWarning("Backups=%s in the options file is no number of backups to keep; %d are kept.", qPrintable(keep),
+                 Backups::kDefaultKeep);
+    m_backups.setNotesFile(notesFile, dataFolder);
+}
+
+QString BackupCommands::failure(const DbError &error) const
+{
+    return error.systemError != 0 ? systemErrorText(error.systemError, [this](int k, const QString &e) { return text(k, e); })
+                                  : error.description;
+}
+
+bool BackupCommands::backUp(QString *made, QString *reason)
+{
+    DbError error;
+    // The wall keeps painting while the copy runs; clicks wait for its end. Quitting
+    // (a termination, the window closed) ends the copy, and the note is written after it.
+    const bool busy = std::exchange(m_notes.busy, true);
+    m_running = true;
+    const bool ok = m_backups.backUpNow(
+        [this] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return !m_terminating && !m_closeAfter;
+        },
+        &error, made);
+    m_running = false;
+    m_notes.busy = busy;
+    if (!ok && reason)
+        *reason = failure(error);
+    if (m_closeAfter) {
+        m_closeAfter = false;
+        QTimer::singleShot(0, this, &BackupCommands::closeWanted);
+    }
+    return ok;
+}
+
+void BackupCommands::daily()
+{
+    if (m_notes.readOnly || m_backups.folder().isEmpty() || !m_backups.due(m_clock.now()))
+        return;
+    QString made, reason;
+    if (backUp(&made, &reason))
+        return;
+    const QString told = text(89, QStringLiteral("The daily backup of the notes could not be made: %1")).arg(reason);
+    qWarning("%s", qPrintable(told));
+    // Said once a day, not before every write.
+    const QDate today = m_clock.now().date();
+    if (m_dailyFailureShown != today && !m_terminating && !m_closeAfter) {
+        m_dailyFailureShown = today;
+        m_host.showMessage(told, true, 89);
+    }
+}
+
+void BackupCommands::backUpNowAsked()
+{
+    QString made, reason;
+    if (backUp(&made, &reason))
+        m_host.showMessage(text(73, QStringLiteral("The backup was made: %1")).arg(made), false, 75);
+    else if (!m_terminating)
+        m_host.showMessage(text(74, QStringLiteral("The backup could not be made: %1")).arg(reason), true, 76);
+}
+
+QString BackupCommands::chooseBackup()
+{
+    int unreadable = 0;
+    const QList<Backups::Entry> entries = m_backups.list(&unreadable);
+    if (unreadable != 0) {
+        m_host.showMessage(text(85, QStringLiteral("The backups in %1 could not be read: %2"))
+                        .arg(m_backups.folder(), systemErrorText(unreadable, [this](int k, const QString &e) { return text(k, e); })),
+                    true, 85);
+        return {};
+    }
+    if (entries.isEmpty()) {
+        m_host.showMessage(text(80, QStringLiteral("There are no backups yet.")), false, 82);
+        return {};
+    }
+    QDialog dialog(m_window);
+    dialog.setObjectName(QStringLiteral("frmRestore"));
+    dialog.setWindowTitle(text(75, QStringLiteral("Restore from a backup")));
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstBackups"));
+    for (const Backups::Entry &e : entries) {
+        // Backups a few seconds apart are told apart by their seconds.
+        auto *item = new QListWidgetItem(
+            QLocale().toString(e.made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                + QLocale().toString(e.made.time(), QStringLiteral("HH:mm:ss")) + QStringLiteral(" \u2014 ")
+                + (e.notesWithText == 1 ? text(97, QStringLiteral("%1 note with text, %2 KB"))
+                                        : text(76, QStringLiteral("%1 notes with text, %2 KB")))
+                      .arg(e.notesWithText)
+                      .arg((e.size + 1023) / 1024),
+            list);
+        item->setData(Qt::UserRole, e.path);
+    }
+    list->setCurrentRow(0);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *what = new QLabel(text(99, QStringLiteral("Restore replaces the whole notes file with the backup "
+                                                                 "you choose. An open note is written first, and the "
+                                                                 "notes file as it is now is backed up first.")),
+                            &dialog);
+    what->setWordWrap(true);
+    layout->addWidget(what);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(480, 320);
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return {};
+    return list->currentItem()->data(Qt::UserRole).toString();
+}
+
+bool BackupCommands::refused(const QStringList &holders)
+{
+    m_host.showMessage(holders.isEmpty()
+                           ? text(79, QStringLiteral("Another user has the notes file open; it is not restored."))
+                           : text(84, QStringLiteral("%1 has the notes file open; it is not restored."))
+                                 .arg(holders.join(QStringLiteral(", "))),
+                       true, 81);
+    return false;
+}
+
+bool BackupCommands::mayRestore(const QString &backup)
+{
+    // Only a backup of this very file, and only while nobody else has the file open.
+    if (!m_notes.isCopyOfThisFile(m_notes.inspectCopy(backup))) {
+        m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1"))
+                               .arg(backup + QLatin1Char(' ') + text(19, QStringLiteral("is not a notes file or is damaged!"))),
+                           true, 80);
+        return false;
+    }
+    if (const QStringList others = m_users.others(m_clock.now()); !others.isEmpty())
+        return refused(others);
+    return true;
+}
+
+bool BackupCommands::restore(const QString &backup)
+{
+    // The notes as they are now are kept before anything is replaced.
+    QString kept, reason;
+    if (!backUp(&kept, &reason)) {
+        if (!m_terminating)
+            m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason), true, 80);
+        return false;
+    }
+    DbError error;
+    QStringList holders;
+    if (!m_notes.restoreFrom(backup, &error, &holders)) {
+        if (error.number == DbErr::FileInUse)
+            return refused(holders);
+        m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1")).arg(failure(error)), true, 80);
+        return false;
+    }
+    emit restored();
+    m_host.showMessage(text(77, QStringLiteral("The notes file was restored from %1. The notes as they were are kept in %2."))
+                           .arg(backup, kept),
+                       false, 79);
+    return true;
+}

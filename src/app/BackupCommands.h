@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/Backups.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+class Clock;
+class NotesDatabase;
+class NotesFileUsers;
+class NotesHost;
+class QWidget;
+struct DbError;
+
+// The wall's backups: the day's first before a write, Back Up Now, and
+// Restore from a Backup with its choice of backup. A copy runs while the
+// window keeps painting; quitting stops it, and the window closes after it.
+class BackupCommands : public QObject
+{
+    Q_OBJECT
+public:
+    BackupCommands(NotesDatabase &notes, NotesFileUsers &users, Clock &clock, NotesHost &host, QWidget *window);
+
+    Backups &backups() { return m_backups; }
+    // "Backups" of the options file: how many are kept.
+    void loadSettings(const QString &optionsFile, const QString &notesFile, const QString &dataFolder);
+    // True while a copy of the notes file runs.
+    bool running() const { return m_running; }
+    // Stops a running copy; the window closes once it has stopped (closeWanted).
+    void stopForClose() { m_closeAfter = true; }
+    // Stops a running copy, and says nothing more: the program is ending.
+    void stopForTermination() { m_terminating = true; }
+
+    // The day's first backup, before a write; a failure is told once a day.
+    void daily();
+    void backUpNowAsked();
+    // The backup the user picks, empty for none.
+    QString chooseBackup();
+    // Whether backup may replace the notes file: a sound copy of this very file, nobody else on it (else told why).
+    bool mayRestore(const QString &backup);
+    // Keeps the notes as they are, then replaces the file with backup; false (told why) when either fails.
+    bool restore(const QString &backup);
+
+signals:
+    void closeWanted();
+    // The notes file was replaced: what shows it reads it again.
+    void restored();
+
+private:
+    bool backUp(QString *made, QString *reason);
+    bool refused(const QStringList &holders);
+    QString failure(const DbError &error) const;
+    QString text(int number, const QString &english) const;
+
+    NotesDatabase &m_notes;
+    NotesFileUsers &m_users;
+    Clock &m_clock;
+    NotesHost &m_host;
+    QWidget *m_window;
+    Backups m_backups;
+    bool m_running = false;
+    bool m_closeAfter = false;
+    bool m_terminating = false;
+    QDate m_dailyFailureShown;
+};
