@@ -230,6 +230,8 @@ TEST(DrawnPanel, ValuesOutsideTheirRangeKeepTheOldOne)
         {"GradientRepetitions 46", [&] { panel.setGradientRepetitions(46); }, [&] { return panel.gradientRepetitions(); }, 1},
         {"GradientType 3", [&] { panel.setGradientType(3); }, [&] { return panel.gradientType(); }, 0},
         {"CaptionStyle 6", [&] { panel.setCaptionStyle(6); }, [&] { return panel.captionStyle(); }, 0},
+        {"Appearance 8", [&] { panel.setAppearance(8); }, [&] { return panel.appearance(); }, 2},
+        {"AutoSize 3", [&] { panel.setAutoSize(3); }, [&] { return panel.autoSize(); }, 0},
         {"BevelWidth -1", [&] { panel.setBevelWidth(-1); }, [&] { return panel.bevelWidth(); }, 3},
         {"BevelIntensity -5", [&] { panel.setBevelIntensity(-5); }, [&] { return panel.bevelIntensity(); }, 20},
         {"GradientBlendMode 2", [&] { panel.setGradientBlendMode(2); }, [&] { return panel.gradientBlendMode(); }, 0},
