@@ -84,7 +84,6 @@ void DrawnButton::applyFontToSurface()
     m_picContainer->hDC().selectObject(controlFont());
 }
 
-// clang-format off
 void DrawnButton::setBackgroundPicture(const Picture &picture) { changeProperty(Fields::backgroundPicture, picture); }
 void DrawnButton::setBackgroundStyle(int style) { changeProperty(Fields::backgroundStyle, style); }
 void DrawnButton::setBorderStyle(int style) { changeProperty(Fields::borderStyle, style); }
@@ -108,7 +107,6 @@ void DrawnButton::setRightToLeft(bool on) { changeProperty(Fields::rightToLeft, 
 void DrawnButton::setStyleNumber(int style) { changeProperty(Fields::style, style); }
 void DrawnButton::setToolTipText(const QString &text) { changeProperty(Fields::toolTipText, text); }
 void DrawnButton::setUseMaskColor(bool on) { changeProperty(Fields::useMaskColor, on); }
-// clang-format on
 
 // The parts of the font announce nothing, and read back what they were last set to.
 void DrawnButton::setFontBold(bool on)

@@ -155,7 +155,6 @@ void DrawnPanel::setCaptionAreaVisible(bool on)
     lightRedraw();
 }
 
-// clang-format off
 void DrawnPanel::setAlignment(int value) { changeProperty(Fields::alignment, value); }
 void DrawnPanel::setAlignmentCushion(int value) { changeProperty(Fields::alignmentCushion, value); }
 void DrawnPanel::setAutoSize(int value) { changeProperty(Fields::autoSize, value); }
@@ -187,7 +186,6 @@ void DrawnPanel::setPicture(const Picture &picture) { changeProperty(Fields::pic
 void DrawnPanel::setRightToLeft(bool on) { changeProperty(Fields::rightToLeft, on); }
 void DrawnPanel::setStyleNumber(int value) { changeProperty(Fields::style, value); }
 void DrawnPanel::setUseClassicBorders(bool on) { changeProperty(Fields::useClassicBorders, on); }
-// clang-format on
 
 const PropertyTable<DrawnPanel> &DrawnPanel::properties()
 {

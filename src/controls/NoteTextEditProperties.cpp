@@ -122,7 +122,6 @@ void NoteTextEdit::commonChanged(Common which)
     }
 }
 
-// clang-format off
 void NoteTextEdit::setText(const QString &text) { changeProperty(Fields::text, text); }
 void NoteTextEdit::setCaptionAbove(bool above) { changeProperty(Fields::captionAbove, above); }
 void NoteTextEdit::setCaptionWidth(float twips) { changeProperty(Fields::captionWidth, twips); }
@@ -137,7 +136,6 @@ void NoteTextEdit::setLocked(bool locked) { changeProperty(Fields::locked, locke
 void NoteTextEdit::setMaxLength(int length) { changeProperty(Fields::maxLength, length); }
 void NoteTextEdit::setRightToLeft(bool on) { changeProperty(Fields::rightToLeft, on); }
 void NoteTextEdit::enable(bool enabled) { changeProperty(Fields::enabled, enabled); }
-// clang-format on
 
 // The parts of the font change the whole font, announced as Font.
 void NoteTextEdit::changeFont(const std::function<void(QFont &)> &part)
