@@ -27,6 +27,11 @@ QString BackupCommands::text(int number, const QString &english) const
     return m_host.getResourceString(number, english);
 }
 
+QString BackupCommands::reason(int error) const
+{
+    return systemErrorText(error, [this](int k, const QString &english) { return text(k, english); });
+}
+
 void BackupCommands::loadSettings(const QString &optionsFile, const QString &notesFile, const QString &dataFolder)
 {
     const QString keep =
@@ -44,8 +49,7 @@ void BackupCommands::loadSettings(const QString &optionsFile, const QString &not
 
 QString BackupCommands::failure(const DbError &error) const
 {
-    return error.systemError != 0 ? systemErrorText(error.systemError, [this](int k, const QString &e) { return text(k, e); })
-                                  : error.description;
+    return error.systemError != 0 ? reason(error.systemError) : error.description;
 }
 
 bool BackupCommands::backUp(QString *made, QString *reason)
@@ -104,7 +108,7 @@ QString BackupCommands::chooseBackup()
     const QList<Backups::Entry> entries = m_backups.list(&unreadable);
     if (unreadable != 0) {
         m_host.showMessage(text(85, QStringLiteral("The backups in %1 could not be read: %2"))
-                        .arg(m_backups.folder(), systemErrorText(unreadable, [this](int k, const QString &e) { return text(k, e); })),
+                        .arg(m_backups.folder(), reason(unreadable)),
                     true, 85);
         return {};
     }

@@ -52,6 +52,8 @@ private:
     bool refused(const QStringList &holders);
     QString failure(const DbError &error) const;
     QString text(int number, const QString &english) const;
+    // A system error in the user's words.
+    QString reason(int error) const;
 
     NotesDatabase &m_notes;
     NotesFileUsers &m_users;

@@ -56,7 +56,6 @@ DrawnButton::DrawnButton(QWidget *parent) : DrawnControl(parent)
     m_picContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_shapeSelected = new FocusFrame(this);
     m_shapeSelected->setObjectName(QStringLiteral("ShapeSelected"));
-    keptFont() = parent ? parent->font() : QApplication::font();
     applyFontToSurface();
     m_loading = true;
     applyDesignedValues(*this, properties());

@@ -7,7 +7,8 @@
 #include <QMimeData>
 #include <QShortcut>
 
-DrawnControl::DrawnControl(QWidget *parent) : QWidget(parent) {}
+// A new control starts in its host's font, its designed one: loading it costs no change.
+DrawnControl::DrawnControl(QWidget *parent) : QWidget(parent), m_font(hostFont(*this).value<QFont>()) {}
 
 void DrawnControl::applyPointer()
 {

@@ -8,7 +8,6 @@
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
 
-#include <QApplication>
 #include <QBitmap>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -30,7 +29,6 @@ DrawnPanel::DrawnPanel(QWidget *parent)
     : DrawnControl(parent), m_gradient(std::make_unique<GradientPainter>())
 {
     m_initialising = true;
-    keptFont() = parent ? parent->font() : QApplication::font();
     applyDesignedValues(*this, properties());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
