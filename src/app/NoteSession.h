@@ -57,7 +57,6 @@ public:
     // Opens the next recovered note that waits; false when none does (or it could not be read).
     bool openNextRecovered();
     // A recovered note waits for the note window.
-    bool recoveredWaiting() const { return !m_recovered.isEmpty(); }
     // Writes the window's note as a recovery copy soon, beside the window.
     void copyForRecovery();
 
