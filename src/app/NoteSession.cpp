@@ -1,5 +1,6 @@
 #include "app/NoteSession.h"
 
+#include "notesdb/NoteMerge.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
@@ -40,98 +41,7 @@ QString NoteSession::text(int number, const QString &english) const
     return m_host.getResourceString(number, english);
 }
 
-namespace {
-// The look cannot be kept twice: this user's changed look wins.
-void takeChangedLook(Note &out, const Note &mine, const Note &base)
-{
-    if (mine.fontName != base.fontName)
-        out.fontName = mine.fontName;
-    if (!qFuzzyCompare(mine.fontSize, base.fontSize))
-        out.fontSize = mine.fontSize;
-    if (mine.bold != base.bold)
-        out.bold = mine.bold;
-    if (mine.italic != base.italic)
-        out.italic = mine.italic;
-    if (mine.underline != base.underline)
-        out.underline = mine.underline;
-    if (mine.strikethru != base.strikethru)
-        out.strikethru = mine.strikethru;
-    if (mine.backColor != base.backColor)
-        out.backColor = mine.backColor;
-    if (mine.foreColor != base.foreColor)
-        out.foreColor = mine.foreColor;
-}
-
-bool changedOnBothSides(const QString &stored, const QString &mine, const QString &base)
-{
-    return mine != base && stored != base && mine != stored;
-}
-}
-
-Note NoteSession::useMineNote(const Note &storedNote, const Note &mineNote, const Note &baseNote)
-{
-    // Compared as the notes file keeps them, so blanks the file drops count as no change.
-    const Note stored = NotesDatabase::normalised(storedNote);
-    const Note mine = NotesDatabase::normalised(mineNote);
-    const Note base = NotesDatabase::normalised(baseNote);
-    Note out = storedNote;
-    if (mine.title != base.title)
-        out.title = mine.title;
-    if (mine.shortText != base.shortText)
-        out.shortText = mine.shortText;
-    if (mine.body != base.body)
-        out.body = mine.body;
-    takeChangedLook(out, mine, base);
-    return out;
-}
-
-QStringList NoteSession::bothChanged(const Note &storedNote, const Note &mineNote, const Note &baseNote,
-                                     const FieldLabels &labels)
-{
-    const Note stored = NotesDatabase::normalised(storedNote);
-    const Note mine = NotesDatabase::normalised(mineNote);
-    const Note base = NotesDatabase::normalised(baseNote);
-    QStringList both;
-    if (changedOnBothSides(stored.title, mine.title, base.title))
-        both << labels.title;
-    if (changedOnBothSides(stored.shortText, mine.shortText, base.shortText))
-        both << labels.shortText;
-    if (changedOnBothSides(stored.body, mine.body, base.body))
-        both << labels.body;
-    return both;
-}
-
-Note NoteSession::keepBothNotes(const Note &storedNote, const Note &mineNote, const Note &baseNote,
-                                const QString &header, const FieldLabels &labels)
-{
-    const Note stored = NotesDatabase::normalised(storedNote);
-    const Note mine = NotesDatabase::normalised(mineNote);
-    const Note base = NotesDatabase::normalised(baseNote);
-    Note both = useMineNote(storedNote, mineNote, baseNote);
-    // Where both changed a text, theirs stays in its field and mine goes below.
-    QStringList added;
-    if (changedOnBothSides(stored.title, mine.title, base.title)) {
-        both.title = stored.title;
-        added << labels.title + QStringLiteral(": ") + mine.title;
-    }
-    if (changedOnBothSides(stored.shortText, mine.shortText, base.shortText)) {
-        both.shortText = stored.shortText;
-        added << labels.shortText + QStringLiteral(": ") + mine.shortText;
-    }
-    if (changedOnBothSides(stored.body, mine.body, base.body)) {
-        both.body = stored.body;
-        if (!mine.body.isEmpty())
-            added << mine.body;
-    }
-    if (added.isEmpty())
-        return both;
-    const QString block = QStringLiteral("\u2014\u2014 ") + header + QStringLiteral(" \u2014\u2014") + kCrLf
-                          + added.join(kCrLf);
-    both.body = both.body.isEmpty() ? block : both.body + kCrLf + kCrLf + block;
-    return both;
-}
-
-NoteSession::FieldLabels NoteSession::labels() const
+NoteMerge::Labels NoteSession::labels() const
 {
     return {text(39, QStringLiteral("Title")), text(40, QStringLiteral("Short text")), text(87, QStringLiteral("Text"))};
 }
@@ -142,23 +52,42 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
     if (m_host.terminating())
         return KeepBoth;
     const QDate date = QDate::fromString(QString::number(stored.lastModified), QStringLiteral("yyyyMMdd"));
-    // The moment of the write where the record holds it, else its day.
+    // The moment of the write where the record holds it, else its day; a
+    // record another program wrote may hold neither, nor the writer's name.
     const QString when = stored.writtenAt.isValid() ? stamp(stored.writtenAt.toLocalTime())
                          : date.isValid()           ? QLocale().toString(date, QLocale::ShortFormat)
-                                                    : QStringLiteral("?");
-    const QString who = stored.lastModifiedBy.isEmpty() ? QStringLiteral("?") : stored.lastModifiedBy;
-    QString question =
-        stored.title + kCrLf
-        + text(34, QStringLiteral("%1 changed this note on %2 while you were editing it. Keep both texts (yours is "
-                                  "added below theirs), use yours only, or go back to the note?"))
-              .arg(who, when);
-    const QStringList both = bothChanged(stored, mine, base, labels());
+                                                    : QString();
+    const QString who = stored.lastModifiedBy;
+    const QString choices = text(110, QStringLiteral("Keep both texts (yours is added below theirs), use yours only, "
+                                                     "or go back to the note?"));
+    QString said;
+    if (!who.isEmpty() && !when.isEmpty())
+        said = text(34, QStringLiteral("%1 changed this note on %2 while you were editing it. Keep both texts (yours "
+                                       "is added below theirs), use yours only, or go back to the note?"))
+                   .arg(who, when);
+    else if (!who.isEmpty())
+        said = text(107, QStringLiteral("%1 changed this note while you were editing it.")).arg(who) + QLatin1Char(' ')
+               + choices;
+    else if (!when.isEmpty())
+        said = text(108, QStringLiteral("This note was changed on %1 while you were editing it, by another program "
+                                        "that does not record who wrote it."))
+                   .arg(when)
+               + QLatin1Char(' ') + choices;
+    else
+        said = text(109, QStringLiteral("This note was changed while you were editing it, by another program that "
+                                        "records neither who wrote it nor when."))
+               + QLatin1Char(' ') + choices;
+    QString question = stored.title + kCrLf + said;
+    const QStringList both = NoteMerge::bothChanged(mine, base, stored, labels());
     if (!both.isEmpty())
         question += kCrLf + text(86, QStringLiteral("You both changed: %1")).arg(both.join(QStringLiteral(", ")));
     const int answer = m_host.ask(question,
                                  {text(35, QStringLiteral("&Keep both")), text(36, QStringLiteral("&Use mine")),
                                   text(37, QStringLiteral("&Back to the note"))},
                                  KeepBoth);
+    // A termination that closed the question leaves nobody to go back to the note.
+    if (m_host.terminating())
+        return KeepBoth;
     return answer == UseMine ? UseMine : answer == KeepBoth ? KeepBoth : BackToNote;
 }
 
@@ -253,8 +182,9 @@ NoteSession::Store NoteSession::storeShown()
         m_host.beforeWrite();
     Note mine = m_window->currentNote();
     Note base = m_base;
-    // A third user may change it again while this one answers: ask again then.
-    for (;;) {
+    // A third user may change it again while this one answers: ask again
+    // then, but only about a write that is new since the last answer.
+    for (int round = 0;; ++round) {
         const NoteWrite w = m_notes.writeNote(mine, base);
         if (w.status == NoteWrite::Written) {
             m_base = w.note;
@@ -268,16 +198,23 @@ NoteSession::Store NoteSession::storeShown()
             m_failure = reasonFor(w.error);
             return Store::Failed;
         }
+        // Answered already, or ending with writers that never stop: it goes
+        // where a failed write goes (a recovery copy at shut-down).
+        if ((round > 0 && w.note.sameContent(base) && w.note.writtenAt == base.writtenAt)
+            || (m_host.terminating() && round >= kMostRoundsEnding)) {
+            m_failure = text(111, QStringLiteral("the note was changed again each time you answered"));
+            return Store::Failed;
+        }
         switch (askConflict(w.note, mine, base)) {
         case BackToNote:
             return Store::Back;
         case UseMine:
-            mine = useMineNote(w.note, mine, base);
+            mine = NoteMerge::useMine(mine, base, w.note);
             break;
         case KeepBoth: {
             const QString header = text(38, QStringLiteral("Added by %1 on %2"))
                                        .arg(m_notes.userName, stamp(m_notes.clock->now()));
-            mine = keepBothNotes(w.note, mine, base, header, labels());
+            mine = NoteMerge::keepBoth(mine, base, w.note, header, labels());
             break;
         }
         }

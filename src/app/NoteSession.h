@@ -2,6 +2,7 @@
 
 #include "app/NoteSessionHost.h"
 #include "notesdb/Note.h"
+#include "notesdb/NoteMerge.h"
 #include "notesdb/RecoveryCopy.h"
 
 #include <QElapsedTimer>
@@ -33,6 +34,8 @@ public:
     // change, and at least this often while typing goes on.
     static constexpr int kCopyAfterMs = 2000;
     static constexpr int kCopyAtLeastMs = 30 * 1000;
+    // Conflicts answered at a termination before the note goes to a recovery copy instead.
+    static constexpr int kMostRoundsEnding = 3;
 
     NoteSession(NotesDatabase &notes, NoteSessionHost &host, QObject *parent = nullptr);
 
@@ -68,23 +71,6 @@ public:
 
     // The answers to a note another user changed meanwhile.
     enum Choice { KeepBoth = 0, UseMine = 1, BackToNote = 2 };
-    // Labels of the texts a conflict names.
-    struct FieldLabels
-    {
-        QString title;
-        QString shortText;
-        QString body;
-    };
-    // Use mine: the stored note with the fields this user changed from base;
-    // the other user's changes to any other field stay.
-    static Note useMineNote(const Note &stored, const Note &mine, const Note &base);
-    // Keep both: a field only this user changed takes this user's text; where
-    // both changed a text, the stored one stays and this user's is added below
-    // the body after header, so nothing typed is dropped.
-    static Note keepBothNotes(const Note &stored, const Note &mine, const Note &base, const QString &header,
-                              const FieldLabels &labels);
-    // The labels of the texts both users changed.
-    static QStringList bothChanged(const Note &stored, const Note &mine, const Note &base, const FieldLabels &labels);
 
 signals:
     // A note as it now stands in the notes file, for its folder.
@@ -102,7 +88,7 @@ private:
     bool storeChanges();
     QString reasonFor(const DbError &error) const;
     Choice askConflict(const Note &stored, const Note &mine, const Note &base);
-    FieldLabels labels() const;
+    NoteMerge::Labels labels() const;
     void release();
     void reportFailure(const QString &title);
     QString rescue(const Note &note, int *error);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFormLayout>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr int kDefaultFontFlags = 259;
@@ -160,6 +162,32 @@ int requestedWeight(bool bold)
     return bold ? 700 : 300;
 }
 
+namespace {
+// The face of family a note in this weight and slant is shown in, as the
+// family names it ("Book", "Regular", "Oblique", "Bold Italic"): the dialog
+// opens on it rather than on the first face of its list.
+QString faceFor(const QString &family, bool bold, bool italic)
+{
+    const int wanted = bold ? QFont::Bold : QFont::Normal;
+    QString best;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const QString &style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != italic)
+            continue;
+        int distance = std::abs(QFontDatabase::weight(family, style) - wanted);
+        // Narrower or wider cuts are other faces, not the plain one.
+        for (const char *width : {"Condensed", "Narrow", "Expanded", "Extended"})
+            if (style.contains(QLatin1String(width), Qt::CaseInsensitive))
+                distance += 1000;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = style;
+        }
+    }
+    return best;
+}
+}
+
 bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bold, bool &italic, bool &underline,
                     bool &strikethrough, QString &charset, int &weight, qint64 &colour, int &flags)
 {
@@ -177,6 +205,8 @@ bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bo
     // The dialog lists real families and their styles: it opens on the family the
     // name stands for here ("MS Sans Serif" is some sans face), style included.
     font.setFamilies({QFontInfo(font).family()});
+    if (const QString face = faceFor(font.family(), font.bold(), italic); !face.isEmpty())
+        font.setStyleName(face);
     QFontDialog dialog(font, owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)

@@ -117,8 +117,6 @@ public:
     static qint32 initialBackColor(int position);
     // Font style code: "1" then a digit each for bold, italic, underline, strikethrough.
     static int fontStyleCode(bool bold, bool italic, bool underline, bool strikethru);
-    // Title and short text trimmed and cut to their fields, the body's trailing blanks gone.
-    static Note normalised(const Note &note);
 
 private:
     Clock m_ownClock;

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Session.h"
 #include "notesdb/NoteField.h"
+#include "notesdb/NoteMerge.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesFileUsers.h"
 #include "notesdb/NotesHost.h"
@@ -163,30 +164,6 @@ NoteRead NotesDatabase::readNote(int number)
     return read;
 }
 
-Note NotesDatabase::normalised(const Note &note)
-{
-    // Text fields hold 255 characters: a longer title or short text is cut
-    // rather than failing the whole update and losing the body with it.
-    Note n = note;
-    n.title = trimBlanks(note.title).left(kTextFieldSize);
-    n.shortText = trimBlanks(note.shortText).left(kTextFieldSize);
-    n.body = trimTrailingBlanks(note.body);
-    n.fontName = note.fontName.left(kTextFieldSize);
-    return n;
-}
-
-namespace {
-// Three-way merge of one field: a side that left it as it was takes the other's.
-template <typename T> T merged(const T &mine, const T &base, const T &stored, bool &clash)
-{
-    if (mine == base || mine == stored)
-        return stored;
-    if (stored != base)
-        clash = true;
-    return mine;
-}
-}
-
 NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
 {
     NoteWrite result;
@@ -195,8 +172,6 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
         result.error.systemError = EACCES;
         return result;
     }
-    const Note mine = normalised(edited);
-    const Note base = normalised(editedBase);
     std::unique_ptr<Database> db;
     if (ensureSession())
         db = dbSession->openDatabase(databaseFile, true, false, connectString, &result.error);
@@ -206,28 +181,20 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
         return result;
     }
     busy = true;
-    std::unique_ptr<Cursor> rs = seekNote(*db, mine.number, true, &result.error);
+    std::unique_ptr<Cursor> rs = seekNote(*db, edited.number, true, &result.error);
     if (rs) {
         const Note stored = noteFrom(*rs);
-        Note out = stored;
-        bool clash = false;
-        out.title = merged(mine.title, base.title, stored.title, clash);
-        out.shortText = merged(mine.shortText, base.shortText, stored.shortText, clash);
-        out.body = merged(mine.body, base.body, stored.body, clash);
-        // The look cannot be kept twice: this user's choice wins.
-        bool lookClash = false;
-        out.fontName = merged(mine.fontName, base.fontName, stored.fontName, lookClash);
-        out.fontSize = merged(mine.fontSize, base.fontSize, stored.fontSize, lookClash);
-        out.bold = merged(mine.bold, base.bold, stored.bold, lookClash);
-        out.italic = merged(mine.italic, base.italic, stored.italic, lookClash);
-        out.underline = merged(mine.underline, base.underline, stored.underline, lookClash);
-        out.strikethru = merged(mine.strikethru, base.strikethru, stored.strikethru, lookClash);
-        out.backColor = merged(mine.backColor, base.backColor, stored.backColor, lookClash);
-        out.foreColor = merged(mine.foreColor, base.foreColor, stored.foreColor, lookClash);
-        if (clash) {
+        // Compared as the file keeps texts, the same way on every side.
+        const NoteMerge::Result merged = NoteMerge::merge(edited, editedBase, stored);
+        Note out = merged.note;
+        if (merged.clash()) {
             result.status = NoteWrite::Conflict;
             result.note = stored;
         } else {
+            // A stored text another tool made too long for its field would fail the whole update.
+            out.title.truncate(kTextFieldSize);
+            out.shortText.truncate(kTextFieldSize);
+            out.fontName.truncate(kTextFieldSize);
             out.lastModified = clock->today();
             out.lastModifiedBy = userName.left(kTextFieldSize);
             out.writtenAt = clock->now().toUTC();

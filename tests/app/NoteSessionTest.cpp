@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -223,6 +224,198 @@ TEST_F(NoteSessionFlow, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
         for (const QString &part : c.bodyLacks)
             EXPECT_FALSE(after.body.contains(part)) << c.name << ": " << after.body.toStdString();
     }
+}
+
+// Sets a field of a note behind Quillbox's back, as another tool or an
+// earlier version writes it: exactly as given, and without a writer's name
+// or moment unless given too.
+void plant(const QString &path, int number, const char *assignments, const QStringList &values)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const QByteArray sql = QByteArray("UPDATE Notes1 SET ") + assignments + " WHERE Number=" + QByteArray::number(number);
+    sqlite3_stmt *statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    QList<QByteArray> utf8;
+    for (const QString &v : values)
+        utf8 << v.toUtf8();
+    for (int i = 0; i < utf8.size(); ++i)
+        sqlite3_bind_text(statement, i + 1, utf8[i].constData(), static_cast<int>(utf8[i].size()), SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+// Types at the start of the body, through its editor.
+void typeIntoBody(NoteWindow &window, const QString &typed)
+{
+    QWidget *body = window.txtInfoControl(1)->activeEdit();
+    body->setFocus();
+    QTest::keyClicks(body, typed);
+}
+
+TEST_F(NoteSessionFlow, BodiesAnotherToolStoredAreWrittenAfterAnEditWithoutAQuestion)
+{
+    const struct
+    {
+        const char *name;
+        QString body;
+    } cases[] = {
+        {"ends in a blank", QStringLiteral("first line\r\nlast line ")},
+        {"ends in a tab", QStringLiteral("first line\r\nlast line\t")},
+        {"ends in CR LF", QStringLiteral("first line\r\nlast line\r\n")},
+        {"ends in a lone CR", QStringLiteral("first line\rlast line\r")},
+    };
+    int number = 50;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        plant(m_database, number, "Memo=?", {c.body});
+        m_window->folderClick(number - 1);
+        typeIntoBody(note(), QStringLiteral("typed "));
+        m_messages.clear();
+        note().close();
+        EXPECT_EQ(m_messages, QStringList());
+        EXPECT_FALSE(m_window->noteWindow() && note().isVisible());
+        const QString body = stored(number).body;
+        EXPECT_TRUE(body.startsWith(QStringLiteral("typed first line"))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("last line"))) << body.toStdString();
+    }
+}
+
+TEST_F(NoteSessionFlow, AChangeByAProgramThatRecordsNoWriterIsAskedOnceInTrueWords)
+{
+    const struct
+    {
+        const char *name;
+        int answer;
+        const char *assignments;  // what the other program wrote besides the body
+        QString says;
+    } cases[] = {
+        {"keep both, neither who nor when", NoteSession::KeepBoth, "LastModifiedBy=NULL, LastModified=0, RenewedSubmission=0",
+         QStringLiteral("records neither who wrote it nor when")},
+        {"use mine, neither who nor when", NoteSession::UseMine, "LastModifiedBy=NULL, LastModified=0, RenewedSubmission=0",
+         QStringLiteral("records neither who wrote it nor when")},
+        {"keep both, the day but no name", NoteSession::KeepBoth,
+         "LastModifiedBy=NULL, LastModified=20270304, RenewedSubmission=0", QStringLiteral("does not record who wrote it")},
+        {"use mine, a name but no day", NoteSession::UseMine, "LastModifiedBy='bob', LastModified=0, RenewedSubmission=0",
+         QStringLiteral("bob changed this note while you were editing it")},
+    };
+    m_window->notes().userName = QStringLiteral("alice");
+    int number = 60;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        plant(m_database, number, "Memo=?", {QStringLiteral("stored by another program ")});
+        m_window->folderClick(number - 1);
+        typeIntoBody(note(), QStringLiteral("alice "));
+        plant(m_database, number, (QByteArray("Memo=?, ") + c.assignments).constData(),
+              {QStringLiteral("rewritten by another program ")});
+        // Answers as told, and goes back to the note should the question come again.
+        QStringList asked;
+        m_window->messages().setResponder([&](const QString &text, int) {
+            asked << text;
+            return asked.size() == 1 ? c.answer : static_cast<int>(NoteSession::BackToNote);
+        });
+        note().close();
+        ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(asked[0].contains(c.says)) << asked[0].toStdString();
+        // No stand-in for a name or a moment the record does not hold.
+        EXPECT_FALSE(asked[0].contains(QStringLiteral("? "))) << asked[0].toStdString();
+        EXPECT_FALSE(m_window->noteWindow() && note().isVisible());
+        const QString body = stored(number).body;
+        EXPECT_TRUE(body.contains(QStringLiteral("alice stored by another program"))) << body.toStdString();
+        m_window->messages().setResponder(m_responder);
+    }
+}
+
+// Waits for a line a second process prints; false at the deadline or its end.
+bool waitForLine(QProcess &process, const QByteArray &wanted, int deadlineMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < deadlineMs) {
+        while (process.canReadLine())
+            if (process.readLine().trimmed() == wanted)
+                return true;
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadlineMs - waited.elapsed())));
+    }
+    return false;
+}
+
+QString storedBody(const QString &path, int number)
+{
+    sqlite3 *db = nullptr;
+    QString body;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray sql = "SELECT Memo FROM Notes1 WHERE Number=" + QByteArray::number(number);
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            body = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return body;
+}
+
+TEST_F(NoteSessionFlow, TerminationWhileTheConflictQuestionIsOpenEndsWithTheTextSafe)
+{
+    const int number = 70;
+    plant(m_database, number, "Memo=?", {QStringLiteral("as another tool left it ")});
+    const QString recovery = m_window->dataFolder() + QStringLiteral("/recovery");
+    // The Quillbox that types takes the single-instance place.
+    m_window.reset();
+    QProcess typer;
+    typer.start(QStringLiteral(NOTE_TYPER), {m_program, m_database, QString::number(number), QStringLiteral("typed"),
+                                             QStringLiteral("close")});
+    const Finally stop([&typer] {
+        if (typer.state() != QProcess::NotRunning) {
+            typer.kill();
+            typer.waitForFinished(5000);
+        }
+    });
+    ASSERT_TRUE(waitForLine(typer, "copied", 30000)) << "the typing Quillbox never made its copy";
+    // Meanwhile another user rewrites the body, again with a trailing blank.
+    plant(m_database, number, "Memo=?, LastModifiedBy='bob'", {QStringLiteral("bob's words ")});
+    typer.write("close\n");
+    ASSERT_TRUE(waitForLine(typer, "asking", 30000)) << "no question came";
+    ::kill(static_cast<pid_t>(typer.processId()), SIGTERM);
+    EXPECT_TRUE(typer.waitForFinished(5000)) << "still running 5 s after SIGTERM";
+    // The typing is in the notes file, or in a recovery copy the next start offers.
+    const QString body = storedBody(m_database, number);
+    bool inACopy = false;
+    for (const QString &folder : {recovery, RecoveryStore::fallbackFolder()})
+        for (const QFileInfo &copy : QDir(folder).entryInfoList(QDir::Files))
+            inACopy = inACopy || TestEnvironment::readFile(copy.filePath()).contains("typedas another tool");
+    EXPECT_TRUE(body.contains(QStringLiteral("typedas another tool left it")) || inACopy) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("bob's words"))) << body.toStdString();
+}
+
+TEST_F(NoteSessionFlow, ClosingWhileAnotherProcessHoldsTheFileKeepsTheWindowOpenWithTheChanges)
+{
+    m_window->folderClick(11);
+    note().txtInfoControl(1)->setText(QStringLiteral("typed while the file is held"));
+    m_engine.setLockTimeout(100);
+    {
+        HeldLock other(m_database, false);
+        ASSERT_TRUE(other.isLocked());
+        m_messages.clear();
+        note().close();
+        ASSERT_NE(m_window->noteWindow(), nullptr);
+        EXPECT_TRUE(note().isVisible());
+        EXPECT_TRUE(note().dataHasChanged());
+        EXPECT_EQ(note().currentNote().body, QStringLiteral("typed while the file is held"));
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("could not be saved"))) << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("in use by another user"))) << m_messages[0].toStdString();
+    }
+    // Once the other process lets go, closing writes it.
+    note().close();
+    EXPECT_FALSE(m_window->noteWindow() && note().isVisible());
+    EXPECT_EQ(stored(12).body, QStringLiteral("typed while the file is held"));
 }
 
 TEST_F(NoteSessionFlow, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)

@@ -157,6 +157,55 @@ TEST_F(NoteWindowTest, TheFontDialogOpensOnTheNotesFaceAndOkAloneChangesNothing)
     EXPECT_EQ(m_window.currentNote().fontName, Note().fontName);
 }
 
+// DejaVu Sans (fonts-dejavu-core) names its upright face "Book" and its
+// slanted ones "Oblique", and lists "Oblique" before "Book"; Liberation Sans
+// (fonts-liberation2) has "Regular" and "Italic". `fc-list : family style` shows them.
+TEST_F(NoteWindowTest, TheFontDialogOpensOnTheFaceShownAsTheFamilyNamesIt)
+{
+    const struct
+    {
+        const char *family;
+        bool bold, italic;
+        const char *face;
+    } cases[] = {
+        {"DejaVu Sans", false, false, "Book"},          {"DejaVu Sans", true, false, "Bold"},
+        {"DejaVu Sans", false, true, "Oblique"},        {"DejaVu Sans", true, true, "Bold Oblique"},
+        {"Liberation Sans", false, false, "Regular"},   {"Liberation Sans", true, false, "Bold"},
+        {"Liberation Sans", false, true, "Italic"},     {"Liberation Sans", true, true, "Bold Italic"},
+    };
+    for (const auto &c : cases) {
+        const std::string row = std::string(c.family) + " " + c.face;
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(c.family)))
+            << "install fonts-dejavu-core and fonts-liberation2";
+        Note shown;
+        shown.number = 7;
+        shown.fontName = QString::fromLatin1(c.family);
+        shown.fontSize = 12;
+        shown.bold = c.bold;
+        shown.italic = c.italic;
+        m_window.setNote(shown);
+        QString face;
+        const ModalAnswer answer = whenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFontDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            // The family, style and size lists, in that order.
+            const QList<QListView *> lists = dialog->findChildren<QListView *>();
+            ASSERT_GE(lists.size(), 2);
+            face = lists[1]->currentIndex().data().toString();
+            dialog->accept();
+        });
+        m_window.chooseFont();
+        EXPECT_EQ(face, QString::fromLatin1(c.face));
+        // OK on what was shown changes nothing.
+        EXPECT_FALSE(m_window.dataHasChanged());
+        const Note after = m_window.currentNote();
+        EXPECT_EQ(after.bold, c.bold);
+        EXPECT_EQ(after.italic, c.italic);
+        EXPECT_EQ(after.fontName, QString::fromLatin1(c.family));
+    }
+}
+
 TEST_F(NoteWindowTest, LoadRefusesWhatIsNoTextAndKeepsTheBody)
 {
     QTemporaryDir dir;

@@ -207,6 +207,37 @@ TEST_F(NoteWindowTest, ImportAndSaveThroughTheFileDialog)
         << m_messages.at(2).toStdString();
 }
 
+TEST_F(NoteWindowTest, SaveAsWritesLfLineEndsAndExactlyOneFinalNewline)
+{
+    const struct
+    {
+        const char *name;
+        QString body;
+        QByteArray file;
+    } cases[] = {
+        {"no final line end", QStringLiteral("eggs\r\nham"), "eggs\nham\n"},
+        {"one final line end", QStringLiteral("eggs\r\nham\r\n"), "eggs\nham\n"},
+        {"one line, no line end", QStringLiteral("eggs"), "eggs\n"},
+        {"lone CRs", QStringLiteral("eggs\rham"), "eggs\nham\n"},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_body->setText(c.body);
+        const QString saved = dir.filePath(QStringLiteral("saved%1.txt").arg(++n));
+        const ModalAnswer answer = whenModal([saved](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(saved);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        m_window.saveTextAs();
+        EXPECT_EQ(TestEnvironment::readFile(saved), c.file);
+    }
+    EXPECT_EQ(m_messages, QStringList());
+}
+
 TEST_F(NoteWindowTest, ShowsAWholeNoteAndOffersWhatIsShown)
 {
     // A note with every look set, then one with the designed look: nothing of the first stays.

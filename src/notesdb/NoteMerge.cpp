@@ -1,0 +1,233 @@
+#include "notesdb/NoteMerge.h"
+
+#include "notesdb/RecordValues.h"
+#include "util/LineEnds.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace RecordValues;
+
+namespace {
+
+// A text as written, with line ends alike: the form every side is compared in.
+QString comparable(NoteMerge::Text text, const QString &value)
+{
+    QString out;
+    switch (text) {
+    case NoteMerge::Text::Title:
+        out = trimBlanks(value).left(NotesDatabase::kTextFieldSize);
+        break;
+    case NoteMerge::Text::ShortText:
+        // The window shows a tab of the short text as a blank.
+        out = trimBlanks(QString(value).replace(QLatin1Char('\t'), QLatin1Char(' '))).left(NotesDatabase::kTextFieldSize);
+        break;
+    case NoteMerge::Text::Body:
+        out = trimTrailingBlanks(value);
+        break;
+    }
+    if (out.contains(QLatin1Char('\r'))) {
+        out.replace(kCrLf, QStringLiteral("\n"));
+        out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return out;
+}
+
+bool sameText(NoteMerge::Text text, const QString &a, const QString &b)
+{
+    return a == b || comparable(text, a) == comparable(text, b);
+}
+
+struct TextField
+{
+    NoteMerge::Text text;
+    QString Note::*member;
+};
+
+constexpr TextField kTexts[] = {
+    {NoteMerge::Text::Title, &Note::title},
+    {NoteMerge::Text::ShortText, &Note::shortText},
+    {NoteMerge::Text::Body, &Note::body},
+};
+
+// The look: mine where mine changed it.
+template <typename T> void takeChanged(T Note::*member, Note &out, const Note &mine, const Note &base)
+{
+    if (!(mine.*member == base.*member))
+        out.*member = mine.*member;
+}
+
+QString labelOf(NoteMerge::Text text, const NoteMerge::Labels &labels)
+{
+    return text == NoteMerge::Text::Title ? labels.title : text == NoteMerge::Text::ShortText ? labels.shortText : labels.body;
+}
+
+QStringList linesOf(const QString &text)
+{
+    return comparable(NoteMerge::Text::Body, text).split(QLatin1Char('\n'));
+}
+
+// Beyond this many lines changed on the two sides together, the changed
+// middle is taken whole rather than matched line by line.
+constexpr qsizetype kMostEdits = 1000;
+
+// Marks the lines of b that a shortest edit from a to b keeps (the greedy
+// walk along diagonals: time and memory grow with the edits, not the lines).
+void matchLines(const QStringList &a, const QStringList &b, std::vector<bool> &kept)
+{
+    const qsizetype n = a.size(), m = b.size();
+    const qsizetype offset = n + m + 1;
+    std::vector<qsizetype> v(static_cast<size_t>(2 * offset + 1), 0);
+    const auto at = [&](qsizetype k) -> qsizetype & { return v[static_cast<size_t>(k + offset)]; };
+    // The furthest x on each diagonal before each round, for the walk back.
+    std::vector<std::vector<qsizetype>> rounds;
+    qsizetype last = -1;
+    for (qsizetype d = 0; d <= std::min(n + m, kMostEdits) && last < 0; ++d) {
+        rounds.emplace_back(v.begin() + (offset - d), v.begin() + (offset + d + 1));
+        for (qsizetype k = -d; k <= d; k += 2) {
+            qsizetype x = k == -d || (k != d && at(k - 1) < at(k + 1)) ? at(k + 1) : at(k - 1) + 1;
+            qsizetype y = x - k;
+            while (x < n && y < m && a[x] == b[y]) {
+                ++x;
+                ++y;
+            }
+            at(k) = x;
+            if (x >= n && y >= m) {
+                last = d;
+                break;
+            }
+        }
+    }
+    if (last < 0)
+        return;  // too different: every line of b counts as changed
+    qsizetype x = n, y = m;
+    for (qsizetype d = last; d >= 0; --d) {
+        const std::vector<qsizetype> &before = rounds[static_cast<size_t>(d)];
+        const auto was = [&](qsizetype k) { return before[static_cast<size_t>(k + d)]; };
+        const qsizetype k = x - y;
+        qsizetype prevK = k, prevX = 0, prevY = 0;
+        if (d > 0) {
+            prevK = k == -d || (k != d && was(k - 1) < was(k + 1)) ? k + 1 : k - 1;
+            prevX = was(prevK);
+            prevY = prevX - prevK;
+        }
+        while (x > prevX && y > prevY) {
+            kept[static_cast<size_t>(y - 1)] = true;
+            --x;
+            --y;
+        }
+        x = prevX;
+        y = prevY;
+    }
+}
+
+}
+
+Note NoteMerge::asWritten(const Note &note)
+{
+    // Text fields hold 255 characters: a longer title or short text is cut
+    // rather than failing the whole update and losing the body with it.
+    Note n = note;
+    n.title = trimBlanks(note.title).left(NotesDatabase::kTextFieldSize);
+    n.shortText = trimBlanks(note.shortText).left(NotesDatabase::kTextFieldSize);
+    n.body = trimTrailingBlanks(note.body);
+    n.fontName = note.fontName.left(NotesDatabase::kTextFieldSize);
+    return n;
+}
+
+NoteMerge::Result NoteMerge::merge(const Note &mineNote, const Note &baseNote, const Note &stored)
+{
+    const Note mine = asWritten(mineNote);
+    const Note base = asWritten(baseNote);
+    Result result;
+    result.note = stored;
+    for (const TextField &f : kTexts) {
+        const QString &m = mine.*f.member, &b = base.*f.member, &s = stored.*f.member;
+        if (sameText(f.text, m, b) || sameText(f.text, m, s))
+            continue;
+        if (!sameText(f.text, s, b))
+            result.clashes.append(f.text);
+        result.note.*f.member = m;
+    }
+    Note &out = result.note;
+    takeChanged(&Note::fontName, out, mine, base);
+    takeChanged(&Note::fontSize, out, mine, base);
+    takeChanged(&Note::bold, out, mine, base);
+    takeChanged(&Note::italic, out, mine, base);
+    takeChanged(&Note::underline, out, mine, base);
+    takeChanged(&Note::strikethru, out, mine, base);
+    takeChanged(&Note::backColor, out, mine, base);
+    takeChanged(&Note::foreColor, out, mine, base);
+    return result;
+}
+
+Note NoteMerge::useMine(const Note &mine, const Note &base, const Note &stored)
+{
+    return merge(mine, base, stored).note;
+}
+
+QStringList NoteMerge::bothChanged(const Note &mine, const Note &base, const Note &stored, const Labels &labels)
+{
+    QStringList both;
+    for (const Text text : merge(mine, base, stored).clashes)
+        both << labelOf(text, labels);
+    return both;
+}
+
+Note NoteMerge::keepBoth(const Note &mine, const Note &base, const Note &stored, const QString &header,
+                         const Labels &labels)
+{
+    const Result merged = merge(mine, base, stored);
+    Note both = merged.note;
+    // Where both changed a text, theirs stays in its field and mine goes below.
+    QStringList added;
+    for (const TextField &f : kTexts) {
+        if (!merged.clashes.contains(f.text))
+            continue;
+        const QString typed = both.*f.member;
+        both.*f.member = stored.*f.member;
+        if (f.text == Text::Body)
+            added << changedLines(base.body, typed);
+        else
+            added << labelOf(f.text, labels) + QStringLiteral(": ") + typed;
+    }
+    if (added.isEmpty())
+        return both;
+    const QString block = QStringLiteral("\u2014\u2014 ") + header + QStringLiteral(" \u2014\u2014") + kCrLf
+                          + added.join(kCrLf);
+    const QString theirs = trimTrailingBlanks(both.body);
+    both.body = theirs.isEmpty() ? block : theirs + kCrLf + kCrLf + block;
+    return both;
+}
+
+QStringList NoteMerge::changedLines(const QString &baseText, const QString &mineText)
+{
+    const QStringList base = linesOf(baseText);
+    const QStringList mine = linesOf(mineText);
+    // Most edits are in one place: what both begin and end with is no change.
+    qsizetype head = 0;
+    while (head < base.size() && head < mine.size() && base[head] == mine[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < base.size() - head && tail < mine.size() - head
+           && base[base.size() - 1 - tail] == mine[mine.size() - 1 - tail])
+        ++tail;
+    const qsizetype n = base.size() - head - tail, m = mine.size() - head - tail;
+    // kept[j]: line head + j of mine is a line of base, matched in order.
+    std::vector<bool> kept(static_cast<size_t>(m), false);
+    if (n > 0 && m > 0)
+        matchLines(base.mid(head, n), mine.mid(head, m), kept);
+    QStringList lines;
+    bool inRun = false;
+    for (qsizetype j = 0; j < m; ++j) {
+        if (kept[static_cast<size_t>(j)]) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun && !lines.isEmpty())
+            lines << QStringLiteral("\u2026");
+        inRun = true;
+        lines << mine[head + j];
+    }
+    return lines;
+}
