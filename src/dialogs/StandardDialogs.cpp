@@ -172,9 +172,11 @@ QString faceFor(const QString &family, bool bold, bool italic)
     QString best;
     int bestDistance = std::numeric_limits<int>::max();
     for (const QString &style : QFontDatabase::styles(family)) {
-        if (QFontDatabase::italic(family, style) != italic)
+        // The face's own font: QFontDatabase::italic() does not count "Oblique" as slanted.
+        const QFont face = QFontDatabase::font(family, style, 12);
+        if (face.italic() != italic)
             continue;
-        int distance = std::abs(QFontDatabase::weight(family, style) - wanted);
+        int distance = std::abs(face.weight() - wanted);
         // Narrower or wider cuts are other faces, not the plain one.
         for (const char *width : {"Condensed", "Narrow", "Expanded", "Extended"})
             if (style.contains(QLatin1String(width), Qt::CaseInsensitive))

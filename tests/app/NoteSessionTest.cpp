@@ -266,6 +266,13 @@ TEST_F(NoteSessionFlow, BodiesAnotherToolStoredAreWrittenAfterAnEditWithoutAQues
         {"ends in CR LF", QStringLiteral("first line\r\nlast line\r\n")},
         {"ends in a lone CR", QStringLiteral("first line\rlast line\r")},
     };
+    // A question would be wrong: it is recorded and goes back to the note.
+    QStringList asked;
+    m_window->messages().setResponder([&asked](const QString &text, int) {
+        asked << text;
+        return static_cast<int>(NoteSession::BackToNote);
+    });
+    const Finally answerAsBefore([this] { m_window->messages().setResponder(m_responder); });
     int number = 50;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,9 +280,9 @@ TEST_F(NoteSessionFlow, BodiesAnotherToolStoredAreWrittenAfterAnEditWithoutAQues
         plant(m_database, number, "Memo=?", {c.body});
         m_window->folderClick(number - 1);
         typeIntoBody(note(), QStringLiteral("typed "));
-        m_messages.clear();
+        asked.clear();
         note().close();
-        EXPECT_EQ(m_messages, QStringList());
+        EXPECT_EQ(asked, QStringList());
         EXPECT_FALSE(m_window->noteWindow() && note().isVisible());
         const QString body = stored(number).body;
         EXPECT_TRUE(body.startsWith(QStringLiteral("typed first line"))) << body.toStdString();
@@ -317,6 +324,7 @@ TEST_F(NoteSessionFlow, AChangeByAProgramThatRecordsNoWriterIsAskedOnceInTrueWor
             asked << text;
             return asked.size() == 1 ? c.answer : static_cast<int>(NoteSession::BackToNote);
         });
+        const Finally answerAsBefore([this] { m_window->messages().setResponder(m_responder); });
         note().close();
         ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(asked[0].contains(c.says)) << asked[0].toStdString();
@@ -325,7 +333,6 @@ TEST_F(NoteSessionFlow, AChangeByAProgramThatRecordsNoWriterIsAskedOnceInTrueWor
         EXPECT_FALSE(m_window->noteWindow() && note().isVisible());
         const QString body = stored(number).body;
         EXPECT_TRUE(body.contains(QStringLiteral("alice stored by another program"))) << body.toStdString();
-        m_window->messages().setResponder(m_responder);
     }
 }
 
