@@ -277,6 +277,25 @@ void writeA10MbNote(benchmark::State &state)
     }
 }
 
+// The same with the body typed into: every text is compared as the file keeps it.
+void writeA10MbNoteTypedIn(benchmark::State &state)
+{
+    MainWindow window(*engine, environment());
+    openOn(window, notesFile());
+    window.notes().userName = QStringLiteral("bench");
+    Note big = bigNote();
+    big.number = 51;
+    Note base = window.notes().readNote(51).note;
+    int generation = 0;
+    for (auto _ : state) {
+        big.body[0] = QChar(u'a' + ++generation % 26);
+        const NoteWrite w = window.notes().writeNote(big, base);
+        if (w.status != NoteWrite::Written)
+            state.SkipWithError("not written");
+        base = w.note;
+    }
+}
+
 // A note window on a stored 10 MB note, through the session, with recovery copies on.
 struct BigNoteSession
 {
@@ -378,6 +397,7 @@ BENCHMARK(typeIntoA10MbNoteWithSpelling)->Name("TypeIntoA10MBNoteWithSpelling")-
 BENCHMARK(typeIntoA10MbNoteWithRecovery)->Name("TypeIntoA10MBNoteWithRecovery")->Unit(benchmark::kMillisecond);
 BENCHMARK(recoveryCopyOfA10MbNote)->Name("RecoveryCopyOfA10MBNote")->Unit(benchmark::kMillisecond);
 BENCHMARK(writeA10MbNote)->Name("WriteA10MBNote")->Unit(benchmark::kMillisecond);
+BENCHMARK(writeA10MbNoteTypedIn)->Name("WriteA10MBNoteTypedIn")->Unit(benchmark::kMillisecond);
 BENCHMARK(openA10MbNote)->Name("OpenA10MBNote")->Unit(benchmark::kMillisecond);
 BENCHMARK(takeA10MbNoteOut)->Name("TakeA10MBNoteOut")->Unit(benchmark::kMillisecond);
 BENCHMARK(wallReadAndPaint88)->Name("WallReadAndPaint88")->Unit(benchmark::kMillisecond);

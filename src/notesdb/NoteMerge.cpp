@@ -33,9 +33,47 @@ QString comparable(NoteMerge::Text text, const QString &value)
     return out;
 }
 
-bool sameText(NoteMerge::Text text, const QString &a, const QString &b)
+
+// A body's length without its trailing blanks.
+qsizetype withoutTrailingBlanks(const QString &s)
 {
-    return a == b || comparable(text, a) == comparable(text, b);
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return end;
+}
+
+// Two bodies as comparable() has them, walked side by side without a copy:
+// a body may be megabytes, and is compared on every write.
+bool sameBody(const QString &a, const QString &b)
+{
+    const QChar *p = a.constData(), *pEnd = p + withoutTrailingBlanks(a);
+    const QChar *q = b.constData(), *qEnd = q + withoutTrailingBlanks(b);
+    while (p != pEnd && q != qEnd) {
+        QChar c = *p, d = *q;
+        if (c == QLatin1Char('\r')) {
+            c = QLatin1Char('\n');
+            if (p + 1 != pEnd && p[1] == QLatin1Char('\n'))
+                ++p;
+        }
+        if (d == QLatin1Char('\r')) {
+            d = QLatin1Char('\n');
+            if (q + 1 != qEnd && q[1] == QLatin1Char('\n'))
+                ++q;
+        }
+        if (c != d)
+            return false;
+        ++p;
+        ++q;
+    }
+    return p == pEnd && q == qEnd;
+}
+
+bool same(NoteMerge::Text text, const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    return text == NoteMerge::Text::Body ? sameBody(a, b) : comparable(text, a) == comparable(text, b);
 }
 
 struct TextField
@@ -143,9 +181,9 @@ NoteMerge::Result NoteMerge::merge(const Note &mineNote, const Note &baseNote, c
     result.note = stored;
     for (const TextField &f : kTexts) {
         const QString &m = mine.*f.member, &b = base.*f.member, &s = stored.*f.member;
-        if (sameText(f.text, m, b) || sameText(f.text, m, s))
+        if (same(f.text, m, b) || same(f.text, m, s))
             continue;
-        if (!sameText(f.text, s, b))
+        if (!same(f.text, s, b))
             result.clashes.append(f.text);
         result.note.*f.member = m;
     }
