@@ -58,12 +58,13 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
                          : date.isValid()           ? QLocale().toString(date, QLocale::ShortFormat)
                                                     : QString();
     const QString who = stored.lastModifiedBy;
-    const QString choices = text(110, QStringLiteral("Keep both texts (yours is added below theirs), use yours only, "
-                                                     "or go back to the note?"));
+    const QString choices = text(110, QStringLiteral("Keep both texts (the lines you changed are added below theirs), "
+                                                     "use yours only, or go back to the note?"));
     QString said;
     if (!who.isEmpty() && !when.isEmpty())
-        said = text(34, QStringLiteral("%1 changed this note on %2 while you were editing it. Keep both texts (yours "
-                                       "is added below theirs), use yours only, or go back to the note?"))
+        said = text(34, QStringLiteral("%1 changed this note on %2 while you were editing it. Keep both texts (the "
+                                       "lines you changed are added below theirs), use yours only, or go back to the "
+                                       "note?"))
                    .arg(who, when);
     else if (!who.isEmpty())
         said = text(107, QStringLiteral("%1 changed this note while you were editing it.")).arg(who) + QLatin1Char(' ')
