@@ -2,8 +2,10 @@
 # Kills a running backup, or a backup and restore as the wall's Restore does
 # them, KILLS times (200 unless given) at random moments, and after each kill
 # checks that the notes file is whole, that every backup in its backups/ folder
-# is whole, and that the next start of Quillbox leaves nothing of the killed
-# work behind (no half-written backup, no half-built replacement).
+# is whole, that the next start of Quillbox leaves nothing of the killed
+# work behind (no half-written backup, no half-built replacement), and that
+# the user's own files beside the notes file and among the backups, named
+# much like those, are all still there.
 #   bash scripts/kill-backups.sh backup|restore [KILLS]
 # Exits 1 at the first kill after which something is wrong.
 set -euo pipefail
@@ -32,6 +34,13 @@ cp "$("$writer" "$db" backup-once "$XDG_DATA_HOME")" "$work/sources/second.MDB"
 args=(backups "$XDG_DATA_HOME")
 [ "$mode" = restore ] && args+=("$work/sources/first.MDB" "$work/sources/second.MDB")
 
+# The user's own files, which no start may remove.
+mine=("$work/share/notes.MDB.backup" "$work/share/notes.MDB.before" "$work/share/notes.MDB.abc123"
+  "$work/share/.notes.MDB.restore-1.part" "$work/share/backups/.quillbox-notes.part"
+  "$work/share/backups/quillbox-draft.MDB")
+mkdir -p "$work/share/backups"
+for f in "${mine[@]}"; do echo mine >"$f"; done
+
 whole() { [ "$(sqlite3 "file:$1?mode=ro" 'PRAGMA integrity_check' 2>&1)" = ok ]; }
 users=$work/share/.notes.MDB.users
 cleared=0
@@ -46,7 +55,7 @@ for ((k = 1; k <= kills; k++)); do
   wait "$pid" 2>/dev/null || true
 
   # What the kill left, for the next start to clear (counted, so a run shows its kills landed mid-copy).
-  before=$( (cd "$work/share" && ls -A | grep -E '^notes\.MDB\.[A-Za-z0-9]{6}$'; ls -A "$work/share/backups" | grep -E '\.part$') | wc -l || true)
+  before=$( (cd "$work/share" && ls -A | grep -E '^\.notes\.MDB\.restore-[0-9]+-[0-9]+\.part$'; ls -A "$work/share/backups" | grep -E '^\.quillbox-.*-[0-9]+\.part$') | wc -l || true)
   [ "$before" -gt 0 ] && cleared=$((cleared + 1))
 
   # The next start: Quillbox opens the file, marks it as open (its "ready"), and is asked to quit.
@@ -61,10 +70,11 @@ for ((k = 1; k <= kills; k++)); do
   whole "$db" || fail "the notes file is damaged"
   title=$(sqlite3 "file:$db?mode=ro" "SELECT Title FROM Notes1 WHERE Number=1")
   case "$title" in "title 1 1" | "title 1 2") ;; *) fail "note 1 is neither version: '$title'" ;; esac
-  left=$(cd "$work/share" && ls -A | grep -E '^notes\.MDB\.[A-Za-z0-9]{6}$|\.part' || true)
-  left+=$(cd "$work/share/backups" && ls -A | grep -E '\.part|journal' || true)
+  left=$(cd "$work/share" && ls -A | grep -E '^\.notes\.MDB\.restore-[0-9]+-[0-9]+\.part$' || true)
+  left+=$(cd "$work/share/backups" && ls -A | grep -E '^\.quillbox-[0-9-]+\.MDB-[0-9]+\.part|journal' || true)
   [ -z "$left" ] || fail "left behind: $left"
-  for b in "$work/share/backups"/quillbox-*.MDB; do whole "$b" || fail "a damaged backup: $b"; done
+  for f in "${mine[@]}"; do [ "$(cat "$f" 2>/dev/null)" = mine ] || fail "the user's file $f was removed or changed"; done
+  for b in "$work/share/backups"/quillbox-2*.MDB; do whole "$b" || fail "a damaged backup: $b"; done
 done
 echo "$kills kills during $mode: the notes file and every backup whole each time, nothing left behind" \
   "($cleared kills had left a half-made copy that the next start cleared)"

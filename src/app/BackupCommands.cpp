@@ -11,11 +11,15 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 BackupCommands::BackupCommands(NotesDatabase &notes, NotesFileUsers &users, Clock &clock, NotesHost &host, QWidget *window)
     : m_notes(notes), m_users(users), m_clock(clock), m_host(host), m_window(window), m_backups(notes)
@@ -39,11 +43,18 @@ void BackupCommands::loadSettings(const QString &optionsFile, const QString &not
     bool number = false;
     const int value = keep.toInt(&number);
     m_backups.keep = Backups::kDefaultKeep;
-    if (number && value >= 0)
+    // Digits alone but more than a number of ours holds: a number all the same, only too large.
+    const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    if (number && value >= 0 && value <= Backups::kMostKept) {
         m_backups.keep = value;
-    else if (!keep.isEmpty())
+    } else if (digits.match(keep).hasMatch()) {
+        m_backups.keep = Backups::kMostKept;
+        qWarning("Backups=%s in the options file is too large; %d, the most Quillbox keeps, are kept.",
+                 qPrintable(keep), Backups::kMostKept);
+    } else if (!keep.isEmpty()) {
         qWarning("Backups=%s in the options file is no number of backups to keep; %d are kept.", qPrintable(keep),
                  Backups::kDefaultKeep);
+    }
     m_backups.setNotesFile(notesFile, dataFolder);
 }
 
@@ -52,7 +63,7 @@ QString BackupCommands::failure(const DbError &error) const
     return error.systemError != 0 ? reason(error.systemError) : error.description;
 }
 
-bool BackupCommands::backUp(QString *made, QString *reason)
+bool BackupCommands::backUp(QString *made, QString *reason, const QString &spared)
 {
     DbError error;
     // The wall keeps painting while the copy runs; clicks wait for its end. Quitting
@@ -64,7 +75,7 @@ bool BackupCommands::backUp(QString *made, QString *reason)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return !m_terminating && !m_closeAfter;
         },
-        &error, made);
+        &error, made, spared);
     m_running = false;
     m_notes.busy = busy;
     if (!ok && reason)
@@ -163,13 +174,22 @@ bool BackupCommands::refused(const QStringList &holders)
     return false;
 }
 
+QString BackupCommands::backupFailure(const QString &backup, int systemError) const
+{
+    return text(78, QStringLiteral("The notes file could not be restored: %1"))
+        .arg(systemError != 0 ? backup + QStringLiteral(": ") + reason(systemError)
+                              : backup + QLatin1Char(' ') + text(19, QStringLiteral("is not a notes file or is damaged!")));
+}
+
 bool BackupCommands::mayRestore(const QString &backup)
 {
     // Only a backup of this very file, and only while nobody else has the file open.
+    if (!QFileInfo::exists(backup)) {
+        m_host.showMessage(backupFailure(backup, ENOENT), true, 80);
+        return false;
+    }
     if (!m_notes.isCopyOfThisFile(m_notes.inspectCopy(backup))) {
-        m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1"))
-                               .arg(backup + QLatin1Char(' ') + text(19, QStringLiteral("is not a notes file or is damaged!"))),
-                           true, 80);
+        m_host.showMessage(backupFailure(backup, 0), true, 80);
         return false;
     }
     if (const QStringList others = m_users.others(m_clock.now()); !others.isEmpty())
@@ -181,7 +201,8 @@ bool BackupCommands::restore(const QString &backup)
 {
     // The notes as they are now are kept before anything is replaced.
     QString kept, reason;
-    if (!backUp(&kept, &reason)) {
+    // The chosen backup is spared by the rotation this backup runs.
+    if (!backUp(&kept, &reason, backup)) {
         if (!m_terminating)
             m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason), true, 80);
         return false;
@@ -191,7 +212,13 @@ bool BackupCommands::restore(const QString &backup)
     if (!m_notes.restoreFrom(backup, &error, &holders)) {
         if (error.number == DbErr::FileInUse)
             return refused(holders);
-        m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1")).arg(failure(error)), true, 80);
+        // What failed is named: the backup (gone, unreadable, no sound copy), or the writing of the file.
+        if (error.number == DbErr::FileNotFound || error.number == DbErr::CannotOpen
+            || error.number == DbErr::UnrecognisedFormat)
+            m_host.showMessage(backupFailure(backup, error.systemError), true, 80);
+        else
+            m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1")).arg(failure(error)),
+                               true, 80);
         return false;
     }
     emit restored();

@@ -48,7 +48,9 @@ signals:
     void restored();
 
 private:
-    bool backUp(QString *made, QString *reason);
+    bool backUp(QString *made, QString *reason, const QString &spared = {});
+    // "The notes file could not be restored" naming the backup and what is wrong with it.
+    QString backupFailure(const QString &backup, int systemError) const;
     bool refused(const QStringList &holders);
     QString failure(const DbError &error) const;
     QString text(int number, const QString &english) const;

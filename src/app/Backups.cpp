@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -28,11 +29,18 @@ bool usableFolder(const QString &folder)
     return parent.isDir() && parent.isWritable();
 }
 
-void removeCopy(const QString &path)
+// The copy, and what SQLite and the engine keep beside it.
+void removeCopy(const QString &path, bool logged = false)
 {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-    QFile::remove(FileLock::lockFileFor(path));
+    for (const QString &file : {path, path + QStringLiteral("-journal"), FileLock::lockFileFor(path)})
+        if (QFile::remove(file) && logged)
+            qInfo("Removed %s, left by a backup that did not end.", qPrintable(file));
+}
+
+// The hidden name a copy is written under until it is whole: the backup's name and the writer's pid.
+QString partName(const QString &backupName, qint64 pid)
+{
+    return QLatin1Char('.') + backupName + QLatin1Char('-') + QString::number(pid) + QLatin1String(Backups::kPartSuffix);
 }
 }
 
@@ -113,10 +121,19 @@ int Backups::clearLeftovers()
     int removed = 0;
     const QDir folder(m_folder);
     const QString partSuffix = QLatin1String(kPartSuffix);
+    // Only names this program gives: a backup's name and the writer's pid, hidden, and what SQLite and the
+    // engine keep beside such a copy. Any other file stays.
+    const QRegularExpression ours(QStringLiteral("^(\\.quillbox-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.MDB-\\d+")
+                                  + QRegularExpression::escape(partSuffix) + QStringLiteral(")(.*)$"));
     for (const QString &name : folder.entryList({QLatin1Char('.') + kPrefix + QLatin1Char('*') + partSuffix + QLatin1Char('*')},
                                                 QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        // The copy itself, or what a kill left of it: its journal, its lock file.
-        const QString part = folder.filePath(name.left(name.lastIndexOf(partSuffix) + partSuffix.size()));
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString part = folder.filePath(match.captured(1));
+        const QString rest = match.captured(2);
+        if (!rest.isEmpty() && rest != QStringLiteral("-journal") && folder.filePath(name) != FileLock::lockFileFor(part))
+            continue;
         if (!QFileInfo::exists(folder.filePath(name)))
             continue;  // gone with an earlier one of its files
         // Its writer holds its lock while it lives.
@@ -124,13 +141,13 @@ int Backups::clearLeftovers()
         if (!writer.acquire(part, FileLock::Mode::Exclusive, 0))
             continue;
         writer.release();
-        removeCopy(part);
+        removeCopy(part, true);
         ++removed;
     }
     return removed;
 }
 
-bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QString *made)
+bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QString *made, const QString &spared)
 {
     if (!FileSystem::folderExists(m_folder)) {
         QDir().mkpath(QFileInfo(m_folder).absolutePath());
@@ -146,9 +163,8 @@ bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QS
         when = when.addSecs(1);
     } while (QFileInfo::exists(target));
     // Written under a hidden name and renamed once whole: a kill leaves no file that looks like a backup.
-    const QString part = QDir(m_folder).filePath(QLatin1Char('.') + QFileInfo(target).fileName() + QLatin1Char('-')
-                                                 + QString::number(QCoreApplication::applicationPid())
-                                                 + QLatin1String(kPartSuffix));
+    const QString part =
+        QDir(m_folder).filePath(partName(QFileInfo(target).fileName(), QCoreApplication::applicationPid()));
     removeCopy(part);
     FileLock writing;
     if (!writing.acquire(part, FileLock::Mode::Exclusive, 0)) {
@@ -173,20 +189,26 @@ bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QS
         return false;
     if (made)
         *made = target;
-    rotate();
+    rotate({target, spared});
     return true;
 }
 
-void Backups::rotate()
+void Backups::rotate(const QStringList &spared)
 {
     if (keep <= 0)
         return;
-    // Only sound backups of this file count; older ones beyond the number kept go.
+    // Only sound backups of this file count; older ones beyond the number kept go,
+    // but never a spared one: the backup just made, the one a restore brings back.
+    const QDateTime now = m_notes.clock->now();
     int sound = 0;
     for (const QString &path : files()) {
-        if (!isBackup(path))
+        const bool isSpared = spared.contains(path);
+        // One dated ahead (another clock) counts for nothing and stays.
+        if ((!isSpared && timeOf(path) > now) || !isBackup(path))
             continue;
-        if (++sound > keep)
+        if (++sound > keep && !isSpared) {
             removeCopy(path);
+            qInfo("Removed the backup %s: %d newer ones are kept.", qPrintable(path), keep);
+        }
     }
 }

@@ -19,6 +19,8 @@ class Backups
 {
 public:
     static constexpr int kDefaultKeep = 10;
+    // More than anyone keeps by hand; a larger number in the options file is taken as this.
+    static constexpr int kMostKept = 100000;
     // A half-written copy is kept out of sight under a name like this until it is whole.
     static constexpr const char *kPartSuffix = ".part";
 
@@ -43,11 +45,14 @@ public:
     QList<Entry> list(int *unreadable = nullptr) const;
     // Makes a backup now; between runs between the steps of the copy and ends
     // it by returning false. The new backup must pass SQLite's integrity check
-    // before an older one goes.
-    bool backUpNow(const std::function<bool()> &between, DbError *error, QString *made = nullptr);
+    // before an older one goes; neither it nor spared (the backup a restore
+    // is about to bring back) is ever removed by the rotation.
+    bool backUpNow(const std::function<bool()> &between, DbError *error, QString *made = nullptr,
+                   const QString &spared = {});
     // True when backups are on and no backup was made on now's day.
     bool due(const QDateTime &now) const;
-    // Removes half-written copies whose writer is gone; the number removed.
+    // Removes half-written copies whose writer is gone, and nothing else; each
+    // file removed is named in the log. The number of copies removed.
     int clearLeftovers();
 
     static QDateTime timeOf(const QString &fileName);
@@ -55,7 +60,7 @@ public:
 private:
     QStringList files() const;  // backup files by name, newest first
     bool isBackup(const QString &path) const;
-    void rotate();
+    void rotate(const QStringList &spared);
 
     NotesDatabase &m_notes;
     QString m_folder;

@@ -20,6 +20,7 @@ class NotesHost;
 class NotesFileUsers;
 class Cursor;
 class Session;
+struct ProcessIdentity;
 
 // Creates, opens, reads and writes the notes database; notes cross it as
 // values. The file is never held open between operations: reads open it
@@ -101,8 +102,10 @@ public:
     // leaves the old file or the new one.
     bool restoreFrom(const QString &source, DbError *error = nullptr, QStringList *holders = nullptr);
     // Removes what a restore killed part-way left beside the file, when nobody
-    // holds it; the number removed.
+    // holds it, and nothing else; each file removed is named in the log. The number removed.
     int clearRestoreLeftovers();
+    // The name a restore builds its replacement of realFile under.
+    static QString replacementName(const QString &realFile, const ProcessIdentity &builder);
     // (identity, size, modification time, change counter) of the notes file:
     // it changes with every write and every replacement, whoever made it. Taken
     // between operations only, when no connection of ours has the file open.

@@ -11,6 +11,7 @@
 #include "notesdb/RecordValues.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/ProcessIdentity.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
 #include "util/LineEnds.h"
@@ -116,9 +117,9 @@ QStringList NotesDatabase::usersWithANoteOpen()
     const int count = rs->recordCount();
     for (int n = 0; n < count; ++n) {
         const QString by = textOf(rs->value(field(NoteField::LockedBy)));
-        const QDateTime since = kMarkEpoch.addSecs(rs->value(field(NoteField::LockedSince)).toLongLong());
-        if (rs->value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != userName && freshMark(since, now)
-            && !holders.contains(by))
+        const qint64 since = rs->value(field(NoteField::LockedSince)).toLongLong();
+        if (rs->value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != userName
+            && freshMark(rs->value(field(NoteField::Signature)), since, now) && !holders.contains(by))
             holders << by;
         if (!rs->moveNext())
             break;
@@ -132,6 +133,12 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
         return DbError::report(error, DbErr::ReadOnly);
     if (!ensureSession())
         return DbError::report(error, DbErr::ObjectClosed);
+    // A backup that is gone (removed meanwhile) is named as such, not as a damaged file.
+    if (!QFileInfo::exists(source)) {
+        DbError e = DbError::make(DbErr::FileNotFound, source);
+        e.systemError = ENOENT;
+        return DbError::report(error, e);
+    }
     if (!isCopyOfThisFile(inspectCopy(source)))
         return DbError::report(error, DbErr::UnrecognisedFormat, source);
     // Everyone who has the file open, with a note or without, must have left it.
@@ -156,11 +163,17 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
     if (QFileInfo::exists(real + QStringLiteral("-journal")))
         return DbError::report(error, DbErr::FileInUse, databaseFile);
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return DbError::report(error, DbErr::CannotOpen, source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        DbError e = DbError::make(DbErr::CannotOpen, source);
+        e.systemError = QFileInfo::exists(source) ? EACCES : ENOENT;
+        return DbError::report(error, e);
+    }
     // Built beside the notes file and renamed over it, with the old file's permissions:
-    // the old file or the new one, never half of either.
-    const int written = FileSystem::replaceFile(real, in.readAll(), -1, true, beforeReplacing);
+    // the old file or the new one, never half of either. Its name says who built it,
+    // so a start after a kill finds it and nothing else.
+    const QString building = replacementName(real, ProcessIdentity::current());
+    QFile::remove(building);  // only this very process could have left one of this name
+    const int written = FileSystem::replaceFileVia(real, building, in.readAll(), -1, true, beforeReplacing);
     if (written != 0) {
         DbError e = DbError::make(DbErr::DiskError);
         e.systemError = written;
@@ -172,10 +185,19 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
     return true;
 }
 
+QString NotesDatabase::replacementName(const QString &realFile, const ProcessIdentity &builder)
+{
+    const QFileInfo info(realFile);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".restore-%1-%2.part")
+                                                     .arg(builder.pid)
+                                                     .arg(builder.started));
+}
+
 int NotesDatabase::clearRestoreLeftovers()
 {
-    // A restore killed part-way leaves its half-built replacement ("NAME.XXXXXX")
-    // beside the file. Only while nobody holds the file can none be in the making.
+    // A restore killed part-way leaves its half-built replacement beside the file,
+    // under a name that says which process built it. Only while nobody holds the
+    // file can none be in the making; a file of any other name is never touched.
     const QString real = QFileInfo(databaseFile).canonicalFilePath();
     if (real.isEmpty() || readOnly)
         return 0;
@@ -184,11 +206,25 @@ int NotesDatabase::clearRestoreLeftovers()
         return 0;
     const QFileInfo info(real);
     int removed = 0;
-    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName())
-                                      + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    for (const QString &name : info.dir().entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files))
-        if (leftover.match(name).hasMatch() && QFile::remove(info.dir().filePath(name)))
+    const QRegularExpression leftover(QStringLiteral("^\\.") + QRegularExpression::escape(info.fileName())
+                                      + QStringLiteral("\\.restore-(\\d+)-(\\d+)\\.part$"));
+    const QStringList names = info.dir().entryList({QLatin1Char('.') + info.fileName() + QStringLiteral(".restore-*.part")},
+                                                   QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = leftover.match(name);
+        if (!match.hasMatch())
+            continue;
+        // Its builder must be gone; here that is certain unless the same process still runs.
+        ProcessIdentity builder = ProcessIdentity::of(match.captured(1).toLongLong());
+        builder.started = match.captured(2).toULongLong();
+        const QString path = info.dir().filePath(name);
+        if (builder.state() == ProcessIdentity::State::Running || path != replacementName(real, builder))
+            continue;
+        if (QFile::remove(path)) {
+            qInfo("Removed %s, left by a restore that did not end.", qPrintable(path));
             ++removed;
+        }
+    }
     return removed;
 }
 

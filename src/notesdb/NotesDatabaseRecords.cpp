@@ -247,22 +247,26 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
     const QDateTime now = clock->now();
     const bool locked = rs->value(field(NoteField::Locked)).toBool();
     const QString by = textOf(rs->value(field(NoteField::LockedBy)));
-    const QDateTime since = kMarkEpoch.addSecs(rs->value(field(NoteField::LockedSince)).toLongLong());
+    const qint64 sinceSecs = rs->value(field(NoteField::LockedSince)).toLongLong();
+    const QDateTime since = kMarkEpoch.addSecs(sinceSecs);
     const bool mine = by == userName;
-    const bool fresh = locked && !by.isEmpty() && freshMark(since, now);
+    const bool fresh = locked && !by.isEmpty() && freshMark(rs->value(field(NoteField::Signature)), sinceSecs, now);
     bool written = true;
     if (fresh && !mine) {
         // Another user's window has it: their mark stays, and this user learns of it.
         other.by = by;
         other.since = since.toLocalTime();
     } else if (inUse) {
+        const auto at = static_cast<qint32>(kMarkEpoch.secsTo(now));
         written = rs->edit() && rs->setValue(field(NoteField::Locked), true)
                   && rs->setValue(field(NoteField::LockedBy), userName.left(kTextFieldSize))
-                  && rs->setValue(field(NoteField::LockedSince), static_cast<qint32>(kMarkEpoch.secsTo(now)))
+                  && rs->setValue(field(NoteField::LockedSince), at)
+                  && rs->setValue(field(NoteField::Signature), markSignature(at, ProcessIdentity::current()))
                   && rs->update();
     } else if (locked && mine) {
         written = rs->edit() && rs->setValue(field(NoteField::Locked), false)
-                  && rs->setValue(field(NoteField::LockedBy), QString()) && rs->update();
+                  && rs->setValue(field(NoteField::LockedBy), QString())
+                  && rs->setValue(field(NoteField::Signature), QString()) && rs->update();
     }
     // A mark is a courtesy to other users: failing to set it loses nothing.
     if (!written)

@@ -20,16 +20,25 @@ QString nameSafe(QString s)
     return s;
 }
 
-// The login name and the time, in UTC; a mark also the note shown and since when.
-QByteArray record(const QString &user, const QDateTime &when, int note = 0, const QDateTime &since = {})
+// The login name and the time, in UTC; a mark also the note shown and since
+// when, and the identity of the program that made it. Older programs read the
+// first four lines and leave the rest alone.
+QByteArray record(const QString &user, const QDateTime &when)
 {
-    QString text = user + QLatin1Char('\n') + when.toUTC().toString(Qt::ISODate) + QLatin1Char('\n');
-    if (note > 0)
-        text += QString::number(note) + QLatin1Char('\n') + since.toUTC().toString(Qt::ISODate) + QLatin1Char('\n');
-    return text.toUtf8();
+    return (user + QLatin1Char('\n') + when.toUTC().toString(Qt::ISODate) + QLatin1Char('\n')).toUtf8();
 }
 
-bool readRecord(const QString &path, QString *user, QDateTime *when, int *note = nullptr, QDateTime *since = nullptr)
+QByteArray markRecord(const QString &user, const QDateTime &when, int note, const QDateTime &since,
+                      const ProcessIdentity &me)
+{
+    return record(user, when)
+           + (QString::number(note) + QLatin1Char('\n') + (note > 0 ? since.toUTC().toString(Qt::ISODate) : QString())
+              + QLatin1Char('\n') + me.toText() + QLatin1Char('\n'))
+                 .toUtf8();
+}
+
+bool readRecord(const QString &path, QString *user, QDateTime *when, int *note = nullptr, QDateTime *since = nullptr,
+                ProcessIdentity *owner = nullptr)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -43,6 +52,9 @@ bool readRecord(const QString &path, QString *user, QDateTime *when, int *note =
         *note = lines.size() > 2 ? lines.at(2).toInt() : 0;
     if (since)
         *since = lines.size() > 3 ? QDateTime::fromString(lines.at(3), Qt::ISODate) : QDateTime();
+    // Marks of older programs carry no identity: only their age tells.
+    if (owner)
+        *owner = lines.size() > 4 ? ProcessIdentity::fromText(lines.at(4)) : ProcessIdentity();
     return !user->isEmpty() && when->isValid();
 }
 
@@ -54,9 +66,13 @@ QString NotesFileUsers::folderFor(const QString &notesFile)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".users");
 }
 
-bool NotesFileUsers::isFresh(const QDateTime &mark, const QDateTime &now)
+bool NotesFileUsers::isStale(const ProcessIdentity &owner, const QDateTime &dated, const QDateTime &now,
+                             int staleSeconds)
 {
-    return mark.isValid() && std::abs(mark.secsTo(now)) < kStaleSeconds;
+    if (owner.state() == ProcessIdentity::State::Gone)
+        return true;
+    // A live process that stopped refreshing its mark, or one nobody here can see: the age decides.
+    return !dated.isValid() || std::abs(dated.secsTo(now)) >= staleSeconds;
 }
 
 void NotesFileUsers::start(const QString &notesFile, const QString &user)
@@ -65,6 +81,7 @@ void NotesFileUsers::start(const QString &notesFile, const QString &user)
     m_notesFile = notesFile;
     m_folder = folderFor(notesFile);
     m_user = user;
+    m_me = ProcessIdentity::current();
     m_markName = nameSafe(QSysInfo::machineHostName()) + QLatin1Char('-')
                  + QString::number(QCoreApplication::applicationPid()) + kMarkSuffix;
 }
@@ -78,7 +95,7 @@ bool NotesFileUsers::refresh(const QDateTime &now)
         static_cast<void>(FileSystem::shareLike(m_folder, m_notesFile));
     const QString mark = m_folder + QLatin1Char('/') + m_markName;
     // A mark matters only while this program runs: no need to wait for the disk.
-    m_marked = FileSystem::replaceFile(mark, record(m_user, now, m_openNote, m_openSince), -1, false) == 0;
+    m_marked = FileSystem::replaceFile(mark, markRecord(m_user, now, m_openNote, m_openSince, m_me), -1, false) == 0;
     if (m_marked)
         static_cast<void>(FileSystem::shareLike(mark, m_notesFile));
     return m_marked;
@@ -103,7 +120,9 @@ QList<NotesFileUsers::OtherReader> NotesFileUsers::freshMarks(const QDateTime &n
         OtherReader r;
         QDateTime when;
         int note = 0;
-        if (readRecord(folder.filePath(name), &r.user, &when, &note, &r.since) && isFresh(when, now)) {
+        ProcessIdentity owner;
+        if (readRecord(folder.filePath(name), &r.user, &when, &note, &r.since, &owner)
+            && !isStale(owner, when, now, kStaleSeconds)) {
             marks.append(r);
             if (notes)
                 notes->append(note);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ProcessIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,7 @@
 // Who has a notes file open. Every running Quillbox keeps a mark in a hidden
 // folder beside the file (".NAME.users"), refreshed while it runs, so that a
 // restore can wait for every user, not only those with a note open. A mark
-// not refreshed for kStaleSeconds, or dated more than that ahead (another
-// machine's clock), belongs to a program that died. The same folder records
+// carries its program's identity; whether it is stale, isStale says. The same folder records
 // the last restore, so the others can say who replaced the file and when.
 class NotesFileUsers
 {
@@ -54,7 +55,14 @@ public:
     void recordRestore(const QString &user, const QDateTime &now) const;
     Restore lastRestore() const;
 
-    static bool isFresh(const QDateTime &mark, const QDateTime &now);
+    // The one rule for marks left by a program that died, for the marks here
+    // and for a note's in-use mark in its record. Evidence first: a mark made
+    // on this machine by a process that no longer runs (its pid gone or taken
+    // by a program started later, or the machine rebooted since) is stale at
+    // once. Otherwise, and for another machine's marks, its age decides: not
+    // refreshed for staleSeconds, or dated more than that ahead (another
+    // machine's clock).
+    static bool isStale(const ProcessIdentity &owner, const QDateTime &dated, const QDateTime &now, int staleSeconds);
 
 private:
     // The fresh marks of other programs, with the note each shows.
@@ -64,6 +72,7 @@ private:
     QString m_folder;
     QString m_user;
     QString m_markName;
+    ProcessIdentity m_me;
     bool m_marked = false;
     int m_openNote = 0;
     QDateTime m_openSince;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesFileUsers.h"
+#include "platform/core/ProcessIdentity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -64,10 +66,29 @@ inline QString textOf(const QVariant &v)
 // In-use marks count seconds from here: a Long field holds them until 2068.
 inline const QDateTime kMarkEpoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
 
-// A mark dated ahead (another machine's clock) is stale after the same time as an old one.
-inline bool freshMark(const QDateTime &since, const QDateTime &now)
+// A note's in-use mark keeps Locked, LockedBy and LockedSince as older
+// programs read them; the identity of the program that made it goes into the
+// otherwise unused Signature field, with the LockedSince it was written with:
+// an older program's later mark (a new LockedSince) is then not taken for ours.
+inline QString markSignature(qint32 lockedSince, const ProcessIdentity &me)
 {
-    return std::abs(since.secsTo(now)) < NotesDatabase::kStaleMarkSeconds;
+    return (QString::number(lockedSince) + QLatin1Char(' ') + me.toText()).left(NotesDatabase::kTextFieldSize);
+}
+
+inline ProcessIdentity markOwner(const QVariant &signature, qint64 lockedSince)
+{
+    const QString text = signature.isValid() ? signature.toString() : QString();
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank <= 0 || text.left(blank) != QString::number(lockedSince))
+        return {};
+    return ProcessIdentity::fromText(text.mid(blank + 1));
+}
+
+// Whether a note's in-use mark still holds, by the one rule for marks.
+inline bool freshMark(const QVariant &signature, qint64 lockedSince, const QDateTime &now)
+{
+    return !NotesFileUsers::isStale(markOwner(signature, lockedSince), kMarkEpoch.addSecs(lockedSince), now,
+                                    NotesDatabase::kStaleMarkSeconds);
 }
 
 // "1" followed by four digits of 0 and 1; anything else means "no stored style".

@@ -73,6 +73,30 @@ TEST_F(Recovery, TypingKilledBeforeItWasWrittenIsOfferedAndWrittenAtTheNextStart
     EXPECT_EQ(QDir(recoveryFolder()).entryList({QStringLiteral("*.recovery")}, QDir::Files), QStringList());
 }
 
+TEST_F(Recovery, AKilledQuillboxLeavesNoMarkThatNamesItsUserOrStopsARestore)
+{
+    typeAndCrash(5, QStringLiteral("typed before the kill"));
+    m_messages.clear();
+    m_choice = 0;  // Restore
+    startAgain();
+    ASSERT_NE(m_window->noteWindow(), nullptr);
+    ASSERT_EQ(note().noteNumber(), 5);
+    // Once this program's mark names the note it shows, the line under it has been worked out.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_window->fileUsers().openNote() != 5 && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    ASSERT_EQ(m_window->fileUsers().openNote(), 5);
+    // The killed program's marks, made seconds ago, name nobody.
+    EXPECT_FALSE(note().statusBar()->currentMessage().contains(QStringLiteral("also open")))
+        << note().statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(m_window->fileUsers().others(QDateTime::currentDateTime()), QStringList());
+    QString made;
+    ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
+    m_messages.clear();
+    EXPECT_TRUE(m_window->restoreBackup(made)) << (m_messages.isEmpty() ? std::string() : m_messages.last().toStdString());
+}
+
 TEST_F(Recovery, ARestoreAfterAnotherUsersChangeAsksAndKeepBothKeepsBoth)
 {
     typeAndCrash(7, QStringLiteral("my lost words"));

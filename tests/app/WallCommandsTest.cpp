@@ -1,3 +1,4 @@
+#include "app/BackupCommands.h"
 #include "app/Backups.h"
 #include "app/NoteExport.h"
 #include "controls/NoteTextEdit.h"
@@ -292,7 +293,53 @@ TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
     EXPECT_EQ(stored(9).body, QStringLiteral("must stay"));
 }
 
-TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
+TEST_F(Commands, RestoringTheOldestOfTheKeptBackupsKeepsIt)
+{
+    Backups &backups = m_window->noteBackups();
+    ASSERT_EQ(backups.keep, Backups::kDefaultKeep);
+    QStringList made;
+    for (int n = 0; n < Backups::kDefaultKeep; ++n) {
+        put(1, QStringLiteral("version %1").arg(n), QString(), QString());
+        m_window->clock().fix(QDateTime(QDate(2027, 8, 1), QTime(10, n)));
+        QString path;
+        ASSERT_TRUE(backups.backUpNow({}, nullptr, &path)) << n;
+        made << path;
+    }
+    put(1, QStringLiteral("latest"), QString(), QString());
+    m_window->clock().fix(QDateTime(QDate(2027, 8, 1), QTime(11, 0)));
+    m_messages.clear();
+    ASSERT_TRUE(m_window->restoreBackup(made.first()))
+        << (m_messages.isEmpty() ? std::string() : m_messages.last().toStdString());
+    EXPECT_EQ(stored(1).title, QStringLiteral("version 0"));
+    // The backup brought back and the one made before it are both there, and sound.
+    const QList<Backups::Entry> listed = backups.list();
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed.first().made, QDateTime(QDate(2027, 8, 1), QTime(11, 0)));
+    EXPECT_EQ(listed.last().path, made.first());
+    // Restoring it again works just the same.
+    put(1, QStringLiteral("changed again"), QString(), QString());
+    m_window->clock().fix(QDateTime(QDate(2027, 8, 1), QTime(12, 0)));
+    ASSERT_TRUE(m_window->restoreBackup(made.first()));
+    EXPECT_EQ(stored(1).title, QStringLiteral("version 0"));
+
+    // A backup that is gone is named as gone, not as a file of some other kind.
+    ASSERT_TRUE(QFile::remove(made.last()));
+    m_messages.clear();
+    EXPECT_FALSE(m_window->restoreBackup(made.last()));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(made.last() + QStringLiteral(": the file or its folder does not exist")))
+        << m_messages[0].toStdString();
+    m_window->clock().fix(QDateTime());
+}
+
+QStringList *g_logged = nullptr;
+void keepLogged(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (g_logged)
+        g_logged->append(text);
+}
+
+TEST_F(Commands, StartsClearAKilledRestoresCopyAndNoFileOfTheUsers)
 {
     // Two backups that differ; a second process restores them in turn until it is killed.
     QString first, second;
@@ -303,6 +350,17 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
     m_window->clock().fix(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &second));
     m_window->clock().fix(QDateTime());
+    // The user's own files beside the notes file and among the backups, named much like what Quillbox makes.
+    const QFileInfo file(m_window->notes().databaseFile);
+    const QString backups = m_window->noteBackups().folder();
+    QStringList usersFiles;
+    for (const char *name : {".backup", ".before", ".abc123", ".ABCDEF", ".part", ".restore-1-2.part"})
+        usersFiles << TestEnvironment::writeFile(m_database + QLatin1String(name), "mine");
+    for (const char *name : {".restore-12.part", ".restore-1-2.part.old"})
+        usersFiles << TestEnvironment::writeFile(file.dir().filePath(QLatin1Char('.') + file.fileName() + QLatin1String(name)), "mine");
+    for (const char *name : {"/.quillbox-notes.part", "/.quillbox-2027-07-01-080000.MDB-12.part.old", "/quillbox-draft.MDB"})
+        usersFiles << TestEnvironment::writeFile(backups + QLatin1String(name), "mine");
+
     // The second restore is killed where its replacement is whole beside the file but has not taken its place.
     QProcess restorer;
     restorer.start(QStringLiteral(NOTES_WRITER), {m_database, QStringLiteral("restore"), first, second});
@@ -310,15 +368,72 @@ TEST_F(Commands, RestoreKilledPartWayLeavesAWholeFile)
     ASSERT_EQ(restorer.readAllStandardOutput().trimmed(), QByteArray("held"));
     ::kill(static_cast<pid_t>(restorer.processId()), SIGKILL);
     ASSERT_TRUE(restorer.waitForFinished(10000));
-    // The file is the first backup, whole; the second waits beside it, half done.
+    // The file is the first backup, whole; the second waits beside it, half done, under a name of its own.
     EXPECT_EQ(TestEnvironment::integrityOf(m_database), QStringLiteral("ok"));
     EXPECT_EQ(stored(1).title, QStringLiteral("one"));
-    const QFileInfo file(m_database);
-    const QStringList pattern{file.fileName() + QStringLiteral(".??????")};
-    EXPECT_EQ(file.dir().entryList(pattern, QDir::Files).size(), 1);
-    // What the next start clears: the half-built replacement.
-    EXPECT_EQ(m_window->notes().clearRestoreLeftovers(), 1);
-    EXPECT_EQ(file.dir().entryList(pattern, QDir::Files), QStringList());
+    const QStringList pattern{QLatin1Char('.') + file.fileName() + QStringLiteral(".restore-*-*.part")};
+    const QStringList left = file.dir().entryList(pattern, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+
+    // Each start clears what killed backups and restores left; the first clears the copy, none a file of the user's.
+    QStringList logged;
+    g_logged = &logged;
+    const QtMessageHandler before = qInstallMessageHandler(keepLogged);
+    int removed = 0;
+    for (int start = 0; start < 100; ++start) {
+        Backups startsBackups(m_window->notes());
+        startsBackups.setNotesFile(m_window->notes().databaseFile, m_window->dataFolder());
+        removed += startsBackups.clearLeftovers();
+        removed += m_window->notes().clearRestoreLeftovers();
+    }
+    qInstallMessageHandler(before);
+    g_logged = nullptr;
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(file.dir().entryList(pattern, QDir::Files | QDir::Hidden), QStringList());
+    for (const QString &path : usersFiles)
+        EXPECT_EQ(TestEnvironment::readFile(path), QByteArray("mine")) << path.toStdString();
+    // The log names what went.
+    const QStringList removals = logged.filter(QStringLiteral("Removed"));
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_TRUE(removals[0].contains(file.dir().filePath(left[0]))) << removals[0].toStdString();
+}
+
+TEST_F(Commands, TheNumberOfBackupsToKeepIsReadAndAnOddOneIsNamedTruly)
+{
+    const struct
+    {
+        const char *value;
+        int kept;
+        const char *logged;  // what the log says of it, empty for nothing
+    } cases[] = {
+        {"", Backups::kDefaultKeep, ""},
+        {"3", 3, ""},
+        {"0", 0, ""},
+        {"many", Backups::kDefaultKeep, "Backups=many in the options file is no number of backups to keep; 10 are kept."},
+        {"99999999999999999999", Backups::kMostKept,
+         "Backups=99999999999999999999 in the options file is too large; 100000, the most Quillbox keeps, are kept."},
+        {"100001", Backups::kMostKept, "is too large"},
+    };
+    const QString options = m_window->dataFolder() + QStringLiteral("/backups-options.INI");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        TestEnvironment::writeFile(options, QByteArray("[Configuration]\nBackups=") + c.value + '\n');
+        QStringList logged;
+        g_logged = &logged;
+        const QtMessageHandler before = qInstallMessageHandler(keepLogged);
+        BackupCommands commands(m_window->notes(), m_window->fileUsers(), m_window->clock(), *m_window, m_window.get());
+        commands.loadSettings(options, m_window->notes().databaseFile, m_window->dataFolder());
+        qInstallMessageHandler(before);
+        g_logged = nullptr;
+        EXPECT_EQ(commands.backups().keep, c.kept);
+        const QStringList said = logged.filter(QStringLiteral("Backups="));
+        if (*c.logged == 0) {
+            EXPECT_EQ(said, QStringList());
+        } else {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.logged))) << said[0].toStdString();
+        }
+    }
 }
 
 TEST_F(Commands, QuitFromTheNoteWindowEndsQuillboxAndWritesTheNote)

@@ -1,4 +1,8 @@
+#include "notesdb/NotesFileUsers.h"
+#include "platform/core/ProcessIdentity.h"
 #include "tests/notesdb/NotesFixture.h"
+
+#include <csignal>
 
 // The notes file's records: its schema, reading and writing notes, two users' edits and marks.
 namespace {
@@ -380,4 +384,131 @@ TEST_F(Notes, InUseMarksNameTheOtherUserUntilTheyGoStale)
     EXPECT_EQ(bob.markInUse(5, true).by, QStringLiteral("alice"));
 }
 
+
+// Another user's Quillbox, a process of its own, holds the file and note 7: a
+// restore waits for it while it runs, and not one moment after a kill -9.
+TEST_F(Notes, MarksOfALiveProgramHoldAndThoseOfAKilledOneGoAtOnce)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
+    const QString backup = m_dir.filePath(QStringLiteral("copy.MDB"));
+    ASSERT_TRUE(m_notes.backupTo(backup, {}, nullptr));
+    NotesFileUsers users;
+    users.start(m_notes.databaseFile, m_notes.userName);
+    m_notes.users = &users;
+    QProcess bob;
+    bob.start(QStringLiteral(NOTES_WRITER), {m_path, QStringLiteral("hold-marks"), QStringLiteral("bob"), QStringLiteral("7")});
+    ASSERT_TRUE(bob.waitForReadyRead(30000)) << "the other program never marked the file";
+    ASSERT_EQ(bob.readAllStandardOutput().trimmed(), QByteArray("ready"));
+    const QDateTime now = m_clock.now();
+    EXPECT_EQ(users.others(now), QStringList{QStringLiteral("bob")});
+    EXPECT_EQ(users.othersOnNote(7, now).size(), 1);
+    DbError error;
+    QStringList holders;
+    EXPECT_FALSE(m_notes.restoreFrom(backup, &error, &holders));
+    EXPECT_EQ(error.number, DbErr::FileInUse);
+    EXPECT_EQ(holders, QStringList{QStringLiteral("bob")});
+
+    ::kill(static_cast<pid_t>(bob.processId()), SIGKILL);
+    ASSERT_TRUE(bob.waitForFinished(10000));
+    // Its marks are seconds old, yet the process behind them is gone.
+    EXPECT_EQ(users.others(now), QStringList());
+    EXPECT_TRUE(users.othersOnNote(7, now).isEmpty());
+    EXPECT_TRUE(m_notes.restoreFrom(backup, &error)) << error.description.toStdString();
+}
+
+// Both kinds of mark, a program's use of the file and a note's in-use mark,
+// and the restore that waits for them, follow one rule: evidence of this
+// machine's processes first, then the mark's age.
+TEST_F(Notes, AMarkIsJudgedByItsProcessFirstAndThenByItsAge)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
+    const QString backup = m_dir.filePath(QStringLiteral("copy.MDB"));
+    ASSERT_TRUE(m_notes.backupTo(backup, {}, nullptr));
+    NotesFileUsers users;
+    users.start(m_notes.databaseFile, m_notes.userName);
+    m_notes.users = &users;
+    const QDateTime now = QDateTime::currentDateTime();
+    m_clock.fix(now);
+
+    // Another program of this machine, still running; the same pid as another program started later;
+    // a pid that no longer runs anything.
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(sleeper.waitForStarted(10000));
+    const ProcessIdentity running = ProcessIdentity::of(sleeper.processId());
+    ASSERT_NE(running.started, 0u);
+    ProcessIdentity reused = running;
+    reused.started += 1;
+    QProcess brief;
+    brief.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(brief.waitForStarted(10000));
+    ProcessIdentity ended = running;
+    ended.pid = brief.processId();
+    ASSERT_TRUE(brief.waitForFinished(10000));
+    ProcessIdentity earlierBoot = running;
+    earlierBoot.boot = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    ProcessIdentity elsewhere = running;
+    elsewhere.host = QStringLiteral("another-machine");
+
+    enum Age { Now, OverdueBy, AheadBy, AheadWithin };
+    const struct
+    {
+        const char *name;
+        ProcessIdentity owner;
+        Age age;
+        bool holds;
+    } cases[] = {
+        {"a running program of this machine", running, Now, true},
+        {"its pid now belongs to a program started later", reused, Now, false},
+        {"its pid runs no program", ended, Now, false},
+        {"made before this machine's last boot", earlierBoot, Now, false},
+        {"a running program that stopped refreshing its mark", running, OverdueBy, false},
+        {"another machine, fresh", elsewhere, Now, true},
+        {"another machine, not refreshed", elsewhere, OverdueBy, false},
+        {"another machine's clock a little ahead", elsewhere, AheadWithin, true},
+        {"another machine's clock far ahead", elsewhere, AheadBy, false},
+        {"an older program (no identity), fresh", ProcessIdentity(), Now, true},
+        {"an older program, dated far ahead", ProcessIdentity(), AheadBy, false},
+    };
+    const QDateTime markEpoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    const QString markFile = NotesFileUsers::folderFor(m_notes.databaseFile) + QStringLiteral("/elsewhere-1.user");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dated = [&](int limit) {
+            switch (c.age) {
+            case OverdueBy: return now.addSecs(-limit - 5);
+            case AheadBy: return now.addSecs(limit + 5);
+            case AheadWithin: return now.addSecs(limit - 60);
+            default: return now.addSecs(-2);
+            }
+        };
+        // The program's use of the file.
+        QDir().mkpath(QFileInfo(markFile).absolutePath());
+        TestEnvironment::writeFile(markFile, ("carol\n" + dated(NotesFileUsers::kStaleSeconds).toUTC().toString(Qt::ISODate)
+                                              + "\n0\n\n" + c.owner.toText() + "\n")
+                                                 .toUtf8());
+        EXPECT_EQ(users.others(now), c.holds ? QStringList{QStringLiteral("carol")} : QStringList());
+        EXPECT_EQ(m_notes.restoreFrom(backup), !c.holds) << "restore, the file's mark";
+        QFile::remove(markFile);
+
+        // A note's in-use mark, as it stands in the record.
+        const qint64 since = markEpoch.secsTo(dated(NotesDatabase::kStaleMarkSeconds));
+        const QByteArray sql = "UPDATE Notes1 SET Locked=1, LockedBy='carol', LockedSince=" + QByteArray::number(since)
+                               + ", Signature='" + QByteArray::number(since) + ' ' + c.owner.toText().toUtf8()
+                               + "' WHERE Number=7";
+        rawSql(sql.constData());
+        EXPECT_EQ(m_notes.restoreFrom(backup), !c.holds) << "restore, the note's mark";
+        rawSql(sql.constData());
+        EXPECT_EQ(m_notes.markInUse(7, true).by, c.holds ? QStringLiteral("carol") : QString());
+        rawSql("UPDATE Notes1 SET Locked=0, LockedBy=NULL, Signature=NULL WHERE Number=7");
+    }
+    // An older program's later mark is not judged by the identity a mark of ours left in the record.
+    rawSql(("UPDATE Notes1 SET Locked=1, LockedBy='carol', LockedSince="
+            + QByteArray::number(markEpoch.secsTo(now)) + ", Signature='"
+            + QByteArray::number(markEpoch.secsTo(now) - 300) + ' ' + ended.toText().toUtf8() + "' WHERE Number=7")
+               .constData());
+    EXPECT_EQ(m_notes.markInUse(7, true).by, QStringLiteral("carol"));
+    sleeper.kill();
+    sleeper.waitForFinished(10000);
+}
 }

@@ -25,6 +25,9 @@
 // notes_writer DATABASE check-copies FOLDER
 //   Reads every copy in FOLDER as a start does; prints how many could not be
 //   read (they are moved aside) and exits 1 when any could not.
+// notes_writer DATABASE hold-marks USER NUMBER
+//   Another user's Quillbox with note NUMBER open: marks the file as open and
+//   the note as in use, as USER, prints "ready" and waits to be killed.
 // notes_writer DATABASE create
 //   Creates a new notes file.
 // notes_writer DATABASE fill GENERATION
@@ -104,6 +107,21 @@ int checkCopies(NotesDatabase &notes, char *argv[])
     std::printf("%lld whole, %lld damaged\n", static_cast<long long>(copies.size()),
                 static_cast<long long>(damaged.size()));
     return damaged.isEmpty() ? 0 : 1;
+}
+
+int holdMarks(NotesDatabase &notes, char *argv[])
+{
+    notes.userName = QString::fromLocal8Bit(argv[3]);
+    const int number = QByteArray(argv[4]).toInt();
+    NotesFileUsers users;
+    users.start(notes.databaseFile, notes.userName);
+    users.setOpenNote(number, notes.clock->now());
+    if (!users.refresh(notes.clock->now()) || notes.markInUse(number, true).isSet())
+        return 1;
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
 }
 
 int create(NotesDatabase &notes)
@@ -216,6 +234,8 @@ int main(int argc, char *argv[])
         return writeCopies(notes, argv);
     if (argc == 4 && std::strcmp(argv[2], "check-copies") == 0)
         return checkCopies(notes, argv);
+    if (argc == 5 && std::strcmp(argv[2], "hold-marks") == 0)
+        return holdMarks(notes, argv);
     if (argc == 3 && std::strcmp(argv[2], "create") == 0)
         return create(notes);
     if (argc == 4 && std::strcmp(argv[2], "fill") == 0)

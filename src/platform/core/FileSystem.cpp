@@ -172,18 +172,12 @@ bool isSymLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits, bool durable,
-                const std::function<void()> &beforeRename)
+namespace {
+// Writes bytes into the new temporary file fd and renames it over name.
+int replaceThrough(const QByteArray &name, const QByteArray &temporary, int fd, const struct stat &existing,
+                   bool replacing, const QByteArray &bytes, int newFileBits, bool durable,
+                   const std::function<void()> &beforeRename)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat existing {};
-    const bool replacing = ::stat(name.constData(), &existing) == 0;
-    if (replacing && S_ISDIR(existing.st_mode))
-        return EISDIR;
-    QByteArray temporary = name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
     int error = 0;
     // mkstemp makes 0600; a new file gets what the umask allows, an old one keeps its own.
     mode_t mode = 0666;
@@ -223,6 +217,37 @@ int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits, b
     if (error != 0)
         ::unlink(temporary.constData());
     return error;
+}
+}
+
+int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits, bool durable,
+                const std::function<void()> &beforeRename)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing {};
+    const bool replacing = ::stat(name.constData(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode))
+        return EISDIR;
+    QByteArray temporary = name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    return replaceThrough(name, temporary, fd, existing, replacing, bytes, newFileBits, durable, beforeRename);
+}
+
+int replaceFileVia(const QString &path, const QString &temporaryPath, const QByteArray &bytes, int newFileBits,
+                   bool durable, const std::function<void()> &beforeRename)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing {};
+    const bool replacing = ::stat(name.constData(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode))
+        return EISDIR;
+    const QByteArray temporary = QFile::encodeName(temporaryPath);
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    return replaceThrough(name, temporary, fd, existing, replacing, bytes, newFileBits, durable, beforeRename);
 }
 
 }

@@ -66,6 +66,12 @@ int makeDirectory(const QString &path, int permissionBits);
 int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits = -1, bool durable = true,
                 const std::function<void()> &beforeRename = {});
 
+// The same, through a temporary file of the caller's name, made anew (an
+// existing file of that name is an error, EEXIST): for a caller that must
+// find what a killed replacement left by its name.
+int replaceFileVia(const QString &path, const QString &temporaryPath, const QByteArray &bytes, int newFileBits = -1,
+                   bool durable = true, const std::function<void()> &beforeRename = {});
+
 // Flushes a folder's entries to disk, so a rename into it survives a power cut.
 bool syncFolder(const QString &path);
 
