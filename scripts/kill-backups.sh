@@ -46,7 +46,7 @@ users=$work/share/.notes.MDB.users
 cleared=0
 for ((k = 1; k <= kills; k++)); do
   : >"$work/out"
-  "$writer" "$db" "${args[@]}" >"$work/out" &
+  "$writer" "$db" "${args[@]}" >"$work/out" 2>>"$work/writer.log" &
   pid=$!
   for ((w = 0; w < 600; w++)); do grep -q ready "$work/out" && break; sleep 0.05; done
   grep -q ready "$work/out" || fail "the writer never got going"
