@@ -209,7 +209,7 @@ bool BackupCommands::restore(const QString &backup)
     }
     DbError error;
     QStringList holders;
-    if (!m_notes.restoreFrom(backup, &error, &holders)) {
+    if (!m_notes.restoreFrom(backup, &error, &holders, kept)) {
         if (error.number == DbErr::FileInUse)
             return refused(holders);
         // What failed is named: the backup (gone, unreadable, no sound copy), or the writing of the file.

@@ -61,6 +61,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
         m_wall->showFolders(m_notes.readFolders());
         m_find->notesChanged();
     });
+    m_versions.setTexts([this](int number, const QString &english) { return getResourceString(number, english); });
     m_session = std::make_unique<NoteSession>(m_notes, static_cast<NoteSessionHost &>(*this));
     connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
     connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
@@ -156,6 +157,8 @@ NoteWindow *MainWindow::loadNoteWindow()
             m_catalogue->importEntries(m_noteWindow);
         m_noteWindow->refreshShortcutTexts();
         connect(m_noteWindow, &NoteWindow::quitAsked, this, &MainWindow::quitAsked, Qt::QueuedConnection);
+        m_noteWindow->setVersionSource(
+            [this](int number, EarlierVersionsDialog &dialog) { m_versions.readInto(number, dialog); });
         // Long lines wrap unless the user turned it off; the choice is kept for the next start.
         m_noteWindow->setWrapLines(readProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
                                                      QStringLiteral("1"), m_settingsFile, m_useSettingsStore)

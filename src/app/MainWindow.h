@@ -4,6 +4,7 @@
 #include "app/FindBar.h"
 #include "app/FolderWall.h"
 #include "app/NoteSession.h"
+#include "app/NoteVersions.h"
 #include "app/StartupEnvironment.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesFileUsers.h"
@@ -177,6 +178,9 @@ private:
     void stopFollowing();
     void refreshMark();
     void followReaders();
+    // Tells of another user's restore: who, when, from which backup, and the
+    // notes of this user it took back, each offered in its Earlier Versions.
+    void tellRestore(const NotesFileUsers::Restore &restore, bool running);
     // Offers the recovery copies a crash or a failed quit left for the open notes file.
     void offerRecovery();
     void openNextRecovered();
@@ -209,6 +213,7 @@ private:
     std::unique_ptr<RecoveryStore> m_recovery;  // outlives the session that writes into it
     std::unique_ptr<NoteSession> m_session;
     std::unique_ptr<BackupCommands> m_backupCommands;
+    NoteVersions m_versions{m_notes};  // a note as its backups hold it, read beside the window
     bool m_shutDown = false;
     bool m_starting = false;
     bool m_terminationRequested = false;

@@ -1,6 +1,8 @@
 // The main window's wall and what it follows: the folder click and the note
 // window it opens, the notes file changing under it, recovery after a crash.
 #include "app/MainWindow.h"
+
+#include "app/Backups.h"
 #include "controls/DrawnPanel.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
@@ -131,6 +133,7 @@ void MainWindow::startFollowing()
 {
     m_backupCommands->backups().setNotesFile(m_notes.databaseFile, m_dataFolder);
     m_users.start(m_notes.databaseFile, m_notes.userName);
+    m_versions.setDataFolder(m_dataFolder);
     m_notes.users = &m_users;
     m_followedStamp = m_notes.fileStamp();
     // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
@@ -148,8 +151,12 @@ void MainWindow::startFollowing()
             connect(&m_usersTimer, &QTimer::timeout, this, &MainWindow::refreshMark, Qt::UniqueConnection);
             m_usersTimer.start();
         }
-        m_restoreSeen = m_users.lastRestore().when;
+        const NotesFileUsers::Restore restore = m_users.lastRestore();
+        m_restoreSeen = restore.when;
         offerRecovery();
+        // Another user's restore since this user last used the file is told at this start.
+        if (restore.isSet() && restore.by != m_notes.userName && m_users.restoreTold() != restore.when)
+            tellRestore(restore, false);
     });
     m_followTimer.setInterval(kFollowMs);
     connect(&m_followTimer, &QTimer::timeout, this, &MainWindow::followNotesFile, Qt::UniqueConnection);
@@ -234,16 +241,78 @@ void MainWindow::followNotesFile()
     const NotesFileUsers::Restore restore = m_users.lastRestore();
     if (restore.isSet() && restore.when != m_restoreSeen) {
         m_restoreSeen = restore.when;
-        {
-            m_followTimer.stop();
-            showMessage(getResourceString(83, QStringLiteral("The notes file was restored from a backup by %1 at %2. "
-                                                             "The wall shows the notes as they are now; an open note "
-                                                             "keeps your changes."))
-                            .arg(restore.by, QLocale().toString(restore.when.toLocalTime(), QLocale::ShortFormat)),
-                        false, 83);
-            m_followTimer.start();
-        }
+        m_followTimer.stop();
+        tellRestore(restore, true);
+        m_followTimer.start();
     }
+}
+
+void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool running)
+{
+    m_users.setRestoreTold(restore.when);
+    const QLocale locale;
+    const auto backupTime = [&](const QString &backup) {
+        const QDateTime made = Backups::timeOf(backup);
+        return made.isValid() ? locale.toString(made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                                    + locale.toString(made.time(), QStringLiteral("HH:mm:ss"))
+                              : QFileInfo(backup).fileName();
+    };
+    const QString when = locale.toString(restore.when.toLocalTime(), QLocale::ShortFormat);
+    QString text = running ? getResourceString(83, QStringLiteral("The notes file was restored from a backup by %1 at "
+                                                                  "%2. The wall shows the notes as they are now; an "
+                                                                  "open note keeps your changes."))
+                                 .arg(restore.by, when)
+                           : getResourceString(123, QStringLiteral("%1 restored the notes file at %2."))
+                                 .arg(restore.by, when);
+    if (!restore.from.isEmpty())
+        text += QLatin1Char(' ')
+                + getResourceString(124, QStringLiteral("It came back as the backup of %1 held it."))
+                      .arg(backupTime(restore.from));
+    // Restored by an older Quillbox: nothing says what the file held before.
+    if (restore.kept.isEmpty()) {
+        showMessage(text, false, 83);
+        return;
+    }
+    // What this user had changed before the restore and what came back in its place.
+    const QList<Note> kept = m_notes.readAllFromCopy(restore.kept);
+    QList<Note> restored = restore.from.isEmpty() ? QList<Note>() : m_notes.readAllFromCopy(restore.from);
+    if (restored.isEmpty())
+        restored = m_notes.readAllNotes();
+    const QList<Note> undone = NoteVersions::undoneFor(m_notes.userName, kept, restored);
+    if (undone.isEmpty()) {
+        showMessage(text + QStringLiteral("\r\n\r\n")
+                        + getResourceString(125, QStringLiteral("None of the notes you had changed was taken back.")),
+                    false, 125);
+        return;
+    }
+    text += QStringLiteral("\r\n\r\n") + getResourceString(126, QStringLiteral("It took back these notes you had changed:"));
+    for (const Note &note : undone)
+        text += QStringLiteral("\r\n    ") + QString::number(note.number) + QStringLiteral("  ") + note.title;
+    text += QStringLiteral("\r\n\r\n")
+            + getResourceString(128, QStringLiteral("Your text of each of them is in the backup of %1: open the note, "
+                                                    "then File, Earlier Versions."))
+                  .arg(backupTime(restore.kept));
+    // Each of them, the first few, one click from its earlier versions.
+    constexpr qsizetype kOffered = 3;
+    QStringList choices;
+    for (qsizetype i = 0; i < std::min(kOffered, undone.size()); ++i) {
+        QString title = undone.at(i).title;
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        choices << getResourceString(127, QStringLiteral("&%1 Earlier Versions of %2"))
+                       .arg(i + 1)
+                       .arg(locale.quoteString(title.left(40)));
+    }
+    choices << getResourceString(120, QStringLiteral("&Close"));
+    const int chosen = m_messages.ask(text, choices, 0);
+    if (chosen < 0 || chosen >= choices.size() - 1)
+        return;
+    const int number = undone.at(chosen).number;
+    folderClick(number - 1);
+    if (m_noteWindow && m_noteWindow->noteNumber() == number)
+        QTimer::singleShot(0, m_noteWindow, [window = m_noteWindow, kept = restore.kept] {
+            if (window)
+                window->showEarlierVersions(kept);
+        });
 }
 
 // ------------------------------------------------------------ recovery after a crash

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <cerrno>
 #include <sqlite3.h>
@@ -157,6 +158,24 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
     m_session->attach(this);
     for (int level = 1; level <= m_session->transactionLevel(); ++level)
         beginLevel(level);
+    return true;
+}
+
+bool Database::openFinishedCopy(DbError *error)
+{
+    // Immutable: SQLite takes none of its locks and never looks for a journal.
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath());
+    uri.setQuery(QStringLiteral("immutable=1"));
+    const int rc = sqlite3_open_v2(uri.toEncoded().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK || !m_session) {
+        close();
+        return DbError::report(error, DbErr::CannotOpen, m_path);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    m_readOnly = true;
+    m_exclusive = false;
+    Sqlite::exec(m_db, QStringLiteral("PRAGMA query_only=1"));
+    m_session->attach(this);
     return true;
 }
 

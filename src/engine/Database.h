@@ -81,6 +81,7 @@ private:
     Database(Session *session, const QString &path);
 
     bool openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error);
+    bool openFinishedCopy(DbError *error);
     bool initialiseNew(const QString &locale, int options, DbError *error);
     bool checkFormat(DbError *error);
     bool checkPassword(const QString &connect, DbError *error);

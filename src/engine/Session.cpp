@@ -66,6 +66,22 @@ std::unique_ptr<Database> Session::openDatabase(const QString &path, bool exclus
     return db;
 }
 
+std::unique_ptr<Database> Session::openCopy(const QString &path, const QString &connect, DbError *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        DbError::report(error, DbError::make(DbErr::FileNotFound, path));
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(this, path));
+    DbError e;
+    if (!db->openFinishedCopy(&e) || !db->checkFormat(&e) || !db->checkPassword(connect, &e)) {
+        db->close();
+        DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
+        return nullptr;
+    }
+    return db;
+}
+
 bool Session::beginTrans(DbError *error)
 {
     const int level = m_level + 1;

@@ -32,6 +32,10 @@ public:
     // wrong or missing password fails with 3031.
     [[nodiscard]] std::unique_ptr<Database> openDatabase(const QString &path, bool exclusive, bool readOnly,
                                            const QString &connect, DbError *error = nullptr);
+    // Opens a finished copy (a backup) to read: no lock, no lock file, no
+    // journal, nothing written; nobody writes such a file any more.
+    [[nodiscard]] std::unique_ptr<Database> openCopy(const QString &path, const QString &connect,
+                                                     DbError *error = nullptr);
 
     [[nodiscard]] bool beginTrans(DbError *error = nullptr);
     [[nodiscard]] bool commitTrans(int options = 0, DbError *error = nullptr);

@@ -17,7 +17,8 @@
 
 namespace {
 constexpr int kMaxLanguages = 15;
-constexpr int kMaxResources = 100;
+// A bound for a file that never ends its list; the shipped one holds far fewer.
+constexpr int kMaxResources = 1000;
 const QString kEnglish = QStringLiteral("1033");
 // Design-time texts, kept on each control the first time the catalogue changes them.
 const char *const kDesignText = "designText";

@@ -100,7 +100,13 @@ public:
     // another user holds the file, has it open in their Quillbox or has one
     // of its notes open; their names go to holders. A crash at any moment
     // leaves the old file or the new one.
-    bool restoreFrom(const QString &source, DbError *error = nullptr, QStringList *holders = nullptr);
+    // kept names the backup of the file as it was, for the record others read.
+    bool restoreFrom(const QString &source, DbError *error = nullptr, QStringList *holders = nullptr,
+                     const QString &kept = {});
+    // A note, or every note, as a backup holds it: read without a lock or a
+    // write, so a copy may be read while others list, restore or remove it.
+    NoteRead readNoteFromCopy(const QString &copy, int number);
+    QList<Note> readAllFromCopy(const QString &copy, DbError *error = nullptr);
     // Removes what a restore killed part-way left beside the file, when nobody
     // holds it, and nothing else; each file removed is named in the log. The number removed.
     int clearRestoreLeftovers();
@@ -132,6 +138,7 @@ private:
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
     Note noteFrom(Cursor &rs);
     std::unique_ptr<Cursor> seekNote(Database &db, int number, bool writable, DbError *error);
+    std::unique_ptr<Database> openCopy(const QString &copy, DbError *error);
     QStringList usersWithANoteOpen();
 
     NotesHost &m_host;

@@ -127,7 +127,7 @@ QStringList NotesDatabase::usersWithANoteOpen()
     return holders;
 }
 
-bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringList *holders)
+bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringList *holders, const QString &kept)
 {
     if (readOnly)
         return DbError::report(error, DbErr::ReadOnly);
@@ -181,7 +181,7 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
     }
     FileSystem::syncFolder(QFileInfo(real).absolutePath());
     if (users)
-        users->recordRestore(userName, clock->now());
+        users->recordRestore(userName, clock->now(), source, kept);
     return true;
 }
 

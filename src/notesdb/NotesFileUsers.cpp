@@ -11,6 +11,8 @@
 namespace {
 const QString kRestoreRecord = QStringLiteral("restored");
 const QString kMarkSuffix = QStringLiteral(".user");
+// Per user: the last restore that user was told of.
+const QString kToldSuffix = QStringLiteral(".restore-told");
 
 QString nameSafe(QString s)
 {
@@ -140,20 +142,45 @@ QStringList NotesFileUsers::others(const QDateTime &now) const
     return users;
 }
 
-void NotesFileUsers::recordRestore(const QString &user, const QDateTime &now) const
+void NotesFileUsers::recordRestore(const QString &user, const QDateTime &now, const QString &from,
+                                   const QString &kept) const
 {
     const QString path = m_folder + QLatin1Char('/') + kRestoreRecord;
-    if (!m_folder.isEmpty() && FileSystem::folderExists(m_folder)
-        && FileSystem::replaceFile(path, record(user, now)) == 0)
+    // Who and when first, as older readers expect; then which backup came back and which kept the file as it was.
+    const QByteArray text = record(user, now) + from.toUtf8() + '\n' + kept.toUtf8() + '\n';
+    if (!m_folder.isEmpty() && FileSystem::folderExists(m_folder) && FileSystem::replaceFile(path, text) == 0)
         static_cast<void>(FileSystem::shareLike(path, m_notesFile));
 }
 
 NotesFileUsers::Restore NotesFileUsers::lastRestore() const
 {
     Restore r;
-    if (!m_folder.isEmpty() && !readRecord(m_folder + QLatin1Char('/') + kRestoreRecord, &r.by, &r.when))
-        r = {};
+    const QString path = m_folder + QLatin1Char('/') + kRestoreRecord;
+    if (m_folder.isEmpty() || !readRecord(path, &r.by, &r.when))
+        return {};
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(f.read(16384)).split(QLatin1Char('\n'));
+        r.from = lines.value(2);
+        r.kept = lines.value(3);
+    }
     return r;
+}
+
+QDateTime NotesFileUsers::restoreTold() const
+{
+    QString user;
+    QDateTime when;
+    if (m_folder.isEmpty() || !readRecord(m_folder + QLatin1Char('/') + nameSafe(m_user) + kToldSuffix, &user, &when))
+        return {};
+    return when;
+}
+
+void NotesFileUsers::setRestoreTold(const QDateTime &when) const
+{
+    const QString path = m_folder + QLatin1Char('/') + nameSafe(m_user) + kToldSuffix;
+    if (!m_folder.isEmpty() && FileSystem::folderExists(m_folder) && FileSystem::replaceFile(path, record(m_user, when), -1, false) == 0)
+        static_cast<void>(FileSystem::shareLike(path, m_notesFile));
 }
 
 void NotesFileUsers::setOpenNote(int number, const QDateTime &now)

@@ -21,6 +21,8 @@ public:
     {
         QString by;
         QDateTime when;  // UTC
+        QString from;    // the backup restored
+        QString kept;    // the backup of the file as it was just before
         bool isSet() const { return when.isValid(); }
     };
 
@@ -52,8 +54,12 @@ public:
     // Other programs whose mark says they show note number.
     QList<OtherReader> othersOnNote(int number, const QDateTime &now) const;
 
-    void recordRestore(const QString &user, const QDateTime &now) const;
+    void recordRestore(const QString &user, const QDateTime &now, const QString &from = {},
+                       const QString &kept = {}) const;
     Restore lastRestore() const;
+    // The time of the last restore this user was told of; each user keeps their own.
+    QDateTime restoreTold() const;
+    void setRestoreTold(const QDateTime &when) const;
 
     // The one rule for marks left by a program that died, for the marks here
     // and for a note's in-use mark in its record. Evidence first: a mark made

@@ -167,6 +167,12 @@ void NoteWindow::buildMenus()
     }
     for (int index : {2, 3, 4, 5})
         menuItem(QStringLiteral("mnuFormat"), index)->setCheckable(true);
+    // Beside Save As, with a number after those users' language files already hold.
+    auto *versions = new QAction(QStringLiteral("&Earlier Versions..."), this);
+    versions->setObjectName(QStringLiteral("mnuFile"));
+    versions->setProperty("index", 10);
+    connect(versions, &QAction::triggered, this, &NoteWindow::earlierVersions);
+    m_mainMenus.at(0)->insertAction(menuItem(QStringLiteral("mnuFile"), 4), versions);
     buildSpellingItems();
     refreshShortcutTexts();
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 
+class EarlierVersionsDialog;
 class QAction;
 class QMenu;
 class NoteTextEdit;
@@ -61,6 +62,11 @@ public:
     // A line under the note that needs no answer (another user has it open).
     void showNotice(const QString &text);
 
+    // Where File, Earlier Versions takes the note's versions from: it starts
+    // reading them into the dialog, which is shown meanwhile; none given: no backups.
+    using VersionSource = std::function<void(int number, EarlierVersionsDialog &dialog)>;
+    void setVersionSource(VersionSource source) { m_versionSource = std::move(source); }
+
     // Imports a text file into the body; PageNumber is accepted and not used.
     bool loadFile(const QString &filename, int pageNumber = 0);
     void copyTextToClipboard();
@@ -82,6 +88,12 @@ public:
     QString proposedFileName() const;
     void printNote();
     void printerSetup();
+    // File, Earlier Versions: the note as the backups hold it; the chosen one
+    // is taken as one step of Undo. preferred is the backup chosen first.
+    void earlierVersions() { showEarlierVersions(QString()); }
+    void showEarlierVersions(const QString &preferred);
+    // Puts a version's title, texts and look into the window as one step of Undo.
+    void takeVersion(const Note &version);
     // The last change of the body or of the look, whichever came last.
     void undo();
     bool canUndo() const;
@@ -162,15 +174,21 @@ private:
     // of Undo and Redo, in order with the body's own steps.
     Note currentLook() const;
     void applyLook(const Note &look);
+    void applyTitleAndShortText(const Note &texts);
     void changeLook(const std::function<void()> &change);
     int bodyUndoSteps() const;
     struct LookStep
     {
         Note before, after;
         int textSteps = 0;  // the body's undo steps when it was made
+        // A version taken: its title and short text go with it, and the body's last step.
+        bool withTexts = false;
+        bool withBodyStep = false;
+        int textStepsBefore = 0;  // the body's undo steps before that step
     };
     QList<LookStep> m_lookUndo, m_lookRedo;
 
+    VersionSource m_versionSource;
     LanguageCatalogue *m_catalogue = nullptr;  // the main window's, which outlives this window
     int m_number = 0;
     QString m_title;

@@ -4,6 +4,7 @@
 #include "dialogs/StandardDialogs.h"
 #include "dialogs/SystemInformationDialog.h"
 #include "i18n/LanguageCatalogue.h"
+#include "notewindow/EarlierVersionsDialog.h"
 #include "notewindow/NoteSpelling.h"
 #include "notewindow/NoteWindow.h"
 #include "platform/core/FileSystem.h"
@@ -200,6 +201,64 @@ void NoteWindow::printNote()
                     false);
 }
 
+void NoteWindow::showEarlierVersions(const QString &preferred)
+{
+    EarlierVersionsDialog dialog(m_title, [this](int number, const QString &english) { return text(number, english); },
+                                 this);
+    dialog.preferBackup(preferred);
+    dialog.setTakeAllowed(!m_readOnly);
+    // The dialog shows at once; the versions come into it while it shows.
+    if (m_versionSource)
+        m_versionSource(m_number, dialog);
+    else
+        dialog.allRead();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (const NoteVersion *version = dialog.chosen())
+        takeVersion(version->note);
+}
+
+void NoteWindow::applyTitleAndShortText(const Note &texts)
+{
+    m_title = texts.title;
+    showCaption();
+    m_txtInfo[0]->setText(texts.shortText);
+}
+
+void NoteWindow::takeVersion(const Note &version)
+{
+    if (m_readOnly)
+        return;
+    LookStep step;
+    step.before = lookAndTexts(true);
+    NoteTextEdit *body = m_txtInfo[1];
+    const bool sameBody = step.before.body == version.body;
+    if (sameBody && step.before.title == version.title && step.before.shortText == version.shortText
+        && step.before.sameLook(version))
+        return;
+    // The body's texts are kept by its own undo, not twice here.
+    step.before.body.clear();
+    step.withTexts = true;
+    const int stepsBefore = bodyUndoSteps();
+    if (!sameBody) {
+        body->selectAllText();
+        body->setSelText(version.body);
+    }
+    step.withBodyStep = bodyUndoSteps() != stepsBefore;
+    step.textStepsBefore = stepsBefore;
+    applyLook(version);
+    applyTitleAndShortText(version);
+    step.after = version;
+    step.after.body.clear();
+    step.textSteps = bodyUndoSteps();
+    m_lookUndo.append(step);
+    m_lookRedo.clear();
+    markChanged();
+    body->activeEdit()->setFocus();
+    m_editingShortText = false;
+    prepareEditMenu();
+}
+
 void NoteWindow::printerSetup()
 {
     showPrinterSetup(this, *m_printerSettings, [this](int number, const QString &english) { return text(number, english); });
@@ -268,7 +327,11 @@ void NoteWindow::undo()
     // A change of the look made after the body's last step goes first.
     if (!m_lookUndo.isEmpty() && m_lookUndo.last().textSteps == bodyUndoSteps()) {
         const LookStep step = m_lookUndo.takeLast();
+        if (step.withBodyStep)
+            m_txtInfo[1]->undo();
         applyLook(step.before);
+        if (step.withTexts)
+            applyTitleAndShortText(step.before);
         m_lookRedo.append(step);
         markChanged();
         return;
@@ -310,9 +373,14 @@ void NoteWindow::redo()
         m_txtInfo[0]->normalEdit()->redo();
         return;
     }
-    if (!m_lookRedo.isEmpty() && m_lookRedo.last().textSteps == bodyUndoSteps()) {
+    if (!m_lookRedo.isEmpty()
+        && (m_lookRedo.last().withBodyStep ? m_lookRedo.last().textStepsBefore : m_lookRedo.last().textSteps) == bodyUndoSteps()) {
         const LookStep step = m_lookRedo.takeLast();
+        if (step.withBodyStep)
+            m_txtInfo[1]->multilineEdit()->redo();
         applyLook(step.after);
+        if (step.withTexts)
+            applyTitleAndShortText(step.after);
         m_lookUndo.append(step);
         markChanged();
         return;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -303,6 +304,51 @@ TEST_F(EngineTest, ReadOnlyOpensAndCursorsRefuseChanges)
     EXPECT_EQ(e.number, 3027);
     EXPECT_EQ(db->openCursor(QStringLiteral("Nobody"), Db::OpenTable, 0, &e), nullptr);
     EXPECT_EQ(e.number, 3011);
+}
+
+// A backup is read while anyone may hold, remove or copy it: reading it takes
+// no lock, makes no file beside it and changes none of its bytes.
+TEST_F(EngineTest, AFinishedCopyIsReadWithoutLockOrWrite)
+{
+    {
+        auto db = createPeople();
+        ASSERT_NE(db, nullptr);
+        addPeople(*db, {QStringLiteral("Abe")});
+    }
+    ASSERT_TRUE(QFile::remove(FileLock::lockFileFor(m_path)));
+    const auto bytes = [this] {
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    {
+        auto db = m_ws->openCopy(m_path, QString());
+        ASSERT_NE(db, nullptr);
+        EXPECT_FALSE(db->updatable());
+        auto rs = db->openCursor(QStringLiteral("People"));
+        ASSERT_NE(rs, nullptr);
+        EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Abe"));
+        DbError e;
+        EXPECT_FALSE(rs->addNew(&e));
+        EXPECT_EQ(e.number, 3027);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files) << "nothing beside it while open";
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_EQ(bytes(), before);
+    // Held exclusively by someone else: an ordinary open waits and fails, the copy is read all the same.
+    FileLock holder;
+    ASSERT_TRUE(holder.acquire(m_path, FileLock::Mode::Exclusive, 0));
+    DbError e;
+    EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(e.number, 3045);
+    EXPECT_NE(m_ws->openCopy(m_path, QString()), nullptr);
+    // A file that is not there, or not an engine file, is refused with its number.
+    EXPECT_EQ(m_ws->openCopy(m_dir.filePath(QStringLiteral("none.MDB")), QString(), &e), nullptr);
+    EXPECT_EQ(e.number, 3024);
+    TestEnvironment::writeFile(m_dir.filePath(QStringLiteral("junk.MDB")), QByteArray(4096, 'j'));
+    EXPECT_EQ(m_ws->openCopy(m_dir.filePath(QStringLiteral("junk.MDB")), QString(), &e), nullptr);
+    EXPECT_NE(e.number, 0);
 }
 
 TEST_F(EngineTest, PasswordGuardsEveryOpenAndIsNeverStoredInClear)

@@ -64,6 +64,17 @@ TEST_F(Catalogue, LanguageListAndActiveLanguage)
     EXPECT_EQ(cat->languageName(QStringLiteral("1033")), QStringLiteral("English"));
 }
 
+// The shipped file numbers its texts past one hundred; each of them is found.
+TEST_F(Catalogue, ResourcesAreReadPastOneHundred)
+{
+    QByteArray file = "[Languages]\nID1=1031\n[Language_1031]\n";
+    for (int n = 1; n <= 250; ++n)
+        file += "Resource" + QByteArray::number(n) + "=Text " + QByteArray::number(n) + "\n";
+    auto cat = load(file);
+    for (int n : {1, 100, 101, 122, 250})
+        EXPECT_EQ(cat->getResourceString(n, QStringLiteral("English")), QStringLiteral("Text %1").arg(n)) << n;
+}
+
 TEST_F(Catalogue, ResourcesStopAtTheFirstGapAndUnescape)
 {
     auto cat = load("[Languages]\nID1=1031\n[Language_1031]\n"

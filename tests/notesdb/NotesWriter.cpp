@@ -18,6 +18,10 @@
 //   program does; with FIRST and SECOND, restores them in turn after each
 //   backup, as the program's Restore does. Prints "ready" after the first
 //   round. Used to kill a backup or a restore part-way.
+// notes_writer DATABASE restore-as USER BACKUP FOLDER
+//   Another user's Restore from a Backup, as their Quillbox runs it (FOLDER
+//   is their data folder): the file is backed up first, then replaced, and the
+//   restore recorded; prints "restored" or "failed".
 // notes_writer DATABASE copies FOLDER
 //   Writes recovery copies of notes 1 to 3 into FOLDER over and over, each
 //   with a body of another size; prints "ready" after the first. Used to kill
@@ -34,6 +38,7 @@
 //   Writes every note once, with a body of about 60 KB naming GENERATION.
 // notes_writer DATABASE backup-once FOLDER
 //   Makes one backup and prints its path.
+#include "app/BackupCommands.h"
 #include "app/Backups.h"
 #include "engine/Engine.h"
 #include "notesdb/NotesDatabase.h"
@@ -169,6 +174,23 @@ int backUp(NotesDatabase &notes, int argc, char *argv[])
     }
 }
 
+int restoreAs(NotesDatabase &notes, char *argv[])
+{
+    notes.userName = QString::fromLocal8Bit(argv[3]);
+    Clock clock;
+    NotesFileUsers users;
+    users.start(notes.databaseFile, notes.userName);
+    static_cast<void>(users.refresh(clock.now()));
+    notes.users = &users;
+    TestNotesHost host;
+    BackupCommands commands(notes, users, clock, host, nullptr);
+    commands.backups().setNotesFile(notes.databaseFile, QString::fromLocal8Bit(argv[5]));
+    const QString backup = QString::fromLocal8Bit(argv[4]);
+    const bool restored = commands.mayRestore(backup) && commands.restore(backup);
+    std::puts(restored ? "restored" : "failed");
+    return restored ? 0 : 1;
+}
+
 int edit(NotesDatabase &notes, int argc, char *argv[])
 {
     notes.userName = QString::fromLocal8Bit(argv[4]);
@@ -230,6 +252,8 @@ int main(int argc, char *argv[])
         return restoreAndHold(notes, argv);
     if (argc == 5 && std::strcmp(argv[2], "restore-once") == 0)
         return restoreOnce(notes, argv);
+    if (argc == 6 && std::strcmp(argv[2], "restore-as") == 0)
+        return restoreAs(notes, argv);
     if (argc == 4 && std::strcmp(argv[2], "copies") == 0)
         return writeCopies(notes, argv);
     if (argc == 4 && std::strcmp(argv[2], "check-copies") == 0)

@@ -59,6 +59,62 @@ TEST_F(NoteWindowTest, AnImportIsOneStepUndoBringsTheBodyBack)
     EXPECT_EQ(m_body->text(), QStringLiteral("from the file\r\n"));
 }
 
+// An earlier version taken from a backup replaces the title, the texts and
+// the look at once, and one Undo brings back all the window showed.
+TEST_F(NoteWindowTest, TakingAnEarlierVersionIsOneStepOfUndoAndRedo)
+{
+    Note shown;
+    shown.number = 7;
+    shown.title = QStringLiteral("No. 7");
+    shown.shortText = QStringLiteral("today's tip");
+    shown.body = QStringLiteral("today's line 1\r\nline 2");
+    const auto version = [&](const std::function<void(Note &)> &change) {
+        Note v = shown;
+        change(v);
+        return v;
+    };
+    const struct
+    {
+        const char *name;
+        Note taken;
+    } cases[] = {
+        {"another body", version([](Note &v) { v.body = QStringLiteral("the week before\r\nsecond line"); })},
+        {"another title and short text",
+         version([](Note &v) {
+             v.title = QStringLiteral("Old title");
+             v.shortText = QStringLiteral("old tip");
+         })},
+        {"everything else, look included",
+         version([](Note &v) {
+             v.title = QStringLiteral("Plan");
+             v.shortText = QString();
+             v.body = QStringLiteral("plan A");
+             v.bold = true;
+             v.fontSize = 14;
+             v.backColor = 0x3366CC;
+         })},
+        {"an empty body", version([](Note &v) { v.body = QString(); })},
+    };
+    for (const auto &c : cases) {
+        m_window.setNote(shown);
+        m_body->activeEdit()->setFocus();
+        // Typed before: the version goes over it, and Undo brings the typing back.
+        QTest::keyClicks(m_body->activeEdit(), QStringLiteral("typed "));
+        const Note before = m_window.currentNote();
+        m_window.takeVersion(c.taken);
+        const Note now = m_window.currentNote();
+        EXPECT_TRUE(now.sameContent(c.taken)) << c.name << ": " << now.body.toStdString();
+        EXPECT_EQ(m_window.windowTitle(), c.taken.title) << c.name;
+        EXPECT_TRUE(m_window.dataHasChanged()) << c.name;
+        QTest::keyClick(m_body->activeEdit(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(m_window.currentNote().sameContent(before))
+            << c.name << ": one Undo left " << m_window.currentNote().body.toStdString();
+        EXPECT_EQ(m_window.windowTitle(), shown.title) << c.name;
+        QTest::keyClick(m_body->activeEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(m_window.currentNote().sameContent(c.taken)) << c.name << ": Redo did not take it again";
+    }
+}
+
 TEST_F(NoteWindowTest, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
 {
     const auto chooseColour = [this](void (NoteWindow::*command)()) {

@@ -1,0 +1,49 @@
+// Notes as the finished copies of the notes file (its backups) hold them.
+#include "engine/Cursor.h"
+#include "engine/Database.h"
+#include "engine/DbTypes.h"
+#include "engine/Session.h"
+#include "notesdb/NotesDatabase.h"
+
+std::unique_ptr<Database> NotesDatabase::openCopy(const QString &copy, DbError *error)
+{
+    if (!ensureSession()) {
+        DbError::report(error, DbErr::ObjectClosed);
+        return nullptr;
+    }
+    // Never locked, never written: other users list, restore and rotate the same copies.
+    std::unique_ptr<Database> db = dbSession->openCopy(copy, connectString, error);
+    // Its own catalogue, not definitions other opens share: a copy may be read beside the window.
+    if (db)
+        db->readDefinitionsFresh();
+    return db;
+}
+
+NoteRead NotesDatabase::readNoteFromCopy(const QString &copy, int number)
+{
+    NoteRead read;
+    std::unique_ptr<Database> db = openCopy(copy, &read.error);
+    std::unique_ptr<Cursor> rs = db ? seekNote(*db, number, false, &read.error) : nullptr;
+    if (!rs)
+        return read;
+    read.note = noteFrom(*rs);
+    read.ok = true;
+    read.error.clear();
+    return read;
+}
+
+QList<Note> NotesDatabase::readAllFromCopy(const QString &copy, DbError *error)
+{
+    QList<Note> notes;
+    std::unique_ptr<Database> db = openCopy(copy, error);
+    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly, error) : nullptr;
+    if (!rs)
+        return notes;
+    const int count = std::min(rs->recordCount(), kMaxFolders);
+    for (int n = 0; n < count; ++n) {
+        notes.append(noteFrom(*rs));
+        if (!rs->moveNext())
+            break;
+    }
+    return notes;
+}
