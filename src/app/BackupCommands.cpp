@@ -135,12 +135,12 @@ QString BackupCommands::chooseBackup()
     for (const Backups::Entry &e : entries) {
         // Backups a few seconds apart are told apart by their seconds.
         auto *item = new QListWidgetItem(
-            QLocale().toString(e.made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                + QLocale().toString(e.made.time(), QStringLiteral("HH:mm:ss")) + QStringLiteral(" \u2014 ")
+            m_window->locale().toString(e.made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                + m_window->locale().toString(e.made.time(), QStringLiteral("HH:mm:ss")) + QStringLiteral(" \u2014 ")
                 + (e.notesWithText == 1 ? text(97, QStringLiteral("%1 note with text, %2 KB"))
                                         : text(76, QStringLiteral("%1 notes with text, %2 KB")))
-                      .arg(e.notesWithText)
-                      .arg((e.size + 1023) / 1024),
+                      .arg(m_window->locale().toString(e.notesWithText),
+                           m_window->locale().toString((e.size + 1023) / 1024)),
             list);
         item->setData(Qt::UserRole, e.path);
     }

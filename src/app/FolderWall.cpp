@@ -2,6 +2,7 @@
 // layout in rows, walking them with the keys, and what Find shows on them.
 #include "app/FolderWall.h"
 
+#include "app/WallAccessible.h"
 #include "controls/DrawnPanel.h"
 #include "controls/EventCodes.h"
 #include "controls/PropertyBag.h"
@@ -9,6 +10,7 @@
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QScrollBar>
@@ -27,6 +29,7 @@ constexpr double kDimmed = 0.25;
 FolderWall::FolderWall(QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("Wall"));
+    WallAccessible::install();
     setFrameShape(QFrame::NoFrame);
     // However narrow the window, the rows follow it.
     setMinimumSize(1, 1);
@@ -85,6 +88,7 @@ DrawnPanel *FolderWall::makeFolder(int index)
     folder->readProperties(*m_folderDesign);
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
     connect(folder, &DrawnPanel::click, this, [this, index] { emit folderClicked(index); });
+    folder->installEventFilter(this);
     connect(folder, &DrawnPanel::keyDown, this, [this, index](int &keyCode, int &shift) { folderKey(index, keyCode, shift); });
     return folder;
 }
@@ -251,10 +255,44 @@ void FolderWall::folderKey(int index, int &keyCode, int shift)
     default: return;
     }
     keyCode = 0;
-    if (DrawnPanel *next = folder(target); next && !next->isHidden()) {
-        next->setFocus(Qt::TabFocusReason);
-        ensureWidgetVisible(next, 0, 0);
+    if (DrawnPanel *next = folder(target); next && !next->isHidden())
+        focusFolder(target);
+}
+
+void FolderWall::focusFolder(int index)
+{
+    DrawnPanel *f = folder(index);
+    if (!f || f->isHidden())
+        return;
+    f->setFocus(Qt::TabFocusReason);
+    ensureWidgetVisible(f, 0, 0);
+}
+
+bool FolderWall::eventFilter(QObject *watched, QEvent *event)
+{
+    // The focused folder is the wall's selected cell: a screen reader hears the move.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && QAccessible::isActive()) {
+        QAccessibleEvent selection(watched, event->type() == QEvent::FocusIn ? QAccessible::SelectionAdd
+                                                                              : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&selection);
     }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+int FolderWall::shownCount() const
+{
+    int shown = 0;
+    while (shown < m_folders.size() && !m_folders.at(shown)->isHidden())
+        ++shown;
+    return shown;
+}
+
+int FolderWall::foldersPerRow() const
+{
+    int perRow = 1;
+    while (perRow < m_folders.size() && m_folders.at(perRow)->y() == m_folders.first()->y())
+        ++perRow;
+    return perRow;
 }
 
 void FolderWall::placeScrollBar()

@@ -29,6 +29,11 @@ public:
     // Element 0 is designed; showing notes makes the others.
     DrawnPanel *folder(int index) const { return index >= 0 && index < m_folders.size() ? m_folders.at(index) : nullptr; }
     int count() const { return static_cast<int>(m_folders.size()); }
+    // The folders that show a note, and how many stand in a row.
+    int shownCount() const;
+    int foldersPerRow() const;
+    // Gives a folder the keyboard focus and brings it into view.
+    void focusFolder(int index);
     // The number of the note a folder shows, 0 for none.
     int noteAt(int index) const;
     // The folder of a note, -1 for none.
@@ -52,6 +57,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:

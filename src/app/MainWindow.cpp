@@ -148,6 +148,7 @@ NoteWindow *MainWindow::loadNoteWindow()
         m_noteWindow = new NoteWindow(this);
         m_noteWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_noteWindow->setCatalogue(m_catalogue.get());
+        m_noteWindow->setLocale(locale());
         m_noteWindow->setPrinterSettings(&m_printerSettings);
         m_noteWindow->setMessages(&m_messages);
         m_noteWindow->setHelp(&m_help);
@@ -155,7 +156,7 @@ NoteWindow *MainWindow::loadNoteWindow()
         m_noteWindow->setWindowIcon(windowIcon());
         if (m_catalogue)
             m_catalogue->importEntries(m_noteWindow);
-        m_noteWindow->refreshShortcutTexts();
+        m_noteWindow->refreshTexts();
         connect(m_noteWindow, &NoteWindow::quitAsked, this, &MainWindow::quitAsked, Qt::QueuedConnection);
         m_noteWindow->setVersionSource(
             [this](int number, EarlierVersionsDialog &dialog) { m_versions.readInto(number, dialog); });
@@ -339,6 +340,13 @@ void MainWindow::initApplication()
     m_notes.notesTable = QStringLiteral("Notes") + QString::number(1);
     if (m_notes.openDatabaseFile(m_databasePath)) {
         m_wall->showFolders(m_notes.readFolders());
+        // The keys start on the folder last opened, the first one for a new user.
+        const int last = m_wall->indexOfNote(
+            readProfileString(QStringLiteral("Configuration"), QStringLiteral("LastNote"), QString(), m_settingsFile,
+                              m_useSettingsStore)
+                .toInt());
+        m_activeFolder = std::max(0, last);
+        m_wall->focusFolder(m_activeFolder);
         startFollowing();
     }
 }
@@ -356,6 +364,11 @@ void MainWindow::applyToolkitLanguage()
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(m_qtTranslator.get());
     m_help.setLanguage(m_catalogue->activeLanguageId(), getResourceString(49, QStringLiteral("Quillbox Help")));
+    // Dates, numbers and sizes the wall and its dialogs show, as the chosen language writes them.
+    setLocale(m_catalogue->locale());
+    if (m_noteWindow)
+        m_noteWindow->setLocale(m_catalogue->locale());
+    m_wall->setAccessibleName(getResourceString(129, QStringLiteral("Notes")));
 }
 
 void MainWindow::centerAtDesignedSize()
@@ -483,6 +496,9 @@ bool MainWindow::mayQuit()
     m_users.withdraw();
     m_notes.closeSession();
     saveWindowCoordinates(this, m_settingsFile, m_useSettingsStore);
+    if (const int last = m_wall->noteAt(m_activeFolder); last > 0)
+        static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("LastNote"),
+                                             QString::number(last), m_settingsFile, m_useSettingsStore));
     unloadAndRelease(m_queryDialog);
     if (m_noteWindow) {
         // The note is stored or kept: the window lets go without asking again.

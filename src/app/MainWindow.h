@@ -125,6 +125,7 @@ public:
     // NotesHost
     // Text of the active language for a message number.
     QString getResourceString(int number, const QString &english) const override;
+    QLocale languageLocale() const override { return locale(); }
     void showMessage(const QString &text, bool isError, int resource) override;
     QString passwordQuery(int attempts) override;
     void stillWorking() override;

@@ -247,7 +247,7 @@ void MainWindow::setLanguage(const QString &id)
     if (m_noteWindow) {
         // The dictionary follows the language.
         m_noteWindow->setDictionary(dictionaryForLanguage(Speller::installed(Speller::defaultFolders())));
-        m_noteWindow->refreshShortcutTexts();
+        m_noteWindow->refreshTexts();
         m_noteWindow->setReadOnly(m_noteWindow->isReadOnly());
     }
     if (m_help.viewer() && m_help.viewer()->isVisible())

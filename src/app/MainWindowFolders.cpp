@@ -341,9 +341,10 @@ void MainWindow::offerRecovery()
         return;
     QString list;
     for (const RecoveryCopy &c : std::as_const(offered))
-        list += QStringLiteral("\r\n") + (c.mine.title.isEmpty() ? QStringLiteral("No. %1").arg(c.mine.number) : c.mine.title)
-                + QStringLiteral(" \u2014 ") + QLocale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
-                + QStringLiteral(", ") + QLocale().formattedDataSize(c.size);
+        list += QStringLiteral("\r\n") + (c.mine.title.isEmpty() ? getResourceString(12, QStringLiteral("No.")) + QLatin1Char(' ') + locale().toString(c.mine.number) : c.mine.title)
+                + QStringLiteral(" \u2014 ") + locale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
+                + QStringLiteral(", ") + locale().formattedDataSize((c.mine.shortText + c.mine.body).toUtf8().size(), 1,
+                                                                   QLocale::DataSizeTraditionalFormat);
     const int answer = m_messages.ask(
         getResourceString(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. Restore "
                                              "them (each opens with the recovered text, written when you close it), or "
@@ -386,7 +387,7 @@ void MainWindow::followReaders()
     QStringList told;
     for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, m_clock.now()))
         told << getResourceString(33, QStringLiteral("This note is also open in the window of %1, since %2."))
-                    .arg(r.user, QLocale().toString(r.since.toLocalTime(), QLocale::ShortFormat));
+                    .arg(r.user, locale().toString(r.since.toLocalTime(), QLocale::ShortFormat));
     const QString notice = told.join(QLatin1Char(' '));
     if (notice != m_readersNotice) {
         // Only this line is ours: a notice of another kind (a copy that failed) stays.

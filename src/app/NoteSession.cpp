@@ -16,9 +16,9 @@
 
 namespace {
 
-QString stamp(const QDateTime &when)
+QString stamp(const QDateTime &when, const QLocale &locale)
 {
-    return QLocale().toString(when, QLocale::ShortFormat);
+    return locale.toString(when, QLocale::ShortFormat);
 }
 }
 
@@ -54,8 +54,8 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
     const QDate date = QDate::fromString(QString::number(stored.lastModified), QStringLiteral("yyyyMMdd"));
     // The moment of the write where the record holds it, else its day; a
     // record another program wrote may hold neither, nor the writer's name.
-    const QString when = stored.writtenAt.isValid() ? stamp(stored.writtenAt.toLocalTime())
-                         : date.isValid()           ? QLocale().toString(date, QLocale::ShortFormat)
+    const QString when = stored.writtenAt.isValid() ? stamp(stored.writtenAt.toLocalTime(), m_host.languageLocale())
+                         : date.isValid()           ? m_host.languageLocale().toString(date, QLocale::ShortFormat)
                                                     : QString();
     const QString who = stored.lastModifiedBy;
     const QString choices = text(110, QStringLiteral("Keep both texts (the lines you changed are added below theirs), "
@@ -214,7 +214,7 @@ NoteSession::Store NoteSession::storeShown()
             break;
         case KeepBoth: {
             const QString header = text(38, QStringLiteral("Added by %1 on %2"))
-                                       .arg(m_notes.userName, stamp(m_notes.clock->now()));
+                                       .arg(m_notes.userName, stamp(m_notes.clock->now(), m_host.languageLocale()));
             mine = NoteMerge::keepBoth(mine, base, w.note, header, labels());
             break;
         }
@@ -303,7 +303,7 @@ bool NoteSession::open(int number)
     const InUseMark other = m_notes.markInUse(number, true);
     if (other.isSet())
         m_window->showNotice(text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
-                                 .arg(other.by, stamp(other.since)));
+                                 .arg(other.by, stamp(other.since, m_host.languageLocale())));
     if (!m_notes.readOnly)
         m_refresh.start();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,8 @@ public:
     // Text of the active language for a message number.
     // (the same question NotesHost asks: the main window answers both with one function)
     virtual QString getResourceString(int number, const QString &english) const = 0;
+    // Dates and numbers in the active language's way.
+    virtual QLocale languageLocale() const = 0;
     // Shows a message (the critical icon when isError).
     virtual void tell(const QString &message, bool isError) = 0;
     // Asks a question with the given answers; the answer's position.

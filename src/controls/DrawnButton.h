@@ -119,6 +119,8 @@ public:
     void aboutBox();
     // The click sequence: pressed look, sound, Click, normal look.
     void performClick();
+    bool pressable() const override { return isEnabled(); }
+    void press() override { performClick(); }
     void redrawButton(bool bPressed);
     // What the button shows now.
     QImage image() const;

@@ -1,5 +1,6 @@
 #include "controls/DrawnControl.h"
 
+#include "controls/DrawnControlAccessible.h"
 #include "controls/EventCodes.h"
 
 #include <QApplication>
@@ -8,7 +9,10 @@
 #include <QShortcut>
 
 // A new control starts in its host's font, its designed one: loading it costs no change.
-DrawnControl::DrawnControl(QWidget *parent) : QWidget(parent), m_font(hostFont(*this).value<QFont>()) {}
+DrawnControl::DrawnControl(QWidget *parent) : QWidget(parent), m_font(hostFont(*this).value<QFont>())
+{
+    DrawnControlAccessible::install();
+}
 
 void DrawnControl::applyPointer()
 {

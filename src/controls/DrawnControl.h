@@ -44,6 +44,9 @@ public:
     void startDrag();
     // The access keys the caption set: Alt and each key (ESC for Escape) call accessKeyPressed.
     QString accessKeys() const { return m_accessKeys; }
+    // Pressed from outside the mouse and keys (a screen reader's action), as a click would.
+    virtual bool pressable() const { return false; }
+    virtual void press() {}
 
 signals:
     void click();

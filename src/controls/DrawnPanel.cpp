@@ -247,6 +247,12 @@ void DrawnPanel::fillCaptionArea(double x, double y, double w, double h)
     m_borders.drawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
 }
 
+void DrawnPanel::press()
+{
+    if (pressable())
+        emit click();
+}
+
 void DrawnPanel::accessKeyPressed()
 {
     // Alt and the key: the focus comes here, and a button is pressed.

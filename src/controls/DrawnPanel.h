@@ -120,6 +120,9 @@ public:
     // ---- methods
     void refresh() { redrawPanel(false, false); }
     int getControlsCount() const;
+    // A panel that acts as a button clicks.
+    bool pressable() const override { return m_controlStyle == 1 && isEnabled(); }
+    void press() override;
 
     // The two redraws; both end by showing the buffer.
     void redrawPanel(bool bPressed, bool bFocus);

@@ -103,20 +103,20 @@ qint64 SystemFacts::memoryFigure(const QString &memInfo, int eMemoryStatus)
 QString SystemFacts::formatMemory(qint64 value, int eMemoryStatus, bool bInKbytes, const QLocale &locale)
 {
     if (eMemoryStatus == MemoryLoad)
-        return QString::number(value) + QLatin1Char('%');
+        return locale.toString(value) + locale.percent();
     if (value <= 0)
         return {};
     if (!bInKbytes)
-        return QString::number(value) + QStringLiteral(" Bytes");
+        return locale.toString(value) + QStringLiteral(" Bytes");
     // Groups of three by the locale; nothing at all for 0, as the old pattern printed.
     const qint64 kb = value / 1024;
     const QString digits = kb > 0 ? locale.toString(kb) : QString();
     return digits + QStringLiteral(" KB");
 }
 
-QString SystemFacts::getMemoryStatus(int eMemoryStatus, bool bInKbytes) const
+QString SystemFacts::getMemoryStatus(int eMemoryStatus, bool bInKbytes, const QLocale &locale) const
 {
-    return formatMemory(memoryFigure(readText("/proc/meminfo"), eMemoryStatus), eMemoryStatus, bInKbytes);
+    return formatMemory(memoryFigure(readText("/proc/meminfo"), eMemoryStatus), eMemoryStatus, bInKbytes, locale);
 }
 
 QString SystemFacts::getCurrentFolder() const

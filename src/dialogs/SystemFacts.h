@@ -22,7 +22,7 @@ public:
     // "Debian GNU/Linux 12" and the kernel's major.minor, two blanks apart.
     QString getSystemName() const;
     QString getProcessorName() const;
-    QString getMemoryStatus(int eMemoryStatus, bool bInKbytes = true) const;
+    QString getMemoryStatus(int eMemoryStatus, bool bInKbytes = true, const QLocale &locale = QLocale()) const;
     QString getCurrentFolder() const;
     // The program folder and the data folder stand where the old system's two folders stood.
     QString getSystemFolder() const { return m_dataFolder; }

@@ -156,10 +156,12 @@ void SystemInformationDialog::fill(const QString &programFolder, const QString &
     info.setFolders(programFolder, dataFolder);
     lblSystemVersion[1]->setText(info.getSystemName());
     lblProcessor[1]->setText(info.getProcessorName());
-    lblTotalPhysMem[1]->setText(info.getMemoryStatus(SystemFacts::TotalPhysical, true));
-    lblAvailPhysMem[1]->setText(info.getMemoryStatus(SystemFacts::AvailablePhysical, true));
-    lblTotalPagefile[1]->setText(info.getMemoryStatus(SystemFacts::PageFileInUse, true));
-    lblUsedMemory[1]->setText(info.getMemoryStatus(SystemFacts::MemoryLoad, false));
+    // Figures as the active language writes them.
+    const QLocale locale = catalogueLocale(catalogue);
+    lblTotalPhysMem[1]->setText(info.getMemoryStatus(SystemFacts::TotalPhysical, true, locale));
+    lblAvailPhysMem[1]->setText(info.getMemoryStatus(SystemFacts::AvailablePhysical, true, locale));
+    lblTotalPagefile[1]->setText(info.getMemoryStatus(SystemFacts::PageFileInUse, true, locale));
+    lblUsedMemory[1]->setText(info.getMemoryStatus(SystemFacts::MemoryLoad, false, locale));
     setFolderLabel(lblCurrentFolder[1], info.getCurrentFolder());
     setFolderLabel(lblWindowsFolder[1], info.getWindowsFolder());
     setFolderLabel(lblSystemFolder[1], info.getSystemFolder());

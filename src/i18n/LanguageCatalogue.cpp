@@ -193,6 +193,11 @@ QString LanguageCatalogue::getResourceString(int id, const QString &defaultText)
     return unescapeText(s);
 }
 
+QLocale LanguageCatalogue::locale() const
+{
+    return LocaleIds::localeFor(m_activeLanguageId.toInt());
+}
+
 QString LanguageCatalogue::unescapeText(const QString &text)
 {
     if (text.isEmpty() || !text.contains(QLatin1Char('<')))
@@ -370,4 +375,9 @@ QString LanguageCatalogue::getLanguageName(int &lcid) const
 QString catalogueText(const LanguageCatalogue *catalogue, int number, const QString &english)
 {
     return catalogue ? catalogue->getResourceString(number, english) : english;
+}
+
+QLocale catalogueLocale(const LanguageCatalogue *catalogue)
+{
+    return catalogue ? catalogue->locale() : QLocale();
 }

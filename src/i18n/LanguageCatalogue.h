@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,8 @@ public:
     // English name of the language; 0 means the user's, and the argument receives its ID.
     QString getLanguageName(int &lcid) const;
     QString getResourceString(int id, const QString &defaultText) const;
+    // Dates, times, numbers and sizes are written the way the active language writes them.
+    QLocale locale() const;
 
     QStringList languageIDs() const { return m_languageIds; }
     QString languageName(const QString &id) const { return m_languageNames.value(id); }
@@ -86,3 +89,5 @@ private:
 
 // Text number NUMBER of the active language, or the English text when there is no catalogue.
 QString catalogueText(const LanguageCatalogue *catalogue, int number, const QString &english);
+// The locale of the active language, or the user's when there is no catalogue.
+QLocale catalogueLocale(const LanguageCatalogue *catalogue);

@@ -61,6 +61,7 @@ NoteWindow::NoteWindow(QWidget *owner) : QMainWindow(owner, Qt::Window)
     buildMenus();
     buildToolbar();
     buildTextControls();
+    refreshTexts();
     resize(Twips::toPixelsX(kTextWidth), menuBar()->sizeHint().height() + Twips::toPixelsY(kBodyTop + kBodyHeight));
 }
 
@@ -173,8 +174,10 @@ void NoteWindow::buildMenus()
     versions->setProperty("index", 10);
     connect(versions, &QAction::triggered, this, &NoteWindow::earlierVersions);
     m_mainMenus.at(0)->insertAction(menuItem(QStringLiteral("mnuFile"), 4), versions);
+    // Redo stands after Undo; it keeps its number, which users' language files know it by.
+    QMenu *edit = m_mainMenus.value(1);
+    edit->insertAction(menuItem(QStringLiteral("mnuEdit"), 1), menuItem(QStringLiteral("mnuEdit"), 8));
     buildSpellingItems();
-    refreshShortcutTexts();
 }
 
 // Spelling in the Format menu: on or off, and the dictionary of this window among those installed.
@@ -196,8 +199,10 @@ void NoteWindow::buildSpellingItems()
     m_dictionaryMenu = dictionaries;
 }
 
-void NoteWindow::refreshShortcutTexts()
+void NoteWindow::refreshTexts()
 {
+    m_txtInfo[0]->normalEdit()->setAccessibleName(text(40, QStringLiteral("Short text")));
+    m_txtInfo[1]->multilineEdit()->setAccessibleName(text(130, QStringLiteral("Note")));
     // A menu shows one key of an item; an item with several names them all.
     for (QMenu *menu : std::as_const(m_mainMenus))
         for (QAction *a : menu->actions()) {

@@ -128,8 +128,9 @@ public:
     void quitQuillbox() { emit quitAsked(); }
     void help();
     void systemInformation();
-    // Items with several keys name them all; again after the texts were translated.
-    void refreshShortcutTexts();
+    // Items with several keys name them all, and the fields have their names for screen readers;
+    // again after the texts were translated.
+    void refreshTexts();
     // Enables and checks the items of a top-level menu as its rules say.
     void prepareMenu(int index);
 

@@ -1,0 +1,241 @@
+#!/usr/bin/python3
+"""Drives Quillbox through AT-SPI, the interface screen readers read, in English and in German.
+
+For each language a new user starts a real Quillbox (its own home and program folder) on an X server
+and a session bus of the test's own. The test finds the 88 folder buttons by their titles, presses
+folder 3 by its action, finds the note window, reads the two fields by their names, types into the
+body through the editable-text interface and presses the toolbar's Undo by its name.
+
+Usage: screen_reader_test.py QUILLBOX_PROGRAM_FOLDER
+"""
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WAIT = 30  # seconds any one thing may take to appear before the test fails
+
+LANGUAGES = [
+    # the user's locale, word before a folder's number, field names, the Undo button
+    ("en_US.UTF-8", "No.", "Short text", "Note", "Undo"),
+    ("de_DE.UTF-8", "Nr.", "Kurztext", "Notiz", "Rückgängig"),
+]
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=WAIT):
+    """Calls probe until it gives something other than None or False; fails after the deadline."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while time.monotonic() < deadline:
+        try:
+            found = probe()
+            if found is not None and found is not False:
+                return found
+        except Exception as error:  # an object that went away while being read: look again
+            last_error = error
+        time.sleep(0.1)
+    raise Failure("not within %d s: %s%s" % (timeout, what, " (%s)" % last_error if last_error else ""))
+
+
+# ------------------------------------------------------------ outside: the X server and the bus
+
+
+def start_x_server():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    # The display number ends with a line end (written apart from it): the pipe stays open until then.
+    said = b""
+    deadline = time.monotonic() + WAIT
+    while not said.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:
+            xvfb.kill()
+            raise Failure("Xvfb did not say its display within %d s" % WAIT)
+        said += chunk
+    os.close(read_end)
+    return xvfb, ":" + said.decode().strip()
+
+
+def outside(program_folder):
+    xvfb, display = start_x_server()
+    try:
+        env = dict(os.environ)
+        env.update({"DISPLAY": display, "QB_READER_INSIDE": "1"})
+        # Nothing of a desktop session the test may run in is used.
+        for key in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"):
+            env.pop(key, None)
+        runtime = tempfile.mkdtemp(prefix="qb-reader-run-")
+        os.chmod(runtime, 0o700)
+        env["XDG_RUNTIME_DIR"] = runtime
+        try:
+            inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), program_folder],
+                                   env=env, timeout=4 * WAIT * len(LANGUAGES) + 60)
+            return inner.returncode
+        except subprocess.TimeoutExpired:
+            print("FAILED: the run on its own bus did not end in time", file=sys.stderr)
+            return 1
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
+    finally:
+        xvfb.terminate()
+        try:
+            xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+
+
+# ------------------------------------------------------------ inside: a screen reader's view
+
+
+def descendants(root, depth=0):
+    """Every object under root, depth first (the tree is small: one window or two)."""
+    if depth > 30:
+        return
+    for i in range(root.childCount):
+        child = root.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child, depth + 1)
+
+
+def quillbox_application(pyatspi, process):
+    def probe():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == process.pid:
+                return app
+        return None
+
+    return wait_for("Quillbox on the accessibility bus", probe)
+
+
+def named(root, role, name):
+    for obj in descendants(root):
+        if obj.getRole() == role and obj.name == name:
+            return obj
+    return None
+
+
+def press(pyatspi, obj):
+    action = obj.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        raise Failure("%r has no Press action, only %s" % (obj.name, names))
+    action.doAction(names.index("Press"))
+
+
+def text_of(obj):
+    text = obj.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def one_language(pyatspi, program_folder, work, locale, number_word, short_name, body_name, undo_name):
+    prog = os.path.join(work, "prog")
+    os.makedirs(prog)
+    for name in os.listdir(program_folder):
+        if name == "quillbox" or name.startswith("quillbox."):
+            shutil.copy2(os.path.join(program_folder, name), prog)
+    home = os.path.join(work, "home")
+    env = dict(os.environ)
+    env.update({"HOME": home, "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+                "XDG_CONFIG_HOME": os.path.join(home, ".config"), "QT_QPA_PLATFORM": "xcb",
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "LANG": locale})
+    # A new user's language is the one of their locale.
+    for key in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+        env.pop(key, None)
+    env.pop("QT_SCALE_FACTOR", None)
+    process = subprocess.Popen([os.path.join(prog, "quillbox")], env=env)
+    try:
+        app = quillbox_application(pyatspi, process)
+        titles = ["%s %d" % (number_word, n) for n in range(1, 89)]
+
+        def full_wall():
+            for obj in descendants(app):
+                if obj.getRole() == pyatspi.ROLE_TABLE and obj.childCount == 88:
+                    return obj
+            return None
+
+        wall = wait_for("the wall as a table of 88 folders", full_wall)
+        folders = [wall.getChildAtIndex(i) for i in range(88)]
+        roles = {f.getRole() for f in folders}
+        if roles != {pyatspi.ROLE_PUSH_BUTTON}:
+            raise Failure("the folders are %s, not push buttons" % sorted(str(r) for r in roles))
+        names = [f.name for f in folders]
+        if names != titles:
+            raise Failure("folder names %s... are not their titles %s..." % (names[:3], titles[:3]))
+        if any(f.description for f in folders):
+            raise Failure("a folder without a short text repeats its title as its description")
+        table = wall.queryTable()
+        columns = table.nColumns
+        if columns < 2 or table.nRows != (88 + columns - 1) // columns:
+            raise Failure("the wall says %d rows of %d columns" % (table.nRows, columns))
+        if (table.getRowAtIndex(columns + 1), table.getColumnAtIndex(columns + 1)) != (1, 1):
+            raise Failure("the second folder of the second row is not in row 1, column 1")
+
+        press(pyatspi, folders[2])
+        note = wait_for("the note window of folder 3",
+                        lambda: named(app, pyatspi.ROLE_FRAME, titles[2]))
+        short = wait_for("the field named %r" % short_name, lambda: next(
+            (o for o in descendants(note) if o.name == short_name and "Text" in o.get_interfaces()), None))
+        try:
+            body = wait_for("the field named %r" % body_name, lambda: next(
+                (o for o in descendants(note) if o.name == body_name and "EditableText" in o.get_interfaces()), None))
+        except Failure:
+            raise Failure("no field named %r among %s" % (body_name, [
+                (o.name, o.getRoleName()) for o in descendants(note) if "Text" in o.get_interfaces()]))
+        if (text_of(short), text_of(body)) != ("", ""):
+            raise Failure("a new note's fields read %r and %r" % (text_of(short), text_of(body)))
+        # Into the body, as a reader's user moves there: the toolbar acts on the field with the focus.
+        body.queryComponent().grabFocus()
+        wait_for("the focus in the body", lambda: body.getState().contains(pyatspi.STATE_FOCUSED))
+        typed = "Read to me"
+        if not body.queryEditableText().insertText(0, typed, len(typed)):
+            raise Failure("the body took no text")
+        wait_for("the typed text in the body", lambda: text_of(body) == typed)
+        undo = wait_for("the toolbar's %r button" % undo_name, lambda: named(note, pyatspi.ROLE_PUSH_BUTTON, undo_name))
+        press(pyatspi, undo)
+        wait_for("the body empty again after Undo", lambda: text_of(body) == "")
+        print("%s: 88 folders, note window %r, fields %r and %r, %r pressed" %
+              (locale, titles[2], short_name, body_name, undo_name))
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def inside(program_folder):
+    import pyatspi  # only here: it connects to the accessibility bus of this session
+
+    work = tempfile.mkdtemp(prefix="qb-reader-")
+    try:
+        for language, *expected in LANGUAGES:
+            one_language(pyatspi, program_folder, os.path.join(work, language), language, *expected)
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    folder = os.path.abspath(sys.argv[1])
+    sys.exit(inside(folder) if os.environ.get("QB_READER_INSIDE") == "1" else outside(folder))
