@@ -155,6 +155,7 @@ QString BackupCommands::chooseBackup()
                                                                  "notes file as it is now is backed up first.")),
                             &dialog);
     what->setWordWrap(true);
+    what->setBuddy(list);  // the list's name for a screen reader
     layout->addWidget(what);
     layout->addWidget(list);
     layout->addWidget(buttons);

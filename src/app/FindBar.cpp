@@ -89,9 +89,14 @@ void FindBar::run(const QString &line)
     m_wall.dimAllBut(QSet<int>(m_matches.cbegin(), m_matches.cend()), searching);
     m_current = m_matches.isEmpty() ? -1 : 0;
     markCurrent();
+    const QString count = searching ? m_texts.getResourceString(65, QStringLiteral("Matching notes: %1"))
+                                          .arg(locale().toString(m_matches.size()))
+                                    : QString();
     if (m_count)
-        m_count->setText(searching ? m_texts.getResourceString(65, QStringLiteral("Matching notes: %1")).arg(m_matches.size())
-                                   : QString());
+        m_count->setText(count);
+    // A screen reader says the count while the user types: it is the line's description.
+    if (m_line)
+        m_line->setAccessibleDescription(count);
 }
 
 void FindBar::markCurrent()

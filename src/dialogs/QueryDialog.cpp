@@ -64,6 +64,8 @@ QueryDialog::QueryDialog(QWidget *parent) : QDialog(parent)
     txtQuery->setObjectName(QStringLiteral("txtQuery"));
     txtQuery->setGeometry(56, 48, 292, 26);
     txtQuery->installEventFilter(this);
+    // A screen reader names each field by the question above it.
+    lblQuery->setBuddy(txtQuery);
     cmdQuery[0] = makeButton(picQuery, "cmdQuery", 0, QStringLiteral("&OK"), QRect(176, 82, 84, 26));
     cmdQuery[1] = makeButton(picQuery, "cmdQuery", 1, QStringLiteral("&Cancel"), QRect(264, 82, 84, 26));
 
@@ -76,6 +78,7 @@ QueryDialog::QueryDialog(QWidget *parent) : QDialog(parent)
     lstSelectionList = new QListWidget(picSelectionList);
     lstSelectionList->setObjectName(QStringLiteral("lstSelectionList"));
     lstSelectionList->setGeometry(12, 32, 296, 190);
+    lblSelectionList[1]->setBuddy(lstSelectionList);
     lblSelectionList[0] = new QLabel(picSelectionList);
     lblSelectionList[0]->setGeometry(12, 228, 296, 22);
     lblSelectionList[0]->setFrameShape(QFrame::StyledPanel);

@@ -13,6 +13,11 @@ void foldChar(QChar c, QString &out)
         out += c.toLower();
         return;
     }
+    // The letters Unicode folds into two that no decomposition splits: "Straße" is found as "strasse".
+    if (c.unicode() == 0x00DF || c.unicode() == 0x1E9E) {
+        out += QStringLiteral("ss");
+        return;
+    }
     const QString decomposed = QString(c).normalized(QString::NormalizationForm_KD);
     for (const QChar d : decomposed) {
         const QChar::Category category = d.category();
@@ -45,10 +50,18 @@ QString foldWord(const QString &word)
     QString out(word.size(), Qt::Uninitialized);
     QChar *o = out.data();
     qsizetype n = 0;
+    // A letter that folds into two ("ß") leaves less room than there are characters left.
+    const auto makeRoom = [&](qsizetype more) {
+        if (n + more > out.size()) {
+            out.resize(std::max(out.size() * 2, n + more));
+            o = out.data();
+        }
+    };
     QString other;
     for (const QChar c : word) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
+            makeRoom(1);
             o[n++] = QChar(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
             continue;
         }
@@ -57,10 +70,7 @@ QString foldWord(const QString &word)
             other = latinFolded()[u - 0x80];
         else
             foldChar(c, other);
-        if (n + other.size() > out.size()) {
-            out.resize(std::max(out.size() * 2, n + other.size()));
-            o = out.data();
-        }
+        makeRoom(other.size());
         for (const QChar d : other)
             o[n++] = d;
     }

@@ -5,7 +5,7 @@
 #include <QVector>
 
 // Searching notes the way people type: case and accents do not matter
-// ("cafe" finds "Café"), and every word typed must be there.
+// ("cafe" finds "Café", "strasse" finds "Straße"), and every word typed must be there.
 namespace TextSearch {
 
 // A text folded for searching, with the position in the original text that
@@ -16,7 +16,8 @@ struct Folded
     QVector<qsizetype> origin;
 };
 
-// Lower case, accents and other combining marks removed.
+// Lower case, accents and other combining marks removed, letters that fold
+// into two written as two ("ß" as "ss", "ﬁ" as "fi").
 QString foldWord(const QString &word);
 Folded fold(const QString &text);
 // The words of a search line, folded; empty words dropped.

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
+#include "controls/DrawnButton.h"
 #include "controls/DrawnPanel.h"
+#include "dialogs/SystemInformationDialog.h"
 #include "dialogs/QueryDialog.h"
 #include "engine/Database.h"
 #include "engine/Engine.h"
@@ -17,7 +19,9 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -26,8 +30,10 @@
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <memory>
@@ -314,6 +320,99 @@ TEST_F(LanguageStartup, EveryMenuHasOneAccessKeyPerItemInEveryLanguage)
         }
         expectOwnAccessKeys(&bar, language + QStringLiteral(" menu bar"));
         window->close();
+    }
+}
+
+// A help page as its reader sees it: the text without its markup, on one line.
+QString helpPageText(const QString &fileName)
+{
+    QFile file(QFileInfo(QStringLiteral(QUILLBOX_SHIPPED_INI)).dir().filePath(fileName));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    QTextDocument page;
+    page.setHtml(QString::fromUtf8(file.readAll()));
+    return page.toPlainText().simplified();
+}
+
+// The words of a menu item as a page names them: no access key, no dots, no keys after a tab.
+QString itemWords(const QString &text)
+{
+    QString words = text.section(QLatin1Char('\t'), 0, 0);
+    words.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    if (words.endsWith(QLatin1String("...")))
+        words.chop(3);
+    return words.trimmed();
+}
+
+// Every item of the wall's menu and of the note window (menus, items, toolbar) and every caption
+// of a dialog, by where it stands, with its text.
+QMap<QString, QString> shownItems(MainWindow &window)
+{
+    QMap<QString, QString> items;
+    const auto addMenu = [&items](const QMenu *menu, const QString &where) {
+        int n = 0;
+        for (const QAction *a : menu->actions())
+            if (!a->isSeparator())
+                items.insert(where + QLatin1Char('|') + QString::number(n++), a->text());
+    };
+    std::unique_ptr<QMenu> wall(window.buildWallMenu());
+    addMenu(wall.get(), QStringLiteral("wall"));
+    window.folderClick(0);
+    NoteWindow *note = window.noteWindow();
+    EXPECT_NE(note, nullptr);
+    if (!note)
+        return items;
+    for (int i = 0; note->mainMenu(i); ++i) {
+        items.insert(QStringLiteral("menu|") + QString::number(i), note->mainMenu(i)->title());
+        addMenu(note->mainMenu(i), QStringLiteral("menu ") + QString::number(i));
+    }
+    for (int i = 0; i < 9; ++i)
+        items.insert(QStringLiteral("toolbar|") + QString::number(i), note->toolbarButton(i)->toolTip());
+    SystemInformationDialog info(&window);
+    info.fill(QString(), QString(), window.catalogue());
+    for (const QLabel *label : info.findChildren<QLabel *>())
+        if (label->property("index").toInt() == 0 && label->objectName().startsWith(QLatin1String("lbl"))
+            && label->text().endsWith(QLatin1Char(':')))
+            items.insert(QStringLiteral("info|") + label->objectName(), label->text());
+    items.insert(QStringLiteral("info|title"), info.windowTitle());
+    return items;
+}
+
+TEST_F(LanguageStartup, EveryItemHasItsGermanTextAndEachHelpPageNamesEveryMenuItem)
+{
+    {
+        auto first = start(QLocale(QLocale::English, QLocale::UnitedStates), QString());
+        first->notes().createDatabase(m_database);
+        first->close();
+    }
+    const auto itemsIn = [this](const QLocale &locale) {
+        auto window = start(locale, m_database);
+        const QMap<QString, QString> items = shownItems(*window);
+        window->close();
+        return items;
+    };
+    const QMap<QString, QString> englishItems = itemsIn(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QMap<QString, QString> germanItems = itemsIn(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(germanItems.keys().join(QLatin1Char(' ')).toStdString(), englishItems.keys().join(QLatin1Char(' ')).toStdString());
+    // Words both languages write alike.
+    const QStringList same = {QStringLiteral("&Format"), QStringLiteral("&Information")};
+    for (auto it = englishItems.cbegin(); it != englishItems.cend(); ++it) {
+        if (!same.contains(it.value())) {
+            EXPECT_NE(germanItems.value(it.key()), it.value()) << it.key().toStdString() << " has no German text";
+        }
+    }
+    const struct
+    {
+        const char *page;
+        const QMap<QString, QString> &items;
+    } pages[] = {{"quillbox.html", englishItems}, {"quillbox.1031.html", germanItems}};
+    for (const auto &p : pages) {
+        const QString text = helpPageText(QString::fromLatin1(p.page));
+        for (auto it = p.items.cbegin(); it != p.items.cend(); ++it) {
+            if (!it.key().startsWith(QLatin1String("info|"))) {
+                EXPECT_TRUE(text.contains(itemWords(it.value()), Qt::CaseInsensitive))
+                    << p.page << " does not name \"" << itemWords(it.value()).toStdString() << "\"";
+            }
+        }
     }
 }
 

@@ -3,12 +3,15 @@
 #include "notesdb/RecoveryStore.h"
 #include "platform/core/FileSystem.h"
 #include "tests/app/WallFixture.h"
+#include "util/Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 
@@ -257,6 +260,39 @@ TEST(RecoveryCopies, ReadBackWholeOrRefusedWithTheReason)
     EXPECT_TRUE(copy.sameAs(stored));
     stored.body.chop(2);
     EXPECT_FALSE(copy.sameAs(stored));
+}
+
+TEST_F(Recovery, TheOfferWritesTimesAndSizesAsTheLanguageDoes)
+{
+    const struct
+    {
+        const char *language;  // Active of [Languages]: its place in the list
+        const char *dateAndTime;
+        const char *size;
+    } cases[] = {
+        {"1", R"(\d\d\.\d\d\.\d\d \d\d:\d\d, )", "12 Byte"},
+        {"2", R"(\d\d?/\d\d?/\d\d,? \d\d?:\d\d.[AP]M, )", "12 bytes"},
+    };
+    const QString options = QFileInfo(m_program).dir().filePath(QStringLiteral("quillbox.INI"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        QFile::remove(options);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_SHIPPED_INI), options));
+        QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(writeProfileString(QStringLiteral("Languages"), QStringLiteral("Active"),
+                                       QString::fromLatin1(c.language), options, false));
+        typeAndCrash(4, QStringLiteral("twelve bytes"));
+        m_messages.clear();
+        m_choice = 1;  // Discard, then Cancel: the copy stays for the next language
+        startAgain();
+        ASSERT_FALSE(m_messages.isEmpty());
+        const QString offer = m_messages.first();
+        EXPECT_TRUE(offer.contains(QRegularExpression(QString::fromUtf8(c.dateAndTime) + QString::fromUtf8(c.size))))
+            << offer.toStdString();
+        m_window->close();
+        m_window.reset();
+        QDir(recoveryFolder()).removeRecursively();
+    }
 }
 
 }

@@ -57,6 +57,7 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
     put(3, QStringLiteral("Café list"), QString(), QStringLiteral("croissants"));
     put(5, QStringLiteral("Shopping"), QStringLiteral("milk"), QStringLiteral("bread and BUTTER"));
     put(9, QStringLiteral("Diary"), QString(), QString(200, QLatin1Char('x')) + QStringLiteral(" hidden treasure"));
+    put(7, QStringLiteral("Adressen"), QString(), QStringLiteral("Lange Stra\u00DFe 5, \uFB01nal"));
     const struct
     {
         const char *name;
@@ -66,6 +67,8 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
         {"case and accents do not matter", QStringLiteral("CAFE"), {2}},
         {"every word, in any field", QStringLiteral("milk butter"), {4}},
         {"a word only in the body", QStringLiteral("treasure"), {8}},
+        {"\u00DF is found as ss", QStringLiteral("strasse"), {6}},
+        {"capital \u1E9E and a ligature", QStringLiteral("STRA\u1E9EE final"), {6}},
         {"one word missing", QStringLiteral("milk treasure"), {}},
         {"no match", QStringLiteral("zebra"), {}},
     };
@@ -74,7 +77,7 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
     for (const auto &c : cases) {
         findLine()->setText(c.typed);
         EXPECT_EQ(asVector(m_window->findBar()->matches()), asVector(c.matches)) << c.name;
-        for (int i : {2, 4, 8, 20})
+        for (int i : {2, 4, 6, 8, 20})
             EXPECT_EQ(dimmed(i), !c.matches.contains(i)) << c.name << " folder " << i;
         EXPECT_TRUE(m_window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().endsWith(QString::number(c.matches.size())))
             << c.name;

@@ -239,10 +239,14 @@ TEST_F(Wall, TheScrollBarShowsWhenNotEveryFolderIsInView)
     // Scrolling it moves the wall.
     const_cast<QScrollBar *>(bar)->setValue(bar->maximum());
     EXPECT_EQ(m_window->wall()->verticalScrollBar()->value(), m_window->wall()->verticalScrollBar()->maximum());
-    // Tall enough for every folder: no scroll bar.
+    // Tall enough for every folder: no scroll bar; shrunk to the smallest, it is back.
     m_window->resize(m_window->width(), 4000);
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
+    m_window->resize(100, 80);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible()) << "at " << m_window->wall()->width() << " x " << m_window->wall()->height();
+    EXPECT_EQ(bar->geometry().right(), m_window->wall()->width() - 1);
 }
 
 TEST_F(Wall, DoubleClickOnAFolderOpensItOnce)
@@ -260,6 +264,25 @@ TEST_F(Wall, DoubleClickOnAFolderOpensItOnce)
     EXPECT_EQ(note().noteNumber(), 7);
     QTest::mouseClick(m_window->folder(8), Qt::LeftButton, Qt::NoModifier, QPoint(20, 140));
     EXPECT_EQ(note().noteNumber(), 9);
+}
+
+TEST_F(Wall, TheKeysStartOnTheFolderLastOpened)
+{
+    // A new user: the first folder has the focus, and the keys work at once.
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_EQ(QApplication::focusWidget(), m_window->folder(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_NE(m_window->noteWindow(), nullptr);
+    EXPECT_EQ(note().noteNumber(), 2);
+    // The next start begins on that folder.
+    m_window->close();
+    m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database, m_responder});
+    ASSERT_TRUE(m_window->start());
+    m_window->show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(m_window.get());
+    EXPECT_EQ(QApplication::focusWidget(), m_window->folder(1));
 }
 
 TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)
