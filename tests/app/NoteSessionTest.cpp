@@ -212,7 +212,7 @@ TEST_F(NoteSessionFlow, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
         EXPECT_TRUE(m_messages[0].contains(QStringLiteral("You both changed: ") + c.bothChanged))
             << c.name << ": " << m_messages[0].toStdString();
         // The moment of bob's write, not only its day.
-        EXPECT_TRUE(m_messages[0].contains(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat).left(3)))
+        EXPECT_TRUE(m_messages[0].contains(m_window->locale().toString(QTime::currentTime(), QLocale::ShortFormat).left(3)))
             << c.name << ": " << m_messages[0].toStdString();
         const Note after = stored(number);
         if (!c.title.isEmpty()) {

@@ -270,7 +270,7 @@ TEST_F(Recovery, TheOfferWritesTimesAndSizesAsTheLanguageDoes)
         const char *dateAndTime;
         const char *size;
     } cases[] = {
-        {"1", R"(\d\d\.\d\d\.\d\d \d\d:\d\d, )", "12 Byte"},
+        {"1", R"(\d\d\.\d\d\.\d\d \d\d:\d\d, )", "12 Bytes"},
         {"2", R"(\d\d?/\d\d?/\d\d,? \d\d?:\d\d.[AP]M, )", "12 bytes"},
     };
     const QString options = QFileInfo(m_program).dir().filePath(QStringLiteral("quillbox.INI"));

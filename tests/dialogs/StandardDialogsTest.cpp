@@ -212,13 +212,19 @@ TEST(SysInfo, FactsAreFormattedAsTheWindowShowsThem)
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(SystemFacts::formatMemory(536870912, SystemFacts::TotalPhysical, true, english), QStringLiteral("524,288 KB"));
     EXPECT_EQ(SystemFacts::formatMemory(536870912, SystemFacts::TotalPhysical, false, english),
-              QStringLiteral("536870912 Bytes"));
+              QStringLiteral("536,870,912 Bytes"));
     EXPECT_EQ(SystemFacts::formatMemory(37, SystemFacts::MemoryLoad, false, english), QStringLiteral("37%"));
     EXPECT_EQ(SystemFacts::formatMemory(1000, SystemFacts::TotalPhysical, true, english), QStringLiteral(" KB"));
     EXPECT_EQ(SystemFacts::formatMemory(0, SystemFacts::TotalPhysical, true, english), QString());
     // 64-bit figures, never capped.
     EXPECT_EQ(SystemFacts::formatMemory(64LL << 30, SystemFacts::TotalPhysical, true, english),
               QStringLiteral("67,108,864 KB"));
+    // Each language groups the digits its own way.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(SystemFacts::formatMemory(64LL << 30, SystemFacts::TotalPhysical, true, german),
+              QStringLiteral("67.108.864 KB"));
+    EXPECT_EQ(SystemFacts::formatMemory(536870912, SystemFacts::TotalPhysical, false, german),
+              QStringLiteral("536.870.912 Bytes"));
 
     const QString memInfo = QStringLiteral("MemTotal:       1000000 kB\nMemFree:  10 kB\nMemAvailable:    630000 kB\n"
                                            "SwapTotal:       200000 kB\nSwapFree:        150000 kB\n");
