@@ -12,6 +12,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -50,8 +51,13 @@ def wait_for(what, probe, timeout=WAIT):
 
 def start_x_server():
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = tempfile.TemporaryFile()
+    # -noreset: the server would reset whenever its last client left (the accessibility bus's launcher
+    # looks in and goes), cutting off a client that connects just then.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"],
+                            pass_fds=(write_end,), stdout=log, stderr=log)
+    xvfb.log = log
     os.close(write_end)
     # The display number ends with a line end (written apart from it): the pipe stays open until then.
     said = b""
@@ -64,7 +70,23 @@ def start_x_server():
             raise Failure("Xvfb did not say its display within %d s" % WAIT)
         said += chunk
     os.close(read_end)
-    return xvfb, ":" + said.decode().strip()
+    display = said.decode().strip()
+    # Ready means a client can connect: wait for that before anything starts on it.
+    wait_for("a connection to the X server on :%s" % display, lambda: x_server_answers(display) or xvfb.poll() is not None)
+    if xvfb.poll() is not None:
+        raise Failure("Xvfb ended as it started")
+    return xvfb, ":" + display
+
+
+def x_server_answers(display):
+    for address in ("/tmp/.X11-unix/X" + display, "\0/tmp/.X11-unix/X" + display):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+            try:
+                client.connect(address)
+                return True
+            except OSError:
+                continue
+    return False
 
 
 def outside(program_folder):
@@ -81,6 +103,10 @@ def outside(program_folder):
         try:
             inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), program_folder],
                                    env=env, timeout=4 * WAIT * len(LANGUAGES) + 60)
+            if inner.returncode != 0 and xvfb.poll() is not None:
+                xvfb.log.seek(0)
+                print("The X server ended during the test (%s):\n%s" % (xvfb.returncode, xvfb.log.read().decode(errors="replace")),
+                      file=sys.stderr)
             return inner.returncode
         except subprocess.TimeoutExpired:
             print("FAILED: the run on its own bus did not end in time", file=sys.stderr)
