@@ -250,7 +250,7 @@ void MainWindow::followNotesFile()
 void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool running)
 {
     m_users.setRestoreTold(restore.when);
-    const QLocale locale;
+    const QLocale locale = this->locale();  // the active language's way
     const auto backupTime = [&](const QString &backup) {
         const QDateTime made = Backups::timeOf(backup);
         return made.isValid() ? locale.toString(made.date(), QLocale::ShortFormat) + QLatin1Char(' ')

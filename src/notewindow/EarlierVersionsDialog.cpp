@@ -91,7 +91,8 @@ QString EarlierVersionsDialog::firstLine(const Note &note)
 void EarlierVersionsDialog::addVersion(const NoteVersion &version)
 {
     m_versions.append(version);
-    const QLocale locale;
+    // As the note window writes dates: the active language's way.
+    const QLocale locale = parentWidget() ? parentWidget()->locale() : QLocale();
     // Backups a few seconds apart are told apart by their seconds.
     const QString made = locale.toString(version.made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                          + locale.toString(version.made.time(), QStringLiteral("HH:mm:ss"));
