@@ -55,6 +55,10 @@ TEST_F(NoteWindowTest, EditMenuFollowsTheFocusAndItsRules)
     m_body->setText(QStringLiteral("hello world"));
     QMenu *edit = m_window.mainMenu(1);
     auto item = [&](int index) { return m_window.menuItem(QStringLiteral("mnuEdit"), index); };
+    // Redo stands right after Undo.
+    ASSERT_GE(edit->actions().size(), 2);
+    EXPECT_EQ(edit->actions().at(0), item(0));
+    EXPECT_EQ(edit->actions().at(1), item(8));
 
     // In the short text, the menu and the toolbar act on the short text, and agree.
     m_shortText->setText(QStringLiteral("short words"));
