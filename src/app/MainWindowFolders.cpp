@@ -275,6 +275,11 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
     }
     // What this user had changed before the restore and what came back in its place.
     const QList<Note> kept = m_notes.readAllFromCopy(restore.kept);
+    // That backup is gone or cannot be read: nothing can be said of the notes.
+    if (kept.isEmpty()) {
+        showMessage(text, false, 83);
+        return;
+    }
     QList<Note> restored = restore.from.isEmpty() ? QList<Note>() : m_notes.readAllFromCopy(restore.from);
     if (restored.isEmpty())
         restored = m_notes.readAllNotes();

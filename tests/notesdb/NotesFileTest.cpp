@@ -1,4 +1,7 @@
+#include "notesdb/NotesFileUsers.h"
 #include "tests/notesdb/NotesFixture.h"
+
+#include <QFile>
 
 // The notes file as a file: permissions, passwords, locks, damage, and a writer killed mid-write.
 namespace {
@@ -419,4 +422,48 @@ TEST_F(Notes, ConfiguredPasswordsWithSeparatorsOpenWithoutAPrompt)
         EXPECT_TRUE(prompted.openDatabaseFile(m_path)) << value;
         EXPECT_EQ(asked.userAsks, 1) << value;
     }
+}
+
+namespace {
+
+// The last restore, beside the notes file: who and when in the two lines older
+// programs read, then the backup restored and the one made before it; and,
+// per user, which restore they were told of.
+TEST_F(Notes, TheRestoreRecordNamesItsBackupsAndOlderRecordsStillRead)
+{
+    const QDateTime when(QDate(2027, 3, 4), QTime(10, 0), Qt::UTC);
+    NotesFileUsers bob;
+    bob.start(m_path, QStringLiteral("bob"));
+    ASSERT_TRUE(bob.refresh(when));
+    bob.recordRestore(QStringLiteral("bob"), when, QStringLiteral("/b/quillbox-2027-03-01-080000.MDB"),
+                      QStringLiteral("/b/quillbox-2027-03-04-100000.MDB"));
+    const QString record = NotesFileUsers::folderFor(m_path) + QStringLiteral("/restored");
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    f.close();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(0), QStringLiteral("bob"));
+    EXPECT_EQ(QDateTime::fromString(lines.at(1), Qt::ISODate), when);
+    NotesFileUsers alice;
+    alice.start(m_path, QStringLiteral("alice"));
+    NotesFileUsers::Restore last = alice.lastRestore();
+    EXPECT_EQ(last.by, QStringLiteral("bob"));
+    EXPECT_EQ(last.when, when);
+    EXPECT_EQ(last.from, QStringLiteral("/b/quillbox-2027-03-01-080000.MDB"));
+    EXPECT_EQ(last.kept, QStringLiteral("/b/quillbox-2027-03-04-100000.MDB"));
+    // Told to alice, not yet to bob.
+    EXPECT_FALSE(alice.restoreTold().isValid());
+    alice.setRestoreTold(when);
+    EXPECT_EQ(alice.restoreTold(), when);
+    EXPECT_FALSE(bob.restoreTold().isValid());
+    // As an older program wrote it: who and when, no backups.
+    TestEnvironment::writeFile(record, "carol\n2027-03-05T09:00:00Z\n");
+    last = alice.lastRestore();
+    EXPECT_EQ(last.by, QStringLiteral("carol"));
+    EXPECT_TRUE(last.isSet());
+    EXPECT_TRUE(last.from.isEmpty());
+    EXPECT_TRUE(last.kept.isEmpty());
+}
+
 }
