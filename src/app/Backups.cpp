@@ -4,6 +4,7 @@
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
 #include "util/Clock.h"
+#include "util/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,7 +22,8 @@ const QString kSuffix = QStringLiteral(".MDB");
 // A folder we may make files in, that is no link to somewhere else.
 bool usableFolder(const QString &folder)
 {
-    if (FileSystem::isSymLink(folder))
+    // Shared with the file's other users: no link, and not open to everyone's writing unless sticky.
+    if (const FolderState state = sharedFolderState(folder); state != FolderState::Usable && state != FolderState::Missing)
         return false;
     if (FileSystem::folderExists(folder))
         return QFileInfo(folder).isWritable();
@@ -48,10 +50,12 @@ void Backups::setNotesFile(const QString &notesFile, const QString &dataFolder)
 {
     const QFileInfo file(notesFile);
     const QString beside = file.absolutePath() + QStringLiteral("/backups");
+    m_private = false;
     if (usableFolder(beside)) {
         m_folder = beside;
         return;
     }
+    m_private = true;
     // A folder of the file's own: backups of two files never mix.
     const QByteArray hash = QCryptographicHash::hash(notesFile.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
     m_folder = dataFolder + QStringLiteral("/backups/") + file.completeBaseName() + QLatin1Char('-')
@@ -69,6 +73,10 @@ QDateTime Backups::timeOf(const QString &fileName)
 QStringList Backups::files() const
 {
     QStringList names;
+    // Nothing is read from (or removed in) a folder that is not what it should be.
+    const FolderState state = m_private ? privateFolderState(m_folder) : sharedFolderState(m_folder);
+    if (state != FolderState::Usable)
+        return names;
     // Regular files only: a link in the folder is nobody's backup, and never removed.
     const QStringList found = QDir(m_folder).entryList({kPrefix + QLatin1Char('*') + kSuffix},
                                                        QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::Reversed);
@@ -149,6 +157,17 @@ int Backups::clearLeftovers()
 
 bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QString *made, const QString &spared)
 {
+    FolderState found = FolderState::Missing;
+    QString aside;
+    if (m_private && !makePrivateFolder(m_folder, &found, &aside)) {
+        // This user's own backups go nowhere another hand could reach.
+        DbError e = DbError::make(DbErr::CannotOpen, m_folder);
+        e.systemError = EACCES;
+        return DbError::report(error, e);
+    }
+    if (!aside.isEmpty())
+        qWarning("The backup folder %s was not this user's alone; it was moved to %s.", qPrintable(m_folder),
+                 qPrintable(aside));
     if (!FileSystem::folderExists(m_folder)) {
         QDir().mkpath(QFileInfo(m_folder).absolutePath());
         // Those who may write the notes file may also find its backups.

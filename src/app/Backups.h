@@ -64,4 +64,5 @@ private:
 
     NotesDatabase &m_notes;
     QString m_folder;
+    bool m_private = false;  // in the data folder, this user's alone (else beside the notes file, shared)
 };

@@ -64,6 +64,8 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     m_versions.setTexts([this](int number, const QString &english) { return getResourceString(number, english); });
     m_session = std::make_unique<NoteSession>(m_notes, static_cast<NoteSessionHost &>(*this));
     connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
+    connect(m_session.get(), &NoteSession::recoveryCopySetAside, this,
+            [this](const RecoveryStore::Aside &aside) { tellSetAside({aside}); });
     connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
         m_wall->showNoteFolder(NoteFolder::fromNote(note));
     });

@@ -185,6 +185,10 @@ private:
     // Offers the recovery copies a crash or a failed quit left for the open notes file.
     void offerRecovery();
     void openNextRecovered();
+    // Names copies set aside, and folders not used for copies, in a message each.
+    void tellSetAside(const QList<RecoveryStore::Aside> &aside);
+    void tellOddFolders();
+    QString asideLine(const RecoveryStore::Aside &aside) const;
 
     StartupEnvironment m_environment;
     QString m_programFolder;

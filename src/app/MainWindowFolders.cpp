@@ -8,6 +8,7 @@
 #include "notewindow/NoteWindow.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
+#include "util/SystemText.h"
 #include "util/WindowHelpers.h"
 
 #include <QEvent>
@@ -137,8 +138,14 @@ void MainWindow::startFollowing()
     m_notes.users = &m_users;
     m_followedStamp = m_notes.fileStamp();
     // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
-    if (!m_recovery)
+    if (!m_recovery) {
         m_recovery = std::make_unique<RecoveryStore>(m_dataFolder + QStringLiteral("/recovery"));
+        // An odd folder met while copies are written is named once the window is free to speak.
+        connect(m_recovery.get(), &RecoveryStore::oddFolderFound, this, [this] {
+            if (!m_starting)
+                tellOddFolders();
+        });
+    }
     m_session->setRecovery(m_recovery.get());
     // The rest waits until the window is up: the start shows the wall first.
     QTimer::singleShot(0, this, [this] {
@@ -322,19 +329,86 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
 
 // ------------------------------------------------------------ recovery after a crash
 
+QString MainWindow::asideLine(const RecoveryStore::Aside &aside) const
+{
+    QString why;
+    switch (aside.fault) {
+    case RecoveryStore::Fault::Damaged:
+        why = getResourceString(137, QStringLiteral("damaged or cut short"));
+        break;
+    case RecoveryStore::Fault::NotAFile:
+        why = getResourceString(138, QStringLiteral("not a file"));
+        break;
+    case RecoveryStore::Fault::TooLarge:
+        why = getResourceString(139, QStringLiteral("%1, larger than a note can be"))
+                  .arg(locale().formattedDataSize(aside.size, 1, QLocale::DataSizeTraditionalFormat));
+        break;
+    case RecoveryStore::Fault::Unreadable:
+        why = systemErrorText(aside.error, [this](int n, const QString &english) { return getResourceString(n, english); });
+        break;
+    case RecoveryStore::Fault::NoSuchNote:
+        why = getResourceString(140, QStringLiteral("the notes file has no such note"));
+        break;
+    case RecoveryStore::Fault::NotOpened:
+        why = getResourceString(141, QStringLiteral("its note could not be opened"));
+        break;
+    }
+    const QString where = aside.movedTo.isEmpty()
+                              ? getResourceString(144, QStringLiteral("could not be moved; it stays where it is"))
+                              : getResourceString(136, QStringLiteral("now %1")).arg(aside.movedTo);
+    return aside.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
+}
+
+void MainWindow::tellSetAside(const QList<RecoveryStore::Aside> &aside)
+{
+    if (aside.isEmpty() || m_terminationRequested)
+        return;
+    QStringList lines;
+    for (const RecoveryStore::Aside &a : aside)
+        lines << asideLine(a);
+    m_messages.show(getResourceString(91, QStringLiteral("These recovery copies cannot be restored. They were moved "
+                                                         "aside and will not be offered again; nothing was deleted:")),
+                    true, lines);
+}
+
+void MainWindow::tellOddFolders()
+{
+    if (!m_recovery || m_terminationRequested)
+        return;
+    const QList<RecoveryStore::OddFolder> odd = m_recovery->takeOddFolders();
+    if (odd.isEmpty())
+        return;
+    QStringList lines;
+    for (const RecoveryStore::OddFolder &f : odd) {
+        const QString why = f.state == FolderState::Link         ? getResourceString(132, QStringLiteral("it is a link"))
+                            : f.state == FolderState::OtherOwner ? getResourceString(133, QStringLiteral("it belongs to another user"))
+                            : f.state == FolderState::OpenToOthers
+                                ? getResourceString(134, QStringLiteral("other users may put files in it"))
+                                : getResourceString(135, QStringLiteral("it is not a folder"));
+        const QString where = f.movedTo.isEmpty()
+                                  ? getResourceString(144, QStringLiteral("could not be moved; it stays where it is"))
+                                  : getResourceString(136, QStringLiteral("now %1")).arg(f.movedTo);
+        lines << f.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
+    }
+    m_messages.show(getResourceString(131, QStringLiteral("Quillbox did not use these folders for its recovery copies "
+                                                          "and keeps them in a folder of its own; nothing in them was "
+                                                          "read or deleted:")),
+                    true, lines);
+}
+
 void MainWindow::offerRecovery()
 {
     if (!m_recovery || !m_session || m_notes.readOnly || m_shutDown)
         return;
-    QStringList damaged;
-    const QList<RecoveryCopy> copies = m_recovery->copiesFor(m_notes.databaseFile, &damaged);
-    if (!damaged.isEmpty())
-        showMessage(getResourceString(91, QStringLiteral("These recovery copies could not be read; they were moved "
-                                                         "aside, nothing was deleted:"))
-                        + QStringLiteral("\r\n") + damaged.join(QStringLiteral("\r\n")),
-                    true, 91);
+    QList<RecoveryStore::Aside> aside;
+    const QList<RecoveryCopy> copies = m_recovery->copiesFor(m_notes.databaseFile, &aside);
     QList<RecoveryCopy> offered;
     for (const RecoveryCopy &copy : copies) {
+        // A note the file does not have cannot take the text: set aside once, never offered again.
+        if (m_wall->indexOfNote(copy.mine.number) < 0) {
+            aside << m_recovery->setAside(copy, RecoveryStore::Fault::NoSuchNote);
+            continue;
+        }
         // A copy whose text the notes file holds already has nothing left to give.
         const NoteRead stored = m_notes.readNote(copy.mine.number);
         if (stored.ok && copy.sameAs(stored.note))
@@ -342,32 +416,51 @@ void MainWindow::offerRecovery()
         else
             offered.append(copy);
     }
+    tellOddFolders();
+    tellSetAside(aside);
     if (offered.isEmpty())
         return;
-    QString list;
+    QStringList items;
     for (const RecoveryCopy &c : std::as_const(offered))
-        list += QStringLiteral("\r\n") + (c.mine.title.isEmpty() ? getResourceString(12, QStringLiteral("No.")) + QLatin1Char(' ') + locale().toString(c.mine.number) : c.mine.title)
-                + QStringLiteral(" \u2014 ") + locale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
-                + QStringLiteral(", ") + locale().formattedDataSize((c.mine.shortText + c.mine.body).toUtf8().size(), 1,
-                                                                   QLocale::DataSizeTraditionalFormat);
-    const int answer = m_messages.ask(
-        getResourceString(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. Restore "
-                                             "them (each opens with the recovered text, written when you close it), or "
-                                             "discard them?"))
-            + list,
-        {getResourceString(93, QStringLiteral("&Restore")), getResourceString(94, QStringLiteral("&Discard"))}, 0);
-    if (answer == 1) {
-        // Nothing is deleted without a second word; kept, they are offered again next time.
+        items << (c.mine.title.isEmpty() ? getResourceString(12, QStringLiteral("No.")) + QLatin1Char(' ')
+                                                 + locale().toString(c.mine.number)
+                                           : c.mine.title.simplified())
+                     + QStringLiteral(" \u2014 ") + locale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
+                     + QStringLiteral(", ")
+                     + locale().formattedDataSize((c.mine.shortText + c.mine.body).toUtf8().size(), 1,
+                                                  QLocale::DataSizeTraditionalFormat);
+    // Every answer ends the question; nothing goes without a second word, and Cancel comes back here.
+    for (;;) {
+        if (m_terminationRequested || m_shutDown)
+            return;  // kept for the next start
+        const int answer = m_messages.ask(
+            getResourceString(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. "
+                                                 "Restore them (each opens with the recovered text, written when you "
+                                                 "close it), discard them, or decide later (a note you open meanwhile "
+                                                 "shows its recovered text)?")),
+            {getResourceString(93, QStringLiteral("&Restore")), getResourceString(94, QStringLiteral("&Discard")),
+             getResourceString(142, QStringLiteral("&Later"))},
+            0, items);
+        if (m_terminationRequested || m_shutDown)
+            return;
+        if (answer == 0) {
+            m_session->openRecovered(offered);
+            openNextRecovered();
+            return;
+        }
+        if (answer != 1) {
+            m_session->keepWaiting(offered);
+            return;
+        }
         if (m_messages.ask(getResourceString(95, QStringLiteral("Discard the recovered text of these notes for good?")),
-                      {getResourceString(94, QStringLiteral("&Discard")), getResourceString(70, QStringLiteral("&Cancel"))},
-                      1)
-            == 0)
+                           {getResourceString(94, QStringLiteral("&Discard")), getResourceString(70, QStringLiteral("&Cancel"))},
+                           1)
+            == 0) {
             for (const RecoveryCopy &c : std::as_const(offered))
                 m_recovery->remove(c);
-        return;
+            return;
+        }
     }
-    m_session->openRecovered(offered);
-    openNextRecovered();
 }
 
 void MainWindow::openNextRecovered()

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cerrno>
+
 namespace {
 
 QString stamp(const QDateTime &when, const QLocale &locale)
@@ -25,9 +27,10 @@ QString stamp(const QDateTime &when, const QLocale &locale)
 NoteSession::NoteSession(NotesDatabase &notes, NoteSessionHost &host, QObject *parent)
     : QObject(parent), m_notes(notes), m_host(host)
 {
-    m_copyAfter.setSingleShot(true);
-    m_copyAfter.setInterval(kCopyAfterMs);
-    connect(&m_copyAfter, &QTimer::timeout, this, &NoteSession::copyForRecovery);
+    m_copyClock.setSingleShot(true);
+    m_copyClock.setTimerType(Qt::PreciseTimer);
+    m_copyClock.setInterval(kCopyClockMs);
+    connect(&m_copyClock, &QTimer::timeout, this, &NoteSession::copyForRecovery);
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
         // Not while a backup holds the file: the mark waits for the next round.
@@ -107,19 +110,14 @@ void NoteSession::noteChanged()
 {
     if (!m_recovery || m_notes.readOnly || m_number <= 0)
         return;
-    // Soon after the typing pauses, and at least every so often while it goes on.
-    if (!m_copySince.isValid())
-        m_copySince.start();
-    if (m_copySince.elapsed() >= kCopyAtLeastMs)
-        copyForRecovery();
-    else
-        m_copyAfter.start();
+    // A ceiling, not a pause: later keys do not push the copy back.
+    if (!m_copyClock.isActive())
+        m_copyClock.start();
 }
 
 void NoteSession::copyForRecovery()
 {
-    m_copyAfter.stop();
-    m_copySince.invalidate();
+    m_copyClock.stop();
     if (!m_recovery || !m_window || m_number <= 0 || !m_window->dataHasChanged() || m_notes.readOnly)
         return;
     if (m_identity.isEmpty())
@@ -136,7 +134,10 @@ void NoteSession::copyWritten(const QString &notesFile, int number, int error)
         return;
     if (error != 0) {
         const auto tr = [this](int n, const QString &english) { return text(n, english); };
-        m_copyNotice = text(90, QStringLiteral("Changes not yet safe: %1")).arg(systemErrorText(error, tr));
+        // ENOTDIR: something that is no folder of this user's stands where the copies go, and would not move.
+        const QString why = error == ENOTDIR ? text(143, QStringLiteral("the folder for recovery copies cannot be used"))
+                                             : systemErrorText(error, tr);
+        m_copyNotice = text(90, QStringLiteral("Changes not yet safe: %1")).arg(why);
         m_window->showNotice(m_copyNotice);
     } else if (!m_copyNotice.isEmpty()) {
         m_copyNotice.clear();
@@ -146,8 +147,7 @@ void NoteSession::copyWritten(const QString &notesFile, int number, int error)
 
 void NoteSession::discardCopy()
 {
-    m_copyAfter.stop();
-    m_copySince.invalidate();
+    m_copyClock.stop();
     if (m_recovery && m_number > 0)
         m_recovery->discard(m_notes.databaseFile, m_number);
     if (!m_copyNotice.isEmpty() && m_window) {
@@ -159,21 +159,41 @@ void NoteSession::discardCopy()
 bool NoteSession::openRecovered(const QList<RecoveryCopy> &copies)
 {
     m_recovered = copies;
+    m_openInTurn = true;
     return openNextRecovered();
+}
+
+void NoteSession::keepWaiting(const QList<RecoveryCopy> &copies)
+{
+    m_recovered = copies;
+    m_openInTurn = false;
+}
+
+std::optional<RecoveryCopy> NoteSession::takeWaiting(int number)
+{
+    for (qsizetype i = 0; i < m_recovered.size(); ++i)
+        if (m_recovered.at(i).mine.number == number)
+            return m_recovered.takeAt(i);
+    return std::nullopt;
 }
 
 bool NoteSession::openNextRecovered()
 {
-    if (m_recovered.isEmpty())
-        return false;
-    const RecoveryCopy copy = m_recovered.takeFirst();
-    if (!open(copy.mine.number))
-        return false;
-    // The stored note is the base where it is still what the copy was edited from.
-    m_base = copy.baseAgainst(m_base);
-    m_window->setNote(copy.recovered());
-    m_window->setDataHasChanged(true);
-    return true;
+    while (!m_recovered.isEmpty()) {
+        const RecoveryCopy copy = m_recovered.first();
+        // Open takes the copy and shows its text.
+        if (open(copy.mine.number)) {
+            static_cast<void>(takeWaiting(copy.mine.number));
+            return true;
+        }
+        if (!m_readFailed)
+            return false;  // the note shown could not be stored and stays; the copy waits
+        // It said why; a copy that cannot be restored is set aside once, not offered again.
+        static_cast<void>(takeWaiting(copy.mine.number));
+        if (m_recovery)
+            emit recoveryCopySetAside(m_recovery->setAside(copy, RecoveryStore::Fault::NotOpened));
+    }
+    return false;
 }
 
 NoteSession::Store NoteSession::storeShown()
@@ -273,6 +293,7 @@ void NoteSession::release()
 
 bool NoteSession::open(int number)
 {
+    m_readFailed = false;
     m_window = m_host.loadNoteWindow();
     if (!m_window)
         return false;
@@ -283,6 +304,7 @@ bool NoteSession::open(int number)
         return true;
     // The new note first: while it cannot be read, the note shown stays as it is.
     const NoteRead read = m_notes.readNote(number);
+    m_readFailed = !read.ok;
     if (!read.ok) {
         m_host.tell(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
                         .arg(reasonFor(read.error)),
@@ -294,12 +316,19 @@ bool NoteSession::open(int number)
     if (m_number != number) {
         release();
     }
-    m_copyAfter.stop();
-    m_copySince.invalidate();
+    m_copyClock.stop();
     m_number = number;
     m_base = read.note;
     m_window->setNote(read.note);
     m_window->setReadOnly(m_notes.readOnly);
+    // A copy still waiting holds text the notes file does not: it comes up as
+    // unsaved changes against what it was edited from, so nothing is lost
+    // whatever the user does next (and the copy stays until the text is stored).
+    if (const std::optional<RecoveryCopy> copy = takeWaiting(number); copy && !m_notes.readOnly) {
+        m_base = copy->baseAgainst(read.note);
+        m_window->setNote(copy->recovered());
+        m_window->setDataHasChanged(true);
+    }
     const InUseMark other = m_notes.markInUse(number, true);
     if (other.isSet())
         m_window->showNotice(text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
@@ -316,11 +345,11 @@ bool NoteSession::close()
     if (!storeChanges())
         return false;
     release();
-    m_copyAfter.stop();
+    m_copyClock.stop();
     m_number = 0;
     m_base = Note();
     // The next recovered note opens once this window has gone.
-    if (!m_recovered.isEmpty())
+    if (m_openInTurn && !m_recovered.isEmpty())
         QTimer::singleShot(0, this, [this] { emit recoveredNoteWaiting(); });
     return true;
 }

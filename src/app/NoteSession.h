@@ -4,11 +4,14 @@
 #include "notesdb/Note.h"
 #include "notesdb/NoteMerge.h"
 #include "notesdb/RecoveryCopy.h"
+#include "notesdb/RecoveryStore.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <optional>
 
 class NotesDatabase;
 class RecoveryStore;
@@ -30,10 +33,12 @@ public:
 
     // Marks are refreshed this often while the note is open.
     static constexpr int kRefreshMs = 2 * 60 * 1000;
-    // A changed note's recovery copy is written this long after the last
-    // change, and at least this often while typing goes on.
-    static constexpr int kCopyAfterMs = 2000;
-    static constexpr int kCopyAtLeastMs = 30 * 1000;
+    // A changed note's recovery copy is on disk at most this long after any
+    // change, however the typing goes on: the first change after a copy starts
+    // a clock that is not restarted by later keys. The clock runs shorter than
+    // the promise so that taking the text out and writing it fit inside it.
+    static constexpr int kCopyWithinMs = 2000;
+    static constexpr int kCopyClockMs = 1500;
     // Conflicts answered at a termination before the note goes to a recovery copy instead.
     static constexpr int kMostRoundsEnding = 3;
 
@@ -59,7 +64,9 @@ public:
     bool openRecovered(const QList<RecoveryCopy> &copies);
     // Opens the next recovered note that waits; false when none does (or it could not be read).
     bool openNextRecovered();
-    // A recovered note waits for the note window.
+    // Copies the user put off: none opens by itself, but a note opened while
+    // its copy waits shows the recovered text, never the stored one over it.
+    void keepWaiting(const QList<RecoveryCopy> &copies);
     // Writes the window's note as a recovery copy soon, beside the window.
     void copyForRecovery();
 
@@ -77,6 +84,8 @@ signals:
     void noteWritten(const Note &note);
     // The note window closed and a recovered note waits to be opened.
     void recoveredNoteWaiting();
+    // A recovered note could not be opened: its copy was set aside.
+    void recoveryCopySetAside(const RecoveryStore::Aside &aside);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,6 +104,8 @@ private:
     void noteChanged();
     void copyWritten(const QString &notesFile, int number, int error);
     void discardCopy();
+    // The copy of number waiting to be restored, taken out of the waiting ones.
+    std::optional<RecoveryCopy> takeWaiting(int number);
     QString text(int number, const QString &english) const;
 
     NotesDatabase &m_notes;
@@ -108,8 +119,9 @@ private:
     QTimer m_refresh;
     RecoveryStore *m_recovery = nullptr;
     QString m_identity;      // of the notes file, for the copies
-    QTimer m_copyAfter;      // the pause after the last change
-    QElapsedTimer m_copySince;  // since the last copy, while changes go on
+    QTimer m_copyClock;      // runs from the first change after a copy
     QString m_copyNotice;    // the line the window shows while a copy fails
-    QList<RecoveryCopy> m_recovered;
+    QList<RecoveryCopy> m_recovered;  // copies not yet in a window
+    bool m_openInTurn = false;        // each opens as the last one's window closes
+    bool m_readFailed = false;        // the last open could not read its note
 };

@@ -10,6 +10,10 @@
 // a note value is always whole.
 struct Note
 {
+    // The most text a note is meant to hold, as UTF-8: what is larger is no
+    // note's text, and is not read as one.
+    static constexpr qint64 kLargestBodyBytes = qint64(64) << 20;
+
     int number = 0;
     QString title;
     QString shortText;

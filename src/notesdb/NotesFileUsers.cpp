@@ -1,6 +1,7 @@
 #include "notesdb/NotesFileUsers.h"
 
 #include "platform/core/FileSystem.h"
+#include "util/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +69,14 @@ QString NotesFileUsers::folderFor(const QString &notesFile)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".users");
 }
 
+bool NotesFileUsers::soundFolder() const
+{
+    // Shared by the file's users, so owned by whoever made it: but no link, and
+    // not open to everyone's writing without the sticky bit (anyone could forge a mark there).
+    const FolderState state = sharedFolderState(m_folder);
+    return state == FolderState::Usable || state == FolderState::Missing;
+}
+
 bool NotesFileUsers::isStale(const ProcessIdentity &owner, const QDateTime &dated, const QDateTime &now,
                              int staleSeconds)
 {
@@ -90,7 +99,7 @@ void NotesFileUsers::start(const QString &notesFile, const QString &user)
 
 bool NotesFileUsers::refresh(const QDateTime &now)
 {
-    if (m_folder.isEmpty())
+    if (m_folder.isEmpty() || !soundFolder())
         return false;
     // Whoever may write the notes file may leave a mark beside it, and read the others'.
     if (!FileSystem::folderExists(m_folder) && FileSystem::makeDirectory(m_folder, 0700) == 0)
@@ -113,7 +122,7 @@ void NotesFileUsers::withdraw()
 QList<NotesFileUsers::OtherReader> NotesFileUsers::freshMarks(const QDateTime &now, QList<int> *notes) const
 {
     QList<OtherReader> marks;
-    if (m_folder.isEmpty())
+    if (m_folder.isEmpty() || !soundFolder())
         return marks;
     const QDir folder(m_folder);
     for (const QString &name : folder.entryList({QLatin1Char('*') + kMarkSuffix}, QDir::Files)) {
@@ -148,7 +157,8 @@ void NotesFileUsers::recordRestore(const QString &user, const QDateTime &now, co
     const QString path = m_folder + QLatin1Char('/') + kRestoreRecord;
     // Who and when first, as older readers expect; then which backup came back and which kept the file as it was.
     const QByteArray text = record(user, now) + from.toUtf8() + '\n' + kept.toUtf8() + '\n';
-    if (!m_folder.isEmpty() && FileSystem::folderExists(m_folder) && FileSystem::replaceFile(path, text) == 0)
+    if (!m_folder.isEmpty() && FileSystem::folderExists(m_folder) && soundFolder()
+        && FileSystem::replaceFile(path, text) == 0)
         static_cast<void>(FileSystem::shareLike(path, m_notesFile));
 }
 
@@ -156,7 +166,7 @@ NotesFileUsers::Restore NotesFileUsers::lastRestore() const
 {
     Restore r;
     const QString path = m_folder + QLatin1Char('/') + kRestoreRecord;
-    if (m_folder.isEmpty() || !readRecord(path, &r.by, &r.when))
+    if (m_folder.isEmpty() || !soundFolder() || !readRecord(path, &r.by, &r.when))
         return {};
     QFile f(path);
     if (f.open(QIODevice::ReadOnly)) {

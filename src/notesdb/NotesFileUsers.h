@@ -71,6 +71,8 @@ public:
     static bool isStale(const ProcessIdentity &owner, const QDateTime &dated, const QDateTime &now, int staleSeconds);
 
 private:
+    // The marks folder may be read and written: no link, no folder anyone may write in.
+    bool soundFolder() const;
     // The fresh marks of other programs, with the note each shows.
     QList<OtherReader> freshMarks(const QDateTime &now, QList<int> *notes) const;
 

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 RecoveryStore::RecoveryStore(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder)
@@ -72,7 +75,7 @@ void RecoveryStore::run()
         const QString path = m_folder + QLatin1Char('/') + name;
         if (!job.copy || job.copy->sameAs(job.stored)) {
             // Back to what is stored, or stored: nothing left to recover.
-            if (QFile::remove(path))
+            if (privateFolderState(m_folder) == FolderState::Usable && QFile::remove(path))
                 FileSystem::syncFolder(m_folder);
             continue;
         }
@@ -86,13 +89,76 @@ void RecoveryStore::run()
     }
 }
 
-int RecoveryStore::write(const QString &folder, const RecoveryCopy &copy, QString *path) const
+void RecoveryStore::noteOdd(const QString &path, FolderState state, const QString &movedTo)
 {
-    if (!FileSystem::folderExists(folder)) {
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        if (const int made = FileSystem::makeDirectory(folder, 0700); made != 0 && !FileSystem::folderExists(folder))
-            return made;
+    {
+        std::lock_guard<std::mutex> lock(m_oddMutex);
+        if (m_oddSeen.contains(path) && movedTo.isEmpty())
+            return;
+        m_oddSeen << path;
+        m_odd.append(OddFolder{path, state, movedTo});
     }
+    QMetaObject::invokeMethod(this, [this] { emit oddFolderFound(); }, Qt::QueuedConnection);
+}
+
+QList<RecoveryStore::OddFolder> RecoveryStore::takeOddFolders()
+{
+    std::lock_guard<std::mutex> lock(m_oddMutex);
+    return std::exchange(m_odd, {});
+}
+
+bool RecoveryStore::usable(const QString &folder, bool make)
+{
+    const FolderState state = privateFolderState(folder);
+    if (state == FolderState::Usable)
+        return true;
+    if (state == FolderState::Missing && !make)
+        return false;
+    FolderState found = FolderState::Missing;
+    QString aside;
+    const bool made = makePrivateFolder(folder, &found, &aside);
+    if (found != FolderState::Missing && found != FolderState::Usable)
+        noteOdd(folder, found, aside);
+    return made;
+}
+
+QString RecoveryStore::fallbackForWriting()
+{
+    const QString plain = fallbackFolder();
+    if (usable(plain, true))
+        return plain;
+    // Another user's folder under this user's name stays where it is: a fresh one of a name nobody can foresee.
+    for (const QString &other : fallbacksForReading())
+        if (other != plain)
+            return other;
+    QByteArray pattern = QFile::encodeName(plain) + ".XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    return QFile::decodeName(pattern);
+}
+
+QStringList RecoveryStore::fallbacksForReading()
+{
+    QStringList folders;
+    const QString plain = fallbackFolder();
+    if (usable(plain, false))
+        folders << plain;
+    const QFileInfo base(plain);
+    const QDir temp = base.dir();
+    for (const QString &name :
+         temp.entryList({base.fileName() + QStringLiteral(".??????")}, QDir::AllEntries | QDir::System | QDir::Hidden)) {
+        const QString path = temp.filePath(name);
+        // Only folders this user made: nobody else can make one owned by this user.
+        if (privateFolderState(path) == FolderState::Usable)
+            folders << path;
+    }
+    return folders;
+}
+
+int RecoveryStore::write(const QString &folder, const RecoveryCopy &copy, QString *path)
+{
+    if (!usable(folder, true))
+        return FileSystem::factsOf(folder).exists ? ENOTDIR : EACCES;
     *path = folder + QLatin1Char('/') + copy.fileName();
     const int error = FileSystem::replaceFile(*path, copy.encode(), 0600);
     if (error == 0)
@@ -112,47 +178,89 @@ QString RecoveryStore::writeNow(const RecoveryCopy &copy, int *error, bool fallb
     *error = write(m_folder, copy, &path);
     if (*error != 0 && fallback) {
         const int first = *error;
-        *error = write(fallbackFolder(), copy, &path);
+        const QString other = fallbackForWriting();
+        *error = other.isEmpty() ? first : write(other, copy, &path);
         if (*error != 0)
             *error = first;
     }
     return *error == 0 ? path : QString();
 }
 
-QList<RecoveryCopy> RecoveryStore::copiesFor(const QString &notesFile, QStringList *damaged)
+RecoveryStore::Read RecoveryStore::readCopy(const QString &path)
+{
+    Read r;
+    r.aside.path = path;
+    QByteArray bytes;
+    qint64 size = 0;
+    const int error = FileSystem::readRegularFile(path, kLargestCopyBytes, &bytes, &size);
+    r.aside.size = size;
+    if (error != 0) {
+        r.aside.fault = error == ENOTSUP ? Fault::NotAFile : error == EFBIG ? Fault::TooLarge : Fault::Unreadable;
+        r.aside.error = error;
+        return r;
+    }
+    QString why;
+    if (!RecoveryCopy::decode(bytes, &r.copy, &why)) {
+        r.aside.detail = why;
+        return r;
+    }
+    if (r.copy.fileName() != QFileInfo(path).fileName()) {
+        r.aside.detail = QStringLiteral("its name is not that of the note it holds");
+        return r;
+    }
+    r.copy.path = path;
+    r.ok = true;
+    return r;
+}
+
+RecoveryStore::Aside RecoveryStore::moveAside(const QString &path, Fault fault, const QString &detail, qint64 size)
+{
+    Aside aside{path, QString(), fault, detail, size};
+    // Never deleted without the user's word: moved aside, and named, into
+    // damaged/ of its own folder (a rename never crosses file systems).
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString damaged = folder + QStringLiteral("/damaged");
+    if (!usable(folder, false) || !usable(damaged, true))
+        return aside;
+    QString target = damaged + QLatin1Char('/') + QFileInfo(path).fileName();
+    // An earlier one of the same name stays too.
+    for (int n = 2; FileSystem::factsOf(target).exists; ++n)
+        target = damaged + QLatin1Char('/') + QFileInfo(path).fileName() + QStringLiteral(".%1").arg(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0) {
+        aside.movedTo = target;
+        FileSystem::syncFolder(QFileInfo(path).absolutePath());
+    }
+    return aside;
+}
+
+QList<RecoveryCopy> RecoveryStore::copiesFor(const QString &notesFile, QList<Aside> *setAside)
 {
     QList<RecoveryCopy> copies;
-    for (const QString &folderPath : {m_folder, fallbackFolder()}) {
-        // A start with no copies does no more than this one look.
-        if (!FileSystem::folderExists(folderPath))
-            continue;
+    QStringList folders;
+    // A start with no copies does no more than a look or two.
+    if (usable(m_folder, false))
+        folders << m_folder;
+    folders << fallbacksForReading();
+    for (const QString &folderPath : std::as_const(folders)) {
         const QDir folder(folderPath);
         // A copy killed while it was written left only its temporary file: the copy before it stands.
         for (const QString &name : folder.entryList({QStringLiteral("*.recovery.??????")}, QDir::Files | QDir::Hidden))
-            QFile::remove(folder.filePath(name));
-        for (const QString &name : folder.entryList({QStringLiteral("*.recovery")}, QDir::Files)) {
-            const QString path = folder.filePath(name);
-            QFile file(path);
-            RecoveryCopy copy;
-            QString why;
-            bool read = file.open(QIODevice::ReadOnly) && RecoveryCopy::decode(file.readAll(), &copy, &why);
-            if (read && copy.fileName() != name) {
-                read = false;
-                why = QStringLiteral("its name is not that of the note it holds");
-            }
-            if (!read) {
-                // Never deleted without the user's word: moved aside, and named.
-                QDir().mkpath(damagedFolder());
-                const QString aside = damagedFolder() + QLatin1Char('/') + name;
-                QFile::remove(aside);
-                if (QFile::rename(path, aside) && damaged)
-                    *damaged << aside + QStringLiteral(" (") + why + QLatin1Char(')');
+            if (const FileSystem::PathFacts f = FileSystem::factsOf(folder.filePath(name)); !f.link && !f.folder)
+                QFile::remove(folder.filePath(name));
+        // Every kind of entry: a FIFO or a folder under a copy's name is set aside too.
+        for (const QString &name : folder.entryList({QStringLiteral("*.recovery")},
+                                                    QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const Read r = readCopy(folder.filePath(name));
+            if (!r.ok) {
+                Aside aside = moveAside(r.aside.path, r.aside.fault, r.aside.detail, r.aside.size);
+                aside.error = r.aside.error;
+                if (setAside)
+                    setAside->append(aside);
                 continue;
             }
-            copy.path = path;
             // Copies of other notes files stay until those files are opened.
-            if (copy.notesFile == notesFile)
-                copies.append(copy);
+            if (r.copy.notesFile == notesFile)
+                copies.append(r.copy);
         }
     }
     std::sort(copies.begin(), copies.end(),
@@ -160,8 +268,15 @@ QList<RecoveryCopy> RecoveryStore::copiesFor(const QString &notesFile, QStringLi
     return copies;
 }
 
+RecoveryStore::Aside RecoveryStore::setAside(const RecoveryCopy &copy, Fault fault)
+{
+    return moveAside(copy.path, fault, QString(), copy.size);
+}
+
 void RecoveryStore::remove(const RecoveryCopy &copy)
 {
-    if (!copy.path.isEmpty() && QFile::remove(copy.path))
+    if (copy.path.isEmpty() || privateFolderState(QFileInfo(copy.path).absolutePath()) != FolderState::Usable)
+        return;
+    if (QFile::remove(copy.path))
         FileSystem::syncFolder(QFileInfo(copy.path).absolutePath());
 }

@@ -22,10 +22,13 @@ public:
     explicit Messages(Responder responder) : m_responder(std::move(responder)) {}
     void setResponder(Responder responder) { m_responder = std::move(responder); }
 
-    void show(const QString &text, bool isError) const;
+    // items, when given, stand below the text in a list that scrolls, one
+    // line each (elided), so that any number of them leaves the box on the
+    // screen with its buttons; a responder is told them as lines of the text.
+    void show(const QString &text, bool isError, const QStringList &items = {}) const;
     // A question answered by one of its own buttons: the index of the one chosen.
-    // Enter takes defaultChoice, Escape the last one.
-    int ask(const QString &text, const QStringList &choices, int defaultChoice) const;
+    // Enter takes defaultChoice, Escape (or a box closed unanswered) the last one.
+    int ask(const QString &text, const QStringList &choices, int defaultChoice, const QStringList &items = {}) const;
 
 private:
     Responder m_responder;

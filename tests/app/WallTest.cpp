@@ -356,7 +356,7 @@ TEST_F(Wall, ShutDownKeepsANoteTheFileWillNotTake)
     m_window->close();
     // Kept as the same recovery copy a crash leaves, offered at the next start.
     RecoveryStore store(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox/recovery"));
-    QStringList damaged;
+    QList<RecoveryStore::Aside> damaged;
     const QList<RecoveryCopy> kept = store.copiesFor(notesFile, &damaged);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept.first().mine.number, 2);

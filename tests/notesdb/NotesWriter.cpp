@@ -107,7 +107,7 @@ int writeCopies(NotesDatabase &notes, char *argv[])
 int checkCopies(NotesDatabase &notes, char *argv[])
 {
     RecoveryStore store(QString::fromLocal8Bit(argv[3]));
-    QStringList damaged;
+    QList<RecoveryStore::Aside> damaged;
     const QList<RecoveryCopy> copies = store.copiesFor(notes.databaseFile, &damaged);
     std::printf("%lld whole, %lld damaged\n", static_cast<long long>(copies.size()),
                 static_cast<long long>(damaged.size()));

@@ -72,6 +72,24 @@ int replaceFile(const QString &path, const QByteArray &bytes, int newFileBits = 
 int replaceFileVia(const QString &path, const QString &temporaryPath, const QByteArray &bytes, int newFileBits = -1,
                    bool durable = true, const std::function<void()> &beforeRename = {});
 
+// What lstat says of a path itself (a link is not followed).
+struct PathFacts
+{
+    bool exists = false;
+    bool link = false;
+    bool folder = false;
+    bool ownedByUser = false;  // by the effective user
+    int mode = 0;              // the 07777 part
+};
+PathFacts factsOf(const QString &path);
+
+// Reads a whole regular file of at most maxBytes, never blocking: opened
+// without following a last link and without waiting (a FIFO or a device
+// would), then checked with fstat before a byte is read. 0 or an errno:
+// ENOTSUP for anything but a regular file (a link included), EFBIG for one
+// larger than maxBytes (its size in *size).
+int readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, qint64 *size = nullptr);
+
 // Flushes a folder's entries to disk, so a rename into it survives a power cut.
 bool syncFolder(const QString &path);
 
