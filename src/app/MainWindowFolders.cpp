@@ -11,6 +11,7 @@
 #include "util/SystemText.h"
 #include "util/WindowHelpers.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -355,7 +356,8 @@ QString MainWindow::asideLine(const RecoveryStore::Aside &aside) const
     }
     const QString where = aside.movedTo.isEmpty()
                               ? getResourceString(144, QStringLiteral("could not be moved; it stays where it is"))
-                              : getResourceString(136, QStringLiteral("now %1")).arg(aside.movedTo);
+                              : getResourceString(136, QStringLiteral("now %1"))
+                                    .arg(QFileInfo(aside.path).dir().relativeFilePath(aside.movedTo));
     return aside.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
 }
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -72,8 +73,14 @@ int askWithList(QMessageBox::Icon icon, const QString &text, const QStringList &
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const int rows = static_cast<int>(std::min<qsizetype>(items.size(), 12));
     list->setMinimumHeight(list->sizeHintForRow(0) * std::max(rows, 3) + 2 * list->frameWidth());
+    // Wide enough for the longest line where the screen allows; longer ones are elided in the middle.
+    int widest = 0;
+    for (const QString &item : items)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(item));
+    const int wanted = widest + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width()
+                       + layout->contentsMargins().left() + layout->contentsMargins().right() + 24;
     box.setMaximumSize(area.size() * 9 / 10);
-    box.resize(std::min(area.width() * 9 / 10, std::max(480, box.sizeHint().width())),
+    box.resize(std::min(area.width() * 9 / 10, std::max({480, wanted, box.sizeHint().width()})),
                std::min(area.height() * 9 / 10, box.sizeHint().height()));
     box.exec();  // Escape, or a close, rejects: the last choice
     return chosen;
