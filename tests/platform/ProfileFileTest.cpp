@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -155,6 +157,44 @@ TEST_F(ProfileFileTest, WritabilityCoversTheFileAndItsFolder)
     EXPECT_TRUE(ProfileFile::isWritable(m_path));
     EXPECT_FALSE(ProfileFile::isWritable(m_dir.filePath(QStringLiteral("missing/x.INI"))));
     EXPECT_FALSE(ProfileFile::isWritable(QString()));
+}
+
+}
+
+namespace {
+
+TEST_F(ProfileFileTest, AFileThatIsNoSettingsFileIsNeitherReadNorReplaced)
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.INI"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = m_dir.filePath(QStringLiteral("zero.INI"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    // Over the limit by one line: real settings after it would be read if the size were not checked.
+    const QString large = TestEnvironment::writeFile(
+        m_dir.filePath(QStringLiteral("large.INI")),
+        "[Options]\r\nUseRegistry=1\r\n" + QByteArray(ProfileFile::kMostBytes, ';') + "\r\n");
+    struct Case
+    {
+        const char *name;
+        QString path;
+        CheckedFile::State state;
+    } cases[] = {{"FIFO", fifo, CheckedFile::State::NotAFile},
+                 {"link to /dev/zero", zero, CheckedFile::State::NotAFile},
+                 {"too large", large, CheckedFile::State::TooLarge}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProfileFile::check(c.path), c.state);
+        EXPECT_EQ(ProfileFile::readString(c.path, QStringLiteral("Options"), QStringLiteral("UseRegistry"),
+                                          QStringLiteral("<default>")),
+                  QStringLiteral("<default>"));
+        EXPECT_FALSE(ProfileFile::writeString(c.path, QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
+                                              QStringLiteral("1,2,3,4")));
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(zero).isSymLink());
+    EXPECT_EQ(QFileInfo(large).size(), qint64(ProfileFile::kMostBytes) + 28);
 }
 
 }

@@ -90,6 +90,10 @@ PathFacts factsOf(const QString &path);
 // larger than maxBytes (its size in *size).
 int readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, qint64 *size = nullptr);
 
+// Appends bytes to a regular file (made, 0600, when missing), never blocking:
+// a FIFO, a device or a folder in its place is not written. 0 or the errno.
+[[nodiscard]] int appendToFile(const QString &path, const QByteArray &bytes);
+
 // Flushes a folder's entries to disk, so a rename into it survives a power cut.
 bool syncFolder(const QString &path);
 

@@ -1,5 +1,6 @@
 #include "platform/core/ProfileFile.h"
 
+#include "platform/core/CheckedFile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/TextCodec.h"
 
@@ -114,12 +115,13 @@ const Lines *readLines(const QString &path)
     auto found = cache().find(path);
     if (found != cache().end() && found->stamp == stamp)
         return &found->lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Never more than a settings file can sensibly be, and never a FIFO or a device.
+    const CheckedFile::Contents read = CheckedFile::read(path, ProfileFile::kMostBytes);
+    if (!read.ok()) {
         cache().remove(path);
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = read.bytes;
     // A file that changed while it was read is parsed again next time.
     Stamp after;
     if (!stampOf(path, after) || !(after == stamp))
@@ -260,6 +262,11 @@ QString ProfileFile::readString(const QString &path, const QString &section, con
     if (result.size() > room)
         result.truncate(room);
     return result;
+}
+
+CheckedFile::State ProfileFile::check(const QString &path)
+{
+    return CheckedFile(path, kMostBytes).state();
 }
 
 bool ProfileFile::isWritable(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/CheckedFile.h"
+
 #include <QString>
 
 // Profile (INI) files with the behaviour older programs expect of them:
@@ -9,6 +11,12 @@
 class ProfileFile
 {
 public:
+    // A larger file is not read (nor written): no options or settings file is near it.
+    static constexpr qint64 kMostBytes = 1 << 20;
+
+    // Whether the file can be read as one: Open, or why not (Missing when there is none).
+    static CheckedFile::State check(const QString &path);
+
     // Returns the value, or Default when the key is absent. Like the
     // fixed-buffer original, at most bufferSize - 1 characters come back.
     static QString readString(const QString &path, const QString &section, const QString &key,
