@@ -313,6 +313,7 @@ void MainWindow::initApplication()
     m_catalogue->importEntries(this);
     applyToolkitLanguage();
     m_find->retranslate();
+    reportUnreadSettings(m_settingsFile == optionsFile ? QStringList{optionsFile} : QStringList{optionsFile, m_settingsFile});
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
@@ -353,6 +354,26 @@ void MainWindow::initApplication()
     }
 }
 
+void MainWindow::reportUnreadSettings(const QStringList &files)
+{
+    for (const QString &file : files) {
+        const CheckedFile::State state = ProfileFile::check(file);
+        if (state == CheckedFile::State::Open || state == CheckedFile::State::Missing)
+            continue;
+        const CheckedFile found(file, ProfileFile::kMostBytes);
+        const QString why = notReadReason(
+            state, found.size(), found.error(),
+            getResourceString(172, QStringLiteral("its size, %1, is more than the %2 allowed")), ProfileFile::kMostBytes,
+            [this](int number, const QString &english) { return getResourceString(number, english); });
+        const QString text = getResourceString(175, QStringLiteral("The settings file %1 is not read: %2. Quillbox goes "
+                                                                   "on with its defaults."))
+                                 .arg(file, why);
+        qWarning("%s", qPrintable(text));
+        // Said once the wall is up: the start is not held by it.
+        QTimer::singleShot(0, this, [this, text] { showMessage(text, true, 175); });
+    }
+}
+
 void MainWindow::applyToolkitLanguage()
 {
     // Qt's own texts (OK and Cancel, the file and colour dialogs, key names) in the chosen language.
@@ -365,7 +386,8 @@ void MainWindow::applyToolkitLanguage()
         && m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(m_qtTranslator.get());
-    m_help.setLanguage(m_catalogue->activeLanguageId(), getResourceString(49, QStringLiteral("Quillbox Help")));
+    m_help.setLanguage(m_catalogue->activeLanguageId(), getResourceString(49, QStringLiteral("Quillbox Help")),
+                       [this](int number, const QString &english) { return getResourceString(number, english); });
     // Dates, numbers and sizes the wall and its dialogs show, as the chosen language writes them.
     setLocale(m_catalogue->locale());
     if (m_noteWindow)

@@ -153,6 +153,8 @@ private:
     void initApplication();
     void placeOuterOnceFramed();
     void applyToolkitLanguage();
+    // An options or settings file that is there but cannot be read as one is named once the wall shows.
+    void reportUnreadSettings(const QStringList &files);
     void applyStoredPlacement();
     void centerAtDesignedSize();
     // False when a changed note could be stored nowhere: Quillbox then stays open with it.

@@ -1,12 +1,13 @@
 #include "notewindow/NoteSpelling.h"
 
+#include "platform/core/CheckedFile.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Speller.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -63,9 +64,22 @@ void NoteSpelling::setDictionary(const QString &name, const QStringList &folders
         return;
     keepLoaded();
     // A dictionary takes a moment to load: beside the window, which stays usable meanwhile.
-    m_loaded = std::make_shared<std::shared_ptr<Speller>>();
+    m_loaded = std::make_shared<Loaded>();
+    m_loaded->wordsFile = m_wordsFile;
     m_loading.reset(QThread::create([this, name, folders, generation, slot = m_loaded] {
-        *slot = std::make_shared<Speller>(name, folders);
+        auto speller = std::make_shared<Speller>(name, folders);
+        // The user's own words too, here and not on the window's thread; a
+        // FIFO, a device or a huge file in their place is not read at all.
+        if (!slot->wordsFile.isEmpty()) {
+            const CheckedFile::Contents words = CheckedFile::read(slot->wordsFile, kMostWordsBytes);
+            slot->wordsState = static_cast<int>(words.state);
+            slot->wordsSize = words.size;
+            slot->wordsError = words.error;
+            for (const QByteArray &line : words.bytes.split('\n'))
+                if (const QString word = QString::fromUtf8(line).trimmed(); !word.isEmpty())
+                    speller->addWord(word);
+        }
+        slot->speller = std::move(speller);
         QMetaObject::invokeMethod(this, [this, generation] { loaded(generation); }, Qt::QueuedConnection);
     }));
     m_loading->start();
@@ -78,11 +92,9 @@ void NoteSpelling::keepLoaded()
         m_loading->wait();
         m_loading.reset();
     }
-    if (!m_loaded || !*m_loaded)
+    if (!m_loaded || !m_loaded->speller)
         return;
-    std::shared_ptr<Speller> speller = std::exchange(*m_loaded, nullptr);
-    for (const QString &word : readWords())
-        speller->addWord(word);
+    std::shared_ptr<Speller> speller = std::exchange(m_loaded->speller, nullptr);
     if (m_dictionaries && !m_dictionaries->contains(speller->name()))
         m_dictionaries->insert(speller->name(), speller);
     if (speller->name() == m_name)
@@ -91,7 +103,11 @@ void NoteSpelling::keepLoaded()
 
 void NoteSpelling::loaded(int generation)
 {
+    const std::shared_ptr<Loaded> done = m_loaded;
     keepLoaded();
+    const auto words = done ? static_cast<CheckedFile::State>(done->wordsState) : CheckedFile::State::Missing;
+    if (words != CheckedFile::State::Open && words != CheckedFile::State::Missing)
+        emit wordsNotUsed(done->wordsFile, done->wordsState, done->wordsSize, done->wordsError);
     if (generation != m_generation || !m_speller)
         return;  // another dictionary was asked for meanwhile
     checkNow();
@@ -107,18 +123,6 @@ void NoteSpelling::setEnabled(bool on)
 void NoteSpelling::setWordsFile(const QString &path)
 {
     m_wordsFile = path;
-}
-
-QStringList NoteSpelling::readWords() const
-{
-    QFile file(m_wordsFile);
-    if (m_wordsFile.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList words;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (const QString word = QString::fromUtf8(line).trimmed(); !word.isEmpty())
-            words << word;
-    return words;
 }
 
 QList<QPair<int, int>> NoteSpelling::misspeltIn(const QString &text) const
@@ -298,11 +302,8 @@ void NoteSpelling::addToDictionary(const QString &word)
     if (m_speller)
         m_speller->addWord(word);
     // Kept for every note and every start.
-    if (!m_wordsFile.isEmpty()) {
-        QFile file(m_wordsFile);
-        if (file.open(QIODevice::Append))
-            file.write(word.toUtf8() + '\n');
-    }
+    if (!m_wordsFile.isEmpty())
+        static_cast<void>(FileSystem::appendToFile(m_wordsFile, word.toUtf8() + '\n'));
     checkNow();
 }
 

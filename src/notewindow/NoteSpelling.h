@@ -40,7 +40,10 @@ public:
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
     // The user's own words, one a line (UTF-8); Add to Dictionary appends to it.
+    // Read beside the window with the dictionary; one that is no regular file
+    // or larger than kMostWordsBytes is not used, and wordsNotUsed() says why.
     void setWordsFile(const QString &path);
+    static constexpr qint64 kMostWordsBytes = 4 << 20;
 
     // The texts of the right click's own entries, in the window's language.
     void setEntryTexts(const QString &add, const QString &ignore)
@@ -69,6 +72,8 @@ public:
 
 signals:
     void ready();
+    // The word list was not read: what was found (CheckedFile::State), its size and the errno.
+    void wordsNotUsed(const QString &path, int state, qint64 size, int error);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,13 +85,21 @@ private:
     QList<QAction *> entriesFor(const QString &word, QMenu *menu, const std::function<void(const QString &)> &replace);
     // Shows standard (taken over) with the entries found above its own.
     void showMenu(QMenu *standard, const QPoint &at, const std::function<QList<QAction *>(QMenu *)> &entries);
-    QStringList readWords() const;
 
     QPointer<QPlainTextEdit> m_edit;
     std::shared_ptr<Speller> m_speller;
     Dictionaries m_dictionaries;
     std::unique_ptr<QThread> m_loading;
-    std::shared_ptr<std::shared_ptr<Speller>> m_loaded;  // filled by the loading thread
+    // Filled by the loading thread: the dictionary with the user's words in it, and how the words went.
+    struct Loaded
+    {
+        std::shared_ptr<Speller> speller;
+        QString wordsFile;
+        int wordsState = 0;
+        qint64 wordsSize = -1;
+        int wordsError = 0;
+    };
+    std::shared_ptr<Loaded> m_loaded;
     QString m_name;
     int m_generation = 0;
     bool m_enabled = true;

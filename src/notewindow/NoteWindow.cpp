@@ -7,6 +7,7 @@
 #include "notewindow/NoteSpelling.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
+#include "util/FileChecks.h"
 #include "util/WindowHelpers.h"
 
 #include <QAction>
@@ -269,6 +270,15 @@ void NoteWindow::buildTextControls()
     m_txtInfo[0]->setMaxLength(kShortTextLength);
     m_spelling = new NoteSpelling(m_txtInfo[1]->multilineEdit());
     m_spelling->addLineEdit(m_txtInfo[0]->normalEdit());
+    connect(m_spelling, &NoteSpelling::wordsNotUsed, this, [this](const QString &path, int state, qint64 size, int error) {
+        const QString why = notReadReason(static_cast<CheckedFile::State>(state), size, error,
+                                          text(172, QStringLiteral("its size, %1, is more than the %2 allowed")),
+                                          NoteSpelling::kMostWordsBytes,
+                                          [this](int number, const QString &english) { return text(number, english); });
+        const QString notice = text(174, QStringLiteral("Your own word list %1 is not used: %2.")).arg(path, why);
+        qWarning("%s", qPrintable(notice));
+        showNotice(notice);
+    });
     connect(m_txtInfo[0], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &) {
         if (keyCode == KeyCode::Enter || keyCode == KeyCode::PageDown || keyCode == KeyCode::Down) {
             keyCode = 0;

@@ -2,9 +2,11 @@
 
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
+#include "util/SystemText.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 bool fileExists(const QString &path)
 {
@@ -54,4 +56,27 @@ bool enoughDiskSpace(const QString &path, qint64 bytesNeeded)
         return true;
     const double available = FileSystem::freeBytes(path);
     return available >= 0 && available >= static_cast<double>(bytesNeeded);
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString notReadReason(CheckedFile::State state, qint64 size, int error, const QString &tooLarge, qint64 mostBytes,
+                      const TextLookup &text)
+{
+    switch (state) {
+    case CheckedFile::State::Open:
+        return {};
+    case CheckedFile::State::Missing:
+        return text(180, QStringLiteral("it is not there"));
+    case CheckedFile::State::NotAFile:
+        return text(171, QStringLiteral("it is not a file but a folder, a pipe or a device"));
+    case CheckedFile::State::TooLarge:
+        return tooLarge.arg(sizeText(size), sizeText(mostBytes));
+    case CheckedFile::State::Unreadable:
+        break;
+    }
+    return text(173, QStringLiteral("it cannot be read: %1")).arg(systemErrorText(error, text));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/core/CheckedFile.h"
+
 #include <QString>
+
+#include <functional>
 
 // Questions about files and folders that never raise: false when unsure.
 
@@ -14,3 +18,12 @@ bool setFileAttributes(const QString &path, int attributes);
 bool isWriteProtected(const QString &path);
 
 bool enoughDiskSpace(const QString &path, qint64 bytesNeeded);
+
+// Why a file from the user's folders was not read, in the user's words, to
+// follow "... is not used: ". tooLarge words a size above the limit (the file's
+// size, then the limit, as "1.5 GB"); text(number, English) translates.
+using TextLookup = std::function<QString(int, const QString &)>;
+QString notReadReason(CheckedFile::State state, qint64 size, int error, const QString &tooLarge, qint64 mostBytes,
+                      const TextLookup &text);
+// "1.5 GB", "400 KB", as the user's locale writes numbers.
+QString sizeText(qint64 bytes);

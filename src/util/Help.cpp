@@ -7,10 +7,11 @@ Help::~Help()
     delete m_viewer.data();
 }
 
-void Help::setLanguage(const QString &languageId, const QString &title)
+void Help::setLanguage(const QString &languageId, const QString &title, const TextLookup &text)
 {
     m_language = languageId;
     m_title = title;
+    m_text = text;
 }
 
 void Help::show()
@@ -25,5 +26,5 @@ void Help::show()
     const bool fresh = !m_viewer;
     if (fresh)
         m_viewer = new HelpViewer;
-    m_viewer->showFile(path, m_title, fresh);
+    m_viewer->showFile(path, m_title, fresh, m_text);
 }

@@ -19,7 +19,8 @@ public:
     void setFile(const QString &path) { m_file = path; }
     QString file() const { return m_file; }
     // The language whose page show() prefers, and the help window's caption.
-    void setLanguage(const QString &languageId, const QString &title);
+    // text translates what the window says instead of a page it cannot show.
+    void setLanguage(const QString &languageId, const QString &title, const TextLookup &text = {});
     void show();
     // The help window while it is open, else null.
     HelpViewer *viewer() const { return m_viewer.data(); }
@@ -28,5 +29,6 @@ private:
     QString m_file;
     QString m_language;
     QString m_title;
+    TextLookup m_text;
     QPointer<HelpViewer> m_viewer;
 };

@@ -1,7 +1,6 @@
 #include "util/HelpViewer.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -56,7 +55,17 @@ void HelpViewer::fitScreen()
     move(placed.topLeft());
 }
 
-void HelpViewer::showFile(const QString &path, const QString &title, bool fresh)
+QVariant HelpViewer::loadResource(int type, const QUrl &name)
+{
+    // Read with the same checks as the page itself: no FIFO, no device, nothing huge.
+    if (name.isLocalFile()) {
+        CheckedFile::Contents read = CheckedFile::read(name.toLocalFile(), kMostBytes);
+        return read.ok() ? QVariant(std::move(read.bytes)) : QVariant();
+    }
+    return QTextBrowser::loadResource(type, name);
+}
+
+void HelpViewer::showFile(const QString &path, const QString &title, bool fresh, const TextLookup &text)
 {
     QWidget *modal = QApplication::activeModalWidget();
     QWidget *from = modal ? modal : QApplication::activeWindow();
@@ -72,10 +81,15 @@ void HelpViewer::showFile(const QString &path, const QString &title, bool fresh)
         modal->installEventFilter(viewer);
     }
     viewer->setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
-    if (QFileInfo(path).isReadable()) {
+    const CheckedFile page(path, kMostBytes);
+    if (page.isOpen()) {
         viewer->setSource(QUrl::fromLocalFile(path));
     } else {
-        viewer->setPlainText(QStringLiteral("The help file %1 could not be found.").arg(path));
+        const TextLookup say = text ? text : TextLookup([](int, const QString &english) { return english; });
+        viewer->setPlainText(say(176, QStringLiteral("The help page %1 is not shown: %2."))
+                                 .arg(path, notReadReason(page.state(), page.size(), page.error(),
+                                                          say(172, QStringLiteral("its size, %1, is more than the %2 allowed")),
+                                                          kMostBytes, say)));
     }
     // A new help window opens over the window it was asked from.
     if (fresh && from && from != viewer) {
