@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 
 class Printer;
 class PropertyBag;
@@ -119,7 +120,13 @@ public:
     QString lastErrorDescription() const { return m_lastErrorDescription; }
 
     // ---- text operations
-    [[nodiscard]] bool loadFile(const QString &sFilename);
+    // What a long load tells as it goes (bytes read of the file's size); false
+    // from it cancels the load, which then leaves the text as it was.
+    using LoadProgress = std::function<bool(qint64 done, qint64 total)>;
+    // A file that is no regular file fails with EISDIR, one larger than mostBytes with EFBIG,
+    // a cancelled load with ECANCELED.
+    [[nodiscard]] bool loadFile(const QString &sFilename, qint64 mostBytes = std::numeric_limits<qint64>::max(),
+                                const LoadProgress &progress = {});
     // 0, or the negated error number (-76 path not found, -70 permission denied, -61 disk full, -75 other).
     [[nodiscard]] int saveTextFile(const QString &filename, const QString &text = QString());
     // The system's errno behind the last LoadFile or SaveTextFile that failed, so a

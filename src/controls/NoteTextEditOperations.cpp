@@ -1,6 +1,7 @@
 // The text operations of NoteTextEdit: files, clipboard, undo, sort, tidy,
 // search and the caret's line and column.
 #include "controls/NoteTextEdit.h"
+#include "platform/core/CheckedFile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/TextCodec.h"
 #include "util/LineEnds.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -47,18 +47,33 @@ int saveError(int error)
 }
 }
 
-bool NoteTextEdit::loadFile(const QString &sFilename)
+bool NoteTextEdit::loadFile(const QString &sFilename, qint64 mostBytes, const LoadProgress &progress)
 {
     BusyPointer busy;
     m_lastSystemError = 0;
     // A file that cannot be read leaves the text as it was: the note would be stored emptied otherwise.
-    if (!FileSystem::isRegularFile(sFilename)) {
-        m_lastSystemError = QFileInfo::exists(sFilename) ? EISDIR : ENOENT;
+    // Opened without blocking and only when it is a regular file of an allowed size.
+    CheckedFile checked(sFilename, mostBytes);
+    switch (checked.state()) {
+    case CheckedFile::State::Open:
+        break;
+    case CheckedFile::State::Missing:
+        m_lastSystemError = ENOENT;
+        return false;
+    case CheckedFile::State::NotAFile:
+        m_lastSystemError = EISDIR;
+        return false;
+    case CheckedFile::State::TooLarge:
+        m_lastSystemError = EFBIG;
+        return false;
+    case CheckedFile::State::Unreadable:
+        m_lastSystemError = checked.error() != 0 ? checked.error() : EIO;
         return false;
     }
-    QFile file(sFilename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_lastSystemError = errno != 0 ? errno : EIO;
+    const qint64 total = checked.size();
+    QFile file;
+    if (!file.open(checked.releaseDescriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        m_lastSystemError = EIO;
         return false;
     }
     // Read whole, whatever its line lengths and line ends: a note is never cut.
@@ -77,8 +92,8 @@ bool NoteTextEdit::loadFile(const QString &sFilename)
         QString text, piece;
         while (reader.next(piece))
             text += piece;
-        if (reader.failed()) {
-            m_lastSystemError = EIO;
+        if (reader.failed() || file.size() > mostBytes) {
+            m_lastSystemError = reader.failed() ? EIO : EFBIG;
             return false;
         }
         selectAllText();
@@ -95,7 +110,8 @@ bool NoteTextEdit::loadFile(const QString &sFilename)
     bool carriageReturn = false;  // a CR at a piece's end may be the first half of CR LF
     const bool group = file.size() >= kGroupFrom;
     int run = 0;
-    while (reader.next(piece)) {
+    bool cancelled = false;
+    while (!cancelled && reader.next(piece)) {
         if (carriageReturn)
             piece.prepend(QLatin1Char('\r'));
         carriageReturn = piece.endsWith(QLatin1Char('\r'));
@@ -105,14 +121,17 @@ bool NoteTextEdit::loadFile(const QString &sFilename)
         if (group)
             groupLines(internal, run);
         cursor.insertText(internal);
+        cancelled = progress && !progress(file.pos(), total);
     }
-    if (carriageReturn)
+    if (carriageReturn && !cancelled)
         cursor.insertText(QStringLiteral("\n"));
     cursor.endEditBlock();
-    if (reader.failed()) {
+    // A file that grew past the limit while it was read counts as too large.
+    const bool tooLarge = file.size() > mostBytes;
+    if (reader.failed() || cancelled || tooLarge) {
         // Half a file is not imported: the text goes back to what it was.
         edit->document()->undo();
-        m_lastSystemError = EIO;
+        m_lastSystemError = cancelled ? ECANCELED : tooLarge ? EFBIG : EIO;
         return false;
     }
     setSelStart(0);

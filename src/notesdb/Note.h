@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
+// The most a note's body holds, in bytes of a text file: a larger file is
+// not loaded into a note, and a note's copy is never larger.
+inline constexpr qint64 kMostNoteBytes = qint64(64) << 20;
+
 // One note as it crosses between the notes file and the windows. A field the
 // record does not hold (null, out of range) has the designed default here, so
 // a note value is always whole.

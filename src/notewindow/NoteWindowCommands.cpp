@@ -11,6 +11,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/SystemColors.h"
+#include "util/FileChecks.h"
 #include "util/SystemText.h"
 #include "util/TextSearch.h"
 #include "util/WindowHelpers.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -28,13 +30,19 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <cstring>
 
 namespace {
 constexpr int kTitleLength = 255;
+// A file this large loads for a noticeable while: it gets a progress dialog with Cancel.
+constexpr qint64 kLoadProgressFrom = qint64(8) << 20;
+constexpr int kProgressSteps = 1000;
 const QChar kNul(0);
 
 QString withSlash(const QString &folder)
@@ -81,14 +89,84 @@ void NoteWindow::changeTitle()
     }
 }
 
+namespace {
+// Ctrl+Q pressed in a window that has no menu of its own (the load's progress).
+class QuitKey : public QObject
+{
+public:
+    explicit QuitKey(std::function<void()> pressed) : m_pressed(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier) {
+                m_pressed();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
+}
+
 bool NoteWindow::loadFile(const QString &filename, int /*PageNumber*/)
 {
     if (filename.isEmpty())
         return false;
     setBusyPointer(true);
-    const bool loaded = m_txtInfo[1]->loadFile(filename);
+    // A load that fails or is cancelled leaves the note as it was, its change flag included.
+    const bool wasChanged = m_changed;
+    bool loaded = false;
+    if (QFileInfo(filename).size() < kLoadProgressFrom) {
+        loaded = m_txtInfo[1]->loadFile(filename, kMostNoteBytes);
+    } else {
+        // A long load shows how far it is and can be cancelled. It runs in a
+        // loop of its own under a dialog modal to the whole program: nothing
+        // else changes the note meanwhile, and a quit or a termination signal
+        // closes the dialog (cancelling the load) and goes on once it has
+        // unwound.
+        QProgressDialog progress(text(179, QStringLiteral("Loading %1 ...")).arg(QFileInfo(filename).fileName()),
+                                 text(70, QStringLiteral("&Cancel")), 0, kProgressSteps, this);
+        progress.setObjectName(QStringLiteral("LoadProgress"));
+        progress.setWindowTitle(QApplication::applicationName());
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(0);
+        progress.setAutoReset(false);
+        progress.setAutoClose(false);
+        bool stopped = false, quit = false;
+        connect(&progress, &QProgressDialog::canceled, &progress, [&stopped] { stopped = true; });
+        connect(&progress, &QDialog::rejected, &progress, [&stopped] { stopped = true; });
+        // Ctrl+Q still ends Quillbox: the load is cancelled first.
+        QuitKey quitKey([&] {
+            quit = true;
+            stopped = true;
+        });
+        progress.installEventFilter(&quitKey);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            progress.show();
+            loaded = m_txtInfo[1]->loadFile(filename, kMostNoteBytes, [&](qint64 done, qint64 total) {
+                // Once cancelled, the dialog is left closed.
+                if (!stopped)
+                    progress.setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0);
+                QCoreApplication::processEvents();
+                return !stopped;
+            });
+            loop.quit();
+        });
+        loop.exec();
+        if (quit)
+            QTimer::singleShot(0, this, &NoteWindow::quitQuillbox);
+    }
     if (loaded)
         markChanged();
+    else
+        m_changed = wasChanged;
     setBusyPointer(false);
     return loaded;
 }
@@ -109,7 +187,14 @@ bool NoteWindow::importFile(const QString &path)
     if (!loadFile(path)) {
         // The body keeps what it had; the user learns which file and why.
         const int error = m_txtInfo[1]->lastSystemError();
-        if (error == EISDIR || error == EILSEQ)
+        if (error == ECANCELED)
+            return false;  // the user's own choice: nothing to say
+        if (error == EFBIG)
+            m_messages->show(text(177, QStringLiteral("The text file %1 is not loaded: %2."))
+                                 .arg(path, text(178, QStringLiteral("its size, %1, is more than a note can hold (%2)"))
+                                                .arg(sizeText(QFileInfo(path).size()), sizeText(kMostNoteBytes))),
+                             true);
+        else if (error == EISDIR || error == EILSEQ)
             m_messages->show(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);
         else
             m_messages->show(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
