@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -224,26 +225,19 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
 {
     makeDatabaseWithPassword(QStringLiteral("family"));
     int asked = 0;
-    QElapsedTimer waited;
-    waited.start();
-    std::function<void()> typeNext;
-    typeNext = [&] {
-        auto *dialog = qobject_cast<QueryDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (waited.elapsed() < 10000)
-                QTimer::singleShot(10, typeNext);
-            else
-                ADD_FAILURE() << "the password dialog never came";
-            return;
-        }
+    // Each answer waits for the next prompt: twice a wrong password, then the right one.
+    std::vector<std::unique_ptr<ModalAnswer>> answers;
+    std::function<void(QWidget *)> typeNext = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<QueryDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
         ++asked;
         EXPECT_EQ(dialog->txtQuery->echoMode(), QLineEdit::Password);
         QTest::keyClicks(dialog->txtQuery, asked < 3 ? QStringLiteral("wrong") : QStringLiteral("family"));
         QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
         if (asked < 3)
-            QTimer::singleShot(10, typeNext);
+            answers.push_back(std::make_unique<ModalAnswer>(typeNext, 10000, std::source_location::current()));
     };
-    QTimer::singleShot(10, typeNext);
+    answers.push_back(std::make_unique<ModalAnswer>(typeNext, 10000, std::source_location::current()));
     auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(window->notes().connectString, QStringLiteral(";PWD=family;"));

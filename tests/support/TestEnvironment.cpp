@@ -1,5 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,18 +16,35 @@ std::unique_ptr<QTemporaryDir> &root()
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
+
+// The temporary folder the program was started with: every test's folder is made there.
+QString outerTemporaryFolder()
+{
+    static const QString folder = QDir::tempPath();
+    return folder;
+}
 }
 
 void redirectUserFolders()
 {
-    root() = std::make_unique<QTemporaryDir>();
+    root().reset();
+    root() = std::make_unique<QTemporaryDir>(outerTemporaryFolder() + QStringLiteral("/quillbox-test-XXXXXX"));
     const QString base = root()->path();
-    QDir(base).mkpath(QStringLiteral("home"));
-    QDir(base).mkpath(QStringLiteral("data"));
-    QDir(base).mkpath(QStringLiteral("config"));
+    for (const char *folder : {"home", "data", "config", "tmp"})
+        QDir(base).mkpath(QString::fromLatin1(folder));
     qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("TMPDIR", QFile::encodeName(base + QStringLiteral("/tmp")));
+}
+
+void isolateEachTest()
+{
+    class Isolation : public ::testing::EmptyTestEventListener
+    {
+        void OnTestStart(const ::testing::TestInfo &) override { redirectUserFolders(); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Isolation);
 }
 
 void cleanUp()

@@ -8,10 +8,15 @@
 
 namespace TestEnvironment {
 
-// Points HOME and the XDG data and configuration folders at a temporary folder.
+// Points HOME, the XDG data and configuration folders and the temporary
+// folder (TMPDIR) at a fresh temporary folder; the one before is removed.
 void redirectUserFolders();
 void cleanUp();
 QString userRoot();
+// Redirects them afresh for every test, so that nothing one test leaves in
+// its folders (a notes file with another password, a recovery copy) is seen
+// by the next: the program passes run as one process as under ctest.
+void isolateEachTest();
 
 // Writes text to a file, creating its folder. Returns the path.
 QString writeFile(const QString &path, const QByteArray &bytes);

@@ -16,6 +16,15 @@
 // answer is given while the value lives: a dialog that has not come within
 // the deadline, or by the end of the scope, fails the test where whenModal
 // was called, and no answer outlives its test to act on another's dialog.
+// How many answers wait for a dialog just now: a password prompt that comes
+// while none waits fails its test at once (see TestMain) instead of waiting
+// for an answer that never comes.
+inline int &modalAnswersWaiting()
+{
+    static int waiting = 0;
+    return waiting;
+}
+
 class [[nodiscard]] ModalAnswer
 {
 public:
@@ -24,16 +33,17 @@ public:
     {
         m_state->where = where;
         m_state->clock.start();
+        ++modalAnswersWaiting();
         m_timer = new QTimer;
         QObject::connect(m_timer, &QTimer::timeout, [state = m_state, act, deadlineMs, timer = m_timer] {
             if (state->done)
                 return;
             if (QWidget *modal = QApplication::activeModalWidget()) {
-                state->done = true;
+                state->finish();
                 timer->stop();
                 act(modal);
             } else if (state->clock.elapsed() > deadlineMs) {
-                state->done = true;
+                state->finish();
                 timer->stop();
                 ADD_FAILURE_AT(state->where.file_name(), static_cast<int>(state->where.line()))
                     << "the dialog never came (waited " << deadlineMs << " ms)";
@@ -44,9 +54,11 @@ public:
     ~ModalAnswer()
     {
         delete m_timer.data();
-        if (!m_state->done)
+        if (!m_state->done) {
+            m_state->finish();
             ADD_FAILURE_AT(m_state->where.file_name(), static_cast<int>(m_state->where.line()))
                 << "the dialog never came";
+        }
     }
     ModalAnswer(const ModalAnswer &) = delete;
     ModalAnswer &operator=(const ModalAnswer &) = delete;
@@ -54,6 +66,11 @@ public:
 private:
     struct State
     {
+        void finish()
+        {
+            done = true;
+            --modalAnswersWaiting();
+        }
         bool done = false;
         QElapsedTimer clock;
         std::source_location where;
