@@ -363,14 +363,14 @@ void MainWindow::reportUnreadSettings(const QStringList &files)
         const CheckedFile found(file, ProfileFile::kMostBytes);
         const QString why = notReadReason(
             state, found.size(), found.error(),
-            getResourceString(172, QStringLiteral("its size, %1, is more than the %2 allowed")), ProfileFile::kMostBytes,
+            getResourceString(146, QStringLiteral("its size, %1, is more than the %2 allowed")), ProfileFile::kMostBytes,
             [this](int number, const QString &english) { return getResourceString(number, english); });
-        const QString text = getResourceString(175, QStringLiteral("The settings file %1 is not read: %2. Quillbox goes "
+        const QString text = getResourceString(149, QStringLiteral("The settings file %1 is not read: %2. Quillbox goes "
                                                                    "on with its defaults."))
                                  .arg(file, why);
         qWarning("%s", qPrintable(text));
         // Said once the wall is up: the start is not held by it.
-        QTimer::singleShot(0, this, [this, text] { showMessage(text, true, 175); });
+        QTimer::singleShot(0, this, [this, text] { showMessage(text, true, 149); });
     }
 }
 

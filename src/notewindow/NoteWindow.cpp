@@ -272,10 +272,10 @@ void NoteWindow::buildTextControls()
     m_spelling->addLineEdit(m_txtInfo[0]->normalEdit());
     connect(m_spelling, &NoteSpelling::wordsNotUsed, this, [this](const QString &path, int state, qint64 size, int error) {
         const QString why = notReadReason(static_cast<CheckedFile::State>(state), size, error,
-                                          text(172, QStringLiteral("its size, %1, is more than the %2 allowed")),
+                                          text(146, QStringLiteral("its size, %1, is more than the %2 allowed")),
                                           NoteSpelling::kMostWordsBytes,
                                           [this](int number, const QString &english) { return text(number, english); });
-        const QString notice = text(174, QStringLiteral("Your own word list %1 is not used: %2.")).arg(path, why);
+        const QString notice = text(148, QStringLiteral("Your own word list %1 is not used: %2.")).arg(path, why);
         qWarning("%s", qPrintable(notice));
         showNotice(notice);
     });

@@ -130,7 +130,7 @@ bool NoteWindow::loadFile(const QString &filename, int /*PageNumber*/)
         // else changes the note meanwhile, and a quit or a termination signal
         // closes the dialog (cancelling the load) and goes on once it has
         // unwound.
-        QProgressDialog progress(text(179, QStringLiteral("Loading %1 ...")).arg(QFileInfo(filename).fileName()),
+        QProgressDialog progress(text(153, QStringLiteral("Loading %1 ...")).arg(QFileInfo(filename).fileName()),
                                  text(70, QStringLiteral("&Cancel")), 0, kProgressSteps, this);
         progress.setObjectName(QStringLiteral("LoadProgress"));
         progress.setWindowTitle(QApplication::applicationName());
@@ -190,8 +190,8 @@ bool NoteWindow::importFile(const QString &path)
         if (error == ECANCELED)
             return false;  // the user's own choice: nothing to say
         if (error == EFBIG)
-            m_messages->show(text(177, QStringLiteral("The text file %1 is not loaded: %2."))
-                                 .arg(path, text(178, QStringLiteral("its size, %1, is more than a note can hold (%2)"))
+            m_messages->show(text(151, QStringLiteral("The text file %1 is not loaded: %2."))
+                                 .arg(path, text(152, QStringLiteral("its size, %1, is more than a note can hold (%2)"))
                                                 .arg(sizeText(QFileInfo(path).size()), sizeText(kMostNoteBytes))),
                              true);
         else if (error == EISDIR || error == EILSEQ)

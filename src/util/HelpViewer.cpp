@@ -86,9 +86,9 @@ void HelpViewer::showFile(const QString &path, const QString &title, bool fresh,
         viewer->setSource(QUrl::fromLocalFile(path));
     } else {
         const TextLookup say = text ? text : TextLookup([](int, const QString &english) { return english; });
-        viewer->setPlainText(say(176, QStringLiteral("The help page %1 is not shown: %2."))
+        viewer->setPlainText(say(150, QStringLiteral("The help page %1 is not shown: %2."))
                                  .arg(path, notReadReason(page.state(), page.size(), page.error(),
-                                                          say(172, QStringLiteral("its size, %1, is more than the %2 allowed")),
+                                                          say(146, QStringLiteral("its size, %1, is more than the %2 allowed")),
                                                           kMostBytes, say)));
     }
     // A new help window opens over the window it was asked from.
