@@ -1,6 +1,7 @@
 #include "dialogs/QueryDialog.h"
 #include "i18n/LanguageCatalogue.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,8 @@ protected:
     auto answer(std::function<void()> user, Question question)
     {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
-            shown = m_dlg.isVisible();
+        const ModalAnswer reply = whenModal([&](QWidget *modal) {
+            shown = modal == &m_dlg && m_dlg.isVisible();
             user();
         });
         auto result = question();

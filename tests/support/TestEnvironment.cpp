@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace TestEnvironment {
 
@@ -32,6 +33,11 @@ void redirectUserFolders()
     const QString base = root()->path();
     for (const char *folder : {"home", "data", "config", "tmp"})
         QDir(base).mkpath(QString::fromLatin1(folder));
+    // As open as the folders they stand for: tests that act as another user still reach their files.
+    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                    | QFileDevice::ExeOther);
+    ::chmod(QFile::encodeName(base + QStringLiteral("/tmp")).constData(), 01777);
     qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
