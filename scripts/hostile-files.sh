@@ -44,8 +44,9 @@ start_quillbox() {
   t0=$(now_ms)
   wall=""
   while [ -z "$wall" ] && [ $(($(now_ms) - t0)) -lt 20000 ]; do
-    for w in $(xdotool search --onlyvisible --name '^Quillbox$' 2>/dev/null); do
-      [ "$(xdotool getwindowpid "$w" 2>/dev/null)" = "$pid" ] && wall=$w
+    # The wall is the program's first window: a message titled like it comes later.
+    for w in $(xdotool search --onlyvisible --name '^Quillbox$' 2>/dev/null | sort -n); do
+      [ -z "$wall" ] && [ "$(xdotool getwindowpid "$w" 2>/dev/null)" = "$pid" ] && wall=$w
     done
     [ -z "$wall" ] && sleep 0.05
   done
