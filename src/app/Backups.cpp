@@ -46,10 +46,15 @@ QString partName(const QString &backupName, qint64 pid)
 }
 }
 
+QString Backups::folderBeside(const QString &notesFile)
+{
+    return QFileInfo(notesFile).absolutePath() + QStringLiteral("/backups");
+}
+
 void Backups::setNotesFile(const QString &notesFile, const QString &dataFolder)
 {
     const QFileInfo file(notesFile);
-    const QString beside = file.absolutePath() + QStringLiteral("/backups");
+    const QString beside = folderBeside(notesFile);
     m_private = false;
     if (usableFolder(beside)) {
         m_folder = beside;

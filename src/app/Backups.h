@@ -36,6 +36,8 @@ public:
 
     // Chooses the folder for the open notes file (its real path).
     void setNotesFile(const QString &notesFile, const QString &dataFolder);
+    // backups/ beside the notes file, where every user of a shared file finds them.
+    static QString folderBeside(const QString &notesFile);
     QString folder() const { return m_folder; }
     // How many to keep; 0 turns backups off.
     int keep = kDefaultKeep;

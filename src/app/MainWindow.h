@@ -190,6 +190,9 @@ private:
     // Names copies set aside, and folders not used for copies, in a message each.
     void tellSetAside(const QList<RecoveryStore::Aside> &aside);
     void tellOddFolders();
+    // Folders beside the notes file, shared by its users, that were passed over.
+    void tellOddFoldersBeside();
+    QString oddFolderWhy(FolderState state) const;
     QString asideLine(const RecoveryStore::Aside &aside) const;
 
     StartupEnvironment m_environment;

@@ -9,6 +9,7 @@
 #include "util/Clock.h"
 #include "util/FileChecks.h"
 #include "util/SystemText.h"
+#include "util/UserFolders.h"
 #include "util/WindowHelpers.h"
 
 #include <QDir>
@@ -161,6 +162,7 @@ void MainWindow::startFollowing()
         }
         const NotesFileUsers::Restore restore = m_users.lastRestore();
         m_restoreSeen = restore.when;
+        tellOddFoldersBeside();
         offerRecovery();
         // Another user's restore since this user last used the file is told at this start.
         if (restore.isSet() && restore.by != m_notes.userName && m_users.restoreTold() != restore.when)
@@ -373,6 +375,45 @@ void MainWindow::tellSetAside(const QList<RecoveryStore::Aside> &aside)
                     true, lines);
 }
 
+QString MainWindow::oddFolderWhy(FolderState state) const
+{
+    return state == FolderState::Link         ? getResourceString(132, QStringLiteral("it is a link"))
+           : state == FolderState::OtherOwner ? getResourceString(133, QStringLiteral("it belongs to another user"))
+           : state == FolderState::OpenToOthers
+               ? getResourceString(134, QStringLiteral("other users may put files in it"))
+               : getResourceString(135, QStringLiteral("it is not a folder"));
+}
+
+void MainWindow::tellOddFoldersBeside()
+{
+    if (m_terminationRequested)
+        return;
+    // Shared by the file's users, these are passed over when anyone may write in them
+    // (or they are links): said once at the start, with what the user goes without.
+    const struct
+    {
+        QString path;
+        QString without;
+    } beside[] = {
+        {NotesFileUsers::folderFor(m_notes.databaseFile),
+         getResourceString(156, QStringLiteral("other users are not told that you have the notes file open"))},
+        {Backups::folderBeside(m_notes.databaseFile),
+         getResourceString(157, QStringLiteral("the backups go to your data folder"))},
+    };
+    QStringList lines;
+    for (const auto &folder : beside) {
+        const FolderState state = sharedFolderState(folder.path);
+        if (state != FolderState::Usable && state != FolderState::Missing)
+            lines << folder.path + QStringLiteral(" (") + oddFolderWhy(state) + QStringLiteral("; ") + folder.without
+                         + QLatin1Char(')');
+    }
+    if (lines.isEmpty())
+        return;
+    m_messages.show(getResourceString(155, QStringLiteral("Quillbox did not use these folders beside the notes file; "
+                                                          "nothing in them was read or deleted:")),
+                    true, lines);
+}
+
 void MainWindow::tellOddFolders()
 {
     if (!m_recovery || m_terminationRequested)
@@ -382,11 +423,7 @@ void MainWindow::tellOddFolders()
         return;
     QStringList lines;
     for (const RecoveryStore::OddFolder &f : odd) {
-        const QString why = f.state == FolderState::Link         ? getResourceString(132, QStringLiteral("it is a link"))
-                            : f.state == FolderState::OtherOwner ? getResourceString(133, QStringLiteral("it belongs to another user"))
-                            : f.state == FolderState::OpenToOthers
-                                ? getResourceString(134, QStringLiteral("other users may put files in it"))
-                                : getResourceString(135, QStringLiteral("it is not a folder"));
+        const QString why = oddFolderWhy(f.state);
         const QString where = f.movedTo.isEmpty()
                                   ? getResourceString(144, QStringLiteral("could not be moved; it stays where it is"))
                                   : getResourceString(136, QStringLiteral("now %1")).arg(f.movedTo);

@@ -446,6 +446,67 @@ INSTANTIATE_TEST_SUITE_P(
                       OddFolder{"TemporaryOfNobody", true, 0700, true, false, "it belongs to another user"}),
     [](const ::testing::TestParamInfo<OddFolder> &row) { return std::string(row.param.name); });
 
+struct OddBeside
+{
+    const char *name;
+    const char *folder;  // beside the notes file; %1 is the file's name
+    bool link;
+    const char *why;
+};
+
+void PrintTo(const OddBeside &odd, std::ostream *out)
+{
+    *out << odd.name;
+}
+
+class FoldersBeside : public Recovery, public ::testing::WithParamInterface<OddBeside>
+{
+};
+
+// The marks of who has the file open and its backups live beside the notes file, shared by
+// its users: a link there, or a folder anyone may write in, is passed over and named at the start.
+TEST_P(FoldersBeside, PassedOverAreNamedAtTheStart)
+{
+    const OddBeside odd = GetParam();
+    m_window->close();
+    m_window.reset();
+    const QFileInfo notes(m_notesFile);
+    const QString path = notes.absolutePath() + QLatin1Char('/') + QString::fromLatin1(odd.folder).arg(notes.fileName());
+    const QString elsewhere = m_temp.filePath(QStringLiteral("elsewhere"));
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    if (odd.link) {
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_TRUE(QFile::link(elsewhere, path));
+    } else {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+    }
+    const QString planted = (odd.link ? elsewhere : path) + QStringLiteral("/planted");
+    TestEnvironment::writeFile(planted, "another user's file");
+    m_messages.clear();
+    answers({});
+    startAgain();
+    ASSERT_EQ(m_messages.size(), 1) << m_messages.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("did not use these folders beside the notes file")))
+        << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(path + QStringLiteral(" (") + QString::fromLatin1(odd.why)))
+        << m_messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(planted));
+    // The data folder outlives the test.
+    m_window.reset();
+    if (!QFile::remove(path))
+        QDir(path).removeRecursively();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Odd, FoldersBeside,
+    ::testing::Values(OddBeside{"MarksOpenToAll", ".%1.users", false, "other users may put files in it"},
+                      OddBeside{"MarksALink", ".%1.users", true, "it is a link"},
+                      OddBeside{"BackupsOpenToAll", "backups", false, "other users may put files in it"},
+                      OddBeside{"BackupsALink", "backups", true, "it is a link"}),
+    [](const ::testing::TestParamInfo<OddBeside> &row) { return std::string(row.param.name); });
+
 TEST_F(Recovery, APlainFileWhereTheCopiesGoIsMovedAsideAndSaidSo)
 {
     m_window->close();
