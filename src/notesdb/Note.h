@@ -5,17 +5,13 @@
 #include <QDateTime>
 #include <QString>
 
-// The most a note's body holds, in bytes of a text file: a larger file is
-// not loaded into a note, and a note's copy is never larger.
-inline constexpr qint64 kMostNoteBytes = qint64(64) << 20;
-
 // One note as it crosses between the notes file and the windows. A field the
 // record does not hold (null, out of range) has the designed default here, so
 // a note value is always whole.
 struct Note
 {
-    // The most text a note is meant to hold, as UTF-8: what is larger is no
-    // note's text, and is not read as one.
+    // The most text a note is meant to hold, as UTF-8: a larger text file is
+    // not loaded into a note, and a larger copy is no note's.
     static constexpr qint64 kLargestBodyBytes = qint64(64) << 20;
 
     int number = 0;

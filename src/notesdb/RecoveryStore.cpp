@@ -1,5 +1,6 @@
 #include "notesdb/RecoveryStore.h"
 
+#include "platform/core/CheckedFile.h"
 #include "platform/core/FileSystem.h"
 
 #include <QDir>
@@ -190,15 +191,21 @@ RecoveryStore::Read RecoveryStore::readCopy(const QString &path)
 {
     Read r;
     r.aside.path = path;
-    QByteArray bytes;
-    qint64 size = 0;
-    const int error = FileSystem::readRegularFile(path, kLargestCopyBytes, &bytes, &size);
-    r.aside.size = size;
-    if (error != 0) {
-        r.aside.fault = error == ENOTSUP ? Fault::NotAFile : error == EFBIG ? Fault::TooLarge : Fault::Unreadable;
-        r.aside.error = error;
+    // A link is no copy Quillbox wrote: it is not followed.
+    if (FileSystem::factsOf(path).link) {
+        r.aside.fault = Fault::NotAFile;
         return r;
     }
+    CheckedFile::Contents read = CheckedFile::read(path, kLargestCopyBytes);
+    r.aside.size = read.size;
+    if (!read.ok()) {
+        r.aside.fault = read.state == CheckedFile::State::NotAFile ? Fault::NotAFile
+                        : read.state == CheckedFile::State::TooLarge ? Fault::TooLarge
+                                                                     : Fault::Unreadable;
+        r.aside.error = read.error;
+        return r;
+    }
+    const QByteArray &bytes = read.bytes;
     QString why;
     if (!RecoveryCopy::decode(bytes, &r.copy, &why)) {
         r.aside.detail = why;

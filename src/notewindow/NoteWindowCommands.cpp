@@ -123,7 +123,7 @@ bool NoteWindow::loadFile(const QString &filename, int /*PageNumber*/)
     const bool wasChanged = m_changed;
     bool loaded = false;
     if (QFileInfo(filename).size() < kLoadProgressFrom) {
-        loaded = m_txtInfo[1]->loadFile(filename, kMostNoteBytes);
+        loaded = m_txtInfo[1]->loadFile(filename, Note::kLargestBodyBytes);
     } else {
         // A long load shows how far it is and can be cancelled. It runs in a
         // loop of its own under a dialog modal to the whole program: nothing
@@ -150,7 +150,7 @@ bool NoteWindow::loadFile(const QString &filename, int /*PageNumber*/)
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
             progress.show();
-            loaded = m_txtInfo[1]->loadFile(filename, kMostNoteBytes, [&](qint64 done, qint64 total) {
+            loaded = m_txtInfo[1]->loadFile(filename, Note::kLargestBodyBytes, [&](qint64 done, qint64 total) {
                 // Once cancelled, the dialog is left closed.
                 if (!stopped)
                     progress.setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0);
@@ -192,7 +192,7 @@ bool NoteWindow::importFile(const QString &path)
         if (error == EFBIG)
             m_messages->show(text(151, QStringLiteral("The text file %1 is not loaded: %2."))
                                  .arg(path, text(152, QStringLiteral("its size, %1, is more than a note can hold (%2)"))
-                                                .arg(sizeText(QFileInfo(path).size()), sizeText(kMostNoteBytes))),
+                                                .arg(sizeText(QFileInfo(path).size()), sizeText(Note::kLargestBodyBytes))),
                              true);
         else if (error == EISDIR || error == EILSEQ)
             m_messages->show(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);

@@ -24,7 +24,7 @@ protected:
         QByteArray block;
         while (block.size() < (1 << 20))
             block += "Many words in many lines, to be loaded into one note.\n";
-        while (file.size() + block.size() < kMostNoteBytes)
+        while (file.size() + block.size() < Note::kLargestBodyBytes)
             file.write(block);
         return path;
     }

@@ -210,54 +210,6 @@ PathFacts factsOf(const QString &path)
     return facts;
 }
 
-int readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, qint64 *size)
-{
-    bytes->clear();
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ELOOP ? ENOTSUP : errno;
-    struct stat st {};
-    int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = ENOTSUP;
-    else if (size)
-        *size = st.st_size;
-    if (error == 0 && st.st_size > maxBytes)
-        error = EFBIG;
-    if (error == 0) {
-        // Read to the end, but never past the limit: a file that grows meanwhile is cut, not swallowed.
-        bytes->resize(static_cast<qsizetype>(st.st_size));
-        qint64 got = 0;
-        for (;;) {
-            if (got == bytes->size()) {
-                if (got >= maxBytes)
-                    break;
-                bytes->resize(static_cast<qsizetype>(std::min<qint64>(maxBytes + 1, got + 65536)));
-            }
-            const ssize_t n = ::read(fd, bytes->data() + got, static_cast<size_t>(bytes->size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = errno;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes->resize(static_cast<qsizetype>(got));
-        if (error == 0 && got > maxBytes)
-            error = EFBIG;
-        if (error != 0)
-            bytes->clear();
-    }
-    ::close(fd);
-    return error;
-}
-
 namespace {
 // Writes bytes into the new temporary file fd and renames it over name.
 int replaceThrough(const QByteArray &name, const QByteArray &temporary, int fd, const struct stat &existing,

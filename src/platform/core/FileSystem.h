@@ -83,13 +83,6 @@ struct PathFacts
 };
 PathFacts factsOf(const QString &path);
 
-// Reads a whole regular file of at most maxBytes, never blocking: opened
-// without following a last link and without waiting (a FIFO or a device
-// would), then checked with fstat before a byte is read. 0 or an errno:
-// ENOTSUP for anything but a regular file (a link included), EFBIG for one
-// larger than maxBytes (its size in *size).
-int readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, qint64 *size = nullptr);
-
 // Appends bytes to a regular file (made, 0600, when missing), never blocking:
 // a FIFO, a device or a folder in its place is not written. 0 or the errno.
 [[nodiscard]] int appendToFile(const QString &path, const QByteArray &bytes);
