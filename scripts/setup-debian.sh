@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libgtest-dev libbenchmark-dev
   fonts-liberation poppler-utils qt6-translations-l10n
   libhunspell-dev hunspell-en-us hunspell-de-de
-  xvfb dbus at-spi2-core python3-pyatspi
+  xvfb dbus at-spi2-core python3-pyatspi xdotool
 )
 # Extra packages the caller asks for (e.g. xvfb for measuring start-up).
 packages+=("$@")

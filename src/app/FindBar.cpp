@@ -94,9 +94,15 @@ void FindBar::run(const QString &line)
                                     : QString();
     if (m_count)
         m_count->setText(count);
-    // A screen reader says the count while the user types: it is the line's description.
+    // The line's description holds the count for a reader that asks; one that listens hears it
+    // when it says something new.
     if (m_line)
         m_line->setAccessibleDescription(count);
+    if (count != m_told) {
+        m_told = count;
+        if (!count.isEmpty())
+            emit countChanged(count);
+    }
 }
 
 void FindBar::markCurrent()

@@ -35,6 +35,8 @@ signals:
     // A match is to be opened, with the words that found it.
     void openAsked(int index, const QStringList &words);
     void closed();
+    // The count of matches says something new, for screen readers to hear.
+    void countChanged(const QString &count);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +51,7 @@ private:
     QLabel *m_label = nullptr;  // the line and its labels are made when first asked for: a start needs none
     QLineEdit *m_line = nullptr;
     QLabel *m_count = nullptr;
+    QString m_told;  // the count readers heard last
     QStringList m_words;
     QList<int> m_matches;
     int m_current = -1;

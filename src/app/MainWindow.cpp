@@ -14,6 +14,7 @@
 #include "platform/gui/Twips.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
+#include "util/ReaderNotice.h"
 #include "util/Settings.h"
 #include "util/SystemText.h"
 #include "util/UserFolders.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
             [this](const RecoveryStore::Aside &aside) { tellSetAside({aside}); });
     connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
         m_wall->showNoteFolder(NoteFolder::fromNote(note));
+        m_notice->say(getResourceString(158, QStringLiteral("%1 saved")).arg(note.title));
     });
     // F1 opens help from every window and dialog of Quillbox.
     qApp->installEventFilter(this);

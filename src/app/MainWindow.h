@@ -33,6 +33,7 @@ class RecoveryStore;
 class QTranslator;
 class LanguageCatalogue;
 class QueryDialog;
+class ReaderNotice;
 class SplashWindow;
 
 // The main window: runs start-up when loaded and shut-down when closed.
@@ -213,6 +214,7 @@ private:
     int m_activeFolder = 0;
     FolderWall *m_wall = nullptr;
     FindBar *m_find = nullptr;
+    ReaderNotice *m_notice = nullptr;  // what screen readers are told unasked
     int m_pendingClick = -1;
     QPointer<NoteWindow> m_noteWindow;
     QSize m_noteWindowSize;  // of the last note window closed

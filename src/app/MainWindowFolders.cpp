@@ -8,6 +8,7 @@
 #include "notewindow/NoteWindow.h"
 #include "util/Clock.h"
 #include "util/FileChecks.h"
+#include "util/ReaderNotice.h"
 #include "util/SystemText.h"
 #include "util/UserFolders.h"
 #include "util/WindowHelpers.h"
@@ -38,7 +39,9 @@ void MainWindow::buildWall()
     m_find = new FindBar(*m_wall, m_notes, *this, central);
     layout->addWidget(m_find);
     layout->addWidget(m_wall, 1);
+    m_notice = new ReaderNotice(central);
     setCentralWidget(central);
+    connect(m_find, &FindBar::countChanged, m_notice, &ReaderNotice::say);
     connect(m_wall, &FolderWall::folderClicked, this, &MainWindow::folderClick);
     connect(m_find, &FindBar::openAsked, this, &MainWindow::openMatch);
     connect(m_find, &FindBar::closed, this, [this] {

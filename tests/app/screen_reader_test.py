@@ -4,7 +4,9 @@
 For each language a new user starts a real Quillbox (its own home and program folder) on an X server
 and a session bus of the test's own. The test finds the 88 folder buttons by their titles, presses
 folder 3 by its action, finds the note window, reads the two fields by their names, types into the
-body through the editable-text interface and presses the toolbar's Undo by its name.
+body through the editable-text interface and presses the toolbar's Undo by its name. Then it hears
+what a reader is told without asking: a note saved when another folder is pressed and when the note
+window is closed, and Find's count as the search words change, each a notification that appears.
 
 Usage: screen_reader_test.py QUILLBOX_PROGRAM_FOLDER
 """
@@ -21,9 +23,10 @@ import time
 WAIT = 30  # seconds any one thing may take to appear before the test fails
 
 LANGUAGES = [
-    # the user's locale, word before a folder's number, field names, the Undo button
-    ("en_US.UTF-8", "No.", "Short text", "Note", "Undo"),
-    ("de_DE.UTF-8", "Nr.", "Kurztext", "Notiz", "Rückgängig"),
+    # the user's locale, word before a folder's number, field names, the Undo button, File's Close item,
+    # a note saved, Find's count
+    ("en_US.UTF-8", "No.", "Short text", "Note", "Undo", "Close", "%s saved", "Matching notes: %d"),
+    ("de_DE.UTF-8", "Nr.", "Kurztext", "Notiz", "Rückgängig", "Schließen", "%s gespeichert", "Passende Notizen: %d"),
 ]
 
 
@@ -31,11 +34,21 @@ class Failure(Exception):
     pass
 
 
+def deliver_events():
+    """Hands the accessibility events that arrived to their listeners (they come through GLib's loop)."""
+    glib = sys.modules.get("gi.repository.GLib")
+    if glib is not None:
+        context = glib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+
 def wait_for(what, probe, timeout=WAIT):
     """Calls probe until it gives something other than None or False; fails after the deadline."""
     deadline = time.monotonic() + timeout
     last_error = None
     while time.monotonic() < deadline:
+        deliver_events()
         try:
             found = probe()
             if found is not None and found is not False:
@@ -168,7 +181,42 @@ def text_of(obj):
     return text.getText(0, text.characterCount)
 
 
-def one_language(pyatspi, program_folder, work, locale, number_word, short_name, body_name, undo_name):
+class Notifications:
+    """What a reader is told unasked: the text of each notification that appears, in order."""
+
+    def __init__(self, pyatspi, app):
+        self.pyatspi, self.pid, self.heard = pyatspi, app.get_process_id(), []
+        pyatspi.Registry.registerEventListener(self.on_showing, "object:state-changed:showing")
+
+    def on_showing(self, event):
+        try:
+            if (event.detail1 == 1 and event.source.getRole() == self.pyatspi.ROLE_NOTIFICATION
+                    and event.source.get_process_id() == self.pid):
+                self.heard.append(event.source.name)
+        except Exception as error:  # the object went before it was read: it says nothing then
+            self.heard.append("(unreadable: %s)" % error)
+
+    def stop(self):
+        self.pyatspi.Registry.deregisterEventListener(self.on_showing, "object:state-changed:showing")
+
+    def expect(self, what, text):
+        """Waits for a notification saying text since the last one expected; fails at the deadline."""
+        try:
+            wait_for("the notification %r (%s)" % (text, what), lambda: text in self.heard)
+        except Failure as failure:
+            raise Failure("%s; heard %s" % (failure, self.heard or "nothing"))
+        del self.heard[:]
+
+
+def type_into(field, text):
+    editable = field.queryEditableText()
+    if not editable.insertText(0, text, len(text)):
+        raise Failure("%r took no text" % field.name)
+    wait_for("%r in %r" % (text, field.name), lambda: text_of(field).startswith(text))
+
+
+def one_language(pyatspi, program_folder, work, locale, number_word, short_name, body_name, undo_name, close_name,
+                 saved, matching):
     prog = os.path.join(work, "prog")
     os.makedirs(prog)
     for name in os.listdir(program_folder):
@@ -234,7 +282,35 @@ def one_language(pyatspi, program_folder, work, locale, number_word, short_name,
         undo = wait_for("the toolbar's %r button" % undo_name, lambda: named(note, pyatspi.ROLE_PUSH_BUTTON, undo_name))
         press(pyatspi, undo)
         wait_for("the body empty again after Undo", lambda: text_of(body) == "")
-        print("%s: 88 folders, note window %r, fields %r and %r, %r pressed" %
+
+        # Changes that matter are announced: a note saved as another folder is pressed, and as its
+        # window closes.
+        heard = Notifications(pyatspi, app)
+        type_into(body, "Read to me")
+        press(pyatspi, folders[3])
+        wait_for("the note window showing folder 4", lambda: named(app, pyatspi.ROLE_FRAME, titles[3]))
+        heard.expect("folder 4 pressed while note 3 was changed", saved % titles[2])
+        type_into(body, "Read more")
+        close = wait_for("File's %r item" % close_name, lambda: named(note, pyatspi.ROLE_MENU_ITEM, close_name))
+        press(pyatspi, close)
+        heard.expect("the changed note 4 closed", saved % titles[3])
+
+        # Find's count as the words change. The keys go to the wall's window: a window manager would
+        # give it the keyboard after the note window closed, xdotool does it here.
+        wall_window = wait_for("the wall's window", lambda: next(
+            (w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
+             if w is not None and any(o.getRole() == pyatspi.ROLE_TABLE for o in descendants(w))), None))
+        subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name",
+                        "^%s$" % wall_window.name, "windowfocus", "--sync", "key", "ctrl+f"], check=True, timeout=WAIT)
+        line = wait_for("the search line with the focus", lambda: next(
+            (o for o in descendants(wall_window) if "EditableText" in o.get_interfaces()
+             and o.getState().contains(pyatspi.STATE_FOCUSED)), None))
+        type_into(line, "read")
+        heard.expect("'read' searched for", matching % 2)
+        line.queryEditableText().insertText(len("read"), " more", len(" more"))
+        heard.expect("'read more' searched for", matching % 1)
+        heard.stop()
+        print("%s: 88 folders, note window %r, fields %r and %r, %r pressed, saves and Find's count heard" %
               (locale, titles[2], short_name, body_name, undo_name))
     finally:
         process.send_signal(signal.SIGTERM)
