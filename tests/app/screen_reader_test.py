@@ -6,9 +6,10 @@ and a session bus of the test's own. The test finds the 88 folder buttons by the
 folder 3 by its action, finds the note window, reads the two fields by their names, types into the
 body through the editable-text interface and presses the toolbar's Undo by its name. Then it hears
 what a reader is told without asking: a note saved when another folder is pressed and when the note
-window is closed, and Find's count as the search words change, each a notification that appears.
+window is closed, and Find's count as the search words change, each a notification that appears; and
+it reads the question another user's write of the same note brings (an alert) and answers it.
 
-Usage: screen_reader_test.py QUILLBOX_PROGRAM_FOLDER
+Usage: screen_reader_test.py QUILLBOX_PROGRAM_FOLDER NOTES_WRITER
 """
 import os
 import select
@@ -24,9 +25,10 @@ WAIT = 30  # seconds any one thing may take to appear before the test fails
 
 LANGUAGES = [
     # the user's locale, word before a folder's number, field names, the Undo button, File's Close item,
-    # a note saved, Find's count
-    ("en_US.UTF-8", "No.", "Short text", "Note", "Undo", "Close", "%s saved", "Matching notes: %d"),
-    ("de_DE.UTF-8", "Nr.", "Kurztext", "Notiz", "Rückgängig", "Schließen", "%s gespeichert", "Passende Notizen: %d"),
+    # a note saved, Find's count, the answer that keeps both texts
+    ("en_US.UTF-8", "No.", "Short text", "Note", "Undo", "Close", "%s saved", "Matching notes: %d", "Keep both"),
+    ("de_DE.UTF-8", "Nr.", "Kurztext", "Notiz", "Rückgängig", "Schließen", "%s gespeichert", "Passende Notizen: %d",
+     "Beide behalten"),
 ]
 
 
@@ -102,7 +104,7 @@ def x_server_answers(display):
     return False
 
 
-def outside(program_folder):
+def outside(program_folder, notes_writer):
     xvfb, display = start_x_server()
     try:
         env = dict(os.environ)
@@ -114,7 +116,8 @@ def outside(program_folder):
         os.chmod(runtime, 0o700)
         env["XDG_RUNTIME_DIR"] = runtime
         try:
-            inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), program_folder],
+            inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), program_folder,
+                                    notes_writer],
                                    env=env, timeout=4 * WAIT * len(LANGUAGES) + 60)
             if inner.returncode != 0 and xvfb.poll() is not None:
                 xvfb.log.seek(0)
@@ -215,8 +218,8 @@ def type_into(field, text):
     wait_for("%r in %r" % (text, field.name), lambda: text_of(field).startswith(text))
 
 
-def one_language(pyatspi, program_folder, work, locale, number_word, short_name, body_name, undo_name, close_name,
-                 saved, matching):
+def one_language(pyatspi, program_folder, notes_writer, work, locale, number_word, short_name, body_name, undo_name,
+                 close_name, saved, matching, keep_both):
     prog = os.path.join(work, "prog")
     os.makedirs(prog)
     for name in os.listdir(program_folder):
@@ -290,10 +293,31 @@ def one_language(pyatspi, program_folder, work, locale, number_word, short_name,
         press(pyatspi, folders[3])
         wait_for("the note window showing folder 4", lambda: named(app, pyatspi.ROLE_FRAME, titles[3]))
         heard.expect("folder 4 pressed while note 3 was changed", saved % titles[2])
+
+        # Another user writes note 4 while this one changes it: the question is an alert whose text
+        # names them, answered by a button's name.
         type_into(body, "Read more")
+        notes_file = os.path.join(home, ".local/share/quillbox/quillbox.MDB")
+        other = subprocess.run([notes_writer, notes_file, "edit", "4", "Otto", "body", "Theirs"], env=env,
+                               capture_output=True, text=True, timeout=WAIT)
+        if other.stdout.strip() != "written":
+            raise Failure("the other user's write of note 4 said %r %r" % (other.stdout, other.stderr))
+        press(pyatspi, folders[4])
+        question = wait_for("the question about note 4", lambda: next(
+            (w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
+             if w is not None and w.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+             and w.getState().contains(pyatspi.STATE_SHOWING)), None))
+        said = [o.name for o in descendants(question) if o.getRole() == pyatspi.ROLE_LABEL]
+        if not any(titles[3] in text and "Otto" in text for text in said):
+            raise Failure("the question reads %r, naming neither note 4 nor Otto" % said)
+        press(pyatspi, wait_for("the %r answer" % keep_both, lambda: named(question, pyatspi.ROLE_PUSH_BUTTON, keep_both)))
+        wait_for("the note window showing folder 5", lambda: named(app, pyatspi.ROLE_FRAME, titles[4]))
+        heard.expect("both texts of note 4 kept", saved % titles[3])
+
+        type_into(body, "Read")
         close = wait_for("File's %r item" % close_name, lambda: named(note, pyatspi.ROLE_MENU_ITEM, close_name))
         press(pyatspi, close)
-        heard.expect("the changed note 4 closed", saved % titles[3])
+        heard.expect("the changed note 5 closed", saved % titles[4])
 
         # Find's count as the words change. The keys go to the wall's window: a window manager would
         # give it the keyboard after the note window closed, xdotool does it here.
@@ -306,11 +330,11 @@ def one_language(pyatspi, program_folder, work, locale, number_word, short_name,
             (o for o in descendants(wall_window) if "EditableText" in o.get_interfaces()
              and o.getState().contains(pyatspi.STATE_FOCUSED)), None))
         type_into(line, "read")
-        heard.expect("'read' searched for", matching % 2)
+        heard.expect("'read' searched for", matching % 3)
         line.queryEditableText().insertText(len("read"), " more", len(" more"))
         heard.expect("'read more' searched for", matching % 1)
         heard.stop()
-        print("%s: 88 folders, note window %r, fields %r and %r, %r pressed, saves and Find's count heard" %
+        print("%s: 88 folders, note window %r, fields %r and %r, %r pressed, saves, the question and Find's count heard" %
               (locale, titles[2], short_name, body_name, undo_name))
     finally:
         process.send_signal(signal.SIGTERM)
@@ -321,13 +345,13 @@ def one_language(pyatspi, program_folder, work, locale, number_word, short_name,
             process.wait()
 
 
-def inside(program_folder):
+def inside(program_folder, notes_writer):
     import pyatspi  # only here: it connects to the accessibility bus of this session
 
     work = tempfile.mkdtemp(prefix="qb-reader-")
     try:
         for language, *expected in LANGUAGES:
-            one_language(pyatspi, program_folder, os.path.join(work, language), language, *expected)
+            one_language(pyatspi, program_folder, notes_writer, os.path.join(work, language), language, *expected)
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
         return 1
@@ -337,7 +361,7 @@ def inside(program_folder):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    folder = os.path.abspath(sys.argv[1])
-    sys.exit(inside(folder) if os.environ.get("QB_READER_INSIDE") == "1" else outside(folder))
+    folder, writer = (os.path.abspath(a) for a in sys.argv[1:])
+    sys.exit(inside(folder, writer) if os.environ.get("QB_READER_INSIDE") == "1" else outside(folder, writer))
