@@ -46,26 +46,6 @@ protected:
         n.body = body;
         ASSERT_EQ(m_window->notes().writeNote(n, base).status, NoteWrite::Written);
     }
-    QString backUp(QTime at)
-    {
-        m_window->clock().fix(QDateTime(QDate(2027, 3, 4), at));
-        QString made;
-        EXPECT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
-        m_window->clock().fix(QDateTime());
-        return made;
-    }
-    // Waits, with events running, until done() holds; false when the deadline passed first.
-    static bool waitFor(const std::function<bool()> &done, int deadlineMs)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > deadlineMs)
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
-    }
     QStringList listed()
     {
         QStringList names;

@@ -39,25 +39,6 @@ protected:
         ASSERT_EQ(m_window->notes().writeNote(n, base).status, NoteWrite::Written);
         m_window->notes().userName = was;
     }
-    QString backUp(QTime at)
-    {
-        m_window->clock().fix(QDateTime(QDate(2027, 3, 4), at));
-        QString made;
-        EXPECT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
-        m_window->clock().fix(QDateTime());
-        return made;
-    }
-    static bool waitFor(const std::function<bool()> &done, int deadlineMs)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > deadlineMs)
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
-    }
     // Waits in the dialog until every backup was read; false when the deadline passed first.
     static bool allRead(EarlierVersionsDialog *dialog)
     {

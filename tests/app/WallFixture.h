@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 
 // A main window started on a fresh notes file of its own.
@@ -65,4 +69,25 @@ protected:
     NoteWindow &note() const { return *m_window->noteWindow(); }
     // The note as it stands in the notes file, read behind the window's back.
     Note stored(int number) const { return m_window->notes().readNote(number).note; }
+    // Backs the notes file up as made at that time of a fixed day; the backup's path.
+    QString backUp(QTime at)
+    {
+        m_window->clock().fix(QDateTime(QDate(2027, 3, 4), at));
+        QString made;
+        EXPECT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
+        m_window->clock().fix(QDateTime());
+        return made;
+    }
+    // Waits, with events running, until done() holds; false when the deadline passed first.
+    static bool waitFor(const std::function<bool()> &done, int deadlineMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > deadlineMs)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
 };
