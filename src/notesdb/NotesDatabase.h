@@ -138,6 +138,8 @@ private:
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
     Note noteFrom(Cursor &rs);
     std::unique_ptr<Cursor> seekNote(Database &db, int number, bool writable, DbError *error);
+    // One note of an open database, read.
+    NoteRead readNoteIn(Database &db, int number);
     std::unique_ptr<Database> openCopy(const QString &copy, DbError *error);
     QStringList usersWithANoteOpen();
 

@@ -153,9 +153,13 @@ NoteRead NotesDatabase::readNote(int number)
         return read;
     }
     std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, &read.error);
-    if (!db)
-        return read;
-    std::unique_ptr<Cursor> rs = seekNote(*db, number, false, &read.error);
+    return db ? readNoteIn(*db, number) : read;
+}
+
+NoteRead NotesDatabase::readNoteIn(Database &db, int number)
+{
+    NoteRead read;
+    std::unique_ptr<Cursor> rs = seekNote(db, number, false, &read.error);
     if (!rs)
         return read;
     read.note = noteFrom(*rs);

@@ -23,13 +23,7 @@ NoteRead NotesDatabase::readNoteFromCopy(const QString &copy, int number)
 {
     NoteRead read;
     std::unique_ptr<Database> db = openCopy(copy, &read.error);
-    std::unique_ptr<Cursor> rs = db ? seekNote(*db, number, false, &read.error) : nullptr;
-    if (!rs)
-        return read;
-    read.note = noteFrom(*rs);
-    read.ok = true;
-    read.error.clear();
-    return read;
+    return db ? readNoteIn(*db, number) : read;
 }
 
 QList<Note> NotesDatabase::readAllFromCopy(const QString &copy, DbError *error)
