@@ -106,6 +106,7 @@ TEST_F(LanguageStartup, QtsOwnDialogsAndKeyNamesSpeakTheChosenLanguage)
         {QLocale(QLocale::English, QLocale::UnitedStates), "Cancel", "Ctrl"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
         auto window = start(c.locale, QString());
         QInputDialog title;
         title.sizeHint();  // lays the dialog out, buttons and all
@@ -114,11 +115,9 @@ TEST_F(LanguageStartup, QtsOwnDialogsAndKeyNamesSpeakTheChosenLanguage)
         for (QWidget *dialog : {static_cast<QWidget *>(&title), static_cast<QWidget *>(&files)}) {
             auto *box = dialog->findChild<QDialogButtonBox *>();
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QString::fromUtf8(c.cancel))
-                << c.locale.name().toStdString();
+            EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QString::fromUtf8(c.cancel));
         }
-        EXPECT_TRUE(QKeySequence(Qt::CTRL | Qt::Key_V).toString(QKeySequence::NativeText).startsWith(QString::fromUtf8(c.ctrl)))
-            << c.locale.name().toStdString();
+        EXPECT_TRUE(QKeySequence(Qt::CTRL | Qt::Key_V).toString(QKeySequence::NativeText).startsWith(QString::fromUtf8(c.ctrl)));
         window->close();
     }
 }
@@ -209,12 +208,13 @@ TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
         {QLocale(QLocale::French, QLocale::France), "No.", "&Cancel", "Error"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
         QFile::remove(m_database);
         auto window = start(c.locale, m_database);
         window->notes().createDatabase(m_database);
         window->notes().databaseFile = m_database;
         window->wall()->showFolders(window->notes().readFolders());
-        EXPECT_EQ(window->folder(6)->caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7")) << c.locale.name().toStdString();
+        EXPECT_EQ(window->folder(6)->caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7"));
         EXPECT_EQ(window->commonDialog()->cmdQuery[1]->text(), QString::fromUtf8(c.cancel));
         EXPECT_EQ(window->getResourceString(1, QStringLiteral("Error")), QString::fromUtf8(c.error));
         window->close();
@@ -400,6 +400,7 @@ TEST_F(LanguageStartup, EveryItemHasItsGermanTextAndEachHelpPageNamesEveryMenuIt
         const QMap<QString, QString> &items;
     } pages[] = {{"quillbox.html", englishItems}, {"quillbox.1031.html", germanItems}};
     for (const auto &p : pages) {
+        SCOPED_TRACE(p.page);
         const QString text = helpPageText(QString::fromLatin1(p.page));
         for (auto it = p.items.cbegin(); it != p.items.cend(); ++it) {
             if (!it.key().startsWith(QLatin1String("info|"))) {

@@ -108,6 +108,7 @@ TEST_F(NoteSessionFlow, AnotherUsersChangeIsNeverOverwrittenSilently)
     m_window->notes().userName = QStringLiteral("alice");
     int number = 20;
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         ++number;
         m_window->folderClick(number - 1);
         note().txtInfoControl(1)->setText(QStringLiteral("alice's words"));
@@ -115,14 +116,14 @@ TEST_F(NoteSessionFlow, AnotherUsersChangeIsNeverOverwrittenSilently)
         m_choice = c.choice;
         m_messages.clear();
         note().close();
-        ASSERT_EQ(m_messages.size(), 1) << c.name;
-        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("bob changed this note"))) << c.name;
-        EXPECT_EQ(note().isVisible(), !c.closes) << c.name;
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("bob changed this note")));
+        EXPECT_EQ(note().isVisible(), !c.closes);
         const QString body = stored(number).body;
         for (const QString &part : c.bodyHas)
-            EXPECT_TRUE(body.contains(part)) << c.name << " " << body.toStdString();
+            EXPECT_TRUE(body.contains(part)) << body.toStdString();
         for (const QString &part : c.bodyLacks)
-            EXPECT_FALSE(body.contains(part)) << c.name << " " << body.toStdString();
+            EXPECT_FALSE(body.contains(part)) << body.toStdString();
         if (!c.closes) {
             EXPECT_TRUE(note().dataHasChanged());
             m_choice = NoteSession::UseMine;
@@ -196,6 +197,7 @@ TEST_F(NoteSessionFlow, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
     m_window->notes().userName = QStringLiteral("alice");
     int number = 40;
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         ++number;
         m_window->folderClick(number - 1);
         for (const auto &[field, text] : c.alice) {
@@ -204,25 +206,25 @@ TEST_F(NoteSessionFlow, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
             else
                 note().txtInfoControl(field == QLatin1String("short") ? 0 : 1)->setText(text);
         }
-        ASSERT_EQ(editAs(m_database, number, "bob", c.bob), QStringLiteral("written")) << c.name;
+        ASSERT_EQ(editAs(m_database, number, "bob", c.bob), QStringLiteral("written"));
         m_choice = c.choice;
         m_messages.clear();
         note().close();
-        ASSERT_EQ(m_messages.size(), 1) << c.name;
+        ASSERT_EQ(m_messages.size(), 1);
         EXPECT_TRUE(m_messages[0].contains(QStringLiteral("You both changed: ") + c.bothChanged))
-            << c.name << ": " << m_messages[0].toStdString();
+            << m_messages[0].toStdString();
         // The moment of bob's write, not only its day.
         EXPECT_TRUE(m_messages[0].contains(m_window->locale().toString(QTime::currentTime(), QLocale::ShortFormat).left(3)))
-            << c.name << ": " << m_messages[0].toStdString();
+            << m_messages[0].toStdString();
         const Note after = stored(number);
         if (!c.title.isEmpty()) {
-            EXPECT_EQ(after.title, c.title) << c.name;
+            EXPECT_EQ(after.title, c.title);
         }
-        EXPECT_EQ(after.shortText, c.shortText) << c.name;
+        EXPECT_EQ(after.shortText, c.shortText);
         for (const QString &part : c.bodyHas)
-            EXPECT_TRUE(after.body.contains(part)) << c.name << ": " << after.body.toStdString();
+            EXPECT_TRUE(after.body.contains(part)) << after.body.toStdString();
         for (const QString &part : c.bodyLacks)
-            EXPECT_FALSE(after.body.contains(part)) << c.name << ": " << after.body.toStdString();
+            EXPECT_FALSE(after.body.contains(part)) << after.body.toStdString();
     }
 }
 
@@ -549,6 +551,7 @@ TEST_F(NoteSessionFlow, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdin
     TerminationSignals termination;
     int number = 30;
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         ++number;
         if (!m_window) {
             m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database, m_responder});
@@ -575,10 +578,10 @@ TEST_F(NoteSessionFlow, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdin
         closed.start(10);
         QTimer::singleShot(10000, &main, &QEventLoop::quit);
         main.exec();
-        EXPECT_TRUE(sawDialog) << c.name;
-        EXPECT_FALSE(m_window->isVisible()) << c.name;
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
-        EXPECT_EQ(stored(number).body, QStringLiteral("written under ") + QString::fromLatin1(c.name)) << c.name;
+        EXPECT_TRUE(sawDialog);
+        EXPECT_FALSE(m_window->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(stored(number).body, QStringLiteral("written under ") + QString::fromLatin1(c.name));
         QApplication::processEvents();
         m_window.reset();
     }

@@ -33,8 +33,10 @@ TEST(Placement, ParsesItemsInAnyOrderAndSkipsMalformedOnes)
         {"LEFT=0|HEIGHT=-inf", QRect()},
         {"LEFT=0|WIDTH=2000000000", QRect()},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(parseCoordinates(QString::fromLatin1(c.value), current), c.expected) << c.value;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(parseCoordinates(QString::fromLatin1(c.value), current), c.expected);
+    }
 }
 
 TEST(Placement, AbsurdValuesLeaveTheWindowAlone)

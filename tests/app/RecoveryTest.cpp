@@ -602,8 +602,9 @@ TEST(RecoveryCopies, ReadBackWholeOrRefusedWithTheReason)
         {"something else", QByteArray("hello\n"), "not a recovery copy"},
     };
     for (const auto &r : refused) {
-        EXPECT_FALSE(RecoveryCopy::decode(r.bytes, &back, &why)) << r.name;
-        EXPECT_EQ(why, QString::fromLatin1(r.why)) << r.name;
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(RecoveryCopy::decode(r.bytes, &back, &why));
+        EXPECT_EQ(why, QString::fromLatin1(r.why));
     }
     // The copy against the stored note: the body's line ends are no difference.
     Note stored = copy.recovered();

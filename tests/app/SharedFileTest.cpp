@@ -94,13 +94,14 @@ TEST_F(SharedFile, DamagedBackupsAreNeverListedCountedOrRestored)
     };
     int minute = 1;
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         const QString copy = backUp(QTime(8, minute++));
         c.harm(copy);
-        EXPECT_EQ(listed(), QStringList{QFileInfo(sound).fileName()}) << c.name;
+        EXPECT_EQ(listed(), QStringList{QFileInfo(sound).fileName()});
         m_messages.clear();
-        EXPECT_FALSE(m_window->restoreBackup(copy)) << c.name;
-        EXPECT_EQ(stored(2).title, QStringLiteral("kept")) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(FileLock::lockFileFor(copy))) << c.name << ": a look leaves no lock file";
+        EXPECT_FALSE(m_window->restoreBackup(copy));
+        EXPECT_EQ(stored(2).title, QStringLiteral("kept"));
+        EXPECT_FALSE(QFileInfo::exists(FileLock::lockFileFor(copy))) << "a look leaves no lock file";
         QFile::remove(copy);
     }
     // Still a notes file every click can read.
@@ -219,13 +220,14 @@ TEST_F(SharedFile, AMarkFromAFarFutureOrALongGoneProgramDoesNotBlockARestore)
         {"from the far future", now.addDays(1), false},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         TestEnvironment::writeFile(users.filePath(QStringLiteral("elsewhere-1.user")),
                                    ("carol\n" + c.mark.toUTC().toString(Qt::ISODate) + "\n").toUtf8());
         m_messages.clear();
-        EXPECT_EQ(m_window->restoreBackup(made), !c.blocks) << c.name;
+        EXPECT_EQ(m_window->restoreBackup(made), !c.blocks);
         if (c.blocks) {
-            ASSERT_FALSE(m_messages.isEmpty()) << c.name;
-            EXPECT_TRUE(m_messages.last().contains(QStringLiteral("carol has the notes file open"))) << c.name;
+            ASSERT_FALSE(m_messages.isEmpty());
+            EXPECT_TRUE(m_messages.last().contains(QStringLiteral("carol has the notes file open")));
         }
     }
 }
@@ -413,20 +415,21 @@ TEST(ExportNames, LongTitlesFitTheFileSystemInBytesCutOnWholeCharacters)
     };
     QTemporaryDir out;
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Note n;
         n.number = 42;
         n.title = c.title;
         n.body = QStringLiteral("text");
         const QString name = NoteExport::fileName(n);
-        EXPECT_LE(name.toUtf8().size() + 7 + 7, 255) << c.name;  // temporary suffix and " (NNNN)" too
-        EXPECT_TRUE(name.startsWith(QStringLiteral("42 "))) << c.name;
-        EXPECT_TRUE(name.endsWith(QStringLiteral(".txt"))) << c.name;
-        EXPECT_FALSE(name.contains(QChar(0xFFFD))) << c.name;
-        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << c.name << ": no half character";
+        EXPECT_LE(name.toUtf8().size() + 7 + 7, 255);  // temporary suffix and " (NNNN)" too
+        EXPECT_TRUE(name.startsWith(QStringLiteral("42 ")));
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".txt")));
+        EXPECT_FALSE(name.contains(QChar(0xFFFD)));
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "no half character";
         // Written, and written again beside it.
-        EXPECT_EQ(FileSystem::replaceFile(out.filePath(name), NoteExport::content(n)), 0) << c.name;
+        EXPECT_EQ(FileSystem::replaceFile(out.filePath(name), NoteExport::content(n)), 0);
         const QString second = NoteExport::freeName(out.path(), name);
-        EXPECT_EQ(FileSystem::replaceFile(out.filePath(second), NoteExport::content(n)), 0) << c.name;
+        EXPECT_EQ(FileSystem::replaceFile(out.filePath(second), NoteExport::content(n)), 0);
     }
 }
 

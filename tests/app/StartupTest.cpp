@@ -106,13 +106,13 @@ TEST_F(Startup, OptionValuesFollowTheLeadingNumber)
         bool on;
     } cases[] = {{"0", false}, {"-1", true}, {"1", true}, {"abc", false}, {"2abc", true}, {"", false}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("UseRegistry=") + c.value);
         TestEnvironment::writeFile(m_optionsFile, QByteArray("[Options]\r\nUseRegistry=") + c.value
                                                     + "\r\nNetworkMode=" + c.value + "\r\n");
         auto window = start();
-        EXPECT_EQ(window->usesSettingsStore(), c.on) << c.value;
+        EXPECT_EQ(window->usesSettingsStore(), c.on);
         EXPECT_EQ(window->settingsFile(),
-                  c.on ? m_dataFolder + QStringLiteral("/quillbox.INI") : m_optionsFile)
-            << c.value;
+                  c.on ? m_dataFolder + QStringLiteral("/quillbox.INI") : m_optionsFile);
     }
 }
 
@@ -125,10 +125,11 @@ TEST_F(Startup, DatabasePasswordComesFromTheOptionsFileOrIsTheBuiltInOne)
     } cases[] = {{"", "xoblliuq"}, {"[Options]\r\nDatabasePassword=\r\n", "xoblliuq"},
                  {"[Options]\r\nDatabasePassword=s3cret\r\n", "s3cret"}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("options file \"") + c.options + "\"");
         TestEnvironment::writeFile(m_optionsFile, c.options);
         QFile::remove(m_dataFolder + QStringLiteral("/quillbox.MDB"));
         auto window = start();
-        EXPECT_EQ(window->notes().databasePassword(), QString::fromLatin1(c.password)) << c.options;
+        EXPECT_EQ(window->notes().databasePassword(), QString::fromLatin1(c.password));
     }
 }
 
@@ -185,6 +186,7 @@ TEST_F(Startup, TenStartsLeaveThePlacementAsItWas)
         {"maximised", [](MainWindow &w) { w.showMaximized(); }},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         {
             auto window = start();
             window->showStartupWindow();
@@ -199,7 +201,7 @@ TEST_F(Startup, TenStartsLeaveThePlacementAsItWas)
             window->showStartupWindow();
             QCoreApplication::processEvents();
             window->close();
-            EXPECT_EQ(storedCoordinates(m_optionsFile), first) << c.name << " start " << i;
+            EXPECT_EQ(storedCoordinates(m_optionsFile), first) << "start " << i;
         }
     }
 }
@@ -255,8 +257,10 @@ TEST_F(Startup, CommandLineNamesTheDatabaseOnlyWhenTheFileExists)
         {other.filePath(QStringLiteral("missing.MDB")), fallback},
         {QStringLiteral("    "), fallback},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(start(c.commandLine)->databasePath(), c.expected) << c.commandLine.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE("command line \"" + c.commandLine.toStdString() + "\"");
+        EXPECT_EQ(start(c.commandLine)->databasePath(), c.expected);
+    }
     EXPECT_TRUE(m_messages.isEmpty());
 
     // Something that is there but is no file is named, never passed over silently.

@@ -75,12 +75,12 @@ TEST_F(Commands, FindKeepsTheFoldersWithEveryWordAndDimsTheOthers)
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(findLine()->isVisible());
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         findLine()->setText(c.typed);
-        EXPECT_EQ(asVector(m_window->findBar()->matches()), asVector(c.matches)) << c.name;
+        EXPECT_EQ(asVector(m_window->findBar()->matches()), asVector(c.matches));
         for (int i : {2, 4, 6, 8, 20})
-            EXPECT_EQ(dimmed(i), !c.matches.contains(i)) << c.name << " folder " << i;
-        EXPECT_TRUE(m_window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().endsWith(QString::number(c.matches.size())))
-            << c.name;
+            EXPECT_EQ(dimmed(i), !c.matches.contains(i)) << "folder " << i;
+        EXPECT_TRUE(m_window->findChild<QLabel *>(QStringLiteral("FindCount"))->text().endsWith(QString::number(c.matches.size())));
     }
     // An empty search shows every folder; Esc closes the line and brings every folder back.
     findLine()->clear();
@@ -150,10 +150,11 @@ TEST(NoteExportNames, TitlesBecomeFileNames)
         {88, "  Tabs\tand\nbreaks ", "88 Tabs_and_breaks.txt"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("title \"") + c.title + "\"");
         Note n;
         n.number = c.number;
         n.title = QString::fromUtf8(c.title);
-        EXPECT_EQ(NoteExport::fileName(n), QString::fromUtf8(c.file)) << c.title;
+        EXPECT_EQ(NoteExport::fileName(n), QString::fromUtf8(c.file));
     }
 }
 

@@ -69,9 +69,10 @@ TEST_F(Wall, RowsFollowTheVisibleWidth)
         {"wide: rows of twenty-eight", 1280, QPoint(45, 0), QPoint(90, 0)},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         wallWidth(c.width);
-        EXPECT_EQ(at(1), c.second) << c.name;
-        EXPECT_EQ(at(2), c.third) << c.name;
+        EXPECT_EQ(at(1), c.second);
+        EXPECT_EQ(at(2), c.third);
     }
     wallWidth(30);
     EXPECT_EQ(at(0), QPoint(0, 151));
@@ -145,13 +146,14 @@ TEST_F(Wall, HomeEndAndPageKeysWalkTheWallAndKeepTheFocusInView)
         {"Page Up near the start: the first row", 20, Qt::Key_PageUp, Qt::NoModifier, 6},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         m_window->folder(c.from)->setFocus();
         QTest::keyClick(m_window->folder(c.from), c.key, c.modifiers);
-        EXPECT_TRUE(m_window->folder(c.to)->hasFocus()) << c.name << ": " << QApplication::focusWidget()->property("index").toInt();
+        EXPECT_TRUE(m_window->folder(c.to)->hasFocus()) << QApplication::focusWidget()->property("index").toInt();
         // The focused folder is in view.
         const QRect inView = m_window->wall()->viewport()->rect();
         const QRect folder(m_window->folder(c.to)->mapTo(m_window->wall()->viewport(), QPoint(0, 0)), m_window->folder(c.to)->size());
-        EXPECT_TRUE(inView.contains(folder)) << c.name;
+        EXPECT_TRUE(inView.contains(folder));
     }
 }
 
@@ -211,6 +213,7 @@ TEST_F(Wall, NoteWindowsNearEveryScreenEdgeLieWhollyOnTheScreen)
         {"bigger than the screen", QPoint(100, 100), QSize(screen.width() + 200, screen.height() + 200)},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         m_window->move(c.wallAt);
         QApplication::processEvents();
         m_window->folderClick(41);
@@ -222,7 +225,7 @@ TEST_F(Wall, NoteWindowsNearEveryScreenEdgeLieWhollyOnTheScreen)
                              m_window->frameGeometry().right() - m_window->geometry().right(),
                              m_window->frameGeometry().bottom() - m_window->geometry().bottom());
         EXPECT_TRUE(screen.contains(QRect(note().pos(), note().size().grownBy(frame))))
-            << c.name << ": " << note().x() << "," << note().y() << " " << note().width() << "x" << note().height();
+            << note().x() << "," << note().y() << " " << note().width() << "x" << note().height();
         note().close();
     }
 }

@@ -36,8 +36,10 @@ TEST_F(Helper, ColourShades)
 TEST_F(Helper, BorderThickness)
 {
     const int cases[][3] = {{0, 9, 1}, {1, 9, 2}, {2, 9, 2}, {3, 9, 1}, {5, 9, 1}, {6, 9, 9}, {7, 3, 3}};
-    for (const auto &c : cases)
-        EXPECT_EQ(m_helper->getBorderThickness(c[0], c[1]), c[2]) << c[0];
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "appearance " << c[0] << ", width " << c[1]);
+        EXPECT_EQ(m_helper->getBorderThickness(c[0], c[1]), c[2]);
+    }
 }
 
 // A surface filled with one grey, so every shift shows as a difference from it.
@@ -84,13 +86,14 @@ TEST_F(Helper, GraphicRingsShiftByTheirStatedAmounts)
         int top, bottom, secondTop;
     } cases[] = {{1, -160, 96, -80}, {2, 96, -160, 48}, {3, -160, 96, 0}, {4, 96, -160, 0}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "appearance " << c.appearance);
         Surface s(30, 20, rgb(180, 180, 180));
         qint64 fill = 0;
         m_helper->drawRectangleGraphicBorder(s.box, c.appearance, 0, 0, 30, 20, true, false, 0, 0, fill);
         auto shift = [&](int x, int y) { return Paint::redOf(s.box.hDC().getPixel(x, y)) - 180; };
-        EXPECT_EQ(shift(10, 0), std::clamp(c.top, -180, 75)) << c.appearance;
-        EXPECT_EQ(shift(10, 19), std::clamp(c.bottom, -180, 75)) << c.appearance;
-        EXPECT_EQ(shift(10, 1), std::clamp(c.secondTop, -180, 75)) << c.appearance;
+        EXPECT_EQ(shift(10, 0), std::clamp(c.top, -180, 75));
+        EXPECT_EQ(shift(10, 19), std::clamp(c.bottom, -180, 75));
+        EXPECT_EQ(shift(10, 1), std::clamp(c.secondTop, -180, 75));
     }
     // Etched: the outer ring dark at the top left, the inner one light; the corner pixel turns.
     Surface etched;

@@ -61,10 +61,11 @@ TEST(ShadedBackground, ColourStylesAndFewColours)
         Paint::PackedRgb first;
     } cases[] = {{4, rgb(20, 0, 0)}, {5, rgb(0, 0, 20)}, {6, rgb(0, 20, 20)}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "style " << c.style);
         PictureBox box;
         box.resize(60, 20);
         drawShadedBackground(box, c.style, false);
-        EXPECT_EQ(box.hDC().getPixel(5, 19), c.first) << c.style;
+        EXPECT_EQ(box.hDC().getPixel(5, 19), c.first);
     }
     // Style 2 starts from the background, its dominant channel lowered by half the height.
     PictureBox warm;
@@ -131,6 +132,7 @@ TEST(StatePicture, MaskColoursAlignmentAndBorder)
         bool useMask;
     } cases[] = {{qRgb(192, 192, 192), 0, false}, {qRgb(255, 0, 0), 12, true}, {qRgb(10, 20, 30), rgb(10, 20, 30), true}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mask " << c.mask);
         PictureBox button;
         button.resize(40, 20);
         button.setBackColor(rgb(0, 0, 100));
@@ -140,18 +142,19 @@ TEST(StatePicture, MaskColoursAlignmentAndBorder)
         paintStatePicture(button, scratch, c.mask, true, 2, c.useMask);
         // Right aligned with a border: the picture ends 2 pixels from the right edge, vertically centred.
         const Canvas &dc = button.hDC();
-        EXPECT_EQ(dc.getPixel(40 - 2 - 10 + 5, 7 + 3), rgb(0, 200, 0)) << c.mask;
-        EXPECT_EQ(dc.getPixel(40 - 2 - 10 + 1, 8), rgb(0, 0, 100)) << c.mask;  // transparent pixel
+        EXPECT_EQ(dc.getPixel(40 - 2 - 10 + 5, 7 + 3), rgb(0, 200, 0));
+        EXPECT_EQ(dc.getPixel(40 - 2 - 10 + 1, 8), rgb(0, 0, 100));  // transparent pixel
     }
     // Centred and left.
     for (const auto &[alignment, x] : {std::pair{0, 15}, std::pair{1, 2}}) {
+        SCOPED_TRACE(::testing::Message() << "alignment " << alignment);
         PictureBox button;
         button.resize(40, 20);
         PictureBox scratch;
         scratch.setPicture(picture(qRgb(192, 192, 192)));
         scratch.fitToPicture();
         paintStatePicture(button, scratch, 0, true, alignment, false);
-        EXPECT_EQ(button.hDC().getPixel(x + 5, 10), rgb(0, 200, 0)) << alignment;
+        EXPECT_EQ(button.hDC().getPixel(x + 5, 10), rgb(0, 200, 0));
     }
 }
 

@@ -196,8 +196,9 @@ TEST_F(Button, EveryLookShowsAPictureEvenWithoutOneOfItsOwn)
          }},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         c.look();
-        EXPECT_EQ(at(30, 15), rgb(255, 0, 0)) << c.name;
+        EXPECT_EQ(at(30, 15), rgb(255, 0, 0));
     }
 }
 

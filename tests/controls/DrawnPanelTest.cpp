@@ -119,17 +119,18 @@ TEST_F(DrawnPanelPixels, TooLongCaptionEndsWithAnEllipsisAfterAWholeWord)
     };
     m_panel.setWordEllipsis(true);
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         // One line high: the caption has to end on it.
         m_panel.resize(metrics().horizontalAdvance(QStringLiteral("OO") + c.fits) + 2, metrics().height() + 6);
         m_panel.setCaption(c.caption);
         const QImage image = m_panel.image();
-        EXPECT_EQ(inkBands(image).size(), 1) << c.name;
+        EXPECT_EQ(inkBands(image).size(), 1);
         const QRect ink = inkBox(image);
-        EXPECT_LE(ink.right(), m_panel.width() - 1) << c.name;
+        EXPECT_LE(ink.right(), m_panel.width() - 1);
         if (!c.shown.isEmpty())
-            EXPECT_NEAR(ink.width(), metrics().boundingRect(c.shown).width(), 3) << c.name;
+            EXPECT_NEAR(ink.width(), metrics().boundingRect(c.shown).width(), 3);
         else
-            EXPECT_LE(ink.width(), metrics().horizontalAdvance(c.fits)) << c.name;
+            EXPECT_LE(ink.width(), metrics().horizontalAdvance(c.fits));
     }
 }
 
@@ -239,8 +240,9 @@ TEST(DrawnPanel, ValuesOutsideTheirRangeKeepTheOldOne)
         {"AlignmentCushion -1", [&] { panel.setAlignmentCushion(-1); }, [&] { return panel.alignmentCushion(); }, 3},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         c.set();
-        EXPECT_EQ(c.get(), c.kept) << c.name;
+        EXPECT_EQ(c.get(), c.kept);
     }
     panel.setGradientRepetitions(45);
     EXPECT_EQ(panel.gradientRepetitions(), 45);
@@ -312,9 +314,10 @@ TEST(DrawnPanel, AccessKeyFollowsTheCaptionWithoutADrawing)
         {"End&", false, ""},   {"Groceries & errands", true, ""}, {"&Typed", true, ""},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "caption \"" << c.caption << (c.typed ? "\" as typed" : "\""));
         panel.setUseMnemonic(!c.typed);
         panel.setCaption(QString::fromUtf8(c.caption));
-        EXPECT_EQ(panel.accessKeys(), QString::fromUtf8(c.key)) << c.caption;
+        EXPECT_EQ(panel.accessKeys(), QString::fromUtf8(c.key));
     }
 }
 
@@ -360,11 +363,12 @@ TEST(DrawnPanel, OneChangeIsPaintedOnceAndThePaintAsksForNoOther)
         {"appearance", [panel] { panel->setAppearance(5); }},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         paints.count = 0;
         c.change();
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        EXPECT_EQ(paints.count, 1) << c.name;
+        EXPECT_EQ(paints.count, 1);
     }
 }
 

@@ -63,13 +63,14 @@ TEST(Gradient, AnglesChooseTheStartingEdge)
     } cases[] = {{0, {0, 20}, {79, 20}},  {90, {40, 39}, {40, 0}}, {180, {79, 20}, {0, 20}},
                  {270, {40, 0}, {40, 39}}, {-30, {2, 2}, {77, 37}}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "angle " << c.angle);
         PictureBox box;
         box.resize(80, 40);
         GradientPainter g;
         g.setAngle(c.angle);
         g.draw(box);
-        EXPECT_GT(Paint::redOf(at(box, c.white.x(), c.white.y())), 200) << c.angle;
-        EXPECT_LT(Paint::redOf(at(box, c.dark.x(), c.dark.y())), 60) << c.angle;
+        EXPECT_GT(Paint::redOf(at(box, c.white.x(), c.white.y())), 200);
+        EXPECT_LT(Paint::redOf(at(box, c.dark.x(), c.dark.y())), 60);
     }
 }
 

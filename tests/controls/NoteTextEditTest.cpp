@@ -115,25 +115,26 @@ TEST_F(TextControl, CaptionArrangement)
         {"no caption", "", false, 1500, false},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         m_ctl.setCaption(QString::fromLatin1(c.caption));
         m_ctl.setCaptionWidth(c.captionWidth);
         m_ctl.setCaptionAbove(c.above);
         m_ctl.arrangeControls();
         const QLabel *label = m_ctl.captionLabel();
-        EXPECT_EQ(label->isVisible(), c.labelShown) << c.name;
+        EXPECT_EQ(label->isVisible(), c.labelShown);
         const QRect e = edit()->geometry();
         if (!c.labelShown) {
-            EXPECT_EQ(e, QRect(0, 0, 300, 150)) << c.name;
+            EXPECT_EQ(e, QRect(0, 0, 300, 150));
         } else if (c.above) {
-            EXPECT_EQ(label->pos(), QPoint(3, 0)) << c.name;  // 45 twips
-            EXPECT_EQ(e.top(), qRound((label->height() * 15 + 60) / 15.0)) << c.name;
-            EXPECT_EQ(e.left(), 0) << c.name;
+            EXPECT_EQ(label->pos(), QPoint(3, 0));  // 45 twips
+            EXPECT_EQ(e.top(), qRound((label->height() * 15 + 60) / 15.0));
+            EXPECT_EQ(e.left(), 0);
         } else if (c.captionWidth > 0) {
-            EXPECT_EQ(e.left(), 100) << c.name;  // 1500 twips
-            EXPECT_EQ(e.width(), 200) << c.name;
-            EXPECT_EQ(label->pos(), QPoint(0, 3)) << c.name;
+            EXPECT_EQ(e.left(), 100);  // 1500 twips
+            EXPECT_EQ(e.width(), 200);
+            EXPECT_EQ(label->pos(), QPoint(0, 3));
         } else {
-            EXPECT_EQ(e.left(), label->width() + 8) << c.name;  // + 120 twips
+            EXPECT_EQ(e.left(), label->width() + 8);  // + 120 twips
         }
     }
 }
@@ -281,9 +282,10 @@ TEST_F(TextControl, FilesRoundTripAndFailuresLeaveThingsAsTheyWere)
         {"long line", QByteArray(100000, 'x'), QString(100000, QLatin1Char('x'))},
     };
     for (const auto &c : loads) {
+        SCOPED_TRACE(c.name);
         TestEnvironment::writeFile(file, c.bytes);
-        ASSERT_TRUE(m_ctl.loadFile(file)) << c.name;
-        EXPECT_EQ(m_ctl.text(), c.expected) << c.name;
+        ASSERT_TRUE(m_ctl.loadFile(file));
+        EXPECT_EQ(m_ctl.text(), c.expected);
     }
 
     m_ctl.setText(QStringLiteral("kept"));
@@ -319,9 +321,10 @@ TEST_F(TextControl, BigFilesReadInPiecesAsIfWhole)
     };
     const QString file = m_dir.filePath(QStringLiteral("big.txt"));
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         TestEnvironment::writeFile(file, c.bytes);
-        ASSERT_TRUE(m_ctl.loadFile(file)) << c.name;
-        EXPECT_EQ(m_ctl.text(), c.expected) << c.name;
+        ASSERT_TRUE(m_ctl.loadFile(file));
+        EXPECT_EQ(m_ctl.text(), c.expected);
     }
     // Still one step to undo: the text before the last import comes back.
     ASSERT_TRUE(m_ctl.undo());
@@ -367,10 +370,11 @@ TEST_F(TextControl, BigTextLinesSharingBlocksReadAsSeparateLines)
         {"the end", static_cast<int>(big.size()), static_cast<int>(big.size())},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         m_ctl.setSelStart(c.position);
-        EXPECT_EQ(m_ctl.selStart(), c.expected) << c.name;
-        EXPECT_EQ(m_ctl.getActualRow(), rowOf(c.expected)) << c.name;
-        EXPECT_EQ(m_ctl.getActualColumn(), columnOf(c.expected)) << c.name;
+        EXPECT_EQ(m_ctl.selStart(), c.expected);
+        EXPECT_EQ(m_ctl.getActualRow(), rowOf(c.expected));
+        EXPECT_EQ(m_ctl.getActualColumn(), columnOf(c.expected));
     }
     // A selection across lines is given back with its CR LFs.
     m_ctl.setSelStart(middleLine);
@@ -482,21 +486,22 @@ TEST_F(TextControl, LengthAndCharacterFiltersKeepTheUndoHistory)
         {"one line, digits only", false, 0, QStringLiteral("0123456789"), QStringLiteral("4x5"), QStringLiteral("45")},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         m_ctl.setMultiLine(c.multiLine);
         m_ctl.setText(QString());
         m_ctl.setMaxLength(c.maxLength);
         m_ctl.setAllowedValues(c.allowed);
         edit()->setFocus();
         QTest::keyClicks(edit(), c.typed);
-        EXPECT_EQ(m_ctl.text(), c.kept) << c.name;
+        EXPECT_EQ(m_ctl.text(), c.kept);
         // Typing in the middle of a full field is refused, not paid for with the last character.
         if (c.maxLength > 0) {
             m_ctl.setSelStart(1);
             QTest::keyClicks(edit(), QStringLiteral("Z"));
-            EXPECT_EQ(m_ctl.text(), c.kept) << c.name;
+            EXPECT_EQ(m_ctl.text(), c.kept);
         }
-        EXPECT_TRUE(m_ctl.undo()) << c.name;
-        EXPECT_LT(m_ctl.text().size(), c.kept.size()) << c.name;
+        EXPECT_TRUE(m_ctl.undo());
+        EXPECT_LT(m_ctl.text().size(), c.kept.size());
     }
     m_ctl.setMaxLength(0);
     m_ctl.setAllowedValues(QString());

@@ -124,15 +124,16 @@ TEST_F(PrintText, PrinterSetupMarginsNeverMoveTheText)
         {"top 20, bottom 5", QMarginsF(10, 20, 10, 5)},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         QFile::remove(m_pdf);
         m_device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, c.setup, QPageLayout::Millimeter));
-        ASSERT_TRUE(print(QStringLiteral("First line\r\nSecond"))) << c.name;
+        ASSERT_TRUE(print(QStringLiteral("First line\r\nSecond")));
         const auto all = words();
         const Word *first = find(all, QStringLiteral("First"));
         const Word *second = find(all, QStringLiteral("Second"));
-        ASSERT_TRUE(first && second) << c.name;
-        EXPECT_NEAR(first->xMin, 70.9, 1.5) << c.name;
-        EXPECT_NEAR(first->yMin, 850.5 / 20 + (second->yMin - first->yMin), 2.5) << c.name;
+        ASSERT_TRUE(first && second);
+        EXPECT_NEAR(first->xMin, 70.9, 1.5);
+        EXPECT_NEAR(first->yMin, 850.5 / 20 + (second->yMin - first->yMin), 2.5);
     }
 }
 

@@ -44,8 +44,9 @@ TEST(SplashWindow, SeventyBandsDarkenFromBlue128)
         int blue;
     } rows[] = {{0, 128}, {9, 128}, {10, 126}, {19, 126}, {325, 64}, {639, 2}, {640, 0}, {699, 0}};
     for (const auto &row : rows) {
+        SCOPED_TRACE(::testing::Message() << "row " << row.y);
         const QColor c = image.pixelColor(150, row.y);
-        EXPECT_EQ(c.blue(), row.blue) << "row " << row.y;
+        EXPECT_EQ(c.blue(), row.blue);
         EXPECT_EQ(c.red(), 0);
         EXPECT_EQ(c.green(), 0);
     }

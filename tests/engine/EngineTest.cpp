@@ -174,9 +174,10 @@ TEST_F(EngineTest, BadDefinitionsAreRefusedWithTheirNumbers)
         {TableDef{QStringLiteral("Empty"), 0, {}, {}}, 3264},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE("table " + c.table.name.toStdString());
         DbError e;
-        EXPECT_FALSE(db->appendTableDef(c.table, &e)) << c.table.name.toStdString();
-        EXPECT_EQ(e.number, c.number) << c.table.name.toStdString();
+        EXPECT_FALSE(db->appendTableDef(c.table, &e));
+        EXPECT_EQ(e.number, c.number);
     }
     TableDef twice;
     twice.appendField(TableDef::createField(QStringLiteral("F"), Db::Text, 10));
@@ -262,9 +263,10 @@ TEST_F(EngineTest, FieldRulesAreEnforcedWithTheirNumbers)
         {"Missing", 1, 3265},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.field << " = " << c.value.toString().toStdString());
         e.clear();
-        EXPECT_FALSE(rs->setValue(QString::fromLatin1(c.field), c.value, &e)) << c.field;
-        EXPECT_EQ(e.number, c.number) << c.field;
+        EXPECT_FALSE(rs->setValue(QString::fromLatin1(c.field), c.value, &e));
+        EXPECT_EQ(e.number, c.number);
     }
     EXPECT_EQ(DbError::make(3315, QStringLiteral("People.Name")).description,
               QStringLiteral("Field 'People.Name' cannot be a zero-length string."));
@@ -377,11 +379,12 @@ TEST_F(EngineTest, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
     } cases[] = {{"", false}, {";PWD=wrong;", false}, {";PWD=tops3cret;", true}, {";pwd=tops3cret", true},
                  {";PWD=TOPS3CRET;", false}};
     for (const auto &c : cases) {
+        SCOPED_TRACE("connect \"" + std::string(c.connect) + "\"");
         DbError e;
         auto db = m_ws->openDatabase(m_path, false, true, QString::fromLatin1(c.connect), &e);
-        EXPECT_EQ(db != nullptr, c.opens) << c.connect;
+        EXPECT_EQ(db != nullptr, c.opens);
         if (!c.opens) {
-            EXPECT_EQ(e.number, 3031) << c.connect;
+            EXPECT_EQ(e.number, 3031);
         }
     }
     auto db = m_ws->openDatabase(m_path, true, false, QStringLiteral(";PWD=tops3cret;"));
@@ -489,9 +492,10 @@ TEST(EngineErrors, SqliteCodesMapToTheirEngineNumbers)
         {"anything else", SQLITE_MISUSE, DbErr::DiskError},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         const DbError e = Sqlite::toDbError(c.code, QStringLiteral("/x/y.MDB"), QStringLiteral("sqlite says"));
-        EXPECT_EQ(e.number, c.expected) << c.name;
-        EXPECT_FALSE(e.description.isEmpty()) << c.name;
+        EXPECT_EQ(e.number, c.expected);
+        EXPECT_FALSE(e.description.isEmpty());
     }
     EXPECT_TRUE(Sqlite::toDbError(SQLITE_BUSY, QStringLiteral("/x/y.MDB")).description.contains(QStringLiteral("/x/y.MDB")));
     EXPECT_TRUE(Sqlite::toDbError(SQLITE_IOERR, QString(), QStringLiteral("sqlite says")).description.endsWith(QStringLiteral("sqlite says")));

@@ -54,9 +54,10 @@ TEST_F(Catalogue, LanguageListAndActiveLanguage)
         {"[Languages]\nActive=9\nID1=1031\nID2=1031\n", QLocale::English, QLocale::UnitedStates, "1031,1033", "1033"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "file \"" << c.file << "\" under " << QLocale(c.language, c.territory).name().toStdString());
         auto cat = load(c.file, c.language, c.territory);
-        EXPECT_EQ(cat->languageIDs().join(QLatin1Char(',')), QString::fromLatin1(c.ids)) << c.file;
-        EXPECT_EQ(cat->activeLanguageId(), QString::fromLatin1(c.active)) << c.file;
+        EXPECT_EQ(cat->languageIDs().join(QLatin1Char(',')), QString::fromLatin1(c.ids));
+        EXPECT_EQ(cat->activeLanguageId(), QString::fromLatin1(c.active));
     }
     auto cat = load("[Languages]\nID1=1031\nName1=  Deutsch \nID2=1036\n");
     EXPECT_EQ(cat->languageName(QStringLiteral("1031")), QStringLiteral("Deutsch"));

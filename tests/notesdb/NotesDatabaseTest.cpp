@@ -270,17 +270,18 @@ TEST_F(Notes, EveryFieldTheRecordDoesNotHoldGetsItsDefault)
          designed.backColor},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
         rawSql((QByteArray("UPDATE Notes1 SET Fontname=NULL, FontForeColor=NULL, ") + c.sql + " WHERE Number=20")
                    .constData());
         const Note n = readNote(20);
-        EXPECT_EQ(n.bold, c.bold) << c.sql;
-        EXPECT_EQ(n.italic, c.italic) << c.sql;
-        EXPECT_EQ(n.underline, c.underline) << c.sql;
-        EXPECT_EQ(n.strikethru, c.strike) << c.sql;
-        EXPECT_EQ(n.fontSize, c.size) << c.sql;
-        EXPECT_EQ(n.backColor, c.back) << c.sql;
-        EXPECT_EQ(n.fontName, designed.fontName) << c.sql;
-        EXPECT_EQ(n.foreColor, designed.foreColor) << c.sql;
+        EXPECT_EQ(n.bold, c.bold);
+        EXPECT_EQ(n.italic, c.italic);
+        EXPECT_EQ(n.underline, c.underline);
+        EXPECT_EQ(n.strikethru, c.strike);
+        EXPECT_EQ(n.fontSize, c.size);
+        EXPECT_EQ(n.backColor, c.back);
+        EXPECT_EQ(n.fontName, designed.fontName);
+        EXPECT_EQ(n.foreColor, designed.foreColor);
     }
 }
 
@@ -331,26 +332,26 @@ TEST_F(Notes, TwoUsersEditsAreMergedFieldByFieldAndClashesComeBack)
     };
     int number = 40;
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         ++number;
         const Note base = readNote(number);
         if (c.theirField) {
-            ASSERT_EQ(editAs(m_path, number, "bob", c.theirField, QString::fromUtf8(c.theirText)), QStringLiteral("written"))
-                << c.name;
+            ASSERT_EQ(editAs(m_path, number, "bob", c.theirField, QString::fromUtf8(c.theirText)), QStringLiteral("written"));
         }
         Note mine = base;
         (QByteArray(c.myField) == "body" ? mine.body : mine.shortText) = QString::fromUtf8(c.myText);
         const NoteWrite w = m_notes.writeNote(mine, base);
-        EXPECT_EQ(w.status, c.status) << c.name;
+        EXPECT_EQ(w.status, c.status);
         const Note stored = readNote(number);
-        EXPECT_EQ(stored.body, QString::fromUtf8(c.body)) << c.name;
-        EXPECT_EQ(stored.shortText, QString::fromUtf8(c.shortText)) << c.name;
+        EXPECT_EQ(stored.body, QString::fromUtf8(c.body));
+        EXPECT_EQ(stored.shortText, QString::fromUtf8(c.shortText));
         if (c.status == NoteWrite::Conflict) {
             // The clash names who wrote the stored note; nothing of alice's was written.
-            EXPECT_EQ(w.note.lastModifiedBy, QStringLiteral("bob")) << c.name;
-            EXPECT_EQ(w.note.body, QStringLiteral("bob's body")) << c.name;
-            EXPECT_EQ(stored.lastModifiedBy, QStringLiteral("bob")) << c.name;
+            EXPECT_EQ(w.note.lastModifiedBy, QStringLiteral("bob"));
+            EXPECT_EQ(w.note.body, QStringLiteral("bob's body"));
+            EXPECT_EQ(stored.lastModifiedBy, QStringLiteral("bob"));
         } else {
-            EXPECT_EQ(stored.lastModifiedBy, QStringLiteral("alice")) << c.name;
+            EXPECT_EQ(stored.lastModifiedBy, QStringLiteral("alice"));
         }
     }
 }

@@ -329,6 +329,7 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
         {"damaged index", damagedIndex, 29, damaged},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         QFile::remove(other);
         c.make();
         // Making a fixture through the engine leaves a lock file; opening must not.
@@ -337,13 +338,13 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
         m_messages.clear();
         TestNotesHost later{&m_messages};
         NotesDatabase db(later, m_engine);
-        EXPECT_FALSE(db.openDatabaseFile(other)) << c.name;
-        EXPECT_EQ(later.shownResources, QList<int>{c.resource}) << c.name;
-        ASSERT_EQ(m_messages.size(), 1) << c.name;
-        EXPECT_EQ(m_messages[0].text, other + c.text) << c.name;
-        EXPECT_EQ(later.userAsks, 0) << c.name;
-        EXPECT_EQ(TestEnvironment::readFile(other), before) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(FileLock::lockFileFor(other))) << c.name;
+        EXPECT_FALSE(db.openDatabaseFile(other));
+        EXPECT_EQ(later.shownResources, QList<int>{c.resource});
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_EQ(m_messages[0].text, other + c.text);
+        EXPECT_EQ(later.userAsks, 0);
+        EXPECT_EQ(TestEnvironment::readFile(other), before);
+        EXPECT_FALSE(QFileInfo::exists(FileLock::lockFileFor(other)));
     }
 }
 

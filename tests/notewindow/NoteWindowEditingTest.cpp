@@ -19,6 +19,7 @@ TEST_F(NoteWindowTest, ColourDialogsStartAtTheColourSeenAndCancelChangesNothing)
         {"text, chosen", &NoteWindow::chooseTextColor, QColor(0, 0, 0), true},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Note fresh;
         fresh.number = 7;
         m_window.setNote(fresh);
@@ -36,13 +37,12 @@ TEST_F(NoteWindowTest, ColourDialogsStartAtTheColourSeenAndCancelChangesNothing)
             }
         });
         (m_window.*c.command)();
-        EXPECT_EQ(started, c.start) << c.name;
-        EXPECT_EQ(m_window.dataHasChanged(), c.accept) << c.name;
+        EXPECT_EQ(started, c.start);
+        EXPECT_EQ(m_window.dataHasChanged(), c.accept);
         const Note after = m_window.currentNote();
         const bool back = c.command == &NoteWindow::chooseBackColor;
-        EXPECT_EQ(back ? after.backColor : after.foreColor, c.accept ? 0x332211 : (back ? before.backColor : before.foreColor))
-            << c.name;
-        EXPECT_EQ(back ? after.foreColor : after.backColor, back ? before.foreColor : before.backColor) << c.name;
+        EXPECT_EQ(back ? after.backColor : after.foreColor, c.accept ? 0x332211 : (back ? before.backColor : before.foreColor));
+        EXPECT_EQ(back ? after.foreColor : after.backColor, back ? before.foreColor : before.backColor);
     }
 }
 
@@ -96,6 +96,7 @@ TEST_F(NoteWindowTest, TakingAnEarlierVersionIsOneStepOfUndoAndRedo)
         {"an empty body", version([](Note &v) { v.body = QString(); })},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         m_window.setNote(shown);
         m_body->activeEdit()->setFocus();
         // Typed before: the version goes over it, and Undo brings the typing back.
@@ -103,15 +104,15 @@ TEST_F(NoteWindowTest, TakingAnEarlierVersionIsOneStepOfUndoAndRedo)
         const Note before = m_window.currentNote();
         m_window.takeVersion(c.taken);
         const Note now = m_window.currentNote();
-        EXPECT_TRUE(now.sameContent(c.taken)) << c.name << ": " << now.body.toStdString();
-        EXPECT_EQ(m_window.windowTitle(), c.taken.title) << c.name;
-        EXPECT_TRUE(m_window.dataHasChanged()) << c.name;
+        EXPECT_TRUE(now.sameContent(c.taken)) << now.body.toStdString();
+        EXPECT_EQ(m_window.windowTitle(), c.taken.title);
+        EXPECT_TRUE(m_window.dataHasChanged());
         QTest::keyClick(m_body->activeEdit(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(m_window.currentNote().sameContent(before))
-            << c.name << ": one Undo left " << m_window.currentNote().body.toStdString();
-        EXPECT_EQ(m_window.windowTitle(), shown.title) << c.name;
+            << "one Undo left " << m_window.currentNote().body.toStdString();
+        EXPECT_EQ(m_window.windowTitle(), shown.title);
         QTest::keyClick(m_body->activeEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(m_window.currentNote().sameContent(c.taken)) << c.name << ": Redo did not take it again";
+        EXPECT_TRUE(m_window.currentNote().sameContent(c.taken)) << "Redo did not take it again";
     }
 }
 
@@ -151,6 +152,7 @@ TEST_F(NoteWindowTest, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
         {"text colour", [&] { chooseColour(&NoteWindow::chooseTextColor); }},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Note fresh;
         fresh.number = 7;
         fresh.body = QStringLiteral("as it was");
@@ -159,11 +161,11 @@ TEST_F(NoteWindowTest, EveryChangeOfTheLookIsAStepOfUndoAndRedo)
         const Note before = m_window.currentNote();
         c.change();
         const Note changed = m_window.currentNote();
-        EXPECT_FALSE(changed.sameContent(before)) << c.name << ": nothing changed";
+        EXPECT_FALSE(changed.sameContent(before)) << "nothing changed";
         QTest::keyClick(m_body->activeEdit(), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(m_window.currentNote().sameContent(before)) << c.name << ": Ctrl+Z left it changed";
+        EXPECT_TRUE(m_window.currentNote().sameContent(before)) << "Ctrl+Z left it changed";
         QTest::keyClick(m_body->activeEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(m_window.currentNote().sameContent(changed)) << c.name << ": Redo did not bring it back";
+        EXPECT_TRUE(m_window.currentNote().sameContent(changed)) << "Redo did not bring it back";
     }
     // Typing and a look change in turn are undone in the order they came.
     Note fresh;
@@ -281,14 +283,15 @@ TEST_F(NoteWindowTest, LoadRefusesWhatIsNoTextAndKeepsTheBody)
         {"UTF-16 with its mark", QByteArray("\xff\xfeh\0i\0", 6), true},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         m_body->setText(QStringLiteral("kept"));
         m_messages.clear();
         const QString file = TestEnvironment::writeFile(dir.filePath(QString::fromLatin1(c.name)), c.bytes);
-        EXPECT_EQ(m_window.importFile(file), c.text) << c.name;
+        EXPECT_EQ(m_window.importFile(file), c.text);
         if (!c.text) {
-            EXPECT_EQ(m_body->text(), QStringLiteral("kept")) << c.name;
-            ASSERT_EQ(m_messages.size(), 1) << c.name;
-            EXPECT_TRUE(m_messages[0].contains(QStringLiteral("is not a text file"))) << c.name;
+            EXPECT_EQ(m_body->text(), QStringLiteral("kept"));
+            ASSERT_EQ(m_messages.size(), 1);
+            EXPECT_TRUE(m_messages[0].contains(QStringLiteral("is not a text file")));
         }
     }
 }

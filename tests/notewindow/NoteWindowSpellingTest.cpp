@@ -44,8 +44,10 @@ TEST(Spelling, WordsTheDictionariesKnowAndThoseLeftAlone)
         {"Strasse", german, false},     {"HTTPS", english, true},    {"mp3", english, true},
         {"ann@exmaple.org", english, true}, {"B52s", english, true},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(c.speller.isCorrect(QString::fromUtf8(c.word)), c.correct) << c.word;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(c.speller.isCorrect(QString::fromUtf8(c.word)), c.correct);
+    }
     EXPECT_TRUE(english.suggestions(QStringLiteral("recieve")).contains(QStringLiteral("receive")));
     EXPECT_TRUE(german.suggestions(QStringLiteral("Strasse")).contains(QString::fromUtf8("Straße")));
     EXPECT_LE(english.suggestions(QStringLiteral("xqzt")).size(), 7);

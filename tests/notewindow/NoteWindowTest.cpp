@@ -21,11 +21,12 @@ TEST_F(NoteWindowTest, ChangeTitleCases)
          QStringLiteral("two lines and more"), true},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         m_window.setDataHasChanged(false);
         answerTitle(c.answer, c.accept);
-        EXPECT_EQ(m_window.title(), c.title) << c.name;
-        EXPECT_EQ(m_window.currentNote().title, c.title) << c.name;
-        EXPECT_EQ(m_window.dataHasChanged(), c.changed) << c.name;
+        EXPECT_EQ(m_window.title(), c.title);
+        EXPECT_EQ(m_window.currentNote().title, c.title);
+        EXPECT_EQ(m_window.dataHasChanged(), c.changed);
     }
 }
 
@@ -121,10 +122,11 @@ TEST_F(NoteWindowTest, FormatCommandsChangeBothFieldsAndMarkTheNote)
         {"strikethru", &NoteWindow::toggleStrikethru, [](const NoteTextEdit *c) { return c->fontStrikethru(); }},
     };
     for (const auto &t : toggles) {
+        SCOPED_TRACE(t.name);
         m_window.setDataHasChanged(false);
         (m_window.*t.command)();
-        EXPECT_TRUE(t.on(m_shortText) && t.on(m_body)) << t.name;
-        EXPECT_TRUE(m_window.dataHasChanged()) << t.name;
+        EXPECT_TRUE(t.on(m_shortText) && t.on(m_body));
+        EXPECT_TRUE(m_window.dataHasChanged());
     }
     m_window.prepareMenu(2);
     EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuFormat"), 2)->isChecked());

@@ -80,16 +80,18 @@ TEST(Canvas, RasterOperations)
     const PackedRgb s = 0x0F0F33, d = 0x3355F0;
     const struct
     {
+        const char *name;
         quint32 rop;
         PackedRgb expected;
-    } cases[] = {{SRCCOPY, s}, {SRCAND, s & d}, {SRCPAINT, s | d}, {SRCINVERT, s ^ d},
-                 {MERGEPAINT, (~s | d) & 0xFFFFFF}, {DSna, d & ~s & 0xFFFFFF}, {NOTSRCCOPY, ~s & 0xFFFFFF},
-                 {BLACKNESS, 0}, {WHITENESS, 0xFFFFFF}};
+    } cases[] = {{"copy", SRCCOPY, s}, {"and", SRCAND, s & d}, {"or", SRCPAINT, s | d}, {"xor", SRCINVERT, s ^ d},
+                 {"inverted source or", MERGEPAINT, (~s | d) & 0xFFFFFF}, {"and inverted source", DSna, d & ~s & 0xFFFFFF},
+                 {"inverted copy", NOTSRCCOPY, ~s & 0xFFFFFF}, {"black", BLACKNESS, 0}, {"white", WHITENESS, 0xFFFFFF}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Canvas src = colourDC(2, 2, s);
         Canvas dst = colourDC(2, 2, d);
         dst.bitBlt(0, 0, 2, 2, &src, 0, 0, c.rop);
-        EXPECT_EQ(dst.getPixel(1, 1), c.expected) << std::hex << c.rop;
+        EXPECT_EQ(dst.getPixel(1, 1), c.expected);
     }
     // Stretching doubles each source pixel.
     Canvas src = colourDC(2, 1, rgb(255, 0, 0));

@@ -61,9 +61,10 @@ TEST_F(ProfileFileTest, ReadsValuesAsOlderProgramsExpect)
         {"Missing", "UseRegistry", "<default>"},
         {"Other", "UseRegistry", "other section"},
     };
-    for (const ReadCase &c : cases)
-        EXPECT_EQ(read(QString::fromLatin1(c.section), QString::fromLatin1(c.key)), QString::fromUtf8(c.expected))
-            << c.section << "/" << c.key;
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + " gives " + c.expected);
+        EXPECT_EQ(read(QString::fromLatin1(c.section), QString::fromLatin1(c.key)), QString::fromUtf8(c.expected));
+    }
 }
 
 TEST_F(ProfileFileTest, MissingFileGivesDefaultAndLongValuesAreCut)

@@ -34,8 +34,10 @@ TEST(Val, LeadingNumberDecidesAnOption)
         const char *text;
         double value;
     } cases[] = {{"0", 0}, {"-1", -1}, {"1", 1}, {"abc", 0}, {"2abc", 2}, {"", 0}, {"  7 ", 7}, {"1.5x", 1.5}, {"-", 0}};
-    for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(val(QString::fromLatin1(c.text)), c.value) << c.text;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("text \"") + c.text + '"');
+        EXPECT_DOUBLE_EQ(val(QString::fromLatin1(c.text)), c.value);
+    }
 }
 
 TEST(Profile, RegistrySwitchUsesTheSettingsStoreAndLeavesTheFileAlone)
@@ -85,8 +87,10 @@ TEST(Reasons, SystemErrorsInTheUsersWords)
         {EROFS, "the file system is read-only"},
         {ENOENT, "the file or its folder does not exist"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(systemErrorText(c.error, english), QString::fromLatin1(c.text)) << c.error;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(systemErrorText(c.error, english), QString::fromLatin1(c.text));
+    }
     // Others as the system words them; translations come through the text function.
     EXPECT_EQ(systemErrorText(EISDIR, english), QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_EQ(systemErrorText(EROFS, [](int n, const QString &) { return QString::number(n); }), QStringLiteral("45"));
