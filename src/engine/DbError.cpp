@@ -37,6 +37,12 @@ const QHash<int, QString> &descriptions()
         {DbErr::ObjectExists, QStringLiteral("Cannot append. An object with that name already exists in the collection.")},
         {DbErr::ObjectClosed, QStringLiteral("Object invalid or no longer set.")},
         {DbErr::ConversionError, QStringLiteral("Data type conversion error.")},
+        {DbErr::ServerLoginFailed, QStringLiteral("The server '%1' did not accept the login (user name or password).")},
+        {DbErr::ServerCallFailed, QStringLiteral("The server '%1' refused the request.")},
+        {DbErr::ServerUnreachable, QStringLiteral("The server '%1' cannot be reached.")},
+        {DbErr::ServerNoDatabase, QStringLiteral("The server '%1' has no such database.")},
+        {DbErr::ServerVersion, QStringLiteral("The server '%1' runs a version that is too old.")},
+        {DbErr::ServerTimeout, QStringLiteral("The server '%1' did not answer in time.")},
         {DbErr::SharedPasswordChange, QStringLiteral("Cannot change password on a shared open database.")},
     };
     return texts;

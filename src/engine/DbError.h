@@ -58,4 +58,12 @@ inline constexpr int ObjectExists = 3367;
 inline constexpr int ObjectClosed = 3420;
 inline constexpr int ConversionError = 3421;
 inline constexpr int SharedPasswordChange = 3621;
+
+// A database server's answers, named for the user by the layers above.
+inline constexpr int ServerLoginFailed = 3029;
+inline constexpr int ServerCallFailed = 3146;
+inline constexpr int ServerUnreachable = 3151;
+inline constexpr int ServerNoDatabase = 3153;
+inline constexpr int ServerVersion = 3154;
+inline constexpr int ServerTimeout = 3234;
 }

@@ -1,0 +1,353 @@
+#include "engine/PgConnection.h"
+
+#include "engine/DbTypes.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+#include <poll.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// What libpq says when a login is refused or a database is missing, in the
+// words of the server's and the client's messages (English and German).
+bool saysLoginFailed(const QString &message)
+{
+    static const QRegularExpression words(QStringLiteral("authentication failed|no password supplied|"
+                                                         "role \\S+ does not exist|Passwort-Authentifizierung|"
+                                                         "kein Passwort|Rolle \\S+ existiert nicht"));
+    return words.match(message).hasMatch();
+}
+
+bool saysNoDatabase(const QString &message)
+{
+    static const QRegularExpression words(
+        QStringLiteral("database \\S+ does not exist|Datenbank \\S+ existiert nicht"));
+    return words.match(message).hasMatch();
+}
+
+DbError serverError(int number, const QString &server, const QString &detail)
+{
+    DbError error = DbError::make(number, server);
+    if (!detail.isEmpty())
+        error.description += QLatin1Char(' ') + detail;
+    return error;
+}
+
+QString displayNameOf(PGconn *connection, const QString &target)
+{
+    const QString database = QString::fromUtf8(PQdb(connection));
+    QString host = QString::fromUtf8(PQhost(connection));
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        host = QStringLiteral("this computer");
+    if (database.isEmpty())
+        return target.section(QLatin1Char('@'), -1);  // never the part a password may be in
+    return database + QStringLiteral(" on ") + host;
+}
+
+}
+
+// ---------------------------------------------------------------- PgResult
+
+void PgResult::Clear::operator()(pg_result *result) const
+{
+    PQclear(result);
+}
+
+PgResult::PgResult(pg_result *result) : m_result(result) {}
+
+bool PgResult::ok() const
+{
+    const ExecStatusType status = m_result ? PQresultStatus(m_result.get()) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+int PgResult::rows() const
+{
+    return m_result ? PQntuples(m_result.get()) : 0;
+}
+
+int PgResult::columns() const
+{
+    return m_result ? PQnfields(m_result.get()) : 0;
+}
+
+int PgResult::column(const QString &name) const
+{
+    // Quoted, so the name's case counts as it does in the table.
+    return m_result ? PQfnumber(m_result.get(), (QLatin1Char('"') + name + QLatin1Char('"')).toUtf8().constData()) : -1;
+}
+
+bool PgResult::isNull(int row, int column) const
+{
+    return !m_result || row >= rows() || column < 0 || column >= columns() || PQgetisnull(m_result.get(), row, column);
+}
+
+QString PgResult::text(int row, int column) const
+{
+    if (isNull(row, column))
+        return QString();
+    return QString::fromUtf8(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
+}
+
+qint64 PgResult::integer(int row, int column) const
+{
+    return isNull(row, column) ? 0 : QByteArray(PQgetvalue(m_result.get(), row, column)).toLongLong();
+}
+
+QVariant PgResult::value(int row, int column, int type) const
+{
+    if (isNull(row, column))
+        return QVariant();
+    const QByteArray raw(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
+    switch (type) {
+    case Db::Boolean:
+        return raw == "t" || raw == "true";
+    case Db::Integer:
+    case Db::Long:
+        return raw.toInt();
+    case Db::Single:
+        return raw.toFloat();
+    case Db::Double:
+        return raw.toDouble();
+    default:
+        return QString::fromUtf8(raw);
+    }
+}
+
+int PgResult::affected() const
+{
+    return m_result ? QByteArray(PQcmdTuples(m_result.get())).toInt() : 0;
+}
+
+QString PgResult::sqlState() const
+{
+    return m_result ? QString::fromLatin1(PQresultErrorField(m_result.get(), PG_DIAG_SQLSTATE)) : QString();
+}
+
+QString PgResult::message() const
+{
+    return m_result ? QString::fromUtf8(PQresultErrorMessage(m_result.get())).trimmed() : QString();
+}
+
+// ---------------------------------------------------------------- PgConnection
+
+bool PgConnection::namesServer(const QString &name)
+{
+    const QString n = name.trimmed();
+    if (n.startsWith(QLatin1String("postgresql://")) || n.startsWith(QLatin1String("postgres://")))
+        return true;
+    // key=value words; a file's name with '=' in it has no word before it that libpq knows.
+    static const QRegularExpression words(
+        QStringLiteral("^(service|host|hostaddr|dbname|port|user)\\s*=\\s*\\S"));
+    return words.match(n).hasMatch();
+}
+
+PgConnection::PgConnection(pg_conn *connection) : m_connection(connection) {}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(m_connection);
+}
+
+std::unique_ptr<PgConnection> PgConnection::open(const QString &target, DbError *error)
+{
+    return open(target, Limits(), error);
+}
+
+std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Limits &limits, DbError *error)
+{
+    // Ours first, the target last: what the user's target (or service) says wins.
+    const QByteArray connectTimeout = QByteArray::number(limits.connectSeconds);
+    const QByteArray options = QByteArrayLiteral("-c statement_timeout=") + QByteArray::number(limits.statementMilliseconds)
+                               + QByteArrayLiteral(" -c lock_timeout=") + QByteArray::number(limits.statementMilliseconds)
+                               + QByteArrayLiteral(" -c idle_in_transaction_session_timeout=60000");
+    const QByteArray userTimeout = QByteArray::number(limits.connectSeconds * 2000);
+    const QByteArray dbname = target.trimmed().toUtf8();
+    const char *const keywords[] = {"connect_timeout", "keepalives",       "keepalives_idle", "keepalives_interval",
+                                    "keepalives_count", "tcp_user_timeout", "options",         "client_encoding",
+                                    "fallback_application_name", "dbname", nullptr};
+    const char *const values[] = {connectTimeout.constData(), "1", "5", "2", "3", userTimeout.constData(),
+                                  options.constData(), "UTF8", "quillbox", dbname.constData(), nullptr};
+    PGconn *raw = PQconnectdbParams(keywords, values, 1);
+    std::unique_ptr<PgConnection> connection(new PgConnection(raw));
+    // The server's warnings (a shutdown coming) are not for the terminal; what fails is reported where it fails.
+    PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
+    connection->m_displayName = displayNameOf(raw, target);
+    if (!raw) {
+        DbError::report(error, DbErr::ServerUnreachable, target.section(QLatin1Char('@'), -1));
+        return nullptr;
+    }
+    if (PQstatus(raw) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(raw)).trimmed();
+        int number = DbErr::ServerUnreachable;
+        if (PQconnectionNeedsPassword(raw) || saysLoginFailed(message))
+            number = DbErr::ServerLoginFailed;
+        else if (saysNoDatabase(message))
+            number = DbErr::ServerNoDatabase;
+        DbError::report(error, serverError(number, connection->m_displayName, message));
+        return nullptr;
+    }
+    if (PQserverVersion(raw) < limits.oldestServer) {
+        const int version = PQserverVersion(raw);
+        DbError::report(error, serverError(DbErr::ServerVersion, connection->m_displayName,
+                                           QStringLiteral("(%1.%2)").arg(version / 10000).arg(version % 10000)));
+        return nullptr;
+    }
+    return connection;
+}
+
+int PgConnection::serverVersion() const
+{
+    return PQserverVersion(m_connection);
+}
+
+int PgConnection::backendPid() const
+{
+    return PQbackendPID(m_connection);
+}
+
+bool PgConnection::isUsable() const
+{
+    return !m_broken && PQstatus(m_connection) == CONNECTION_OK;
+}
+
+DbError PgConnection::connectionLost() const
+{
+    return serverError(DbErr::ServerUnreachable, m_displayName, QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+}
+
+DbError PgConnection::errorFrom(const PgResult &result) const
+{
+    if (!isUsable())
+        return connectionLost();
+    const QString state = result.sqlState();
+    const QString message = result.message();
+    if (state == QLatin1String("42501") || state == QLatin1String("25006")) {
+        DbError error = DbError::make(DbErr::ReadOnly);
+        error.systemError = EACCES;
+        return error;
+    }
+    if (state == QLatin1String("57014"))
+        return serverError(DbErr::ServerTimeout, m_displayName, message);
+    if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        return DbError::make(DbErr::FileInUse, m_displayName);
+    if (state == QLatin1String("42P01"))
+        return DbError::make(DbErr::ObjectNotFound, message);
+    if (state == QLatin1String("23505"))
+        return DbError::make(DbErr::DuplicateValue);
+    if (state == QLatin1String("22001"))
+        return DbError::make(DbErr::FieldTooSmall);
+    if (state == QLatin1String("22003"))
+        return DbError::make(DbErr::NumericFieldOverflow);
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return serverError(DbErr::ServerUnreachable, m_displayName, message);
+    return serverError(DbErr::ServerCallFailed, m_displayName, message);
+}
+
+PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, DbError *error)
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    texts.reserve(parameters.size());
+    for (const QVariant &p : parameters) {
+        if (!p.isValid() || p.isNull()) {
+            values.push_back(nullptr);
+            continue;
+        }
+        switch (p.typeId()) {
+        case QMetaType::Bool:
+            texts.push_back(p.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            texts.push_back(QByteArray::number(p.toDouble(), 'g', 17));
+            break;
+        default:
+            texts.push_back(p.toString().toUtf8());
+            break;
+        }
+        values.push_back(texts.back().constData());
+    }
+    PgResult result(PQexecParams(m_connection, sql.toUtf8().constData(), static_cast<int>(values.size()), nullptr,
+                                 values.data(), nullptr, nullptr, 0));
+    // Every error the server reports has a state; one without came from a connection that broke.
+    if (!result.ok() && result.sqlState().isEmpty())
+        m_broken = true;
+    if (!result.ok())
+        DbError::report(error, errorFrom(result));
+    return result;
+}
+
+bool PgConnection::run(const QString &sql, const QVariantList &parameters, DbError *error)
+{
+    return exec(sql, parameters, error).ok();
+}
+
+bool PgConnection::begin(DbError *error)
+{
+    return run(QStringLiteral("BEGIN"), {}, error);
+}
+
+bool PgConnection::commit(DbError *error)
+{
+    return run(QStringLiteral("COMMIT"), {}, error);
+}
+
+void PgConnection::rollback()
+{
+    if (inTransaction())
+        static_cast<void>(run(QStringLiteral("ROLLBACK")));
+}
+
+bool PgConnection::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_connection);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool PgConnection::listen(const QString &channel, DbError *error)
+{
+    const char *quoted = nullptr;
+    const QByteArray name = channel.toUtf8();
+    char *escaped = PQescapeIdentifier(m_connection, name.constData(), static_cast<size_t>(name.size()));
+    quoted = escaped;
+    const bool done = quoted && run(QStringLiteral("LISTEN ") + QString::fromUtf8(quoted), {}, error);
+    PQfreemem(escaped);
+    return done;
+}
+
+int PgConnection::socket() const
+{
+    return PQsocket(m_connection);
+}
+
+QList<PgConnection::Notice> PgConnection::takeNotices()
+{
+    QList<Notice> notices;
+    if (!PQconsumeInput(m_connection))
+        return notices;
+    while (PGnotify *raw = PQnotifies(m_connection)) {
+        notices.append({QString::fromUtf8(raw->relname), QString::fromUtf8(raw->extra), raw->be_pid});
+        PQfreemem(raw);
+    }
+    return notices;
+}
+
+QList<PgConnection::Notice> PgConnection::waitForNotices(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    QList<Notice> notices = takeNotices();
+    while (notices.isEmpty() && !deadline.hasExpired() && isUsable()) {
+        pollfd watched{socket(), POLLIN, 0};
+        if (::poll(&watched, 1, static_cast<int>(deadline.remainingTime())) <= 0)
+            break;
+        notices = takeNotices();
+    }
+    return notices;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/DbError.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+// One answer of the server; cleared when it goes.
+class PgResult
+{
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result *result);
+
+    bool ok() const;
+    int rows() const;
+    int columns() const;
+    int column(const QString &name) const;
+    bool isNull(int row, int column) const;
+    QString text(int row, int column) const;
+    qint64 integer(int row, int column) const;
+    // The value in the form a field of type holds it (DbTypes.h); null stays null.
+    QVariant value(int row, int column, int type) const;
+    // The rows the command touched (UPDATE, INSERT, DELETE).
+    int affected() const;
+    QString sqlState() const;
+    QString message() const;
+
+private:
+    struct Clear
+    {
+        void operator()(pg_result *result) const;
+    };
+    std::unique_ptr<pg_result, Clear> m_result;
+};
+
+// A connection to a PostgreSQL database, named the way libpq names one: a
+// URI ("postgresql://host/db") or key=value words ("service=office"). The
+// password, when one is needed, comes from libpq's own places (~/.pgpass,
+// PGPASSWORD, pg_service.conf); nothing here keeps one. Nothing waits for
+// ever: connecting has a timeout, every statement a time limit, and TCP
+// keepalives notice a network that went away.
+class PgConnection
+{
+public:
+    struct Limits
+    {
+        int connectSeconds = 5;
+        int statementMilliseconds = 8000;
+        // Oldest server accepted (PQserverVersion's form: 120000 is 12.0).
+        int oldestServer = 120000;
+    };
+
+    // True when name is a server's rather than a file's.
+    static bool namesServer(const QString &name);
+
+    [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, DbError *error = nullptr);
+    [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, const Limits &limits,
+                                                            DbError *error = nullptr);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    // The database and server as a user reads them: "office on notes.example"; no password.
+    QString displayName() const { return m_displayName; }
+    int serverVersion() const;
+    // This session's server process and when it started: what a mark tied to the session names.
+    int backendPid() const;
+    // False once the server or the network went away.
+    bool isUsable() const;
+
+    // Runs one statement with $1.. parameters. A failure gives an invalid
+    // result and, in error, the engine's number for it.
+    [[nodiscard]] PgResult exec(const QString &sql, const QVariantList &parameters = {}, DbError *error = nullptr);
+    [[nodiscard]] bool run(const QString &sql, const QVariantList &parameters = {}, DbError *error = nullptr);
+
+    [[nodiscard]] bool begin(DbError *error = nullptr);
+    [[nodiscard]] bool commit(DbError *error = nullptr);
+    // Safe to call with no transaction open.
+    void rollback();
+    bool inTransaction() const;
+
+    // Notices from other sessions (LISTEN / NOTIFY).
+    struct Notice
+    {
+        QString channel;
+        QString payload;
+        int fromPid = 0;
+    };
+    [[nodiscard]] bool listen(const QString &channel, DbError *error = nullptr);
+    // The socket to watch for notices; -1 when there is none.
+    int socket() const;
+    // Reads what arrived without waiting.
+    QList<Notice> takeNotices();
+    // Waits up to milliseconds for a notice (for callers with no event loop).
+    QList<Notice> waitForNotices(int milliseconds);
+
+    // An error for this server from a result that failed, mapped to the engine's numbers.
+    DbError errorFrom(const PgResult &result) const;
+
+private:
+    explicit PgConnection(pg_conn *connection);
+    DbError connectionLost() const;
+
+    pg_conn *m_connection = nullptr;
+    QString m_displayName;
+    bool m_broken = false;
+};

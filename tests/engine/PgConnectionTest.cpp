@@ -1,0 +1,145 @@
+#include "engine/DbTypes.h"
+#include "engine/PgConnection.h"
+#include "tests/support/Finally.h"
+#include "tests/support/ThrowAwayServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+namespace {
+
+TEST(PgConnectionNames, ServerNamesAreToldFromFileNames)
+{
+    const struct
+    {
+        const char *name;
+        bool server;
+    } cases[] = {
+        {"postgresql://notes.example/office", true},
+        {"postgres://alice@notes.example:5433/office?sslmode=verify-full", true},
+        {"service=office", true},
+        {"host=notes.example dbname=office", true},
+        {"/home/alice/quillbox.MDB", false},
+        {"notes=old.MDB", false},
+        {"quillbox.MDB", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PgConnection::namesServer(QString::fromUtf8(c.name)), c.server);
+    }
+}
+
+TEST(PgConnectionServer, ValuesGoAndComeBackAsTheFieldsHoldThem)
+{
+    QB_REQUIRE_SERVER(server);
+    DbError error;
+    auto connection = PgConnection::open(server->target(QStringLiteral("postgres")), &error);
+    ASSERT_TRUE(connection) << error.description.toStdString();
+    const QString text = QStringLiteral("Grüße \u20ac 'quoted' \"double\" \\ back");
+    PgResult result = connection->exec(QStringLiteral("SELECT $1::boolean, $2::smallint, $3::integer, $4::real, "
+                                                      "$5::double precision, $6::text, $7::text"),
+                                       {true, 12, -2147483647, 8.25, 0.1, text, QVariant()}, &error);
+    ASSERT_TRUE(result.ok()) << error.description.toStdString();
+    EXPECT_EQ(result.value(0, 0, Db::Boolean), QVariant(true));
+    EXPECT_EQ(result.value(0, 1, Db::Integer), QVariant(12));
+    EXPECT_EQ(result.value(0, 2, Db::Long), QVariant(-2147483647));
+    EXPECT_FLOAT_EQ(result.value(0, 3, Db::Single).toFloat(), 8.25f);
+    EXPECT_EQ(result.value(0, 4, Db::Double).toDouble(), 0.1);
+    EXPECT_EQ(result.value(0, 5, Db::Memo).toString(), text);
+    EXPECT_FALSE(result.value(0, 6, Db::Text).isValid());
+}
+
+// Each way a connection fails gives its own number and a description that names the server.
+TEST(PgConnectionServer, EachFailureToConnectIsToldApartAndNamesTheServer)
+{
+    QB_REQUIRE_SERVER(server);
+    ASSERT_TRUE(server->admin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'bob') "
+                                             "THEN CREATE ROLE bob LOGIN PASSWORD 'right'; END IF; END$$")));
+    // No password from the user's own files may stand in for the one under test.
+    qunsetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    const QString fresh = server->freshDatabase();
+    ASSERT_FALSE(fresh.isEmpty());
+    const int nobodyListens = server->port() == 1 ? 2 : 1;
+    const struct
+    {
+        const char *name;
+        QString target;
+        PgConnection::Limits limits;
+        int number;
+        QString named;
+    } cases[] = {
+        {"refused", QStringLiteral("host=127.0.0.1 port=%1 dbname=office").arg(nobodyListens), {}, DbErr::ServerUnreachable,
+         QStringLiteral("office")},
+        {"wrong password", server->tcpTarget(fresh, QStringLiteral("bob"), QStringLiteral("wrong")), {},
+         DbErr::ServerLoginFailed, fresh},
+        {"no password anywhere", QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=bob").arg(server->port()).arg(fresh),
+         {}, DbErr::ServerLoginFailed, fresh},
+        {"missing database", server->tcpTarget(QStringLiteral("no_such_notes"), QStringLiteral("bob"), QStringLiteral("right")),
+         {}, DbErr::ServerNoDatabase, QStringLiteral("no_such_notes")},
+        {"too old a server", server->target(fresh), {5, 8000, 9990000}, DbErr::ServerVersion, fresh},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DbError error;
+        EXPECT_FALSE(PgConnection::open(c.target, c.limits, &error));
+        EXPECT_EQ(error.number, c.number) << error.description.toStdString();
+        EXPECT_TRUE(error.description.contains(c.named)) << error.description.toStdString();
+        EXPECT_FALSE(error.description.contains(QStringLiteral("wrong")));
+    }
+    DbError error;
+    EXPECT_TRUE(PgConnection::open(server->tcpTarget(fresh, QStringLiteral("bob"), QStringLiteral("right")), &error))
+        << error.description.toStdString();
+}
+
+TEST(PgConnectionServer, AStatementThatRunsTooLongEndsWithATimeout)
+{
+    QB_REQUIRE_SERVER(server);
+    DbError error;
+    auto connection = PgConnection::open(server->target(QStringLiteral("postgres")), {5, 200, 120000}, &error);
+    ASSERT_TRUE(connection) << error.description.toStdString();
+    EXPECT_FALSE(connection->run(QStringLiteral("SELECT pg_sleep(30)"), {}, &error));
+    EXPECT_EQ(error.number, DbErr::ServerTimeout) << error.description.toStdString();
+    EXPECT_TRUE(connection->isUsable());
+}
+
+// A notice goes out when the writing transaction commits, and never before.
+TEST(PgConnectionServer, ANoticeArrivesOnceItsTransactionCommits)
+{
+    QB_REQUIRE_SERVER(server);
+    DbError error;
+    auto listener = PgConnection::open(server->target(QStringLiteral("postgres")), &error);
+    auto writer = PgConnection::open(server->target(QStringLiteral("postgres")), &error);
+    ASSERT_TRUE(listener && writer) << error.description.toStdString();
+    ASSERT_TRUE(listener->listen(QStringLiteral("quillbox notes"), &error)) << error.description.toStdString();
+    ASSERT_TRUE(writer->begin(&error));
+    ASSERT_TRUE(writer->run(QStringLiteral("SELECT pg_notify($1, $2)"), {QStringLiteral("quillbox notes"), QStringLiteral("7")},
+                            &error))
+        << error.description.toStdString();
+    EXPECT_TRUE(listener->waitForNotices(200).isEmpty());
+    ASSERT_TRUE(writer->commit(&error));
+    const QList<PgConnection::Notice> notices = listener->waitForNotices(1000);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].channel, QStringLiteral("quillbox notes"));
+    EXPECT_EQ(notices[0].payload, QStringLiteral("7"));
+    EXPECT_EQ(notices[0].fromPid, writer->backendPid());
+}
+
+TEST(PgConnectionServer, AServerStoppedMidSessionIsToldAsUnreachable)
+{
+    QB_REQUIRE_SERVER(server);
+    DbError error;
+    auto connection = PgConnection::open(server->target(QStringLiteral("postgres")), &error);
+    ASSERT_TRUE(connection) << error.description.toStdString();
+    QString why;
+    ASSERT_TRUE(server->stopImmediately(&why)) << why.toStdString();
+    Finally restart([&] { EXPECT_TRUE(server->startAgain(&why)) << why.toStdString(); });
+    EXPECT_FALSE(connection->run(QStringLiteral("SELECT 1"), {}, &error));
+    EXPECT_EQ(error.number, DbErr::ServerUnreachable) << error.description.toStdString();
+    EXPECT_FALSE(connection->isUsable());
+    EXPECT_TRUE(error.description.contains(QStringLiteral("postgres"))) << error.description.toStdString();
+}
+
+}

@@ -1,0 +1,242 @@
+#include "tests/support/ThrowAwayServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QVersionNumber>
+
+#include <libpq-fe.h>
+
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kStartSeconds = 60;
+
+// The newest server installed the Debian way, else whatever PATH has.
+QString serverBinFolder()
+{
+    if (const QByteArray chosen = qgetenv("QUILLBOX_PG_BINDIR"); !chosen.isEmpty())
+        return QString::fromLocal8Bit(chosen);
+    QDir versions(QStringLiteral("/usr/lib/postgresql"));
+    QString best;
+    QVersionNumber bestVersion;
+    for (const QString &name : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QVersionNumber version = QVersionNumber::fromString(name);
+        const QString bin = versions.filePath(name + QStringLiteral("/bin"));
+        if (QFile::exists(bin + QStringLiteral("/initdb")) && version > bestVersion) {
+            best = bin;
+            bestVersion = version;
+        }
+    }
+    return best;
+}
+
+int freeLocalPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+QString quoted(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+std::unique_ptr<ThrowAwayServer> &sharedServer()
+{
+    static std::unique_ptr<ThrowAwayServer> server;
+    return server;
+}
+
+}
+
+std::unique_ptr<ThrowAwayServer> ThrowAwayServer::start(QString *why)
+{
+    std::unique_ptr<ThrowAwayServer> server(new ThrowAwayServer);
+    server->m_binFolder = serverBinFolder();
+    if (server->m_binFolder.isEmpty()) {
+        *why = QStringLiteral("no initdb under /usr/lib/postgresql (install postgresql)");
+        return nullptr;
+    }
+    // Under /tmp itself: short enough for a socket's path, and reachable by the cluster's user.
+    QByteArray folder = QByteArrayLiteral("/tmp/quillbox-pg-XXXXXX");
+    if (!::mkdtemp(folder.data())) {
+        *why = QStringLiteral("no folder for the cluster");
+        return nullptr;
+    }
+    server->m_folder = QString::fromLocal8Bit(folder);
+    if (::geteuid() == 0) {
+        const QByteArray user = qEnvironmentVariableIsEmpty("QUILLBOX_PG_USER") ? QByteArrayLiteral("nobody")
+                                                                                : qgetenv("QUILLBOX_PG_USER");
+        const passwd *entry = ::getpwnam(user.constData());
+        if (!entry || ::chown(folder.constData(), entry->pw_uid, entry->pw_gid) != 0) {
+            *why = QStringLiteral("no unprivileged user %1 to own the cluster").arg(QString::fromLocal8Bit(user));
+            return nullptr;
+        }
+        // By number: the user's group need not share its name (nobody's is nogroup).
+        server->m_runAs = QString::number(entry->pw_uid);
+        server->m_runAsGroup = QString::number(entry->pw_gid);
+    }
+    const QString passwordFile = server->m_folder + QStringLiteral("/admin-password");
+    QFile file(passwordFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kAdminPassword) < 0) {
+        *why = QStringLiteral("cannot write %1").arg(passwordFile);
+        return nullptr;
+    }
+    file.close();
+    if (!server->m_runAs.isEmpty()) {
+        if (::chown(QFile::encodeName(passwordFile).constData(), server->m_runAs.toUInt(), server->m_runAsGroup.toUInt()) != 0) {
+            *why = QStringLiteral("cannot hand %1 to %2").arg(passwordFile, server->m_runAs);
+            return nullptr;
+        }
+    }
+    const QStringList init = {QStringLiteral("-D"), server->m_folder + QStringLiteral("/data"), QStringLiteral("-U"),
+                              QString::fromLatin1(kAdmin), QStringLiteral("--pwfile=") + passwordFile,
+                              QStringLiteral("--auth-local=trust"), QStringLiteral("--auth-host=scram-sha-256"),
+                              QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+                              QStringLiteral("--no-sync")};
+    if (!server->runTool(QStringLiteral("initdb"), init, why))
+        return nullptr;
+    for (int attempt = 0; attempt < 3 && !server->m_running; ++attempt) {
+        server->m_port = freeLocalPort();
+        if (server->m_port > 0)
+            server->startAgain(why);
+    }
+    if (!server->m_running)
+        return nullptr;
+    return server;
+}
+
+ThrowAwayServer::~ThrowAwayServer()
+{
+    if (m_running)
+        pgCtl({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("fast")}, nullptr);
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
+}
+
+bool ThrowAwayServer::runTool(const QString &tool, const QStringList &arguments, QString *why) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // The cluster's own messages in English, whatever the test's language.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_folder);
+    const QString program = m_binFolder + QLatin1Char('/') + tool;
+    if (m_runAs.isEmpty()) {
+        process.start(program, arguments);
+    } else {
+        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=") + m_runAs,
+                                                             QStringLiteral("--regid=") + m_runAsGroup,
+                                                             QStringLiteral("--clear-groups"), program}
+                                                     + arguments);
+    }
+    const bool finished = process.waitForFinished((kStartSeconds + 10) * 1000);
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    if (!finished)
+        process.kill();
+    if (why)
+        *why = tool + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll()).trimmed();
+    return false;
+}
+
+bool ThrowAwayServer::pgCtl(const QStringList &arguments, QString *why) const
+{
+    return runTool(QStringLiteral("pg_ctl"),
+                   QStringList{QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-w"),
+                               QStringLiteral("-t"), QString::number(kStartSeconds)}
+                       + arguments,
+                   why);
+}
+
+bool ThrowAwayServer::startAgain(QString *why)
+{
+    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_folder).arg(m_port);
+    m_running = pgCtl({QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"), QStringLiteral("-o"), options,
+                       QStringLiteral("start")},
+                      why);
+    return m_running;
+}
+
+bool ThrowAwayServer::stopImmediately(QString *why)
+{
+    const bool stopped = pgCtl({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("immediate")}, why);
+    if (stopped)
+        m_running = false;
+    return stopped;
+}
+
+QString ThrowAwayServer::target(const QString &database, const QString &role) const
+{
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(quoted(m_folder)).arg(m_port).arg(quoted(database), quoted(role));
+}
+
+QString ThrowAwayServer::tcpTarget(const QString &database, const QString &role, const QString &password) const
+{
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+        .arg(m_port)
+        .arg(quoted(database), quoted(role), quoted(password));
+}
+
+bool ThrowAwayServer::admin(const QString &sql, const QString &database, QString *why) const
+{
+    PGconn *connection = PQconnectdb(target(database).toUtf8().constData());
+    bool done = PQstatus(connection) == CONNECTION_OK;
+    QString message = QString::fromUtf8(PQerrorMessage(connection));
+    if (done) {
+        PGresult *result = PQexec(connection, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(result);
+        done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        message = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+    }
+    PQfinish(connection);
+    if (!done && why)
+        *why = message.trimmed();
+    return done;
+}
+
+QString ThrowAwayServer::freshDatabase()
+{
+    const QString name = QStringLiteral("notes_%1").arg(++m_databases);
+    return admin(QStringLiteral("CREATE DATABASE %1").arg(name)) ? name : QString();
+}
+
+ThrowAwayServer *ThrowAwayServer::shared(QString *why)
+{
+    static QString failure;
+    if (!sharedServer() && failure.isEmpty()) {
+        sharedServer() = start(&failure);
+        if (sharedServer())
+            // Stopped while the application still runs, before the process's statics go.
+            qAddPostRoutine([] { sharedServer().reset(); });
+        else if (failure.isEmpty())
+            failure = QStringLiteral("unknown reason");
+    }
+    if (!sharedServer())
+        *why = failure;
+    return sharedServer().get();
+}

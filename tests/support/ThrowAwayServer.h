@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A PostgreSQL cluster of its own for tests: initdb into a fresh folder under
+// /tmp, a server on a Unix socket in that folder and a free localhost port,
+// stopped and removed again when the object goes. Run as root (here and in
+// CI), the cluster belongs to an unprivileged user, since initdb refuses root.
+class ThrowAwayServer
+{
+public:
+    // The password of the cluster's superuser over TCP; the socket trusts it.
+    static constexpr const char *kAdmin = "quillbox_admin";
+    static constexpr const char *kAdminPassword = "throw-away";
+
+    // Null with why set when the server cannot be made or does not come up
+    // within its deadline.
+    static std::unique_ptr<ThrowAwayServer> start(QString *why);
+    ~ThrowAwayServer();
+    ThrowAwayServer(const ThrowAwayServer &) = delete;
+    ThrowAwayServer &operator=(const ThrowAwayServer &) = delete;
+
+    QString socketFolder() const { return m_folder; }
+    int port() const { return m_port; }
+    // A libpq connection string to database over the socket, as role.
+    QString target(const QString &database, const QString &role = QString::fromLatin1(kAdmin)) const;
+    // The same over TCP on localhost, where passwords are asked for.
+    QString tcpTarget(const QString &database, const QString &role, const QString &password) const;
+
+    // Runs SQL as the superuser in database; false with why set when it fails.
+    bool admin(const QString &sql, const QString &database = QStringLiteral("postgres"), QString *why = nullptr) const;
+    // A fresh, empty database under a name of its own.
+    QString freshDatabase();
+
+    // Stops the server the way a crash or a pulled plug does (pg_ctl stop -m immediate),
+    // and starts it again on the same port.
+    bool stopImmediately(QString *why = nullptr);
+    bool startAgain(QString *why = nullptr);
+    bool isRunning() const { return m_running; }
+
+    // The whole test program shares one server; failing to start it fails
+    // the test in CI (CI is set) and skips it elsewhere, with the reason.
+    static ThrowAwayServer *shared(QString *why);
+
+private:
+    ThrowAwayServer() = default;
+    bool pgCtl(const QStringList &arguments, QString *why) const;
+    bool runTool(const QString &tool, const QStringList &arguments, QString *why) const;
+
+    QString m_binFolder;
+    QString m_folder;
+    QString m_runAs;  // the unprivileged user (uid) the cluster belongs to; empty: ourselves
+    QString m_runAsGroup;
+    int m_port = 0;
+    int m_databases = 0;
+    bool m_running = false;
+};
+
+// Gives the test the shared server, or ends it: a failure in CI, a skip elsewhere.
+#define QB_REQUIRE_SERVER(server)                                                                              \
+    ThrowAwayServer *server = nullptr;                                                                         \
+    do {                                                                                                       \
+        QString why_;                                                                                          \
+        server = ThrowAwayServer::shared(&why_);                                                               \
+        if (!server) {                                                                                         \
+            if (!qEnvironmentVariableIsEmpty("CI"))                                                            \
+                FAIL() << "the test server did not start: " << why_.toStdString();                            \
+            GTEST_SKIP() << "no PostgreSQL server for this test: " << why_.toStdString();                      \
+        }                                                                                                      \
+    } while (false)
