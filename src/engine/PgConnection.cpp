@@ -165,7 +165,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
     // Ours first, the target last: what the user's target (or service) says wins.
     const QByteArray connectTimeout = QByteArray::number(limits.connectSeconds);
     const QByteArray options = QByteArrayLiteral("-c statement_timeout=") + QByteArray::number(limits.statementMilliseconds)
-                               + QByteArrayLiteral(" -c lock_timeout=") + QByteArray::number(limits.statementMilliseconds)
+                               + QByteArrayLiteral(" -c lock_timeout=") + QByteArray::number(limits.lockMilliseconds())
                                + QByteArrayLiteral(" -c idle_in_transaction_session_timeout=60000");
     const QByteArray userTimeout = QByteArray::number(limits.connectSeconds * 2000);
     const QByteArray dbname = target.trimmed().toUtf8();

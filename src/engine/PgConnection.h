@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 
 struct pg_conn;
@@ -55,6 +56,8 @@ public:
         int statementMilliseconds = 8000;
         // Oldest server accepted (PQserverVersion's form: 120000 is 12.0).
         int oldestServer = 120000;
+        // A record another writer holds is waited for this long, then the step fails as "in use".
+        int lockMilliseconds() const { return std::min(3000, statementMilliseconds / 2); }
     };
 
     // True when name is a server's rather than a file's.

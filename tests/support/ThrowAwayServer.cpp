@@ -204,6 +204,7 @@ QString ThrowAwayServer::tcpTarget(const QString &database, const QString &role,
 bool ThrowAwayServer::admin(const QString &sql, const QString &database, QString *why) const
 {
     PGconn *connection = PQconnectdb(target(database).toUtf8().constData());
+    PQsetNoticeProcessor(connection, [](void *, const char *) {}, nullptr);
     bool done = PQstatus(connection) == CONNECTION_OK;
     QString message = QString::fromUtf8(PQerrorMessage(connection));
     if (done) {
