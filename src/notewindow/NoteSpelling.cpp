@@ -316,16 +316,19 @@ void NoteSpelling::ignore(const QString &word)
 void NoteSpelling::showMenu(QMenu *standard, const QPoint &at,
                             const std::function<QList<QAction *>(QMenu *)> &entries)
 {
-    std::unique_ptr<QMenu> menu(standard);
+    std::unique_ptr<QMenu> usual(standard);
     QMenu corrections;
     const QList<QAction *> found = entries(&corrections);
-    if (!found.isEmpty()) {
-        // The corrections above the usual entries.
-        QAction *first = menu->actions().value(0);
-        menu->insertActions(first, found);
-        menu->insertSeparator(first);
+    if (found.isEmpty()) {
+        usual->exec(at);
+        return;
     }
-    menu->exec(at);
+    // The corrections above the usual entries.
+    QMenu menu;
+    menu.addActions(found);
+    menu.addSeparator();
+    menu.addActions(usual->actions());
+    menu.exec(at);
 }
 
 bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)

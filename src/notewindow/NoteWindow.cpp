@@ -25,9 +25,6 @@
 
 namespace {
 constexpr int kButtonSize = 375;
-constexpr int kButtonLefts[9] = {0, 390, 780, 1485, 1875, 2265, 2655, 3045, 3750};
-const char *const kButtonPictures[9] = {"import", "saveas", "print", "undo", "cut", "copy", "paste", "delete", "help"};
-const char *const kButtonTips[9] = {"Import Textfile", "Save As", "Print", "Undo", "Cut", "Copy", "Paste", "Delete", "Help"};
 constexpr int kTextLeft = 0, kTextWidth = 9180;
 constexpr int kShortTop = 390, kShortHeight = 300;
 constexpr int kBodyTop = 735, kBodyHeight = 5715;
@@ -81,123 +78,35 @@ void NoteWindow::setFolders(const QString &programFolder, const QString &dataFol
 
 // ------------------------------------------------------------ building
 
-namespace {
-QList<QKeySequence> keys(std::initializer_list<QKeyCombination> combos)
-{
-    QList<QKeySequence> list;
-    for (const QKeyCombination combo : combos)
-        list.append(QKeySequence(combo));
-    return list;
-}
-}
-
 void NoteWindow::buildMenus()
 {
-    struct Item
-    {
-        const char *caption;
-        QList<QKeySequence> shortcuts;
-        void (NoteWindow::*command)();
-    };
-    const struct
-    {
-        const char *title;
-        const char *name;
-        QList<Item> items;
-    } menus[] = {
-        {"&File", "mnuFile",
-         {{"&Change Title...", {}, &NoteWindow::changeTitle},
-          {"-", {}, nullptr},
-          {"&Load...", {}, &NoteWindow::importTextFile},
-          {"&Save As...", {}, &NoteWindow::saveTextAs},
-          {"-", {}, nullptr},
-          {"&Print...", {}, &NoteWindow::printNote},
-          {"Prin&ter Setup...", {}, &NoteWindow::printerSetup},
-          {"-", {}, nullptr},
-          {"Cl&ose", keys({Qt::CTRL | Qt::Key_W}), nullptr},
-          {"&Quit Quillbox", keys({Qt::CTRL | Qt::Key_Q}), &NoteWindow::quitQuillbox}}},
-        // The old keys stay (Ctrl+P pastes, Ctrl+S strikes through); the usual ones come beside them.
-        {"&Edit", "mnuEdit",
-         {{"&Undo", keys({Qt::CTRL | Qt::Key_Z}), &NoteWindow::undo},
-          {"-", {}, nullptr},
-          {"Cu&t", keys({Qt::CTRL | Qt::Key_X}), &NoteWindow::cut},
-          {"&Copy", keys({Qt::CTRL | Qt::Key_C}), &NoteWindow::copyTextToClipboard},
-          {"&Paste", keys({Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::SHIFT | Qt::Key_V}),
-           &NoteWindow::paste},
-          {"&Delete", keys({Qt::Key_Delete}), &NoteWindow::deleteSelection},
-          {"-", {}, nullptr},
-          {"Select &All", keys({Qt::CTRL | Qt::Key_A}), &NoteWindow::selectAll},
-          {"&Redo", keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}), &NoteWindow::redo},
-          {"Find &Next", keys({Qt::Key_F3}), &NoteWindow::findNext},
-          {"Find Pre&vious", keys({Qt::SHIFT | Qt::Key_F3}), &NoteWindow::findPrevious}}},
-        {"For&mat", "mnuFormat",
-         {{"&Font...", keys({Qt::CTRL | Qt::Key_F}), &NoteWindow::chooseFont},
-          {"-", {}, nullptr},
-          {"&Bold", keys({Qt::CTRL | Qt::Key_B}), &NoteWindow::toggleBold},
-          {"&Italic", keys({Qt::CTRL | Qt::Key_I}), &NoteWindow::toggleItalic},
-          {"&Underline", keys({Qt::CTRL | Qt::Key_U}), &NoteWindow::toggleUnderline},
-          {"&Strikethrough", keys({Qt::CTRL | Qt::Key_S}), &NoteWindow::toggleStrikethru},
-          {"-", {}, nullptr},
-          {"Back&ground Colour...", {}, &NoteWindow::chooseBackColor},
-          {"&Text Colour...", {}, &NoteWindow::chooseTextColor},
-          {"-", {}, nullptr},
-          {"&Wrap Lines", {}, &NoteWindow::toggleWrapLines}}},
-        {"&Information", "mnuInfo",
-         {{"&Documentation", keys({Qt::Key_F1}), &NoteWindow::help},
-          {"System &Information", {}, &NoteWindow::systemInformation}}},
-    };
-    int mainIndex = 0;
-    for (const auto &m : menus) {
-        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.title));
+    for (const NoteMenuRow &row : noteMenus()) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(row.english));
         menu->menuAction()->setObjectName(QStringLiteral("mnuMain"));
-        menu->menuAction()->setProperty("index", mainIndex);
-        const int index = mainIndex++;
-        connect(menu, &QMenu::aboutToShow, this, [this, index] { prepareMenu(index); });
-        int itemIndex = 0;
-        for (const Item &item : m.items) {
-            QAction *action = QString::fromUtf8(item.caption) == QLatin1String("-") ? menu->addSeparator()
-                                                                                     : menu->addAction(QString::fromUtf8(item.caption));
-            action->setObjectName(QString::fromLatin1(m.name));
-            action->setProperty("index", itemIndex++);
-            action->setShortcuts(item.shortcuts);
-            if (item.command)
-                connect(action, &QAction::triggered, this, item.command);
-            else if (!action->isSeparator())
-                connect(action, &QAction::triggered, this, &QWidget::close);
-        }
-        m_mainMenus.append(menu);
+        menu->menuAction()->setProperty("index", row.key);
+        connect(menu, &QMenu::aboutToShow, this, [this, which = row.menu] { prepareMenu(which); });
+        m_menus[static_cast<size_t>(row.menu)] = menu;
     }
-    for (int index : {2, 3, 4, 5})
-        menuItem(QStringLiteral("mnuFormat"), index)->setCheckable(true);
-    // Beside Save As, with a number after those users' language files already hold.
-    auto *versions = new QAction(QStringLiteral("&Earlier Versions..."), this);
-    versions->setObjectName(QStringLiteral("mnuFile"));
-    versions->setProperty("index", 10);
-    connect(versions, &QAction::triggered, this, &NoteWindow::earlierVersions);
-    m_mainMenus.at(0)->insertAction(menuItem(QStringLiteral("mnuFile"), 4), versions);
-    // Redo stands after Undo; it keeps its number, which users' language files know it by.
-    QMenu *edit = m_mainMenus.value(1);
-    edit->insertAction(menuItem(QStringLiteral("mnuEdit"), 1), menuItem(QStringLiteral("mnuEdit"), 8));
-    buildSpellingItems();
-}
-
-// Spelling in the Format menu: on or off, and the dictionary of this window among those installed.
-void NoteWindow::buildSpellingItems()
-{
-    QMenu *format = m_mainMenus.value(2);
-    QAction *check = format->addAction(QStringLiteral("Chec&k Spelling"));
-    check->setObjectName(QStringLiteral("mnuFormat"));
-    check->setProperty("index", 11);
-    check->setCheckable(true);
-    connect(check, &QAction::triggered, this, [this](bool on) {
-        setSpellingOn(on);
-        emit spellingChanged(on);
-    });
-    QMenu *dictionaries = format->addMenu(QStringLiteral("Dictionar&y"));
-    dictionaries->setObjectName(QStringLiteral("mnuDictionary"));
-    dictionaries->menuAction()->setObjectName(QStringLiteral("mnuFormat"));
-    dictionaries->menuAction()->setProperty("index", 12);
-    m_dictionaryMenu = dictionaries;
+    for (const NoteCommandRow &row : noteCommands()) {
+        QMenu *menu = m_menus[static_cast<size_t>(row.menu)];
+        if (row.has(kSeparatorBefore))
+            menu->addSeparator();
+        QAction *action = nullptr;
+        if (row.has(kSubmenu)) {
+            m_dictionaryMenu = menu->addMenu(QString::fromUtf8(row.english));
+            m_dictionaryMenu->setObjectName(QStringLiteral("mnuDictionary"));
+            action = m_dictionaryMenu->menuAction();
+        } else {
+            action = menu->addAction(QString::fromUtf8(row.english));
+            action->setShortcuts(row.shortcuts);
+            action->setCheckable(row.has(kCheckable));
+            connect(action, &QAction::triggered, this, row.run);
+        }
+        // The catalogue finds the item by its stored name and number.
+        action->setObjectName(QString::fromLatin1(noteMenu(row.menu).name));
+        action->setProperty("index", row.key);
+        m_actions[static_cast<size_t>(row.command)] = action;
+    }
 }
 
 void NoteWindow::refreshTexts()
@@ -205,40 +114,51 @@ void NoteWindow::refreshTexts()
     m_txtInfo[0]->normalEdit()->setAccessibleName(text(40, QStringLiteral("Short text")));
     m_txtInfo[1]->multilineEdit()->setAccessibleName(text(130, QStringLiteral("Note")));
     // A menu shows one key of an item; an item with several names them all.
-    for (QMenu *menu : std::as_const(m_mainMenus))
-        for (QAction *a : menu->actions()) {
-            const QList<QKeySequence> shortcuts = a->shortcuts();
-            if (shortcuts.size() < 2)
-                continue;
-            QStringList names;
-            for (const QKeySequence &k : shortcuts)
-                names << k.toString(QKeySequence::NativeText);
-            a->setText(a->text().section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t') + names.join(QStringLiteral(", ")));
-        }
+    for (QAction *a : m_actions) {
+        const QList<QKeySequence> shortcuts = a->shortcuts();
+        if (shortcuts.size() < 2)
+            continue;
+        QStringList names;
+        for (const QKeySequence &k : shortcuts)
+            names << k.toString(QKeySequence::NativeText);
+        a->setText(a->text().section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t') + names.join(QStringLiteral(", ")));
+    }
 }
 
 void NoteWindow::buildToolbar()
 {
     QWidget *client = centralWidget();
-    const std::array<void (NoteWindow::*)(), 9> commands = {
-        &NoteWindow::importTextFile, &NoteWindow::saveTextAs, &NoteWindow::printNote,
-        &NoteWindow::undo,           &NoteWindow::cut,        &NoteWindow::copyTextToClipboard,
-        &NoteWindow::paste,          &NoteWindow::deleteSelection,     &NoteWindow::help};
-    for (int i = 0; i < 9; ++i) {
+    size_t i = 0;
+    for (const NoteToolbarRow &row : noteToolbar()) {
         auto *button = new DrawnButton(client);
         button->setObjectName(QStringLiteral("ToolbarButton"));
-        button->setProperty("index", i);
+        button->setProperty("index", row.key);
         button->setBorderStyle(1);
         button->setMaskColor(kMaskColour);
         button->setUseMaskColor(true);
-        button->setPicture(toolbarPicture(kButtonPictures[i], devicePixelRatioF()));
-        button->setToolTip(QString::fromLatin1(kButtonTips[i]));
+        button->setPicture(toolbarPicture(row.picture, devicePixelRatioF()));
+        button->setToolTip(QString::fromLatin1(row.tip));
         // The toolbar leaves the keyboard focus with the text.
         button->setFocusPolicy(Qt::NoFocus);
-        button->setGeometry(Twips::toPixels(QRect(kButtonLefts[i], 0, kButtonSize, kButtonSize)));
-        connect(button, &DrawnButton::click, this, commands[static_cast<size_t>(i)]);
-        m_toolbar[static_cast<size_t>(i)] = button;
+        button->setGeometry(Twips::toPixels(QRect(row.left, 0, kButtonSize, kButtonSize)));
+        // The button is the command's: it runs it, and is off whenever the command is.
+        QAction *command = action(row.command);
+        connect(button, &DrawnButton::click, command, &QAction::trigger);
+        connect(command, &QAction::enabledChanged, button, &DrawnButton::enable);
+        button->enable(command->isEnabled());
+        m_toolbar[i++] = button;
     }
+}
+
+DrawnButton *NoteWindow::toolbarButton(NoteCommand command) const
+{
+    size_t i = 0;
+    for (const NoteToolbarRow &row : noteToolbar()) {
+        if (row.command == command)
+            return m_toolbar.at(i);
+        ++i;
+    }
+    return nullptr;
 }
 
 void NoteWindow::buildTextControls()
@@ -306,20 +226,6 @@ void NoteWindow::buildTextControls()
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
     prepareEditMenu();
-}
-
-QAction *NoteWindow::menuItem(const QString &menu, int index) const
-{
-    for (QMenu *m : m_mainMenus)
-        for (QAction *a : m->actions())
-            if (a->objectName() == menu && a->property("index").toInt() == index)
-                return a;
-    return nullptr;
-}
-
-QMenu *NoteWindow::mainMenu(int index) const
-{
-    return m_mainMenus.value(index);
 }
 
 // ------------------------------------------------------------ the note
@@ -397,14 +303,9 @@ void NoteWindow::setReadOnly(bool readOnly)
     for (NoteTextEdit *ctl : m_txtInfo)
         ctl->setLocked(readOnly);
     // What would change the note is off; reading, copying and printing stay.
-    for (const auto &[menu, items] : {std::pair{QStringLiteral("mnuFile"), QList<int>{0, 2}},
-                                      std::pair{QStringLiteral("mnuEdit"), QList<int>{2, 4, 5, 8}},
-                                      std::pair{QStringLiteral("mnuFormat"), QList<int>{0, 2, 3, 4, 5, 7, 8}}})
-        for (int index : items)
-            if (QAction *a = menuItem(menu, index))
-                a->setEnabled(!readOnly);
-    for (int index : {0, 3, 4, 6, 7})
-        m_toolbar[static_cast<size_t>(index)]->setEnabled(!readOnly);
+    for (const NoteCommandRow &row : noteCommands())
+        if (row.has(kChangesNote))
+            action(row.command)->setEnabled(!readOnly);
     showCaption();
 }
 

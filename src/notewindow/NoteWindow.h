@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notesdb/Note.h"
+#include "notewindow/NoteCommands.h"
 #include "notewindow/NoteSpelling.h"
 #include "platform/gui/Printer.h"
 #include "util/Help.h"
@@ -73,9 +74,10 @@ public:
 
     // The parts, for the main window and for tests.
     NoteTextEdit *txtInfoControl(int index) const { return m_txtInfo.at(static_cast<size_t>(index)); }
-    DrawnButton *toolbarButton(int index) const { return m_toolbar.at(static_cast<size_t>(index)); }
-    QAction *menuItem(const QString &menu, int index) const;
-    QMenu *mainMenu(int index) const;
+    // The item of a command, its menu, and the toolbar's button that runs it (null: none).
+    QAction *action(NoteCommand command) const { return m_actions.at(static_cast<size_t>(command)); }
+    QMenu *menu(NoteMenu menu) const { return m_menus.at(static_cast<size_t>(menu)); }
+    DrawnButton *toolbarButton(NoteCommand command) const;
     QString lastTextFile() const { return m_lastTextFile; }
 
     // ---- commands
@@ -122,8 +124,12 @@ public:
     void setSpelling(bool on, const QString &dictionary, const QStringList &installed, const QStringList &folders,
                      const QString &wordsFile, const NoteSpelling::Dictionaries &dictionaries = {});
     void setSpellingOn(bool on);
+    // Format, Check Spelling as its item now says.
+    void toggleSpelling();
     void setDictionary(const QString &dictionary);
     NoteSpelling *spelling() const { return m_spelling; }
+    // File, Close: whoever keeps the note may refuse it.
+    void closeNote() { close(); }
     // Ends Quillbox, as the wall's Quit does.
     void quitQuillbox() { emit quitAsked(); }
     void help();
@@ -131,8 +137,8 @@ public:
     // Items with several keys name them all, and the fields have their names for screen readers;
     // again after the texts were translated.
     void refreshTexts();
-    // Enables and checks the items of a top-level menu as its rules say.
-    void prepareMenu(int index);
+    // Enables and checks the items of a menu as its rules say.
+    void prepareMenu(NoteMenu menu);
 
 signals:
     // The user changed the note (not a note being shown).
@@ -207,6 +213,7 @@ private:
     QString m_programFolder;
     QString m_dataFolder;
     std::array<NoteTextEdit *, 2> m_txtInfo{};
-    std::array<DrawnButton *, 9> m_toolbar{};
-    QList<QMenu *> m_mainMenus;
+    std::array<DrawnButton *, kNoteToolbarCount> m_toolbar{};
+    std::array<QAction *, kNoteCommandCount> m_actions{};
+    std::array<QMenu *, kNoteMenuCount> m_menus{};
 };

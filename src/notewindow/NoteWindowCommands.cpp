@@ -582,7 +582,7 @@ void NoteWindow::chooseColour(qint64 (NoteTextEdit::*colourOf)() const, void (No
     const NoteTextEdit *shown = m_txtInfo[1];
     qint64 colour = (shown->*colourOf)();
     // Titled as the item that asked for it, in the note window's language.
-    const QAction *item = menuItem(QStringLiteral("mnuFormat"), colourOf == &NoteTextEdit::backColor ? 7 : 8);
+    const QAction *item = action(colourOf == &NoteTextEdit::backColor ? NoteCommand::BackColour : NoteCommand::TextColour);
     QString title = item ? item->text().section(QLatin1Char('\t'), 0, 0) : QString();
     title.remove(QLatin1Char('&'));
     title.remove(QStringLiteral("..."));
@@ -610,10 +610,7 @@ void NoteWindow::setWrapLines(bool wrap)
     m_wrapLines = wrap;
     if (m_txtInfo[1]->multiLine())
         m_txtInfo[1]->multilineEdit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    if (QAction *item = menuItem(QStringLiteral("mnuFormat"), 10)) {
-        item->setCheckable(true);
-        item->setChecked(wrap);
-    }
+    action(NoteCommand::WrapLines)->setChecked(wrap);
 }
 
 void NoteWindow::setSpelling(bool on, const QString &dictionary, const QStringList &installed,
@@ -625,7 +622,7 @@ void NoteWindow::setSpelling(bool on, const QString &dictionary, const QStringLi
     m_spelling->setWordsFile(wordsFile);
     m_spelling->setEntryTexts(text(105, QStringLiteral("&Add to Dictionary")), text(106, QStringLiteral("&Ignore")));
     m_dictionaryMenu->clear();
-    QAction *check = menuItem(QStringLiteral("mnuFormat"), 11);
+    QAction *check = action(NoteCommand::CheckSpelling);
     // Without a dictionary the item says so, and nothing else changes.
     if (installed.isEmpty()) {
         m_dictionaryMenu->addAction(text(104, QStringLiteral("No dictionary is installed")))->setEnabled(false);
@@ -650,8 +647,7 @@ void NoteWindow::setSpelling(bool on, const QString &dictionary, const QStringLi
 
 void NoteWindow::setSpellingOn(bool on)
 {
-    if (QAction *check = menuItem(QStringLiteral("mnuFormat"), 11))
-        check->setChecked(on);
+    action(NoteCommand::CheckSpelling)->setChecked(on);
     m_spelling->setEnabled(on);
 }
 
@@ -685,8 +681,6 @@ void NoteWindow::systemInformation()
 
 void NoteWindow::prepareEditMenu()
 {
-    if (!m_mainMenus.value(1))
-        return;
     // Asked on every keystroke: measured on the document, never by copying the whole text.
     int selected = 0, length = 0;
     bool undo = false, redo = false;
@@ -706,40 +700,45 @@ void NoteWindow::prepareEditMenu()
     }
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     const bool clipboardText = clip && clip->hasText();
-    auto item = [this](int index) { return menuItem(QStringLiteral("mnuEdit"), index); };
-    item(0)->setEnabled(undo && !m_readOnly);
-    item(2)->setEnabled(selected > 0 && !m_readOnly);
-    item(3)->setEnabled(selected > 0);
-    item(4)->setEnabled(clipboardText && !m_readOnly);
-    item(5)->setEnabled(selected > 0 && !m_readOnly);
+    const auto enable = [this](NoteCommand command, bool on) { action(command)->setEnabled(on); };
+    enable(NoteCommand::Undo, undo && !m_readOnly);
+    enable(NoteCommand::Cut, selected > 0 && !m_readOnly);
+    enable(NoteCommand::Copy, selected > 0);
+    enable(NoteCommand::Paste, clipboardText && !m_readOnly);
+    enable(NoteCommand::Delete, selected > 0 && !m_readOnly);
     // Select All whenever there is something not yet all selected, the caret at the start included.
-    item(7)->setEnabled(length > 0 && selected != length);
-    item(8)->setEnabled(redo && !m_readOnly);
-    item(9)->setEnabled(!m_searchWords.isEmpty());
-    item(10)->setEnabled(!m_searchWords.isEmpty());
-    // The toolbar's Undo, Cut, Copy, Paste and Delete say what the menu says.
-    for (const auto &[button, index] : {std::pair{3, 0}, {4, 2}, {5, 3}, {6, 4}, {7, 5}})
-        if (DrawnButton *b = m_toolbar.at(static_cast<size_t>(button)))
-            b->enable(item(index)->isEnabled());
+    enable(NoteCommand::SelectAll, length > 0 && selected != length);
+    enable(NoteCommand::Redo, redo && !m_readOnly);
+    enable(NoteCommand::FindNext, !m_searchWords.isEmpty());
+    enable(NoteCommand::FindPrevious, !m_searchWords.isEmpty());
 }
 
-void NoteWindow::prepareMenu(int index)
+void NoteWindow::prepareMenu(NoteMenu menu)
 {
-    switch (index) {
-    case 1:
+    switch (menu) {
+    case NoteMenu::Edit:
         prepareEditMenu();
         break;
-    case 2: {
+    case NoteMenu::Format: {
         const NoteTextEdit *body = m_txtInfo[1];
-        for (QAction *a : m_mainMenus.at(2)->actions())
-            a->setEnabled(!m_readOnly);
-        menuItem(QStringLiteral("mnuFormat"), 2)->setChecked(body->fontBold());
-        menuItem(QStringLiteral("mnuFormat"), 3)->setChecked(body->fontItalic());
-        menuItem(QStringLiteral("mnuFormat"), 4)->setChecked(body->fontUnderline());
-        menuItem(QStringLiteral("mnuFormat"), 5)->setChecked(body->fontStrikethru());
+        for (const NoteCommandRow &row : noteCommands())
+            if (row.menu == NoteMenu::Format && row.has(kChangesNote))
+                action(row.command)->setEnabled(!m_readOnly);
+        action(NoteCommand::Bold)->setChecked(body->fontBold());
+        action(NoteCommand::Italic)->setChecked(body->fontItalic());
+        action(NoteCommand::Underline)->setChecked(body->fontUnderline());
+        action(NoteCommand::Strikethrough)->setChecked(body->fontStrikethru());
         break;
     }
-    default:
+    case NoteMenu::File:
+    case NoteMenu::Information:
         break;
     }
+}
+
+void NoteWindow::toggleSpelling()
+{
+    const bool on = action(NoteCommand::CheckSpelling)->isChecked();
+    setSpellingOn(on);
+    emit spellingChanged(on);
 }

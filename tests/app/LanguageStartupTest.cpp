@@ -9,6 +9,7 @@
 #include "i18n/LanguageCatalogue.h"
 #include "notesdb/NotesIdentity.h"
 #include "notewindow/NoteSpelling.h"
+#include "notewindow/NoteWindow.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 #include "util/WindowHelpers.h"
@@ -135,7 +136,7 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     window->folderClick(0);
     NoteWindow *note = window->noteWindow();
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->mainMenu(0)->title(), QStringLiteral("&File"));
+    EXPECT_EQ(note->menu(NoteMenu::File)->title(), QStringLiteral("&File"));
     // The menu lists every language of the options file, the active one checked.
     std::unique_ptr<QMenu> menu(window->buildWallMenu());
     QMenu *languages = menu->findChild<QMenu *>(QStringLiteral("mnuLanguage"));
@@ -153,10 +154,10 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     // The choice takes effect once the menu has closed.
     QCoreApplication::processEvents();
     // The open windows speak German at once, without being opened again.
-    EXPECT_EQ(note->mainMenu(0)->title(), QStringLiteral("&Datei"));
+    EXPECT_EQ(note->menu(NoteMenu::File)->title(), QStringLiteral("&Datei"));
     // The spelling dictionary follows the language.
     EXPECT_EQ(note->spelling()->dictionary(), QStringLiteral("de_DE"));
-    EXPECT_TRUE(note->menuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Strg+V")));
+    EXPECT_TRUE(note->action(NoteCommand::Paste)->text().contains(QStringLiteral("Strg+V")));
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("lblFind"))->text(), QStringLiteral("&Suchen:"));
     EXPECT_EQ(window->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
     std::unique_ptr<QMenu> german(window->buildWallMenu());
@@ -308,9 +309,10 @@ TEST_F(LanguageStartup, EveryMenuHasOneAccessKeyPerItemInEveryLanguage)
         NoteWindow *note = window->noteWindow();
         ASSERT_NE(note, nullptr);
         QMenu bar;
-        for (int i = 0; note->mainMenu(i); ++i) {
-            bar.addAction(note->mainMenu(i)->title());
-            expectOwnAccessKeys(note->mainMenu(i), language + QStringLiteral(" ") + note->mainMenu(i)->title());
+        for (const NoteMenuRow &row : noteMenus()) {
+            QMenu *menu = note->menu(row.menu);
+            bar.addAction(menu->title());
+            expectOwnAccessKeys(menu, language + QStringLiteral(" ") + menu->title());
         }
         expectOwnAccessKeys(&bar, language + QStringLiteral(" menu bar"));
         window->close();
@@ -355,12 +357,13 @@ QMap<QString, QString> shownItems(MainWindow &window)
     EXPECT_NE(note, nullptr);
     if (!note)
         return items;
-    for (int i = 0; note->mainMenu(i); ++i) {
-        items.insert(QStringLiteral("menu|") + QString::number(i), note->mainMenu(i)->title());
-        addMenu(note->mainMenu(i), QStringLiteral("menu ") + QString::number(i));
+    for (const NoteMenuRow &row : noteMenus()) {
+        const QString name = QString::fromLatin1(row.name);
+        items.insert(QStringLiteral("menu|") + name, note->menu(row.menu)->title());
+        addMenu(note->menu(row.menu), QStringLiteral("menu ") + name);
     }
-    for (int i = 0; i < 9; ++i)
-        items.insert(QStringLiteral("toolbar|") + QString::number(i), note->toolbarButton(i)->toolTip());
+    for (const NoteToolbarRow &row : noteToolbar())
+        items.insert(QStringLiteral("toolbar|") + QString::number(row.key), note->toolbarButton(row.command)->toolTip());
     SystemInformationDialog info(&window);
     info.fill(QString(), QString(), window.catalogue());
     for (const QLabel *label : info.findChildren<QLabel *>())

@@ -105,7 +105,7 @@ TEST_F(Versions, EarlierVersionsListsANoteFromThreeBackupsAndTakesOneBack)
             dialog->list()->setCurrentItem(dialog->list()->topLevelItem(2));
             dialog->takeButton()->click();
         });
-        note().menuItem(QStringLiteral("mnuFile"), 10)->trigger();
+        note().action(NoteCommand::EarlierVersions)->trigger();
     }
     EXPECT_EQ(note().currentNote().body, QStringLiteral("monday"));
     // Reading them left nothing beside the backups.

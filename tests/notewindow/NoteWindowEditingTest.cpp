@@ -345,8 +345,8 @@ TEST_F(NoteWindowTest, UsualKeysBesideTheOldOnes)
     QTest::keyClick(&m_window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(m_body->text(), QStringLiteral("clipclipclip"));
     // Every key an item answers to stands in the menu.
-    EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuEdit"), 4)->text().contains(QStringLiteral("Ctrl+V")));
-    EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuEdit"), 8)->text().contains(QStringLiteral("Ctrl+Y")));
+    EXPECT_TRUE(m_window.action(NoteCommand::Paste)->text().contains(QStringLiteral("Ctrl+V")));
+    EXPECT_TRUE(m_window.action(NoteCommand::Redo)->text().contains(QStringLiteral("Ctrl+Y")));
 
     // In the short text the editing keys work on the short text itself.
     m_shortText->setText(QStringLiteral("short"));
@@ -463,15 +463,15 @@ TEST_F(NoteWindowTest, SmallThingsAsAUserExpects)
     QPlainTextEdit *edit = m_body->multilineEdit();
     m_window.setWrapLines(true);
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    m_window.menuItem(QStringLiteral("mnuFormat"), 10)->trigger();
+    m_window.action(NoteCommand::WrapLines)->trigger();
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_FALSE(m_window.menuItem(QStringLiteral("mnuFormat"), 10)->isChecked());
-    m_window.menuItem(QStringLiteral("mnuFormat"), 10)->trigger();
+    EXPECT_FALSE(m_window.action(NoteCommand::WrapLines)->isChecked());
+    m_window.action(NoteCommand::WrapLines)->trigger();
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(announced, (QList<bool>{false, true}));
 
     // Close is what the item does; Quit Quillbox asks the program to end.
-    EXPECT_EQ(m_window.menuItem(QStringLiteral("mnuFile"), 8)->text().section(QLatin1Char('\t'), 0, 0),
+    EXPECT_EQ(m_window.action(NoteCommand::Close)->text().section(QLatin1Char('\t'), 0, 0),
               QStringLiteral("Cl&ose"));
     int quits = 0;
     QObject::connect(&m_window, &NoteWindow::quitAsked, [&] { ++quits; });

@@ -156,7 +156,7 @@ TEST_F(NoteWindowTest, TheShortTextIsCheckedToo)
 TEST_F(NoteWindowTest, WithoutAnyDictionaryTheMenuSaysSo)
 {
     m_window.setSpelling(true, QString(), {}, {}, QString());
-    QAction *check = m_window.menuItem(QStringLiteral("mnuFormat"), 11);
+    QAction *check = m_window.action(NoteCommand::CheckSpelling);
     ASSERT_NE(check, nullptr);
     EXPECT_FALSE(check->isEnabled());
     auto *dictionaries = m_window.findChild<QMenu *>(QStringLiteral("mnuDictionary"));
@@ -164,6 +164,9 @@ TEST_F(NoteWindowTest, WithoutAnyDictionaryTheMenuSaysSo)
     ASSERT_FALSE(dictionaries->actions().isEmpty());
     EXPECT_EQ(dictionaries->actions().first()->text(), QStringLiteral("No dictionary is installed"));
     EXPECT_FALSE(dictionaries->actions().first()->isEnabled());
+    // Opening the Format menu leaves it off.
+    m_window.prepareMenu(NoteMenu::Format);
+    EXPECT_FALSE(check->isEnabled());
     m_body->setText(QStringLiteral("recieve"));
     m_window.spelling()->checkNow();
     EXPECT_TRUE(m_window.spelling()->misspelt().isEmpty());

@@ -54,57 +54,57 @@ TEST_F(NoteWindowTest, EnterAndArrowsMoveBetweenTheTwoFields)
 TEST_F(NoteWindowTest, EditMenuFollowsTheFocusAndItsRules)
 {
     m_body->setText(QStringLiteral("hello world"));
-    QMenu *edit = m_window.mainMenu(1);
-    auto item = [&](int index) { return m_window.menuItem(QStringLiteral("mnuEdit"), index); };
+    QMenu *edit = m_window.menu(NoteMenu::Edit);
+    auto item = [&](NoteCommand command) { return m_window.action(command); };
     // Redo stands right after Undo.
     ASSERT_GE(edit->actions().size(), 2);
-    EXPECT_EQ(edit->actions().at(0), item(0));
-    EXPECT_EQ(edit->actions().at(1), item(8));
+    EXPECT_EQ(edit->actions().at(0), item(NoteCommand::Undo));
+    EXPECT_EQ(edit->actions().at(1), item(NoteCommand::Redo));
 
     // In the short text, the menu and the toolbar act on the short text, and agree.
     m_shortText->setText(QStringLiteral("short words"));
     m_shortText->activeEdit()->setFocus();
     EXPECT_TRUE(edit->isEnabled());
     m_shortText->normalEdit()->setSelection(0, 5);
-    m_window.prepareMenu(1);
-    EXPECT_TRUE(item(3)->isEnabled());
-    EXPECT_EQ(m_window.toolbarButton(4)->enabled(), item(2)->isEnabled());
-    m_window.toolbarButton(4)->performClick();  // cut
+    m_window.prepareMenu(NoteMenu::Edit);
+    EXPECT_TRUE(item(NoteCommand::Copy)->isEnabled());
+    EXPECT_EQ(m_window.toolbarButton(NoteCommand::Cut)->enabled(), item(NoteCommand::Cut)->isEnabled());
+    m_window.toolbarButton(NoteCommand::Cut)->performClick();
     EXPECT_EQ(m_shortText->text(), QStringLiteral(" words"));
     EXPECT_EQ(m_body->text(), QStringLiteral("hello world"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("short"));
-    item(0)->trigger();  // undo, in the short text
+    item(NoteCommand::Undo)->trigger();  // in the short text
     EXPECT_EQ(m_shortText->text(), QStringLiteral("short words"));
     // Nothing selected: Cut, Copy and Delete are off, in the menu and on the toolbar alike.
     m_shortText->normalEdit()->deselect();
-    m_window.prepareMenu(1);
-    EXPECT_FALSE(item(2)->isEnabled());
-    EXPECT_FALSE(m_window.toolbarButton(4)->enabled());
-    EXPECT_FALSE(m_window.toolbarButton(7)->enabled());
+    m_window.prepareMenu(NoteMenu::Edit);
+    EXPECT_FALSE(item(NoteCommand::Cut)->isEnabled());
+    EXPECT_FALSE(m_window.toolbarButton(NoteCommand::Cut)->enabled());
+    EXPECT_FALSE(m_window.toolbarButton(NoteCommand::Delete)->enabled());
 
     m_body->activeEdit()->setFocus();
     EXPECT_TRUE(edit->isEnabled());
     m_body->setSelStart(0);
-    m_window.prepareMenu(1);
-    EXPECT_FALSE(item(0)->isEnabled());  // undo: nothing typed yet
-    EXPECT_EQ(m_window.toolbarButton(3)->enabled(), item(0)->isEnabled());
-    EXPECT_FALSE(item(2)->isEnabled());  // cut: nothing selected
-    EXPECT_FALSE(item(3)->isEnabled());  // copy
-    EXPECT_FALSE(item(5)->isEnabled());  // delete
-    EXPECT_TRUE(item(4)->isEnabled());   // paste: the clipboard holds text
-    EXPECT_TRUE(item(7)->isEnabled());   // select all, the caret at the start included
+    m_window.prepareMenu(NoteMenu::Edit);
+    EXPECT_FALSE(item(NoteCommand::Undo)->isEnabled());  // nothing typed yet
+    EXPECT_EQ(m_window.toolbarButton(NoteCommand::Undo)->enabled(), item(NoteCommand::Undo)->isEnabled());
+    EXPECT_FALSE(item(NoteCommand::Cut)->isEnabled());  // nothing selected
+    EXPECT_FALSE(item(NoteCommand::Copy)->isEnabled());
+    EXPECT_FALSE(item(NoteCommand::Delete)->isEnabled());
+    EXPECT_TRUE(item(NoteCommand::Paste)->isEnabled());  // the clipboard holds text
+    EXPECT_TRUE(item(NoteCommand::SelectAll)->isEnabled());  // the caret at the start included
     m_body->setSelLength(3);
-    m_window.prepareMenu(1);
-    EXPECT_TRUE(item(2)->isEnabled());
-    EXPECT_TRUE(item(3)->isEnabled());
-    EXPECT_TRUE(item(5)->isEnabled());
+    m_window.prepareMenu(NoteMenu::Edit);
+    EXPECT_TRUE(item(NoteCommand::Cut)->isEnabled());
+    EXPECT_TRUE(item(NoteCommand::Copy)->isEnabled());
+    EXPECT_TRUE(item(NoteCommand::Delete)->isEnabled());
     QApplication::clipboard()->clear();
     m_body->selectAllText();
-    m_window.prepareMenu(1);
-    EXPECT_FALSE(item(4)->isEnabled());
-    EXPECT_FALSE(item(7)->isEnabled());  // all selected already
+    m_window.prepareMenu(NoteMenu::Edit);
+    EXPECT_FALSE(item(NoteCommand::Paste)->isEnabled());
+    EXPECT_FALSE(item(NoteCommand::SelectAll)->isEnabled());  // all selected already
 
-    item(5)->trigger();  // delete
+    item(NoteCommand::Delete)->trigger();
     EXPECT_TRUE(m_body->text().isEmpty());
 }
 
@@ -128,8 +128,8 @@ TEST_F(NoteWindowTest, FormatCommandsChangeBothFieldsAndMarkTheNote)
         EXPECT_TRUE(t.on(m_shortText) && t.on(m_body));
         EXPECT_TRUE(m_window.dataHasChanged());
     }
-    m_window.prepareMenu(2);
-    EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuFormat"), 2)->isChecked());
+    m_window.prepareMenu(NoteMenu::Format);
+    EXPECT_TRUE(m_window.action(NoteCommand::Bold)->isChecked());
 
     m_window.setDataHasChanged(false);
     const ModalAnswer answer2 = whenModal([](QWidget *modal) {
@@ -287,10 +287,14 @@ TEST_F(NoteWindowTest, ReadOnlyNoteCanBeReadNotChanged)
     EXPECT_TRUE(m_body->locked() && m_shortText->locked());
     QTest::keyClicks(m_body->activeEdit(), QStringLiteral("typed"));
     EXPECT_FALSE(m_window.dataHasChanged());
-    m_window.prepareMenu(2);
-    EXPECT_FALSE(m_window.menuItem(QStringLiteral("mnuFormat"), 2)->isEnabled());
-    EXPECT_FALSE(m_window.menuItem(QStringLiteral("mnuFile"), 0)->isEnabled());
-    EXPECT_TRUE(m_window.menuItem(QStringLiteral("mnuFile"), 5)->isEnabled());  // printing stays
+    m_window.prepareMenu(NoteMenu::Format);
+    EXPECT_FALSE(m_window.action(NoteCommand::Bold)->isEnabled());
+    EXPECT_FALSE(m_window.action(NoteCommand::ChangeTitle)->isEnabled());
+    // Reading, printing and how the note is shown stay.
+    EXPECT_TRUE(m_window.action(NoteCommand::Print)->isEnabled());
+    EXPECT_TRUE(m_window.action(NoteCommand::WrapLines)->isEnabled());
+    EXPECT_TRUE(m_window.toolbarButton(NoteCommand::SaveAs)->enabled());
+    EXPECT_FALSE(m_window.toolbarButton(NoteCommand::Load)->enabled());
     m_window.setReadOnly(false);
     EXPECT_EQ(m_window.windowTitle(), QStringLiteral("No. 7"));
 }
