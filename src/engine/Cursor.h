@@ -3,78 +3,58 @@
 #include "engine/DbError.h"
 #include "engine/TableDef.h"
 
-#include <QList>
 #include <QString>
 #include <QVariant>
-#include <QVector>
 
-class Database;
-
-// A table-type cursor: the records of one table in its natural order, or
-// in the order of the current index. Values are read and set by field name;
-// null is an invalid QVariant.
+// The records of one table in its natural order, or in the order of the
+// current index. Null is an invalid QVariant. A backend implements it
+// (SqliteCursor for files).
 class Cursor
 {
 public:
-    enum EditModeKind { EditNone = 0, EditInProgress = 1, EditAdd = 2 };
-
-    ~Cursor();
+    virtual ~Cursor() = default;
     Cursor(const Cursor &) = delete;
     Cursor &operator=(const Cursor &) = delete;
 
-    int recordCount();
-    bool endOfFile();
-    bool noMatch() const { return m_noMatch; }
-    int editMode() const { return m_editMode; }
-    bool updatable() const { return !m_readOnly; }
+    // The table the cursor walks; a field's position is its index in fields.
+    virtual const TableDef &definition() const = 0;
+    // The position of the named field (exact spelling first, then any case); -1 when absent.
+    int fieldPosition(const QString &name) const;
 
-    [[nodiscard]] bool moveFirst(DbError *error = nullptr);
-    [[nodiscard]] bool moveNext(DbError *error = nullptr);
+    virtual int recordCount() = 0;
+    virtual bool endOfFile() = 0;
+    virtual bool noMatch() const = 0;
+    virtual bool updatable() const = 0;
 
-    // Selects the index that orders the records and that Seek searches.
-    [[nodiscard]] bool setIndex(const QString &indexName, DbError *error = nullptr);
-    QString index() const { return m_index; }
+    [[nodiscard]] virtual bool moveFirst(DbError *error = nullptr) = 0;
+    [[nodiscard]] virtual bool moveNext(DbError *error = nullptr) = 0;
+
+    // Selects the index that orders the records and that seek searches.
+    [[nodiscard]] virtual bool setIndex(const QString &indexName, DbError *error = nullptr) = 0;
+    virtual QString index() const = 0;
 
     // comparison is "=", ">=", ">", "<=" or "<"; key is compared with the
     // index's first field. Sets noMatch when nothing fits (no current record then).
-    [[nodiscard]] bool seek(const QString &comparison, const QVariant &key, DbError *error = nullptr);
+    [[nodiscard]] virtual bool seek(const QString &comparison, const QVariant &key, DbError *error = nullptr) = 0;
 
-    [[nodiscard]] bool addNew(DbError *error = nullptr);
-    [[nodiscard]] bool edit(DbError *error = nullptr);
-    [[nodiscard]] bool update(DbError *error = nullptr);
-    void cancelUpdate();
+    [[nodiscard]] virtual bool addNew(DbError *error = nullptr) = 0;
+    [[nodiscard]] virtual bool edit(DbError *error = nullptr) = 0;
+    [[nodiscard]] virtual bool update(DbError *error = nullptr) = 0;
+    virtual void cancelUpdate() = 0;
 
-    QVariant value(const QString &field, DbError *error = nullptr);
-    [[nodiscard]] bool setValue(const QString &field, const QVariant &value, DbError *error = nullptr);
+    // A field of the current record (or of the one being edited) by position:
+    // the way to read many records, with no name looked up per value.
+    virtual QVariant valueAt(int position, DbError *error = nullptr) = 0;
+    [[nodiscard]] virtual bool setValueAt(int position, const QVariant &value, DbError *error = nullptr) = 0;
+    // The same by field name; ItemNotFound for a name the table lacks.
+    QVariant value(const QString &field, DbError *error = nullptr) { return valueAt(fieldPosition(field), error); }
+    [[nodiscard]] bool setValue(const QString &field, const QVariant &value, DbError *error = nullptr)
+    {
+        return setValueAt(fieldPosition(field), value, error);
+    }
 
-    void close();
+    virtual void close() = 0;
 
-private:
-    friend class Database;
-    Cursor(Database *db, const TableDef &table, bool readOnly);
-
-    // The record order is read only when something walks it; a seek alone does not need it.
-    bool ensureOrder(DbError *error = nullptr);
-    qint64 currentRowid();
-    bool ensureOpen(DbError *error) const;
-    bool loadCurrent(DbError *error);
-    int fieldIndex(const QString &name, DbError *error) const;
-    QString orderClause() const;
-
-    Database *m_db;
-    TableDef m_table;
-    bool m_readOnly;
-    QString m_index;
-    QString m_selectRow;  // reads every field of one record
-    bool m_orderLoaded = false;
-    QVector<qint64> m_rowids;
-    qsizetype m_position = 0;   // into m_rowids once the order is loaded
-    bool m_atFirst = true;      // before that: on the first record, or on m_soughtRowid
-    qint64 m_soughtRowid = -1;
-    bool m_noMatch = false;
-    qint64 m_currentRowid = -1;  // the record m_current holds
-    QVariantList m_current;  // values of the current record, by field position
-    QVariantList m_buffer;   // values being edited or added
-    QList<bool> m_changed;
-    int m_editMode = EditNone;
+protected:
+    Cursor() = default;
 };

@@ -21,22 +21,9 @@ inline constexpr int UpdatableField = 32;
 // Table definition attributes: 0 is an ordinary table of the file.
 inline constexpr int SystemObject = static_cast<int>(0x80000002u);
 
-// Cursor types and options
-inline constexpr int OpenTable = 1;
-inline constexpr int ReadOnly = 4;
-
-// Format options of createDatabase
-inline constexpr int Version10 = 1;
-inline constexpr int Version11 = 8;
-inline constexpr int Version20 = 16;
-inline constexpr int Version30 = 32;
-inline constexpr int Version40 = 64;
-
-// Idle option
-inline constexpr int FreeLocks = 1;
-
-// General sort order, US English, Windows-1252
-inline constexpr const char *LangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";
+// The sort order a new notes file records: general, US English, Windows-1252,
+// written as the files made before this engine write it.
+inline constexpr const char *GeneralSortOrder = ";LANGID=0x0409;CP=1252;COUNTRY=0";
 
 bool isKnownType(int type);
 // The fixed size of a type; 0 for Text and Memo, whose size is their own.

@@ -1,20 +1,12 @@
 #include "engine/Engine.h"
 
-#include "engine/Session.h"
+#include "engine/SqliteSession.h"
 
-Engine::Engine() : m_session(std::make_unique<Session>(this)) {}
+Engine::Engine() : Engine([](Engine *engine) { return std::make_unique<SqliteSession>(engine); }) {}
+
+Engine::Engine(const SessionMaker &makeSession) : m_session(makeSession(this)) {}
 
 Engine::~Engine() = default;
-
-Session *Engine::sessions(int index, DbError *error)
-{
-    if (index != 0) {
-        if (error)
-            *error = DbError::make(DbErr::ItemNotFound);
-        return nullptr;
-    }
-    return m_session.get();
-}
 
 bool Engine::beginTrans(DbError *error)
 {
@@ -23,7 +15,5 @@ bool Engine::beginTrans(DbError *error)
 
 bool Engine::commitTrans(DbError *error)
 {
-    return m_session->commitTrans(0, error);
+    return m_session->commitTrans(error);
 }
-
-void Engine::idle(int /*options*/) {}

@@ -7,28 +7,28 @@
 
 class Session;
 
-// The engine: a DAO-style object model over SQLite files. One default
-// session (index 0) opens and creates databases.
+// The engine: one session that opens and creates databases, over a backend
+// (SQLite files unless another session is made for it).
 class Engine
 {
 public:
+    using SessionMaker = std::function<std::unique_ptr<Session>(Engine *engine)>;
+
+    // Databases are SQLite files.
     Engine();
+    // Databases are those of the session makeSession returns.
+    explicit Engine(const SessionMaker &makeSession);
     ~Engine();
     Engine(const Engine &) = delete;
     Engine &operator=(const Engine &) = delete;
 
-    // Session 0; any other index fails with 3265.
-    Session *sessions(int index, DbError *error = nullptr);
+    Session &session() const { return *m_session; }
 
-    // Transactions on the default session.
+    // Transactions on the session.
     [[nodiscard]] bool beginTrans(DbError *error = nullptr);
     [[nodiscard]] bool commitTrans(DbError *error = nullptr);
 
-    // Databases hold no locks between operations here: each lock is let go
-    // when its database closes, so there is nothing pending to release.
-    void idle(int options);
-
-    // How long an open waits for a conflicting holder before failing with 3045.
+    // How long an open waits for a conflicting holder before failing with FileInUse.
     int lockTimeout() const { return m_lockTimeoutMs; }
     void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
 

@@ -2,7 +2,6 @@
 
 #include "engine/DbError.h"
 
-#include <QList>
 #include <QString>
 
 #include <memory>
@@ -10,48 +9,45 @@
 class Engine;
 class Database;
 
-// Opens and creates databases and runs transactions across the databases
-// open in it.
+// Where databases are opened and created, and the transactions that span
+// the databases open in it. A backend implements it (SqliteSession for files).
 class Session
 {
 public:
-    explicit Session(Engine *engine);
-    Engine *engine() const { return m_engine; }
-    ~Session();
+    virtual ~Session() = default;
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
-    // A new, empty, password-less database, open exclusively and writable.
-    // 3204 when the file exists, 3044 when its folder does not.
-    [[nodiscard]] std::unique_ptr<Database> createDatabase(const QString &path, const QString &locale, int options,
-                                             DbError *error = nullptr);
+    Engine *engine() const { return m_engine; }
+
+    // A new, empty, password-less database, open exclusively and writable,
+    // recording the sort order its texts compare in. DatabaseExists when it
+    // exists already, InvalidPath when its folder does not.
+    [[nodiscard]] virtual std::unique_ptr<Database> createDatabase(const QString &path, const QString &sortOrder,
+                                                                   DbError *error = nullptr) = 0;
 
     // Opens shared (other readers may open too) or exclusively (nobody else);
     // a conflicting holder is waited for as long as the engine's lock timeout,
-    // then the open fails with 3045. connect is ";PWD=password;" or empty; a
-    // wrong or missing password fails with 3031.
-    [[nodiscard]] std::unique_ptr<Database> openDatabase(const QString &path, bool exclusive, bool readOnly,
-                                           const QString &connect, DbError *error = nullptr);
-    // Opens a finished copy (a backup) to read: no lock, no lock file, no
-    // journal, nothing written; nobody writes such a file any more.
-    [[nodiscard]] std::unique_ptr<Database> openCopy(const QString &path, const QString &connect,
-                                                     DbError *error = nullptr);
+    // then the open fails with FileInUse. connect is ";PWD=password;" or empty;
+    // a wrong or missing password fails with InvalidPassword.
+    [[nodiscard]] virtual std::unique_ptr<Database> openDatabase(const QString &path, bool exclusive, bool readOnly,
+                                                                 const QString &connect, DbError *error = nullptr) = 0;
+    // Opens a finished copy (a backup) to read: no lock, nothing written;
+    // nobody writes such a file any more.
+    [[nodiscard]] virtual std::unique_ptr<Database> openCopy(const QString &path, const QString &connect,
+                                                             DbError *error = nullptr) = 0;
 
-    [[nodiscard]] bool beginTrans(DbError *error = nullptr);
-    [[nodiscard]] bool commitTrans(int options = 0, DbError *error = nullptr);
-    [[nodiscard]] bool rollback(DbError *error = nullptr);
-    int transactionLevel() const { return m_level; }
+    [[nodiscard]] virtual bool beginTrans(DbError *error = nullptr) = 0;
+    [[nodiscard]] virtual bool commitTrans(DbError *error = nullptr) = 0;
+    [[nodiscard]] virtual bool rollback(DbError *error = nullptr) = 0;
+    virtual int transactionLevel() const = 0;
 
     // Closes every database open in this session.
-    void close();
+    virtual void close() = 0;
+
+protected:
+    explicit Session(Engine *engine) : m_engine(engine) {}
 
 private:
-    friend class Database;
-    bool endTransaction(bool commit, DbError *error);
-    void attach(Database *db);
-    void detach(Database *db);
-
     Engine *m_engine;
-    QList<Database *> m_databases;
-    int m_level = 0;
 };

@@ -122,7 +122,7 @@ void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, b
 bool NotesDatabase::ensureSession()
 {
     if (!dbSession)
-        dbSession = m_engine.sessions(0);
+        dbSession = &m_engine.session();
     return dbSession != nullptr;
 }
 
@@ -190,7 +190,7 @@ void NotesDatabase::createDatabase(const QString &path)
         DbError error;
         if (dbSession->beginTrans(&error)) {
             std::unique_ptr<Database> db =
-                dbSession->createDatabase(building, QString::fromLatin1(Db::LangGeneral), Db::Version30, &error);
+                dbSession->createDatabase(building, QString::fromLatin1(Db::GeneralSortOrder), &error);
             made = db && createNotesTable(*db) && createTableList(*db);
             if (made) {
                 // Errors here are passed over as before: a note row, the list entry or a property less is no reason to fail.
@@ -199,14 +199,13 @@ void NotesDatabase::createDatabase(const QString &path)
                 setDatabaseProperties(*db);
                 made = setDatabasePassword(*db);
             }
-            made = made ? dbSession->commitTrans(0, &error) : !dbSession->rollback();
+            made = made ? dbSession->commitTrans(&error) : !dbSession->rollback();
             if (db)
                 db->close();
         }
         made = made && QFile::rename(building, path);
         if (made) {
             FileSystem::syncFolder(folder);
-            m_engine.idle(Db::FreeLocks);
         } else if (error.number != DbErr::FileInUse) {
             // Not while another start is building it.
             removeBuilding(building);

@@ -54,7 +54,7 @@ CopyFacts NotesDatabase::inspectCopy(const QString &file)
             db->readDefinitionsFresh();
             if (hasNoteFields(*db, notesTable, nullptr) && db->quickCheck()) {
                 if (std::unique_ptr<Cursor> rs = seekNote(*db, 1, false, nullptr)) {
-                    rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly);
+                    rs = db->openCursor(notesTable, Db::Access::ReadOnly);
                     const int count = rs ? rs->recordCount() : 0;
                     for (int n = 0; rs && n < count; ++n) {
                         const Note note = noteFrom(*rs);
@@ -110,7 +110,7 @@ QStringList NotesDatabase::usersWithANoteOpen()
 {
     QStringList holders;
     std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
-    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly) : nullptr;
+    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::Access::ReadOnly) : nullptr;
     if (!rs)
         return holders;
     const QDateTime now = clock->now();

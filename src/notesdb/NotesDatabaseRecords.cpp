@@ -70,7 +70,7 @@ QList<NoteFolder> NotesDatabase::readFolders()
         connectString = connect;
 
     DbError error;
-    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly, &error);
+    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::Access::ReadOnly, &error);
     if (!rs) {
         if (error.number != DbErr::ObjectNotFound)
             m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
@@ -102,7 +102,7 @@ QList<NoteFolder> NotesDatabase::readFolders()
 std::unique_ptr<Cursor> NotesDatabase::seekNote(Database &db, int number, bool writable, DbError *error)
 {
     std::unique_ptr<Cursor> rs =
-        db.openCursor(notesTable, Db::OpenTable, writable ? 0 : Db::ReadOnly, error);
+        db.openCursor(notesTable, writable ? Db::Access::Writable : Db::Access::ReadOnly, error);
     if (!rs || !rs->setIndex(notesTable + QStringLiteral("_Index"), error)
         || !rs->seek(QStringLiteral("="), number, error))
         return nullptr;
@@ -286,7 +286,7 @@ QList<Note> NotesDatabase::readAllNotes(DbError *error)
     std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
     if (!db)
         return notes;
-    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly, error);
+    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::Access::ReadOnly, error);
     if (!rs)
         return notes;
     const bool inTransaction = m_engine.beginTrans();

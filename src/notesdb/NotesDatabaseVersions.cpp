@@ -30,7 +30,7 @@ QList<Note> NotesDatabase::readAllFromCopy(const QString &copy, DbError *error)
 {
     QList<Note> notes;
     std::unique_ptr<Database> db = openCopy(copy, error);
-    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::OpenTable, Db::ReadOnly, error) : nullptr;
+    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::Access::ReadOnly, error) : nullptr;
     if (!rs)
         return notes;
     const int count = std::min(rs->recordCount(), kMaxFolders);

@@ -89,7 +89,7 @@ protected:
             first->notes().createDatabase(m_database);
             first->close();
         }
-        auto db = m_engine.sessions(0)->openDatabase(
+        auto db = m_engine.session().openDatabase(
             m_database, true, false, QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';'));
         ASSERT_NE(db, nullptr);
         ASSERT_TRUE(db->newPassword(builtInDatabasePassword(), password));

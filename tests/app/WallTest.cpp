@@ -335,7 +335,7 @@ TEST_F(Wall, NoteWindowEditsLandInTheRecord)
     note->close();
     EXPECT_EQ(m_window->folder(9)->toolTip(), QStringLiteral("tip"));
 
-    auto db = m_engine.sessions(0)->openDatabase(m_database, false, true,
+    auto db = m_engine.session().openDatabase(m_database, false, true,
                                                  QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';'));
     ASSERT_NE(db, nullptr);
     auto rs = db->openCursor(QStringLiteral("Notes1"));

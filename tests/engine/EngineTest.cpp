@@ -27,14 +27,14 @@ protected:
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath(QStringLiteral("t.MDB"));
     Engine m_engine;
-    Session *m_ws = m_engine.sessions(0);
+    Session *m_ws = &m_engine.session();
 
     void SetUp() override { m_engine.setLockTimeout(300); }
 
     // A table of people: auto number, unique name, a 16-bit age, a memo.
     std::unique_ptr<Database> createPeople(DbError *error = nullptr)
     {
-        auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30, error);
+        auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder), error);
         if (!db)
             return nullptr;
         TableDef t;
@@ -79,13 +79,13 @@ protected:
 TEST_F(EngineTest, CreateRefusesExistingFilesAndMissingFolders)
 {
     DbError e;
-    EXPECT_EQ(m_ws->createDatabase(m_dir.filePath(QStringLiteral("no/such/t.MDB")), QString(), Db::Version30, &e), nullptr);
+    EXPECT_EQ(m_ws->createDatabase(m_dir.filePath(QStringLiteral("no/such/t.MDB")), QString(), &e), nullptr);
     EXPECT_EQ(e.number, 3044);
-    auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30, &e);
+    auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder), &e);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->version(), QStringLiteral("3.0"));
-    EXPECT_EQ(db->locale(), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
-    EXPECT_EQ(m_ws->createDatabase(m_path, QString(), Db::Version30, &e), nullptr);
+    EXPECT_EQ(db->sortOrder(), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    EXPECT_EQ(m_ws->createDatabase(m_path, QString(), &e), nullptr);
     EXPECT_EQ(e.number, 3204);
     EXPECT_EQ(e.description, QStringLiteral("Database already exists."));
 }
@@ -192,7 +192,7 @@ TEST_F(EngineTest, RecordsAreAddedNumberedSoughtAndEdited)
     ASSERT_NE(db, nullptr);
     addPeople(*db, {QStringLiteral("Cleo"), QStringLiteral("Abe"), QStringLiteral("Bea")});
 
-    auto rs = db->openCursor(QStringLiteral("People"), Db::OpenTable);
+    auto rs = db->openCursor(QStringLiteral("People"));
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(rs->recordCount(), 3);
     QStringList natural;
@@ -236,6 +236,38 @@ TEST_F(EngineTest, RecordsAreAddedNumberedSoughtAndEdited)
         ASSERT_TRUE(rs->moveNext());
     }
     EXPECT_EQ(ordered, (QStringList{QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cleo")}));
+}
+
+TEST_F(EngineTest, FieldsAreReadAndSetByPositionAsByName)
+{
+    auto db = createPeople();
+    ASSERT_NE(db, nullptr);
+    addPeople(*db, {QStringLiteral("Abe"), QStringLiteral("Bea")});
+    auto rs = db->openCursor(QStringLiteral("People"));
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->fieldPosition(QStringLiteral("Name")), 1);
+    EXPECT_EQ(rs->fieldPosition(QStringLiteral("nOTES")), 4);
+    EXPECT_EQ(rs->fieldPosition(QStringLiteral("Missing")), -1);
+
+    const int age = rs->fieldPosition(QStringLiteral("Age"));
+    ASSERT_TRUE(rs->edit());
+    ASSERT_TRUE(rs->setValueAt(age, 33));
+    EXPECT_EQ(rs->value(QStringLiteral("Age")).toInt(), 33);  // the edited value, before the update
+    ASSERT_TRUE(rs->update());
+    for (; !rs->endOfFile();) {
+        const QList<Field> &fields = rs->definition().fields;
+        for (int i = 0; i < fields.size(); ++i)
+            EXPECT_EQ(rs->valueAt(i), rs->value(fields[i].name)) << fields[i].name.toStdString();
+        ASSERT_TRUE(rs->moveNext());
+    }
+    ASSERT_TRUE(rs->moveFirst());
+    EXPECT_EQ(rs->valueAt(age).toInt(), 33);
+
+    for (const int outside : {-1, 7}) {
+        DbError e;
+        EXPECT_FALSE(rs->valueAt(outside, &e).isValid()) << outside;
+        EXPECT_EQ(e.number, 3265) << outside;
+    }
 }
 
 TEST_F(EngineTest, FieldRulesAreEnforcedWithTheirNumbers)
@@ -293,7 +325,7 @@ TEST_F(EngineTest, ReadOnlyOpensAndCursorsRefuseChanges)
         auto db = createPeople();
         ASSERT_NE(db, nullptr);
         addPeople(*db, {QStringLiteral("Abe")});
-        auto rs = db->openCursor(QStringLiteral("People"), Db::OpenTable, Db::ReadOnly);
+        auto rs = db->openCursor(QStringLiteral("People"), Db::Access::ReadOnly);
         DbError e;
         EXPECT_FALSE(rs->edit(&e));
         EXPECT_EQ(e.number, 3027);
@@ -304,7 +336,7 @@ TEST_F(EngineTest, ReadOnlyOpensAndCursorsRefuseChanges)
     DbError e;
     EXPECT_FALSE(rs->addNew(&e));
     EXPECT_EQ(e.number, 3027);
-    EXPECT_EQ(db->openCursor(QStringLiteral("Nobody"), Db::OpenTable, 0, &e), nullptr);
+    EXPECT_EQ(db->openCursor(QStringLiteral("Nobody"), Db::Access::Writable, &e), nullptr);
     EXPECT_EQ(e.number, 3011);
 }
 
@@ -451,7 +483,7 @@ TEST_F(EngineTest, DatabaseOutlivingItsSessionOrEngineClosesSafely)
     std::unique_ptr<Database> survivor;
     {
         Engine shortLived;
-        survivor = shortLived.sessions(0)->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        survivor = shortLived.session().createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder));
         ASSERT_NE(survivor, nullptr);
     }
     EXPECT_FALSE(survivor->isOpen());
@@ -461,7 +493,7 @@ TEST_F(EngineTest, DatabaseOutlivingItsSessionOrEngineClosesSafely)
     // Closed by itself first, then the engine goes, then the database.
     {
         auto engine2 = std::make_unique<Engine>();
-        auto db = engine2->sessions(0)->openDatabase(m_path, false, true, QString());
+        auto db = engine2->session().openDatabase(m_path, false, true, QString());
         ASSERT_NE(db, nullptr);
         db->close();
         engine2.reset();

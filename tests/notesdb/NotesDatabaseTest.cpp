@@ -14,7 +14,7 @@ TEST_F(Notes, NewDatabaseHasTheNotesSchemaFieldByField)
     auto db = openWithPassword();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->version(), QStringLiteral("3.0"));
-    EXPECT_EQ(db->locale(), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    EXPECT_EQ(db->sortOrder(), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
     const QList<TableDef> tables = db->tableDefs();
     QStringList ordinary;
     for (const TableDef &t : tables)
@@ -134,7 +134,7 @@ TEST_F(Notes, NewDatabaseOpensOnlyWithItsPasswordButReadsWithoutAPrompt)
 {
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     DbError e;
-    EXPECT_EQ(m_engine.sessions(0)->openDatabase(m_path, false, true, QString(), &e), nullptr);
+    EXPECT_EQ(m_engine.session().openDatabase(m_path, false, true, QString(), &e), nullptr);
     EXPECT_EQ(e.number, 3031);
     EXPECT_NE(openWithPassword(), nullptr);
     // Reading the folders found the password in its first round, without asking.

@@ -94,7 +94,7 @@ TEST_F(Notes, FileHeldByAnotherProcessIsReportedAsInUse)
 TEST_F(Notes, DatabaseOfAnotherProgramIsReportedAsUnreadable)
 {
     {
-        auto db = m_engine.sessions(0)->createDatabase(m_path, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        auto db = m_engine.session().createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder));
         TableDef t;
         t.name = QStringLiteral("Customers");
         t.appendField(TableDef::createField(QStringLiteral("Name"), Db::Text, 50));
@@ -288,7 +288,7 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
         damageNotesIndex(other);
     };
     auto noNoteFields = [&] {
-        auto db = m_engine.sessions(0)->createDatabase(other, QString::fromLatin1(Db::LangGeneral), Db::Version30);
+        auto db = m_engine.session().createDatabase(other, QString::fromLatin1(Db::GeneralSortOrder));
         TableDef t;
         t.name = QStringLiteral("Notes1");
         t.appendField(TableDef::createField(QStringLiteral("Number"), Db::Long, 4));

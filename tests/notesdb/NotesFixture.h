@@ -55,7 +55,7 @@ protected:
 
     std::unique_ptr<Database> openWithPassword(bool exclusive = false)
     {
-        return m_engine.sessions(0)->openDatabase(m_path, exclusive, !exclusive,
+        return m_engine.session().openDatabase(m_path, exclusive, !exclusive,
                                                   QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';'));
     }
 

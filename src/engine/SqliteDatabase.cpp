@@ -1,9 +1,9 @@
-#include "engine/Database.h"
+#include "engine/SqliteDatabase.h"
 
-#include "engine/Cursor.h"
 #include "engine/DbTypes.h"
 #include "engine/Engine.h"
-#include "engine/Session.h"
+#include "engine/SqliteCursor.h"
+#include "engine/SqliteSession.h"
 #include "engine/SqliteStatement.h"
 #include "platform/core/FileSystem.h"
 
@@ -62,38 +62,26 @@ QString passwordHash(const QString &salt, const QString &password)
         QCryptographicHash::hash(salt.toLatin1() + password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString versionText(int options)
-{
-    if (options & Db::Version40)
-        return QStringLiteral("4.0");
-    if (options & Db::Version30)
-        return QStringLiteral("3.0");
-    if (options & Db::Version20)
-        return QStringLiteral("2.0");
-    if (options & Db::Version11)
-        return QStringLiteral("1.1");
-    if (options & Db::Version10)
-        return QStringLiteral("1.0");
-    return QStringLiteral("3.0");
-}
+// The format version every new file records, as files made before this engine record it.
+const QString kFormatVersion = QStringLiteral("3.0");
 
 }
 
-Database::Database(Session *session, const QString &path) : m_session(session), m_path(path) {}
+SqliteDatabase::SqliteDatabase(SqliteSession *session, const QString &path) : m_session(session), m_path(path) {}
 
-Database::~Database()
+SqliteDatabase::~SqliteDatabase()
 {
     close();
 }
 
-QString Database::newSchemaId()
+QString SqliteDatabase::newSchemaId()
 {
     return randomHex(16);
 }
 
-void Database::close()
+void SqliteDatabase::close()
 {
-    for (Cursor *rs : std::as_const(m_cursors))
+    for (SqliteCursor *rs : std::as_const(m_cursors))
         rs->m_db = nullptr;
     m_cursors.clear();
     m_statements.clear();
@@ -111,7 +99,7 @@ void Database::close()
     m_session = nullptr;
 }
 
-bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error)
+bool SqliteDatabase::openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error)
 {
     if (!m_lock.acquire(m_path, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, lockTimeoutMs))
         return DbError::report(error, DbErr::FileInUse, m_path);
@@ -161,7 +149,7 @@ bool Database::openFile(bool create, bool exclusive, bool readOnly, int lockTime
     return true;
 }
 
-bool Database::openFinishedCopy(DbError *error)
+bool SqliteDatabase::openFinishedCopy(DbError *error)
 {
     // Immutable: SQLite takes none of its locks and never looks for a journal.
     QUrl uri = QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath());
@@ -179,7 +167,7 @@ bool Database::openFinishedCopy(DbError *error)
     return true;
 }
 
-bool Database::initialiseNew(const QString &locale, int options, DbError *error)
+bool SqliteDatabase::initialiseNew(const QString &sortOrder, DbError *error)
 {
     // Rollback journal, not WAL: the file may live on a network share.
     Sqlite::exec(m_db, QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -194,13 +182,13 @@ bool Database::initialiseNew(const QString &locale, int options, DbError *error)
                 }
             }
             m_schemaId = newSchemaId();
-            return setInfo(QStringLiteral("locale"), locale, e) && setInfo(QStringLiteral("version"), versionText(options), e)
+            return setInfo(QStringLiteral("locale"), sortOrder, e) && setInfo(QStringLiteral("version"), kFormatVersion, e)
                    && setInfo(QStringLiteral("schema_id"), m_schemaId, e);
         },
         error);
 }
 
-bool Database::checkFormat(DbError *error)
+bool SqliteDatabase::checkFormat(DbError *error)
 {
     StatementLease id(lease(QStringLiteral("PRAGMA application_id")));
     const int rc = id->step();
@@ -212,7 +200,7 @@ bool Database::checkFormat(DbError *error)
     return true;
 }
 
-bool Database::checkPassword(const QString &connect, DbError *error)
+bool SqliteDatabase::checkPassword(const QString &connect, DbError *error)
 {
     // Also proves the engine's own tables are there.
     StatementLease q(lease(QStringLiteral(
@@ -235,14 +223,14 @@ bool Database::checkPassword(const QString &connect, DbError *error)
     return DbError::report(error, DbErr::InvalidPassword);
 }
 
-QString Database::info(const QString &key)
+QString SqliteDatabase::info(const QString &key)
 {
     StatementLease q(lease(QStringLiteral("SELECT value FROM _engine_info WHERE key=?")));
     q->bind(1, key);
     return q->step() == SQLITE_ROW ? q->column(0).toString() : QString();
 }
 
-bool Database::setInfo(const QString &key, const QVariant &value, DbError *error)
+bool SqliteDatabase::setInfo(const QString &key, const QVariant &value, DbError *error)
 {
     StatementLease q(lease(QStringLiteral("INSERT OR REPLACE INTO _engine_info(key, value) VALUES(?, ?)")));
     q->bindAll({key, value});
@@ -250,17 +238,17 @@ bool Database::setInfo(const QString &key, const QVariant &value, DbError *error
     return rc == SQLITE_DONE || DbError::report(error, sqliteError(rc));
 }
 
-QString Database::version() const
+QString SqliteDatabase::version() const
 {
-    return m_db ? const_cast<Database *>(this)->info(QStringLiteral("version")) : QString();
+    return m_db ? const_cast<SqliteDatabase *>(this)->info(QStringLiteral("version")) : QString();
 }
 
-QString Database::locale() const
+QString SqliteDatabase::sortOrder() const
 {
-    return m_db ? const_cast<Database *>(this)->info(QStringLiteral("locale")) : QString();
+    return m_db ? const_cast<SqliteDatabase *>(this)->info(QStringLiteral("locale")) : QString();
 }
 
-SqliteStatement *Database::lease(const QString &sql)
+SqliteStatement *SqliteDatabase::lease(const QString &sql)
 {
     auto found = m_statements.constFind(sql);
     if (found != m_statements.constEnd())
@@ -274,14 +262,14 @@ SqliteStatement *Database::lease(const QString &sql)
     return statement.get();
 }
 
-int Database::runCached(const QString &sql)
+int SqliteDatabase::runCached(const QString &sql)
 {
     StatementLease s(lease(sql));
     const int rc = s->step();
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
-bool Database::inTransaction(const std::function<bool(DbError *)> &work, DbError *error)
+bool SqliteDatabase::inTransaction(const std::function<bool(DbError *)> &work, DbError *error)
 {
     const int begun = runCached(QStringLiteral("SAVEPOINT engine_op"));
     if (begun != SQLITE_OK)
@@ -303,7 +291,7 @@ bool Database::inTransaction(const std::function<bool(DbError *)> &work, DbError
     return DbError::report(error, e);
 }
 
-bool Database::beginLevel(int level)
+bool SqliteDatabase::beginLevel(int level)
 {
     if (!m_db)
         return false;
@@ -311,7 +299,7 @@ bool Database::beginLevel(int level)
     return Sqlite::exec(m_db, sql) == SQLITE_OK;
 }
 
-bool Database::endLevel(int level, bool commit)
+bool SqliteDatabase::endLevel(int level, bool commit)
 {
     if (!m_db)
         return false;
@@ -323,7 +311,7 @@ bool Database::endLevel(int level, bool commit)
     return Sqlite::exec(m_db, QStringLiteral("RELEASE ") + name) == SQLITE_OK;
 }
 
-DbError Database::sqliteError(int code) const
+DbError SqliteDatabase::sqliteError(int code) const
 {
     DbError e = Sqlite::toDbError(code, m_path, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
     e.systemError = m_db ? sqlite3_system_errno(m_db) : 0;
@@ -332,12 +320,12 @@ DbError Database::sqliteError(int code) const
     return e;
 }
 
-QString Database::copiedFrom()
+QString SqliteDatabase::copiedFrom()
 {
     return m_db ? info(QStringLiteral("copied_from")) : QString();
 }
 
-bool Database::backupTo(const QString &target, const std::function<bool()> &between, DbError *error)
+bool SqliteDatabase::backupTo(const QString &target, const std::function<bool()> &between, DbError *error)
 {
     constexpr int kPagesPerStep = 256;
     if (!m_db)
@@ -401,7 +389,7 @@ bool Database::backupTo(const QString &target, const std::function<bool()> &betw
     return DbError::report(error, e);
 }
 
-bool Database::quickCheck(DbError *error)
+bool SqliteDatabase::quickCheck(DbError *error)
 {
     if (!m_db)
         return DbError::report(error, DbErr::ObjectClosed);
@@ -414,25 +402,21 @@ bool Database::quickCheck(DbError *error)
     return true;
 }
 
-std::unique_ptr<Cursor> Database::openCursor(const QString &table, int type, int options, DbError *error)
+std::unique_ptr<Cursor> SqliteDatabase::openCursor(const QString &table, Db::Access access, DbError *error)
 {
     if (!m_db) {
         DbError::report(error, DbErr::ObjectClosed);
         return nullptr;
     }
-    if (type != Db::OpenTable) {
-        DbError::report(error, DbErr::InvalidArgument);
-        return nullptr;
-    }
     const TableDef *def = tableDef(table, error);
     if (!def)
         return nullptr;
-    std::unique_ptr<Cursor> rs(new Cursor(this, *def, m_readOnly || (options & Db::ReadOnly)));
+    std::unique_ptr<SqliteCursor> rs(new SqliteCursor(this, *def, m_readOnly || access == Db::Access::ReadOnly));
     m_cursors.append(rs.get());
     return rs;
 }
 
-bool Database::newPassword(const QString &oldPassword, const QString &newPassword, DbError *error)
+bool SqliteDatabase::newPassword(const QString &oldPassword, const QString &newPassword, DbError *error)
 {
     if (!m_db)
         return DbError::report(error, DbErr::ObjectClosed);

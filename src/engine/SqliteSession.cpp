@@ -1,7 +1,7 @@
-#include "engine/Session.h"
+#include "engine/SqliteSession.h"
 
-#include "engine/Database.h"
 #include "engine/Engine.h"
+#include "engine/SqliteDatabase.h"
 
 #include <QFileInfo>
 
@@ -13,15 +13,14 @@ bool folderMissing(const QString &path)
 }
 }
 
-Session::Session(Engine *engine) : m_engine(engine) {}
+SqliteSession::SqliteSession(Engine *engine) : Session(engine) {}
 
-Session::~Session()
+SqliteSession::~SqliteSession()
 {
     close();
 }
 
-std::unique_ptr<Database> Session::createDatabase(const QString &path, const QString &locale, int options,
-                                                    DbError *error)
+std::unique_ptr<Database> SqliteSession::createDatabase(const QString &path, const QString &sortOrder, DbError *error)
 {
     if (folderMissing(path)) {
         DbError::report(error, DbError::make(DbErr::InvalidPath, path));
@@ -31,9 +30,9 @@ std::unique_ptr<Database> Session::createDatabase(const QString &path, const QSt
         DbError::report(error, DbError::make(DbErr::DatabaseExists));
         return nullptr;
     }
-    std::unique_ptr<Database> db(new Database(this, path));
+    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
     DbError e;
-    if (!db->openFile(true, true, false, m_engine->lockTimeout(), &e) || !db->initialiseNew(locale, options, &e)) {
+    if (!db->openFile(true, true, false, engine()->lockTimeout(), &e) || !db->initialiseNew(sortOrder, &e)) {
         const bool made = db->m_createdFile;
         db->close();
         if (made)
@@ -44,7 +43,7 @@ std::unique_ptr<Database> Session::createDatabase(const QString &path, const QSt
     return db;
 }
 
-std::unique_ptr<Database> Session::openDatabase(const QString &path, bool exclusive, bool readOnly,
+std::unique_ptr<Database> SqliteSession::openDatabase(const QString &path, bool exclusive, bool readOnly,
                                                   const QString &connect, DbError *error)
 {
     if (folderMissing(path)) {
@@ -55,9 +54,9 @@ std::unique_ptr<Database> Session::openDatabase(const QString &path, bool exclus
         DbError::report(error, DbError::make(DbErr::FileNotFound, path));
         return nullptr;
     }
-    std::unique_ptr<Database> db(new Database(this, path));
+    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
     DbError e;
-    if (!db->openFile(false, exclusive, readOnly, m_engine->lockTimeout(), &e) || !db->checkFormat(&e)
+    if (!db->openFile(false, exclusive, readOnly, engine()->lockTimeout(), &e) || !db->checkFormat(&e)
         || !db->checkPassword(connect, &e)) {
         db->close();
         DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
@@ -66,13 +65,13 @@ std::unique_ptr<Database> Session::openDatabase(const QString &path, bool exclus
     return db;
 }
 
-std::unique_ptr<Database> Session::openCopy(const QString &path, const QString &connect, DbError *error)
+std::unique_ptr<Database> SqliteSession::openCopy(const QString &path, const QString &connect, DbError *error)
 {
     if (!QFileInfo(path).isFile()) {
         DbError::report(error, DbError::make(DbErr::FileNotFound, path));
         return nullptr;
     }
-    std::unique_ptr<Database> db(new Database(this, path));
+    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
     DbError e;
     if (!db->openFinishedCopy(&e) || !db->checkFormat(&e) || !db->checkPassword(connect, &e)) {
         db->close();
@@ -82,10 +81,10 @@ std::unique_ptr<Database> Session::openCopy(const QString &path, const QString &
     return db;
 }
 
-bool Session::beginTrans(DbError *error)
+bool SqliteSession::beginTrans(DbError *error)
 {
     const int level = m_level + 1;
-    for (Database *db : std::as_const(m_databases)) {
+    for (SqliteDatabase *db : std::as_const(m_databases)) {
         if (!db->beginLevel(level)) {
             DbError::report(error, DbError::make(DbErr::DiskError));
             return false;
@@ -95,22 +94,22 @@ bool Session::beginTrans(DbError *error)
     return true;
 }
 
-bool Session::commitTrans(int /*options*/, DbError *error)
+bool SqliteSession::commitTrans(DbError *error)
 {
     return endTransaction(true, error);
 }
 
-bool Session::rollback(DbError *error)
+bool SqliteSession::rollback(DbError *error)
 {
     return endTransaction(false, error);
 }
 
-bool Session::endTransaction(bool commit, DbError *error)
+bool SqliteSession::endTransaction(bool commit, DbError *error)
 {
     if (m_level == 0)
         return true;
     bool ok = true;
-    for (Database *db : std::as_const(m_databases))
+    for (SqliteDatabase *db : std::as_const(m_databases))
         ok = db->endLevel(m_level, commit) && ok;
     --m_level;
     if (!ok)
@@ -118,23 +117,23 @@ bool Session::endTransaction(bool commit, DbError *error)
     return ok;
 }
 
-void Session::close()
+void SqliteSession::close()
 {
     // Each database lets go of this session as it closes.
-    const QList<Database *> open = m_databases;
-    for (Database *db : open)
+    const QList<SqliteDatabase *> open = m_databases;
+    for (SqliteDatabase *db : open)
         db->close();
     m_databases.clear();
     m_level = 0;
 }
 
-void Session::attach(Database *db)
+void SqliteSession::attach(SqliteDatabase *db)
 {
     if (!m_databases.contains(db))
         m_databases.append(db);
 }
 
-void Session::detach(Database *db)
+void SqliteSession::detach(SqliteDatabase *db)
 {
     m_databases.removeAll(db);
     if (m_databases.isEmpty())

@@ -1,7 +1,6 @@
-#include "engine/Database.h"
-#include "engine/Cursor.h"
+#include "engine/SqliteDatabase.h"
+
 #include "engine/DbTypes.h"
-#include "engine/Session.h"
 #include "engine/SqliteStatement.h"
 #include "platform/core/FileSystem.h"
 #include <QCryptographicHash>
@@ -109,7 +108,7 @@ bool settledDefinition(TableDef &def, QStringList &columns, DbError *error)
 }
 }
 
-const TableDef *Database::tableDef(const QString &name, DbError *error)
+const TableDef *SqliteDatabase::tableDef(const QString &name, DbError *error)
 {
     const QString key = name.toLower();
     auto found = m_tables.constFind(key);
@@ -154,7 +153,7 @@ const TableDef *Database::tableDef(const QString &name, DbError *error)
     return &m_tables.insert(key, def).value();
 }
 
-QList<TableDef> Database::tableDefs(DbError *error)
+QList<TableDef> SqliteDatabase::tableDefs(DbError *error)
 {
     QList<TableDef> result;
     if (!m_db) {
@@ -177,7 +176,7 @@ QList<TableDef> Database::tableDefs(DbError *error)
     return result;
 }
 
-bool Database::appendTableDef(const TableDef &table, DbError *error)
+bool SqliteDatabase::appendTableDef(const TableDef &table, DbError *error)
 {
     if (!m_db)
         return DbError::report(error, DbErr::ObjectClosed);
@@ -245,12 +244,7 @@ bool Database::appendTableDef(const TableDef &table, DbError *error)
     return ok;
 }
 
-Property Database::createProperty(const QString &name, int type, const QVariant &value)
-{
-    return Property{name, type, value};
-}
-
-bool Database::appendProperty(const Property &property, DbError *error)
+bool SqliteDatabase::appendProperty(const Property &property, DbError *error)
 {
     if (!m_db)
         return DbError::report(error, DbErr::ObjectClosed);
@@ -276,7 +270,7 @@ bool Database::appendProperty(const Property &property, DbError *error)
         error);
 }
 
-QList<Property> Database::properties(DbError *error)
+QList<Property> SqliteDatabase::properties(DbError *error)
 {
     QList<Property> result;
     if (!m_db) {
