@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DbError.h"
+#include "engine/DbTypes.h"
 #include "engine/Property.h"
 #include "engine/TableDef.h"
 
@@ -11,11 +12,6 @@
 #include <memory>
 
 class Cursor;
-
-namespace Db {
-// Whether a cursor may change records.
-enum class Access { Writable, ReadOnly };
-}
 
 // An open database: its table definitions, properties and cursors are
 // reached from here; closing it (or destroying it) lets go of what it holds.

@@ -21,6 +21,9 @@ inline constexpr int UpdatableField = 32;
 // Table definition attributes: 0 is an ordinary table of the file.
 inline constexpr int SystemObject = static_cast<int>(0x80000002u);
 
+// Whether a cursor may change records.
+enum class Access { Writable, ReadOnly };
+
 // The sort order a new notes file records: general, US English, Windows-1252,
 // written as the files made before this engine write it.
 inline constexpr const char *GeneralSortOrder = ";LANGID=0x0409;CP=1252;COUNTRY=0";

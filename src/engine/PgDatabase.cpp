@@ -281,18 +281,14 @@ QList<Property> PgDatabase::properties(DbError *error)
     return list;
 }
 
-std::unique_ptr<PgCursor> PgDatabase::openCursor(const QString &table, int type, int options, DbError *error)
+std::unique_ptr<PgCursor> PgDatabase::openCursor(const QString &table, Db::Access access, DbError *error)
 {
     if (!m_connection) {
         DbError::report(error, DbErr::ObjectClosed);
         return nullptr;
     }
-    if (type != Db::OpenTable) {
-        DbError::report(error, DbErr::InvalidArgument);
-        return nullptr;
-    }
     const TableDef *def = tableDef(table, error);
     if (!def)
         return nullptr;
-    return std::unique_ptr<PgCursor>(new PgCursor(this, *def, m_readOnly || (options & Db::ReadOnly)));
+    return std::unique_ptr<PgCursor>(new PgCursor(this, *def, m_readOnly || access == Db::Access::ReadOnly));
 }

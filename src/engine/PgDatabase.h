@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DbError.h"
+#include "engine/DbTypes.h"
 #include "engine/Property.h"
 #include "engine/TableDef.h"
 
@@ -59,7 +60,7 @@ public:
     [[nodiscard]] bool appendProperty(const Property &property, DbError *error = nullptr);
     QList<Property> properties(DbError *error = nullptr);
 
-    [[nodiscard]] std::unique_ptr<PgCursor> openCursor(const QString &table, int type = 1, int options = 0,
+    [[nodiscard]] std::unique_ptr<PgCursor> openCursor(const QString &table, Db::Access access = Db::Access::Writable,
                                                        DbError *error = nullptr);
 
 private:

@@ -64,7 +64,7 @@ protected:
         DbError error;
         auto db = PgDatabase::open(connection, false, false, &error);
         ASSERT_TRUE(db && db->appendTableDef(people(), &error)) << error.description.toStdString();
-        auto rs = db->openCursor(QStringLiteral("People"), Db::OpenTable, 0, &error);
+        auto rs = db->openCursor(QStringLiteral("People"), Db::Access::Writable, &error);
         ASSERT_TRUE(rs) << error.description.toStdString();
         for (int n = 1; n <= count; ++n) {
             ASSERT_TRUE(rs->addNew() && rs->setValue(QStringLiteral("Name"), QStringLiteral("p%1").arg(n), &error)
@@ -83,7 +83,7 @@ protected:
 
     std::unique_ptr<PgCursor> seekPerson(PgDatabase &db, int id, DbError *error)
     {
-        auto rs = db.openCursor(QStringLiteral("People"), Db::OpenTable, 0, error);
+        auto rs = db.openCursor(QStringLiteral("People"), Db::Access::Writable, error);
         if (!rs || !rs->setIndex(QStringLiteral("People_Index"), error) || !rs->seek(QStringLiteral("="), id, error)
             || rs->noMatch())
             return nullptr;
