@@ -174,13 +174,7 @@ int PgCursor::fieldIndex(const QString &name, DbError *error) const
     return -1;
 }
 
-QVariant PgCursor::value(const QString &field, DbError *error)
-{
-    const int position = fieldIndex(field, error);
-    return position < 0 ? QVariant() : value(position, error);
-}
-
-QVariant PgCursor::value(int position, DbError *error)
+QVariant PgCursor::valueAt(int position, DbError *error)
 {
     if (position < 0 || position >= m_table.fields.size()) {
         DbError::report(error, DbErr::ItemNotFound);
@@ -230,20 +224,19 @@ bool PgCursor::edit(DbError *error)
     if (m_position >= m_rows.size())
         return DbError::report(error, DbErr::NoCurrentRecord);
     for (int c = 0; c < m_table.fields.size(); ++c)
-        static_cast<void>(value(c));
+        static_cast<void>(valueAt(c));
     m_buffer = m_rows[m_position];
     m_changed = QList<bool>(m_table.fields.size(), false);
     m_editMode = EditInProgress;
     return true;
 }
 
-bool PgCursor::setValue(const QString &field, const QVariant &value, DbError *error)
+bool PgCursor::setValueAt(int position, const QVariant &value, DbError *error)
 {
     if (m_editMode == EditNone)
         return DbError::report(error, DbErr::UpdateWithoutEdit);
-    const int position = fieldIndex(field, error);
-    if (position < 0)
-        return false;
+    if (position < 0 || position >= m_table.fields.size())
+        return DbError::report(error, DbErr::ItemNotFound);
     const Field &f = m_table.fields[position];
     if (f.attributes & Db::AutoIncrField)
         return DbError::report(error, DbErr::FieldNotUpdatable);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/DbError.h"
-#include "engine/TableDef.h"
+#include "engine/Cursor.h"
 
 #include <QList>
 #include <QString>
@@ -13,40 +12,34 @@ class PgDatabase;
 // A table-type cursor on a server's table, ordered by its primary key or by
 // the current index. Long texts (Memo fields) are read only when asked for,
 // so walking every record stays small however long the notes are.
-class PgCursor
+class PgCursor final : public Cursor
 {
 public:
     enum EditModeKind { EditNone = 0, EditInProgress = 1, EditAdd = 2 };
 
-    ~PgCursor() = default;
-    PgCursor(const PgCursor &) = delete;
-    PgCursor &operator=(const PgCursor &) = delete;
+    const TableDef &definition() const override { return m_table; }
+    int recordCount() override;
+    bool endOfFile() override;
+    bool noMatch() const override { return m_noMatch; }
+    bool updatable() const override { return !m_readOnly; }
 
-    int recordCount();
-    bool endOfFile();
-    bool noMatch() const { return m_noMatch; }
-    int editMode() const { return m_editMode; }
-    bool updatable() const { return !m_readOnly; }
+    bool moveFirst(DbError *error = nullptr) override;
+    bool moveNext(DbError *error = nullptr) override;
 
-    [[nodiscard]] bool moveFirst(DbError *error = nullptr);
-    [[nodiscard]] bool moveNext(DbError *error = nullptr);
-
-    [[nodiscard]] bool setIndex(const QString &indexName, DbError *error = nullptr);
-    QString index() const { return m_index; }
-    // comparison is "=", ">=", ">", "<=" or "<" against the index's first field.
+    bool setIndex(const QString &indexName, DbError *error = nullptr) override;
+    QString index() const override { return m_index; }
     // In an exclusive open the record found is locked against other writers.
-    [[nodiscard]] bool seek(const QString &comparison, const QVariant &key, DbError *error = nullptr);
+    bool seek(const QString &comparison, const QVariant &key, DbError *error = nullptr) override;
 
-    [[nodiscard]] bool addNew(DbError *error = nullptr);
-    [[nodiscard]] bool edit(DbError *error = nullptr);
-    [[nodiscard]] bool update(DbError *error = nullptr);
-    void cancelUpdate();
+    bool addNew(DbError *error = nullptr) override;
+    bool edit(DbError *error = nullptr) override;
+    bool update(DbError *error = nullptr) override;
+    void cancelUpdate() override;
 
-    QVariant value(const QString &field, DbError *error = nullptr);
-    QVariant value(int position, DbError *error = nullptr);
-    [[nodiscard]] bool setValue(const QString &field, const QVariant &value, DbError *error = nullptr);
+    QVariant valueAt(int position, DbError *error = nullptr) override;
+    bool setValueAt(int position, const QVariant &value, DbError *error = nullptr) override;
 
-    void close() { m_rows.clear(); }
+    void close() override { m_rows.clear(); }
 
 private:
     friend class PgDatabase;

@@ -230,10 +230,47 @@ bool PgDatabase::appendTableDef(const TableDef &table, DbError *error)
     if (!done)
         failed();
     m_tables.clear();
+    m_mayChangeAll = -1;
     return done;
 }
 
-bool PgDatabase::mayChange(const QString &table)
+bool PgDatabase::updatable() const
+{
+    if (m_readOnly || !m_connection)
+        return false;
+    if (m_mayChangeAll < 0) {
+        const PgResult result = m_connection->exec(
+            QStringLiteral("SELECT bool_and(has_table_privilege(current_user, c.oid, 'UPDATE')) FROM pg_class c "
+                           "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' "
+                           "AND c.relname <> $1"),
+            {QString::fromLatin1(kPropertiesTable)});
+        // An empty database is its owner's to fill.
+        m_mayChangeAll = result.ok() && result.text(0, 0) != QLatin1String("f") ? 1 : 0;
+    }
+    return m_mayChangeAll == 1;
+}
+
+QString PgDatabase::version() const
+{
+    return QStringLiteral("3.0");
+}
+
+QString PgDatabase::sortOrder() const
+{
+    return QString::fromLatin1(Db::GeneralSortOrder);
+}
+
+bool PgDatabase::backupTo(const QString &, const std::function<bool()> &, DbError *error)
+{
+    return DbError::report(error, DbErr::InvalidArgument);
+}
+
+bool PgDatabase::newPassword(const QString &, const QString &, DbError *)
+{
+    return true;
+}
+
+bool PgDatabase::mayChange(const QString &table) const
 {
     if (m_readOnly || !m_connection)
         return false;
@@ -281,7 +318,7 @@ QList<Property> PgDatabase::properties(DbError *error)
     return list;
 }
 
-std::unique_ptr<PgCursor> PgDatabase::openCursor(const QString &table, Db::Access access, DbError *error)
+std::unique_ptr<Cursor> PgDatabase::openCursor(const QString &table, Db::Access access, DbError *error)
 {
     if (!m_connection) {
         DbError::report(error, DbErr::ObjectClosed);
@@ -290,5 +327,5 @@ std::unique_ptr<PgCursor> PgDatabase::openCursor(const QString &table, Db::Acces
     const TableDef *def = tableDef(table, error);
     if (!def)
         return nullptr;
-    return std::unique_ptr<PgCursor>(new PgCursor(this, *def, m_readOnly || access == Db::Access::ReadOnly));
+    return std::unique_ptr<Cursor>(new PgCursor(this, *def, m_readOnly || access == Db::Access::ReadOnly));
 }

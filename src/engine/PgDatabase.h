@@ -1,9 +1,6 @@
 #pragma once
 
-#include "engine/DbError.h"
-#include "engine/DbTypes.h"
-#include "engine/Property.h"
-#include "engine/TableDef.h"
+#include "engine/Database.h"
 
 #include <QHash>
 #include <QList>
@@ -22,7 +19,7 @@ class PgCursor;
 // closes, which commits what it changed (or takes it all back when a step
 // failed). Every change is announced to the other sessions on the server
 // (kChangeChannel, "table key") once it is committed.
-class PgDatabase
+class PgDatabase final : public Database
 {
 public:
     static constexpr const char *kChangeChannel = "quillbox_changes";
@@ -33,35 +30,42 @@ public:
     // every change; exclusive ones begin their transaction here.
     [[nodiscard]] static std::unique_ptr<PgDatabase> open(std::shared_ptr<PgConnection> connection, bool exclusive,
                                                           bool readOnly, DbError *error = nullptr);
-    ~PgDatabase();
-    PgDatabase(const PgDatabase &) = delete;
-    PgDatabase &operator=(const PgDatabase &) = delete;
+    ~PgDatabase() override;
 
-    QString name() const;
-    bool isOpen() const { return m_connection != nullptr; }
-    bool updatable() const { return !m_readOnly; }
-    bool exclusive() const { return m_exclusive; }
+    QString name() const override;
+    bool isOpen() const override { return m_connection != nullptr; }
+    // Not opened read-only, and the login's role may change every ordinary table.
+    bool updatable() const override;
+    bool exclusive() const override { return m_exclusive; }
+    QString version() const override;
+    QString sortOrder() const override;
     PgConnection &connection() const { return *m_connection; }
 
     // Commits what an exclusive open changed, unless a change failed.
-    void close();
+    void close() override;
     // Closes and reports whether what was changed is on the server.
     [[nodiscard]] bool commitAndClose(DbError *error = nullptr);
 
     // The server answers, so its tables can be read.
-    [[nodiscard]] bool quickCheck(DbError *error = nullptr);
+    bool quickCheck(DbError *error = nullptr) override;
+    // Not yet: a server's notes are not copied into a file from here.
+    bool backupTo(const QString &target, const std::function<bool()> &between, DbError *error = nullptr) override;
+    QString copiedFrom() override { return QString(); }
+    void readDefinitionsFresh() override { m_tables.clear(); }
 
     // Tables of the database's schema; the engine's own ones carry the system-object attribute.
-    QList<TableDef> tableDefs(DbError *error = nullptr);
-    [[nodiscard]] bool appendTableDef(const TableDef &table, DbError *error = nullptr);
+    QList<TableDef> tableDefs(DbError *error = nullptr) override;
+    bool appendTableDef(const TableDef &table, DbError *error = nullptr) override;
     // Whether this login may change the table's records (its role's rights).
-    bool mayChange(const QString &table);
+    bool mayChange(const QString &table) const;
 
-    [[nodiscard]] bool appendProperty(const Property &property, DbError *error = nullptr);
-    QList<Property> properties(DbError *error = nullptr);
+    bool appendProperty(const Property &property, DbError *error = nullptr) override;
+    QList<Property> properties(DbError *error = nullptr) override;
 
-    [[nodiscard]] std::unique_ptr<PgCursor> openCursor(const QString &table, Db::Access access = Db::Access::Writable,
-                                                       DbError *error = nullptr);
+    std::unique_ptr<Cursor> openCursor(const QString &table, Db::Access access = Db::Access::Writable,
+                                       DbError *error = nullptr) override;
+    // The server keeps its own logins and passwords: there is nothing to set in the database.
+    bool newPassword(const QString &oldPassword, const QString &newPassword, DbError *error = nullptr) override;
 
 private:
     friend class PgCursor;
@@ -75,5 +79,6 @@ private:
     bool m_readOnly = true;
     bool m_spoiled = false;
     bool m_ownTransaction = false;
+    mutable int m_mayChangeAll = -1;  // -1 not asked yet
     QHash<QString, TableDef> m_tables;  // by lower-case name
 };

@@ -81,7 +81,7 @@ protected:
         return rs ? rs->recordCount() : -1;
     }
 
-    std::unique_ptr<PgCursor> seekPerson(PgDatabase &db, int id, DbError *error)
+    std::unique_ptr<Cursor> seekPerson(PgDatabase &db, int id, DbError *error)
     {
         auto rs = db.openCursor(QStringLiteral("People"), Db::Access::Writable, error);
         if (!rs || !rs->setIndex(QStringLiteral("People_Index"), error) || !rs->seek(QStringLiteral("="), id, error)

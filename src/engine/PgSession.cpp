@@ -1,0 +1,98 @@
+#include "engine/PgSession.h"
+
+#include "engine/PgDatabase.h"
+
+PgSession::PgSession(Engine *engine, const QString &target, const PgConnection::Limits &limits)
+    : Session(engine), m_limits(limits), m_target(target)
+{
+}
+
+PgSession::~PgSession()
+{
+    close();
+}
+
+std::shared_ptr<PgConnection> PgSession::connection(const QString &target, DbError *error)
+{
+    if (m_connection && m_target == target && m_connection->isUsable())
+        return m_connection;
+    // A transaction that was open on a broken connection is gone with it.
+    if (m_connection && m_level > 0) {
+        DbError::report(error, DbErr::ServerUnreachable, m_connection->displayName());
+        return nullptr;
+    }
+    m_connection = PgConnection::open(target, m_limits, error);
+    m_target = target;
+    return m_connection;
+}
+
+std::unique_ptr<Database> PgSession::createDatabase(const QString &target, const QString &, DbError *error)
+{
+    std::shared_ptr<PgConnection> connected = connection(target, error);
+    if (!connected)
+        return nullptr;
+    std::unique_ptr<PgDatabase> db = PgDatabase::open(connected, true, false, error);
+    if (!db)
+        return nullptr;
+    const QList<TableDef> tables = db->tableDefs(error);
+    if (!tables.isEmpty()) {
+        DbError::report(error, DbErr::DatabaseExists);
+        return nullptr;
+    }
+    return db;
+}
+
+std::unique_ptr<Database> PgSession::openDatabase(const QString &target, bool exclusive, bool readOnly, const QString &,
+                                                  DbError *error)
+{
+    std::shared_ptr<PgConnection> connected = connection(target, error);
+    if (!connected)
+        return nullptr;
+    return PgDatabase::open(connected, exclusive, readOnly, error);
+}
+
+std::unique_ptr<Database> PgSession::openCopy(const QString &path, const QString &, DbError *error)
+{
+    DbError::report(error, DbErr::FileNotFound, path);
+    return nullptr;
+}
+
+bool PgSession::beginTrans(DbError *error)
+{
+    if (m_level == 0 && !connection(m_target, error))
+        return false;
+    const bool done = m_level == 0 ? m_connection->begin(error)
+                                   : m_connection->run(QStringLiteral("SAVEPOINT level_%1").arg(m_level), {}, error);
+    if (done)
+        ++m_level;
+    return done;
+}
+
+bool PgSession::commitTrans(DbError *error)
+{
+    if (!m_connection || m_level == 0)
+        return DbError::report(error, DbErr::ObjectClosed);
+    --m_level;
+    return m_level == 0 ? m_connection->commit(error)
+                        : m_connection->run(QStringLiteral("RELEASE SAVEPOINT level_%1").arg(m_level), {}, error);
+}
+
+bool PgSession::rollback(DbError *error)
+{
+    if (!m_connection || m_level == 0)
+        return DbError::report(error, DbErr::ObjectClosed);
+    --m_level;
+    if (m_level == 0) {
+        m_connection->rollback();
+        return true;
+    }
+    return m_connection->run(QStringLiteral("ROLLBACK TO SAVEPOINT level_%1").arg(m_level), {}, error);
+}
+
+void PgSession::close()
+{
+    if (m_connection)
+        m_connection->rollback();
+    m_level = 0;
+    m_connection.reset();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/PgConnection.h"
+#include "engine/Session.h"
+
+#include <memory>
+
+// Sessions over a PostgreSQL server: a database is named the way libpq
+// names one (PgConnection). One connection is kept and made again when the
+// server or the network dropped it; transactions are the connection's.
+class PgSession final : public Session
+{
+public:
+    // target names the server's database the program works with.
+    PgSession(Engine *engine, const QString &target, const PgConnection::Limits &limits = {});
+    ~PgSession() override;
+
+    // A database with no tables yet, open exclusively and writable; DatabaseExists when it has some.
+    std::unique_ptr<Database> createDatabase(const QString &target, const QString &sortOrder,
+                                             DbError *error) override;
+    // connect is not used: the server's login comes from libpq's own places.
+    std::unique_ptr<Database> openDatabase(const QString &target, bool exclusive, bool readOnly,
+                                           const QString &connect, DbError *error) override;
+    // Copies are files, not a server's.
+    std::unique_ptr<Database> openCopy(const QString &path, const QString &connect, DbError *error) override;
+
+    bool beginTrans(DbError *error) override;
+    bool commitTrans(DbError *error) override;
+    bool rollback(DbError *error) override;
+    int transactionLevel() const override { return m_level; }
+
+    void close() override;
+
+    // The connection to target, made when there is none or the last one broke.
+    std::shared_ptr<PgConnection> connection(const QString &target, DbError *error);
+
+private:
+    PgConnection::Limits m_limits;
+    QString m_target;
+    std::shared_ptr<PgConnection> m_connection;
+    int m_level = 0;
+};
