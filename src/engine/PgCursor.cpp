@@ -299,6 +299,8 @@ bool PgCursor::update(DbError *error)
         m_db->failed();
         return false;
     }
+    if (!m_db->commitChange(error))
+        return false;
     if (m_editMode == EditAdd) {
         // The new record is the current one; a walk reads the table afresh.
         m_rows = {row};

@@ -108,6 +108,18 @@ bool PgDatabase::commitAndClose(DbError *error)
     return done;
 }
 
+bool PgDatabase::commitChange(DbError *error)
+{
+    if (!m_ownTransaction || m_spoiled)
+        return true;
+    if (!m_connection->commit(error)) {
+        m_ownTransaction = false;
+        return false;
+    }
+    m_ownTransaction = m_connection->begin(error);
+    return m_ownTransaction;
+}
+
 bool PgDatabase::quickCheck(DbError *error)
 {
     if (!m_connection)

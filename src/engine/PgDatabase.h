@@ -14,10 +14,9 @@ class PgCursor;
 
 // A notes database kept on a PostgreSQL server: the same tables, field names
 // and values as a file, so a record moves between them unchanged. A
-// database opened exclusively works in one transaction of its own: the
-// records it seeks to change are locked against other writers until it
-// closes, which commits what it changed (or takes it all back when a step
-// failed). Every change is announced to the other sessions on the server
+// database opened exclusively works in a transaction of its own: a record
+// it seeks is locked against other writers until its change is committed,
+// which update() does at once (or takes back when a step failed). Every change is announced to the other sessions on the server
 // (kChangeChannel, "table key") once it is committed.
 class PgDatabase final : public Database
 {
@@ -73,6 +72,10 @@ private:
     const TableDef *tableDef(const QString &name, DbError *error);
     // A failed statement inside the transaction spoils it: close takes everything back.
     void failed() { m_spoiled = true; }
+    // In an open of its own, a change is committed as soon as it is made, so
+    // the caller learns whether it reached the server; the next change gets
+    // a new transaction. Inside the session's transaction nothing is done.
+    bool commitChange(DbError *error);
 
     std::shared_ptr<PgConnection> m_connection;
     bool m_exclusive = false;

@@ -161,15 +161,14 @@ TEST_F(PgDatabaseTest, ValuesOfEveryTypeAreWrittenAndReadAsAFileKeepsThem)
     EXPECT_FALSE(rs->value(QStringLiteral("Ok")).isValid());
 }
 
-// What a writer read to compare with stays as it read it until its write is in.
-TEST_F(PgDatabaseTest, ARecordSoughtToChangeIsHeldAgainstOtherWritersUntilClose)
+// What a writer read to compare with stays as it read it until its change is in.
+TEST_F(PgDatabaseTest, ARecordSoughtToChangeIsHeldAgainstOtherWritersUntilItsChangeIsIn)
 {
     makePeople(1);
     DbError error;
     auto first = PgDatabase::open(connect(), true, false, &error);
     auto held = first ? seekPerson(*first, 1, &error) : nullptr;
     ASSERT_TRUE(held) << error.description.toStdString();
-    ASSERT_TRUE(held->edit() && held->setValue(QStringLiteral("Age"), 40) && held->update());
 
     auto second = PgDatabase::open(connect({5, 300, 120000}), true, false, &error);
     ASSERT_TRUE(second);
@@ -177,14 +176,16 @@ TEST_F(PgDatabaseTest, ARecordSoughtToChangeIsHeldAgainstOtherWritersUntilClose)
     EXPECT_EQ(error.number, DbErr::FileInUse) << error.description.toStdString();
     second.reset();
 
-    ASSERT_TRUE(first->commitAndClose(&error)) << error.description.toStdString();
+    ASSERT_TRUE(held->edit() && held->setValue(QStringLiteral("Age"), 40) && held->update(&error))
+        << error.description.toStdString();
     auto third = PgDatabase::open(connect(), true, false, &error);
     auto rs = third ? seekPerson(*third, 1, &error) : nullptr;
     ASSERT_TRUE(rs) << error.description.toStdString();
     EXPECT_EQ(rs->value(QStringLiteral("Age")), QVariant(40));
 }
 
-TEST_F(PgDatabaseTest, AFailedStepTakesBackEverythingTheOpenChanged)
+// update() answers for the server: what it reports written is there for every other session.
+TEST_F(PgDatabaseTest, AChangeIsOnTheServerWhenUpdateSaysSoAndAFailedOneChangesNothing)
 {
     makePeople(2);
     DbError error;
@@ -197,12 +198,32 @@ TEST_F(PgDatabaseTest, AFailedStepTakesBackEverythingTheOpenChanged)
     ASSERT_TRUE(two->edit() && two->setValue(QStringLiteral("Name"), QStringLiteral("p1")));
     EXPECT_FALSE(two->update(&error));
     EXPECT_EQ(error.number, DbErr::DuplicateValue) << error.description.toStdString();
-    EXPECT_FALSE(db->commitAndClose(&error));
 
     auto reader = PgDatabase::open(connect(), false, true);
     auto rs = reader ? seekPerson(*reader, 1, &error) : nullptr;
     ASSERT_TRUE(rs);
-    EXPECT_EQ(rs->value(QStringLiteral("Age")), QVariant(1));
+    EXPECT_EQ(rs->value(QStringLiteral("Age")), QVariant(99));
+    rs = seekPerson(*reader, 2, &error);
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->value(QStringLiteral("Name")), QVariant(QStringLiteral("p2")));
+}
+
+TEST_F(PgDatabaseTest, AServerStoppedBeforeAChangeLeavesTheRecordAsItWas)
+{
+    makePeople(1);
+    DbError error;
+    auto db = PgDatabase::open(connect(), true, false, &error);
+    auto rs = db ? seekPerson(*db, 1, &error) : nullptr;
+    ASSERT_TRUE(rs && rs->edit() && rs->setValue(QStringLiteral("Age"), 55));
+    QString why;
+    ASSERT_TRUE(m_server->stopImmediately(&why)) << why.toStdString();
+    EXPECT_FALSE(rs->update(&error));
+    EXPECT_EQ(error.number, DbErr::ServerUnreachable) << error.description.toStdString();
+    ASSERT_TRUE(m_server->startAgain(&why)) << why.toStdString();
+    auto reader = PgDatabase::open(connect(), false, true);
+    auto after = reader ? seekPerson(*reader, 1, &error) : nullptr;
+    ASSERT_TRUE(after) << error.description.toStdString();
+    EXPECT_EQ(after->value(QStringLiteral("Age")), QVariant(1));
 }
 
 TEST_F(PgDatabaseTest, OtherSessionsAreToldOfAChangeOnceItIsCommitted)
@@ -210,11 +231,13 @@ TEST_F(PgDatabaseTest, OtherSessionsAreToldOfAChangeOnceItIsCommitted)
     makePeople(2);
     auto listener = connect();
     ASSERT_TRUE(listener && listener->listen(QString::fromLatin1(PgDatabase::kChangeChannel)));
-    auto db = PgDatabase::open(connect(), true, false);
+    auto writer = connect();
+    ASSERT_TRUE(writer && writer->begin());
+    auto db = PgDatabase::open(writer, true, false);
     auto rs = db ? seekPerson(*db, 2, nullptr) : nullptr;
     ASSERT_TRUE(rs && rs->edit() && rs->setValue(QStringLiteral("Age"), 7) && rs->update());
     EXPECT_TRUE(listener->waitForNotices(200).isEmpty());
-    ASSERT_TRUE(db->commitAndClose());
+    ASSERT_TRUE(writer->commit());
     const QList<PgConnection::Notice> notices = listener->waitForNotices(1000);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].payload, QStringLiteral("People 2"));
