@@ -31,6 +31,7 @@ public:
 
     void close() override;
 
+    QString target() const { return m_target; }
     // The connection to target, made when there is none or the last one broke.
     std::shared_ptr<PgConnection> connection(const QString &target, DbError *error);
 

@@ -4,6 +4,8 @@
 #include "engine/Database.h"
 #include "engine/DbTypes.h"
 #include "engine/Engine.h"
+#include "engine/PgConnection.h"
+#include "engine/PgSession.h"
 #include "engine/Session.h"
 #include "notesdb/NoteField.h"
 #include "notesdb/NotesFileUsers.h"
@@ -121,8 +123,14 @@ void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, b
 
 bool NotesDatabase::ensureSession()
 {
-    if (!dbSession)
+    // A server's notes go through a session of their own; a file's through the engine's.
+    if (isServer()) {
+        if (!m_serverSession || m_serverSession->target() != databaseFile)
+            m_serverSession = std::make_shared<PgSession>(&m_engine, databaseFile);
+        dbSession = m_serverSession.get();
+    } else if (!dbSession || dbSession == m_serverSession.get()) {
         dbSession = &m_engine.session();
+    }
     return dbSession != nullptr;
 }
 
@@ -186,23 +194,8 @@ void NotesDatabase::createDatabase(const QString &path)
         const QString building = buildingName(path);
         if (!FileLock::isHeldExclusively(building))
             removeBuilding(building);
-        bool made = false;
         DbError error;
-        if (dbSession->beginTrans(&error)) {
-            std::unique_ptr<Database> db =
-                dbSession->createDatabase(building, QString::fromLatin1(Db::GeneralSortOrder), &error);
-            made = db && createNotesTable(*db) && createTableList(*db);
-            if (made) {
-                // Errors here are passed over as before: a note row, the list entry or a property less is no reason to fail.
-                fillNotesTable(*db);
-                addTableListEntry(*db, QString());
-                setDatabaseProperties(*db);
-                made = setDatabasePassword(*db);
-            }
-            made = made ? dbSession->commitTrans(&error) : !dbSession->rollback();
-            if (db)
-                db->close();
-        }
+        bool made = buildNotes(building, &error);
         made = made && QFile::rename(building, path);
         if (made) {
             FileSystem::syncFolder(folder);
@@ -216,6 +209,27 @@ void NotesDatabase::createDatabase(const QString &path)
                                kTextCouldNotCreate);
     }
     busy = false;
+}
+
+bool NotesDatabase::buildNotes(const QString &where, DbError *error)
+{
+    bool made = false;
+    if (dbSession->beginTrans(error)) {
+        std::unique_ptr<Database> db =
+            dbSession->createDatabase(where, QString::fromLatin1(Db::GeneralSortOrder), error);
+        made = db && createNotesTable(*db) && createTableList(*db);
+        if (made) {
+            // Errors here are passed over as before: a note row, the list entry or a property less is no reason to fail.
+            fillNotesTable(*db);
+            addTableListEntry(*db, QString());
+            setDatabaseProperties(*db);
+            made = setDatabasePassword(*db);
+        }
+        made = made ? dbSession->commitTrans(error) : !dbSession->rollback();
+        if (db)
+            db->close();
+    }
+    return made;
 }
 
 bool NotesDatabase::appendTable(Database &db, const TableDef &table)
@@ -330,6 +344,8 @@ bool NotesDatabase::setDatabasePassword(Database &db)
 
 bool NotesDatabase::openDatabaseFile(const QString &path)
 {
+    if (PgConnection::namesServer(path))
+        return openServer(path);
     bool result = false;
     readOnly = false;
     if (!fileExists(path)) {

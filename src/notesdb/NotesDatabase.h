@@ -20,6 +20,7 @@ class NotesHost;
 class NotesFileUsers;
 class Cursor;
 class Session;
+class PgSession;
 struct ProcessIdentity;
 
 // Creates, opens, reads and writes the notes database; notes cross it as
@@ -119,6 +120,11 @@ public:
     // Who else has the file open, as their marks say; null for none kept.
     NotesFileUsers *users = nullptr;
 
+    // The notes are a server's (databaseFile is a libpq connection name), not a file's.
+    bool isServer() const;
+    // The server and database as messages name them; the file's path for a file.
+    QString placeName() const;
+
     // Closes and drops the session (shut-down).
     void closeSession();
 
@@ -134,6 +140,14 @@ private:
     QString field(NoteField f) const;
     QString configuredConnect() const;
     bool appendTable(Database &db, const TableDef &table);
+    // Makes the notes table, its 88 notes and the rest in one transaction of the session.
+    bool buildNotes(const QString &where, DbError *error);
+    // Opening notes kept on a server: creates them in an empty database, and
+    // names the server with what went wrong otherwise.
+    bool openServer(const QString &target);
+    void showServerFailure(const QString &target, const DbError &error);
+    void abandonServer();
+    QByteArray serverStamp() const;
     bool hasNoteFields(Database &db, const QString &tableName, DbError *error);
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
     Note noteFrom(Cursor &rs);
@@ -145,4 +159,6 @@ private:
 
     NotesHost &m_host;
     Engine &m_engine;
+    std::shared_ptr<PgSession> m_serverSession;
+    QString m_serverName;
 };

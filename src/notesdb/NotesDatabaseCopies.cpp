@@ -230,6 +230,8 @@ int NotesDatabase::clearRestoreLeftovers()
 
 QByteArray NotesDatabase::fileStamp() const
 {
+    if (isServer())
+        return serverStamp();
     // Closing this descriptor cannot drop a lock SQLite holds on it: no connection of ours has the file open.
     const QByteArray name = QFile::encodeName(databaseFile);
     struct stat st {};

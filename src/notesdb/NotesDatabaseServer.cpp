@@ -1,0 +1,140 @@
+#include "engine/Database.h"
+#include "engine/PgConnection.h"
+#include "engine/PgSession.h"
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesHost.h"
+#include "notesdb/RecordValues.h"
+#include "util/LineEnds.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+using namespace RecordValues;
+
+namespace {
+// Resource numbers of the messages about a notes server.
+constexpr int kTextServerUnreachable = 159;
+constexpr int kTextServerLogin = 160;
+constexpr int kTextServerNoDatabase = 161;
+constexpr int kTextServerVersion = 162;
+constexpr int kTextServerOtherProgram = 164;
+constexpr int kTextCouldNotCreate = 10;
+}
+
+bool NotesDatabase::isServer() const
+{
+    return PgConnection::namesServer(databaseFile);
+}
+
+QString NotesDatabase::placeName() const
+{
+    return isServer() && !m_serverName.isEmpty() ? m_serverName : databaseFile;
+}
+
+bool NotesDatabase::openServer(const QString &target)
+{
+    readOnly = false;
+    databaseFile = target;
+    m_serverName.clear();
+    if (!ensureSession())
+        return false;
+    DbError error;
+    std::unique_ptr<Database> db = dbSession->openDatabase(target, false, false, QString(), &error);
+    if (!db) {
+        showServerFailure(target, error);
+        return false;
+    }
+    m_serverName = db->name();
+    QList<TableDef> tables = db->tableDefs(&error);
+    if (error) {
+        showServerFailure(target, error);
+        return false;
+    }
+    if (tables.isEmpty()) {
+        // An empty database the user named becomes the team's notes, all 88 or none.
+        db->close();
+        busy = true;
+        const bool made = buildNotes(target, &error);
+        busy = false;
+        if (!made) {
+            m_host.showMessage(m_serverName + kCrLf + text(kTextCouldNotCreate, QStringLiteral("could not be created!"))
+                                   + kCrLf + error.description,
+                               true, kTextCouldNotCreate);
+            abandonServer();
+            return false;
+        }
+        db = dbSession->openDatabase(target, false, false, QString(), &error);
+        if (!db) {
+            showServerFailure(target, error);
+            return false;
+        }
+    }
+    if (!hasNoteFields(*db, notesTable, &error)) {
+        m_host.showMessage(m_serverName + kCrLf
+                               + text(kTextServerOtherProgram, QStringLiteral("holds the tables of another program; "
+                                                                              "Quillbox leaves it as it is and keeps no "
+                                                                              "notes there.")),
+                           true, kTextServerOtherProgram);
+        db->close();
+        abandonServer();
+        return false;
+    }
+    // A role that may only read gets what a read-only file gives.
+    readOnly = !db->updatable();
+    return true;
+}
+
+void NotesDatabase::showServerFailure(const QString &target, const DbError &error)
+{
+    // The engine's description names the server as libpq reached it, never with a password.
+    const QString name = m_serverName.isEmpty() ? target.section(QLatin1Char('@'), -1) : m_serverName;
+    int number = kTextServerUnreachable;
+    QString english = QStringLiteral("The notes server %1 cannot be reached.");
+    switch (error.number) {
+    case DbErr::ServerLoginFailed:
+        number = kTextServerLogin;
+        english = QStringLiteral("The notes server %1 did not accept the login. Quillbox takes the user name and "
+                                 "password from ~/.pgpass, the PGUSER and PGPASSWORD variables or pg_service.conf; it "
+                                 "keeps no password of its own.");
+        break;
+    case DbErr::ServerNoDatabase:
+        number = kTextServerNoDatabase;
+        english = QStringLiteral("The notes server %1 has no such database.");
+        break;
+    case DbErr::ServerVersion:
+        number = kTextServerVersion;
+        english = QStringLiteral("The notes server %1 runs a PostgreSQL version older than 12, which Quillbox cannot "
+                                 "use.");
+        break;
+    default:
+        break;
+    }
+    m_host.showMessage(text(number, english).arg(name) + kCrLf + error.description, true, number);
+    abandonServer();
+}
+
+void NotesDatabase::abandonServer()
+{
+    // Whatever opens next (the notes file instead) goes through the engine's own session.
+    dbSession = nullptr;
+    m_serverSession.reset();
+    databaseFile.clear();
+}
+
+QByteArray NotesDatabase::serverStamp() const
+{
+    if (!m_serverSession)
+        return {};
+    // Every write gives the rows it changes a newer transaction number: their sum moves with each.
+    const std::shared_ptr<PgConnection> connection = m_serverSession->connection(databaseFile, nullptr);
+    if (!connection)
+        return {};
+    const PgResult result = connection->exec(
+        QStringLiteral("SELECT count(*), coalesce(sum(xmin::text::bigint), 0) FROM \"%1\"").arg(notesTable));
+    if (!result.ok())
+        return {};
+    QByteArray stamp;
+    QDataStream out(&stamp, QIODevice::WriteOnly);
+    out << result.text(0, 0) << result.text(0, 1);
+    return stamp;
+}

@@ -1,0 +1,170 @@
+#include "engine/Engine.h"
+#include "notesdb/NotesDatabase.h"
+#include "tests/notesdb/TestNotesHost.h"
+#include "tests/support/ThrowAwayServer.h"
+#include "util/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// Notes on a throw-away server's fresh database, beside a notes file made the usual way.
+class ServerNotes : public ::testing::Test
+{
+protected:
+    ThrowAwayServer *m_server = nullptr;
+    QString m_target;
+    QList<Message> m_messages;
+    TestNotesHost m_host{&m_messages};
+    Engine m_engine;
+    NotesDatabase m_notes{m_host, m_engine};
+    QTemporaryDir m_dir;
+
+    void SetUp() override
+    {
+        QB_REQUIRE_SERVER(server);
+        m_server = server;
+        const QString database = server->freshDatabase();
+        ASSERT_FALSE(database.isEmpty());
+        m_target = server->target(database);
+        m_notes.userName = QStringLiteral("alice");
+    }
+
+    // Another user's edit, made by a program of its own on the same server.
+    QString editElsewhere(int number, const QString &user, const QString &field, const QString &text)
+    {
+        QProcess writer;
+        writer.start(QStringLiteral(NOTES_WRITER), {m_target, QStringLiteral("edit"), QString::number(number), user,
+                                                    field, text});
+        if (!writer.waitForFinished(30000)) {
+            writer.kill();
+            return QStringLiteral("did not end");
+        }
+        return QString::fromLocal8Bit(writer.readAllStandardOutput()).trimmed();
+    }
+};
+
+// The same notes, field for field, whether a file or a server keeps them.
+TEST_F(ServerNotes, AnEmptyDatabaseGetsTheNotesANewFileGets)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target)) << (m_messages.isEmpty() ? "" : m_messages[0].text.toStdString());
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_FALSE(m_notes.readOnly);
+    const QList<Note> onServer = m_notes.readAllNotes();
+
+    TestNotesHost fileHost;
+    Engine fileEngine;
+    NotesDatabase file(fileHost, fileEngine);
+    Clock fileClock;
+    file.clock = &fileClock;
+    ASSERT_TRUE(file.openDatabaseFile(m_dir.filePath(QStringLiteral("quillbox.MDB"))));
+    const QList<Note> inFile = file.readAllNotes();
+
+    ASSERT_EQ(onServer.size(), 88);
+    ASSERT_EQ(inFile.size(), 88);
+    for (int i = 0; i < 88; ++i) {
+        SCOPED_TRACE(inFile[i].title.toStdString());
+        EXPECT_EQ(onServer[i].number, inFile[i].number);
+        EXPECT_TRUE(onServer[i].sameContent(inFile[i]));
+    }
+    const QList<NoteFolder> folders = m_notes.readFolders();
+    ASSERT_EQ(folders.size(), 88);
+    EXPECT_EQ(folders[6].backColor, file.readFolders()[6].backColor);
+
+    // Opened again, the notes are found, not made a second time.
+    NotesDatabase again(m_host, m_engine);
+    ASSERT_TRUE(again.openDatabaseFile(m_target));
+    EXPECT_EQ(again.readAllNotes().size(), 88);
+}
+
+// Two programs on one server: fields only one changed are merged, the same text changed twice is a conflict.
+TEST_F(ServerNotes, TwoProgramsMergeTheirEditsAndMeetInAConflictAsOnAFile)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    const NoteRead base = m_notes.readNote(5);
+    ASSERT_TRUE(base.ok);
+    ASSERT_EQ(editElsewhere(5, QStringLiteral("bob"), QStringLiteral("body"), QStringLiteral("bob's body")),
+              QStringLiteral("written"));
+
+    Note mine = base.note;
+    mine.shortText = QStringLiteral("alice's short text");
+    const NoteWrite merged = m_notes.writeNote(mine, base.note);
+    ASSERT_EQ(merged.status, NoteWrite::Written) << merged.error.description.toStdString();
+    EXPECT_EQ(merged.note.body, QStringLiteral("bob's body"));
+    EXPECT_EQ(merged.note.shortText, QStringLiteral("alice's short text"));
+
+    ASSERT_EQ(editElsewhere(5, QStringLiteral("bob"), QStringLiteral("body"), QStringLiteral("bob again")),
+              QStringLiteral("written"));
+    Note clash = merged.note;
+    clash.body = QStringLiteral("alice's body");
+    const NoteWrite conflict = m_notes.writeNote(clash, merged.note);
+    ASSERT_EQ(conflict.status, NoteWrite::Conflict);
+    EXPECT_EQ(conflict.note.body, QStringLiteral("bob again"));
+    EXPECT_EQ(conflict.note.lastModifiedBy, QStringLiteral("bob"));
+    EXPECT_EQ(m_notes.readNote(5).note.body, QStringLiteral("bob again"));
+}
+
+// Each failure names the server and what to do, and the notes file still opens afterwards.
+TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
+{
+    const QString otherProgram = m_server->freshDatabase();
+    ASSERT_TRUE(m_server->admin(QStringLiteral("CREATE TABLE invoices (id integer)"), otherProgram));
+    const int nobodyListens = m_server->port() == 1 ? 2 : 1;
+    const struct
+    {
+        const char *name;
+        QString target;
+        int resource;
+        QString named;
+    } cases[] = {
+        {"refused", QStringLiteral("postgresql://127.0.0.1:%1/office").arg(nobodyListens), 159, QStringLiteral("office")},
+        {"missing database", m_server->target(QStringLiteral("no_such_notes")), 161, QStringLiteral("no_such_notes")},
+        {"another program's database", m_server->target(otherProgram), 164, otherProgram},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        m_host.shownResources.clear();
+        EXPECT_FALSE(m_notes.openDatabaseFile(c.target));
+        ASSERT_EQ(m_host.shownResources, QList<int>{c.resource});
+        EXPECT_TRUE(m_messages[0].text.contains(c.named)) << m_messages[0].text.toStdString();
+
+        const QString file = m_dir.filePath(QStringLiteral("%1.MDB").arg(c.resource));
+        ASSERT_TRUE(m_notes.openDatabaseFile(file));
+        EXPECT_EQ(m_notes.readFolders().size(), 88);
+    }
+    // The other program's table is as it was, with nothing of ours beside it.
+    QString why;
+    EXPECT_TRUE(m_server->admin(QStringLiteral("DO $$BEGIN IF (SELECT count(*) FROM pg_tables WHERE schemaname = "
+                                               "'public') <> 1 THEN RAISE 'tables were added'; END IF; END$$"),
+                                otherProgram, &why))
+        << why.toStdString();
+}
+
+// A role that may only read has the notes as a read-only file gives them.
+TEST_F(ServerNotes, ARoleThatMayOnlyReadOpensTheNotesReadOnly)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    const QString database = m_target.section(QStringLiteral("dbname='"), 1).section(QLatin1Char('\''), 0, 0);
+    const QString role = QStringLiteral("reader_") + database;
+    ASSERT_TRUE(m_server->admin(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; GRANT SELECT ON ALL "
+                                               "TABLES IN SCHEMA public TO %1")
+                                    .arg(role),
+                                database));
+    NotesDatabase reader(m_host, m_engine);
+    reader.userName = QStringLiteral("carol");
+    ASSERT_TRUE(reader.openDatabaseFile(m_server->target(database, role)));
+    EXPECT_TRUE(reader.readOnly);
+    EXPECT_EQ(reader.readFolders().size(), 88);
+    const NoteRead read = reader.readNote(3);
+    ASSERT_TRUE(read.ok);
+    Note changed = read.note;
+    changed.body = QStringLiteral("carol's");
+    EXPECT_EQ(reader.writeNote(changed, read.note).status, NoteWrite::Failed);
+    EXPECT_EQ(m_notes.readNote(3).note.body, QString());
+}
+
+}
