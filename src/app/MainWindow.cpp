@@ -221,7 +221,8 @@ bool MainWindow::start()
     m_splash = new SplashWindow;
     // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
     const QString named = m_environment.commandLine.trimmed();
-    if (!m_splash->load(this, named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath())) {
+    const QString told = named.isEmpty() || NotesDatabase::namesServer(named) ? named : QFileInfo(named).absoluteFilePath();
+    if (!m_splash->load(this, told)) {
         unloadAndRelease(m_splash);
         return false;
     }
@@ -319,7 +320,15 @@ void MainWindow::initApplication()
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
-    if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
+    // A team's notes server: named on the command line, or in the options file when no file is named there.
+    const QString configuredServer =
+        readProfileString(QStringLiteral("Configuration"), QStringLiteral("NotesServer"), QString(), optionsFile, false)
+            .trimmed();
+    if (NotesDatabase::namesServer(commandLine)) {
+        m_databasePath = commandLine;
+    } else if (commandLine.isEmpty() && NotesDatabase::namesServer(configuredServer)) {
+        m_databasePath = configuredServer;
+    } else if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
         // A folder, a pipe or a device: say so rather than open the usual notes silently.
         showMessage(commandLine + QStringLiteral("\r\n")
                         + getResourceString(31, QStringLiteral("is not a file but a folder, a pipe or a device; the "
@@ -335,15 +344,28 @@ void MainWindow::initApplication()
             m_databasePath = commandLine;
         }
     }
+    const QString notesFile = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
     if (m_databasePath.isEmpty())
-        m_databasePath = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
+        m_databasePath = notesFile;
 
     applyStoredPlacement();
     m_backupCommands->loadSettings(m_optionsFile, m_notes.databaseFile.isEmpty() ? m_databasePath : m_notes.databaseFile,
                                    m_dataFolder);
 
     m_notes.notesTable = QStringLiteral("Notes") + QString::number(1);
-    if (m_notes.openDatabaseFile(m_databasePath)) {
+    bool opened = m_notes.openDatabaseFile(m_databasePath);
+    // The server has said what is wrong; the notes on this computer are one answer away.
+    if (!opened && NotesDatabase::namesServer(m_databasePath)
+        && ask(getResourceString(163, QStringLiteral("Open your notes file on this computer instead?")),
+               {getResourceString(165, QStringLiteral("Open the &Notes File")),
+                getResourceString(70, QStringLiteral("&Cancel"))},
+               0)
+               == 0) {
+        m_databasePath = notesFile;
+        m_backupCommands->loadSettings(m_optionsFile, m_databasePath, m_dataFolder);
+        opened = m_notes.openDatabaseFile(m_databasePath);
+    }
+    if (opened) {
         m_wall->showFolders(m_notes.readFolders());
         // The keys start on the folder last opened, the first one for a new user.
         const int last = m_wall->indexOfNote(

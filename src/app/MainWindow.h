@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <memory>
@@ -180,6 +181,8 @@ private:
     void startFollowing();
     QString dictionaryForLanguage(const QStringList &installed) const;
     void stopFollowing();
+    // Hears a notes server's changes as they are committed (made again when the server was gone).
+    void listenForServerChanges();
     void refreshMark();
     void followReaders();
     // Tells of another user's restore: who, when, from which backup, and the
@@ -235,6 +238,8 @@ private:
     NotesFileUsers m_users;
     QTimer m_usersTimer;
     QTimer m_followTimer;
+    std::unique_ptr<QSocketNotifier> m_serverNotices;  // a notes server's word that its notes changed
+    bool m_serverChanged = false;
     QByteArray m_followedStamp;  // of the version of the notes file the wall shows
     QDateTime m_restoreSeen;     // the last restore by another user that was told
     QString m_readersNotice;     // the line that names other users on the open note

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -138,9 +139,14 @@ void MainWindow::showNoteWindow()
 void MainWindow::startFollowing()
 {
     m_backupCommands->backups().setNotesFile(m_notes.databaseFile, m_dataFolder);
-    m_users.start(m_notes.databaseFile, m_notes.userName);
     m_versions.setDataFolder(m_dataFolder);
-    m_notes.users = &m_users;
+    // A server knows who is connected; the marks beside a file are a file's.
+    if (m_notes.isServer()) {
+        listenForServerChanges();
+    } else {
+        m_users.start(m_notes.databaseFile, m_notes.userName);
+        m_notes.users = &m_users;
+    }
     m_followedStamp = m_notes.fileStamp();
     // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
     if (!m_recovery) {
@@ -176,6 +182,28 @@ void MainWindow::startFollowing()
     m_followTimer.start();
 }
 
+void MainWindow::listenForServerChanges()
+{
+    const int socket = m_notes.changeSocket();
+    if (socket < 0) {
+        m_serverNotices.reset();
+        return;
+    }
+    if (m_serverNotices && m_serverNotices->socket() == socket && m_serverNotices->isEnabled())
+        return;
+    m_serverNotices = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    connect(m_serverNotices.get(), &QSocketNotifier::activated, this, [this] {
+        if (!m_notes.changesArrived()) {
+            // A closed connection reads as ready for ever: quiet until the clock listens again.
+            if (m_notes.changeSocket() < 0)
+                m_serverNotices->setEnabled(false);
+            return;
+        }
+        m_serverChanged = true;
+        followNotesFile();
+    });
+}
+
 void MainWindow::refreshMark()
 {
     static_cast<void>(m_users.refresh(m_clock.now()));
@@ -183,6 +211,7 @@ void MainWindow::refreshMark()
 
 void MainWindow::stopFollowing()
 {
+    m_serverNotices.reset();
     m_followTimer.stop();
     m_usersTimer.stop();
     m_users.withdraw();
@@ -238,6 +267,12 @@ void MainWindow::followNotesFile()
     if (m_shutDown || m_starting || m_backupCommands->running() || m_notes.busy || m_notes.databaseFile.isEmpty())
         return;
     followReaders();
+    // A server says when its notes change: the clock only sees that its listener is still there.
+    if (m_notes.isServer()) {
+        listenForServerChanges();
+        if (!std::exchange(m_serverChanged, false))
+            return;
+    }
     const QByteArray stamp = m_notes.fileStamp();
     if (stamp.isEmpty() || stamp == m_followedStamp)
         return;

@@ -148,6 +148,31 @@ bool PgConnection::namesServer(const QString &name)
     return words.match(n).hasMatch();
 }
 
+QString PgConnection::describe(const QString &target)
+{
+    PQconninfoOption *options = PQconninfoParse(target.trimmed().toUtf8().constData(), nullptr);
+    if (!options)
+        return target.section(QLatin1Char('@'), -1);
+    QString database, host, service;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString value = QString::fromUtf8(o->val);
+        if (qstrcmp(o->keyword, "dbname") == 0)
+            database = value;
+        else if (qstrcmp(o->keyword, "host") == 0)
+            host = value;
+        else if (qstrcmp(o->keyword, "service") == 0)
+            service = value;
+    }
+    PQconninfoFree(options);
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        host = QStringLiteral("this computer");
+    if (!database.isEmpty())
+        return database + QStringLiteral(" on ") + host;
+    return service.isEmpty() ? host : QStringLiteral("service ") + service;
+}
+
 PgConnection::PgConnection(pg_conn *connection) : m_connection(connection) {}
 
 PgConnection::~PgConnection()
@@ -330,8 +355,10 @@ int PgConnection::socket() const
 QList<PgConnection::Notice> PgConnection::takeNotices()
 {
     QList<Notice> notices;
-    if (!PQconsumeInput(m_connection))
+    if (!PQconsumeInput(m_connection)) {
+        m_broken = true;  // the server or the network went away
         return notices;
+    }
     while (PGnotify *raw = PQnotifies(m_connection)) {
         notices.append({QString::fromUtf8(raw->relname), QString::fromUtf8(raw->extra), raw->be_pid});
         PQfreemem(raw);

@@ -62,6 +62,9 @@ public:
 
     // True when name is a server's rather than a file's.
     static bool namesServer(const QString &name);
+    // The database and server a name points at, as a user reads them ("office on
+    // notes.example"), without connecting and never with a password.
+    static QString describe(const QString &target);
 
     [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, DbError *error = nullptr);
     [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, const Limits &limits,

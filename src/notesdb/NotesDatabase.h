@@ -5,6 +5,7 @@
 #include "util/Clock.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ class NotesFileUsers;
 class Cursor;
 class Session;
 class PgSession;
+class PgConnection;
 struct ProcessIdentity;
 
 // Creates, opens, reads and writes the notes database; notes cross it as
@@ -122,6 +124,11 @@ public:
 
     // The notes are a server's (databaseFile is a libpq connection name), not a file's.
     bool isServer() const;
+    static bool namesServer(const QString &place);
+    // A server's changes: the socket on which their notices arrive (-1 for a
+    // file, or when the server cannot be listened to now), and whether any came.
+    int changeSocket();
+    bool changesArrived();
     // The server and database as messages name them; the file's path for a file.
     QString placeName() const;
 
@@ -160,5 +167,8 @@ private:
     NotesHost &m_host;
     Engine &m_engine;
     std::shared_ptr<PgSession> m_serverSession;
+    std::shared_ptr<PgConnection> m_listener;
+    static constexpr int kListenAgainMs = 30000;
+    QDeadlineTimer m_listenAgain{0};
     QString m_serverName;
 };

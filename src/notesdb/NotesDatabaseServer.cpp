@@ -1,5 +1,6 @@
 #include "engine/Database.h"
 #include "engine/PgConnection.h"
+#include "engine/PgDatabase.h"
 #include "engine/PgSession.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesHost.h"
@@ -24,6 +25,36 @@ constexpr int kTextCouldNotCreate = 10;
 bool NotesDatabase::isServer() const
 {
     return PgConnection::namesServer(databaseFile);
+}
+
+bool NotesDatabase::namesServer(const QString &place)
+{
+    return PgConnection::namesServer(place);
+}
+
+int NotesDatabase::changeSocket()
+{
+    if (!isServer()) {
+        m_listener.reset();
+        return -1;
+    }
+    if ((!m_listener || !m_listener->isUsable()) && m_listenAgain.hasExpired()) {
+        // Following is a courtesy: a server not there now is tried again a little later, so a
+        // window that looks every few seconds does not wait for a connection each time.
+        PgConnection::Limits limits;
+        limits.connectSeconds = 2;
+        m_listener = PgConnection::open(databaseFile, limits);
+        if (m_listener && !m_listener->listen(QString::fromLatin1(PgDatabase::kChangeChannel)))
+            m_listener.reset();
+        if (!m_listener)
+            m_listenAgain.setRemainingTime(kListenAgainMs);
+    }
+    return m_listener && m_listener->isUsable() ? m_listener->socket() : -1;
+}
+
+bool NotesDatabase::changesArrived()
+{
+    return m_listener && !m_listener->takeNotices().isEmpty();
 }
 
 QString NotesDatabase::placeName() const
@@ -87,7 +118,7 @@ bool NotesDatabase::openServer(const QString &target)
 void NotesDatabase::showServerFailure(const QString &target, const DbError &error)
 {
     // The engine's description names the server as libpq reached it, never with a password.
-    const QString name = m_serverName.isEmpty() ? target.section(QLatin1Char('@'), -1) : m_serverName;
+    const QString name = m_serverName.isEmpty() ? PgConnection::describe(target) : m_serverName;
     int number = kTextServerUnreachable;
     QString english = QStringLiteral("The notes server %1 cannot be reached.");
     switch (error.number) {

@@ -31,6 +31,24 @@ TEST(PgConnectionNames, ServerNamesAreToldFromFileNames)
     }
 }
 
+TEST(PgConnectionNames, AServerIsDescribedByItsDatabaseAndHostAndNeverItsPassword)
+{
+    const struct
+    {
+        const char *target;
+        const char *described;
+    } cases[] = {
+        {"postgresql://alice:secret@notes.example:5433/office?sslmode=verify-full", "office on notes.example"},
+        {"host=notes.example dbname=office password=secret", "office on notes.example"},
+        {"host=/run/postgresql dbname=office", "office on this computer"},
+        {"service=office", "service office"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(PgConnection::describe(QString::fromUtf8(c.target)), QString::fromUtf8(c.described));
+    }
+}
+
 TEST(PgConnectionServer, ValuesGoAndComeBackAsTheFieldsHoldThem)
 {
     QB_REQUIRE_SERVER(server);
