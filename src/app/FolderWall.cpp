@@ -232,14 +232,14 @@ void FolderWall::folderKey(int index, int &keyCode, int shift)
     const bool ctrl = shift & kShiftCtrl;
     int target = -1;
     switch (keyCode) {
-    case KeyCode::Left: target = index - 1; break;
-    case KeyCode::Right: target = index + 1; break;
-    case KeyCode::Up: target = index - perRow; break;
-    case KeyCode::Down: target = index + perRow; break;
-    case KeyCode::Home: target = ctrl ? 0 : index - index % perRow; break;
-    case KeyCode::End: target = ctrl ? last : std::min(last, index - index % perRow + perRow - 1); break;
-    case KeyCode::PageUp: target = std::max(index % perRow, index - perRow * rowsInView); break;
-    case KeyCode::PageDown: {
+    case KeyCode::kLeft: target = index - 1; break;
+    case KeyCode::kRight: target = index + 1; break;
+    case KeyCode::kUp: target = index - perRow; break;
+    case KeyCode::kDown: target = index + perRow; break;
+    case KeyCode::kHome: target = ctrl ? 0 : index - index % perRow; break;
+    case KeyCode::kEnd: target = ctrl ? last : std::min(last, index - index % perRow + perRow - 1); break;
+    case KeyCode::kPageUp: target = std::max(index % perRow, index - perRow * rowsInView); break;
+    case KeyCode::kPageDown: {
         target = index + perRow * rowsInView;
         // The last row, in the same column where it has one, else the last folder.
         while (target > last)
@@ -248,7 +248,7 @@ void FolderWall::folderKey(int index, int &keyCode, int shift)
             target = last;
         break;
     }
-    case KeyCode::Space:
+    case KeyCode::kSpace:
         keyCode = 0;
         emit folderClicked(index);
         return;

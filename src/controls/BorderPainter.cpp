@@ -49,27 +49,27 @@ int BorderPainter::getBorderThickness(int appearance, int bevelWidth) const
     return 1;
 }
 
-Paint::PackedRgb BorderPainter::getColorValueByDc(const Canvas &dc, int value) const
+Paint::PackedRgb BorderPainter::canvasColor(const Canvas &canvas, int value) const
 {
-    return value == 1 ? dc.getTextColor() : dc.getBkColor();
+    return value == 1 ? canvas.textColor() : canvas.backgroundColor();
 }
 
 Paint::PackedRgb BorderPainter::getColorValue(QWidget *window, int value) const
 {
     if (auto *box = qobject_cast<PictureBox *>(window))
-        return getColorValueByDc(box->hDC(), value);
+        return canvasColor(box->canvas(), value);
     // A fresh context of any other window has the default colours.
-    return getColorValueByDc(Canvas(), value);
+    return canvasColor(Canvas(), value);
 }
 
-void BorderPainter::fillRectWithColor(Canvas &dc, const Paint::Rect &rect, qint64 colour) const
+void BorderPainter::fillRectWithColor(Canvas &canvas, const Paint::Rect &rect, qint64 colour) const
 {
-    dc.fillRect(rect, Paint::Brush{SystemColors::translateColor(colour)});
+    canvas.fillRect(rect, Paint::Brush{SystemColors::translateColor(colour)});
 }
 
-void BorderPainter::drawFocusRectangle(Canvas &dc, int left, int top, int right, int bottom) const
+void BorderPainter::drawFocusRectangle(Canvas &canvas, int left, int top, int right, int bottom) const
 {
-    dc.drawFocusRect({left, top, right, bottom});
+    canvas.drawFocusRect({left, top, right, bottom});
 }
 
 void BorderPainter::modifyBorder(QWidget *window, int appearance, int borderStyle) const
@@ -92,22 +92,22 @@ void BorderPainter::modifyBorder(QWidget *window, int appearance, int borderStyl
     }
 }
 
-void BorderPainter::drawCircle(Canvas &dc, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
+void BorderPainter::drawCircle(Canvas &canvas, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
                                   bool fillWithWindowBackground) const
 {
     if (fillWithWindowBackground) {
         Paint::PackedRgb fill = SystemColors::translateColor(SystemColors::kWindowBackground);
         if (!enabled)
             fill = adjustColor(fill, -80);
-        const Paint::Pen old = dc.selectObject(Paint::Pen{Paint::PS_SOLID, 2, fill});
+        const Paint::Pen old = canvas.use(Paint::Pen{Paint::kSolidPen, 2, fill});
         const int last = Twips::roundHalfEven((x2 - x1) / 2.0 + 3);
         for (int i = 1; i <= last; i += 2)
-            dc.ellipse(Twips::roundHalfEven(x1 + i), Twips::roundHalfEven(y1 + i), Twips::roundHalfEven(x2 - i), Twips::roundHalfEven(y2 - i));
-        dc.selectObject(old);
+            canvas.drawEllipse(Twips::roundHalfEven(x1 + i), Twips::roundHalfEven(y1 + i), Twips::roundHalfEven(x2 - i), Twips::roundHalfEven(y2 - i));
+        canvas.use(old);
     }
-    const Paint::Pen old = dc.selectObject(Paint::Pen{Paint::PS_SOLID, 1, SystemColors::translateColor(colour)});
-    dc.ellipse(Twips::roundHalfEven(x1), Twips::roundHalfEven(y1), Twips::roundHalfEven(x2), Twips::roundHalfEven(y2));
-    dc.selectObject(old);
+    const Paint::Pen old = canvas.use(Paint::Pen{Paint::kSolidPen, 1, SystemColors::translateColor(colour)});
+    canvas.drawEllipse(Twips::roundHalfEven(x1), Twips::roundHalfEven(y1), Twips::roundHalfEven(x2), Twips::roundHalfEven(y2));
+    canvas.use(old);
 }
 
 void BorderPainter::drawRectangleClassicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
@@ -120,7 +120,7 @@ void BorderPainter::drawRectangleClassicBorder(DrawingSurface &dest, int appeara
     if (!enabled)
         fill = adjustColor(fill, -80);
     if (fillBackground)
-        fillRectWithColor(dest.hDC(), {left, top, right, bottom}, fill);
+        fillRectWithColor(dest.canvas(), {left, top, right, bottom}, fill);
     if (light + lightest + dark + darkest == 0) {
         const qint64 b = dest.backColor();
         light = adjustColor(b, 48);
@@ -135,12 +135,12 @@ void BorderPainter::drawRectangleClassicBorder(DrawingSurface &dest, int appeara
     const qint64 c = sunken ? light : dark, d = sunken ? dark : light;
 
     const int mode = dest.scaleMode();
-    const double px = Twips::roundHalfEven(DrawingSurface::scaleX(1, DrawingSurface::ScalePixels, mode));
-    const double py = Twips::roundHalfEven(DrawingSurface::scaleY(1, DrawingSurface::ScalePixels, mode));
-    const double L = Twips::roundHalfEven(DrawingSurface::scaleX(left, DrawingSurface::ScalePixels, mode));
-    const double T = Twips::roundHalfEven(DrawingSurface::scaleY(top, DrawingSurface::ScalePixels, mode));
-    const double R = Twips::roundHalfEven(DrawingSurface::scaleX(right, DrawingSurface::ScalePixels, mode));
-    const double Bm = Twips::roundHalfEven(DrawingSurface::scaleY(bottom, DrawingSurface::ScalePixels, mode));
+    const double px = Twips::roundHalfEven(DrawingSurface::scaleX(1, DrawingSurface::kScalePixels, mode));
+    const double py = Twips::roundHalfEven(DrawingSurface::scaleY(1, DrawingSurface::kScalePixels, mode));
+    const double L = Twips::roundHalfEven(DrawingSurface::scaleX(left, DrawingSurface::kScalePixels, mode));
+    const double T = Twips::roundHalfEven(DrawingSurface::scaleY(top, DrawingSurface::kScalePixels, mode));
+    const double R = Twips::roundHalfEven(DrawingSurface::scaleX(right, DrawingSurface::kScalePixels, mode));
+    const double Bm = Twips::roundHalfEven(DrawingSurface::scaleY(bottom, DrawingSurface::kScalePixels, mode));
 
     if (appearance == Etched) {
         dest.line(L, T, R - px, Bm - py, a, true);
@@ -164,7 +164,7 @@ void BorderPainter::drawRectangleGraphicBorder(DrawingSurface &dest, int appeara
 {
     if (bottom <= top || right <= left)
         return;
-    Canvas &dc = dest.hDC();
+    Canvas &canvas = dest.canvas();
     if (fillBackground && fillColour == 0) {
         Paint::PackedRgb c = SystemColors::translateColor(SystemColors::kWindowBackground);
         if (!enabled)
@@ -176,17 +176,17 @@ void BorderPainter::drawRectangleGraphicBorder(DrawingSurface &dest, int appeara
     // go in the order the sides overlap at the corners.
     auto row = [&](int x0, int x1, int y, int amount) {
         if (x1 >= x0)
-            dc.transformPixels({left + x0, top + y, left + x1 + 1, top + y + 1},
+            canvas.transformPixels({left + x0, top + y, left + x1 + 1, top + y + 1},
                                [this, amount](Paint::PackedRgb p) { return adjustColor(p, amount); });
     };
     auto column = [&](int x, int y0, int y1, int amount) {
         if (y1 >= y0)
-            dc.transformPixels({left + x, top + y0, left + x + 1, top + y1 + 1},
+            canvas.transformPixels({left + x, top + y0, left + x + 1, top + y1 + 1},
                                [this, amount](Paint::PackedRgb p) { return adjustColor(p, amount); });
     };
     if (appearance == None) {
         if (fillBackground)
-            fillRectWithColor(dc, {left, top, right, bottom}, fillColour);
+            fillRectWithColor(canvas, {left, top, right, bottom}, fillColour);
         dest.changed();
         return;
     }
@@ -226,75 +226,75 @@ void BorderPainter::drawRectangleGraphicBorder(DrawingSurface &dest, int appeara
     }
     if (fillBackground) {
         const int t = getBorderThickness(appearance, bevelWidth);
-        fillRectWithColor(dc, {left + t, top + t, right - t, bottom - t}, fillColour);
+        fillRectWithColor(canvas, {left + t, top + t, right - t, bottom - t}, fillColour);
     }
     dest.changed();
 }
 
-void BorderPainter::paintTransparentDc(Canvas &dest, int xDest, int yDest, int width, int height,
+void BorderPainter::drawTransparentCanvas(Canvas &dest, int xDest, int yDest, int width, int height,
                                           const Canvas &source, int xSrc, int ySrc, qint64 maskColour) const
 {
     const Paint::PackedRgb mask = SystemColors::translateColor(maskColour);
     // Colour work contexts are made from the destination, which holds a colour bitmap.
     Canvas background(Bitmap::create(width, height, false, dest.scale()));
-    background.bitBlt(0, 0, width, height, &dest, xDest, yDest, Paint::SRCCOPY);
+    background.copyRect(0, 0, width, height, &dest, xDest, yDest, Paint::kCopySource);
     Canvas sourceCopy(Bitmap::create(width, height, false, dest.scale()));
-    sourceCopy.setBkColor(source.getBkColor());
-    sourceCopy.setTextColor(source.getTextColor());
-    sourceCopy.bitBlt(0, 0, width, height, &source, xSrc, ySrc, Paint::SRCCOPY);
+    sourceCopy.setBackgroundColor(source.backgroundColor());
+    sourceCopy.setTextColor(source.textColor());
+    sourceCopy.copyRect(0, 0, width, height, &source, xSrc, ySrc, Paint::kCopySource);
 
-    Canvas maskDc(Canvas::createBitmap(width, height, 1, 1, dest.scale()));
-    sourceCopy.setBkColor(mask);
+    Canvas maskCanvas(Canvas::createBitmap(width, height, 1, 1, dest.scale()));
+    sourceCopy.setBackgroundColor(mask);
     sourceCopy.setTextColor(0xFFFFFF);
-    maskDc.bitBlt(0, 0, width, height, &sourceCopy, 0, 0, Paint::SRCCOPY);
+    maskCanvas.copyRect(0, 0, width, height, &sourceCopy, 0, 0, Paint::kCopySource);
 
     sourceCopy.setTextColor(0);
-    sourceCopy.setBkColor(0xFFFFFF);
-    sourceCopy.bitBlt(0, 0, width, height, &maskDc, 0, 0, Paint::DSna);
-    background.bitBlt(0, 0, width, height, &maskDc, 0, 0, Paint::SRCAND);
-    background.bitBlt(0, 0, width, height, &sourceCopy, 0, 0, Paint::SRCPAINT);
-    dest.bitBlt(xDest, yDest, width, height, &background, 0, 0, Paint::SRCCOPY);
+    sourceCopy.setBackgroundColor(0xFFFFFF);
+    sourceCopy.copyRect(0, 0, width, height, &maskCanvas, 0, 0, Paint::kAndNotSource);
+    background.copyRect(0, 0, width, height, &maskCanvas, 0, 0, Paint::kAndSource);
+    background.copyRect(0, 0, width, height, &sourceCopy, 0, 0, Paint::kOrSource);
+    dest.copyRect(xDest, yDest, width, height, &background, 0, 0, Paint::kCopySource);
 }
 
-int BorderPainter::paintTransparentStdPic(Canvas &dest, int xDest, int yDest, int width, int height,
+int BorderPainter::drawTransparentPicture(Canvas &dest, int xDest, int yDest, int width, int height,
                                              const Picture &picture, int xSrc, int ySrc, qint64 maskColour) const
 {
-    if (picture.type() == Picture::TypeBitmap) {
+    if (picture.type() == Picture::kTypeBitmap) {
         Canvas source(picture.handle());
-        paintTransparentDc(dest, xDest, yDest, width, height, source, xSrc, ySrc, maskColour);
+        drawTransparentCanvas(dest, xDest, yDest, width, height, source, xSrc, ySrc, maskColour);
         return 0;
     }
-    if (picture.type() == Picture::TypeIcon) {
+    if (picture.type() == Picture::kTypeIcon) {
         const Paint::PackedRgb mask = SystemColors::translateColor(maskColour);
         Canvas canvas(Bitmap::create(width, height, false, dest.scale()));
         canvas.fillRect({0, 0, width, height}, Paint::Brush{mask});
         canvas.drawImage(0, 0, picture.iconImage());
-        paintTransparentDc(dest, xDest, yDest, width, height, canvas, 0, 0, mask);
+        drawTransparentCanvas(dest, xDest, yDest, width, height, canvas, 0, 0, mask);
         return 0;
     }
-    return InvalidPicture;
+    return kInvalidPicture;
 }
 
 void BorderPainter::paintStandardPicture(Canvas &dest, int width, int height, const Canvas &source) const
 {
-    dest.bitBlt(0, 0, width, height, &source, 0, 0, Paint::SRCCOPY);
+    dest.copyRect(0, 0, width, height, &source, 0, 0, Paint::kCopySource);
 }
 
-int BorderPainter::paintStretchedStdPic(Canvas &dest, int xDest, int yDest, int width, int height,
+int BorderPainter::drawStretchedPicture(Canvas &dest, int xDest, int yDest, int width, int height,
                                            const Picture &picture, int xSrc, int ySrc, int srcWidth, int srcHeight,
                                            qint64 maskColour) const
 {
-    if (picture.type() == Picture::TypeBitmap) {
+    if (picture.type() == Picture::kTypeBitmap) {
         Canvas source(picture.handle());
-        dest.stretchBlt(xDest, yDest, width, height, &source, xSrc, ySrc, srcWidth, srcHeight, Paint::SRCCOPY);
+        dest.stretchRect(xDest, yDest, width, height, &source, xSrc, ySrc, srcWidth, srcHeight, Paint::kCopySource);
         return 0;
     }
-    if (picture.type() == Picture::TypeIcon) {
+    if (picture.type() == Picture::kTypeIcon) {
         Canvas canvas(Bitmap::create(width, height, false, dest.scale()));
         canvas.fillRect({0, 0, width, height}, Paint::Brush{SystemColors::translateColor(maskColour)});
         canvas.drawImage(0, 0, picture.iconImage());
-        dest.stretchBlt(xDest, yDest, width, height, &canvas, xSrc, ySrc, srcWidth, srcHeight, Paint::SRCCOPY);
+        dest.stretchRect(xDest, yDest, width, height, &canvas, xSrc, ySrc, srcWidth, srcHeight, Paint::kCopySource);
         return 0;
     }
-    return InvalidPicture;
+    return kInvalidPicture;
 }

@@ -32,18 +32,18 @@ void composeTransparent(Canvas &dest, int x, int y, const BitmapHandle &copy, Pa
     Canvas mask(Canvas::createBitmap(w, h, 1, 1, dest.scale()));
     {
         Canvas source(copy);
-        source.setMapMode(dest.getMapMode());
-        source.setBkColor(transparent);
-        mask.bitBlt(0, 0, w, h, &source, 0, 0, Paint::SRCCOPY);
+        source.setMappingMode(dest.mappingMode());
+        source.setBackgroundColor(transparent);
+        mask.copyRect(0, 0, w, h, &source, 0, 0, Paint::kCopySource);
     }
     Canvas source(copy);
-    source.setMapMode(dest.getMapMode());
+    source.setMappingMode(dest.mappingMode());
     Canvas work(Bitmap::create(w, h, false, dest.scale()));
-    work.bitBlt(0, 0, w, h, &dest, x, y, Paint::SRCCOPY);
-    work.bitBlt(0, 0, w, h, &mask, 0, 0, Paint::MERGEPAINT);
-    source.bitBlt(0, 0, w, h, &mask, 0, 0, Paint::SRCPAINT);
-    work.bitBlt(0, 0, w, h, &source, 0, 0, Paint::SRCAND);
-    dest.bitBlt(x, y, w, h, &work, 0, 0, Paint::SRCCOPY);
+    work.copyRect(0, 0, w, h, &dest, x, y, Paint::kCopySource);
+    work.copyRect(0, 0, w, h, &mask, 0, 0, Paint::kOrInvertedSource);
+    source.copyRect(0, 0, w, h, &mask, 0, 0, Paint::kOrSource);
+    work.copyRect(0, 0, w, h, &source, 0, 0, Paint::kAndSource);
+    dest.copyRect(x, y, w, h, &work, 0, 0, Paint::kCopySource);
 }
 }
 
@@ -55,7 +55,7 @@ Paint::PackedRgb composeColour(int r, int g, int b)
 
 double getColourCount(const DrawingSurface &surface)
 {
-    return std::pow(2.0, surface.hDC().getDeviceCaps(Paint::BITSPIXEL));
+    return std::pow(2.0, surface.canvas().deviceCapability(Paint::kBitsPerPixel));
 }
 
 bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
@@ -63,9 +63,9 @@ bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
     if (getColourCount(surface) <= 256)
         return false;
     const int savedMode = surface.scaleMode();
-    surface.setScaleMode(DrawingSurface::ScalePixels);
+    surface.setScaleMode(DrawingSurface::kScalePixels);
     const int H = static_cast<int>(surface.scaleHeight()), W = static_cast<int>(surface.scaleWidth());
-    Canvas &dc = surface.hDC();
+    Canvas &canvas = surface.canvas();
 
     int channel[3] = {0, 0, 0};  // red, green, blue of style 2
     bool dominant[3] = {false, false, false};
@@ -101,7 +101,7 @@ bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
         case 6: colour = composeColour(0, v, v); break;
         default: break;
         }
-        dc.fillRect(band, Paint::Brush{colour});
+        canvas.fillRect(band, Paint::Brush{colour});
         v += 7;
         if (wide) {
             if (static_cast<float>(band.bottom) >= static_cast<float>(H) / 2.3f) {
@@ -134,30 +134,30 @@ void tilePicture(DrawingSurface &destination, DrawingSurface &source)
 {
     if (source.picture().isNull())
         return;
-    const qint64 background = source.picture().type() == Picture::TypeIcon ? destination.backColor() : source.backColor();
+    const qint64 background = source.picture().type() == Picture::kTypeIcon ? destination.backColor() : source.backColor();
     const BitmapHandle copy = renderedPicture(source, background);
     if (!copy || copy->width() <= 0 || copy->height() <= 0)
         return;
-    Canvas &dest = destination.hDC();
+    Canvas &dest = destination.canvas();
     const int w = copy->width(), h = copy->height();
     Paint::Point origin{0, 0};
-    dest.dPtoLp(&origin, 1);
+    dest.deviceToLogical(&origin, 1);
 
     // One tile over the background of the first cell; white is transparent.
     Canvas tile(Bitmap::create(w, h, false, dest.scale()));
     {
         Canvas first(Bitmap::create(w, h, false, dest.scale()));
-        first.bitBlt(0, 0, w, h, &dest, origin.x, origin.y, Paint::SRCCOPY);
+        first.copyRect(0, 0, w, h, &dest, origin.x, origin.y, Paint::kCopySource);
         Canvas firstDest(first.bitmap());
         composeTransparent(firstDest, 0, 0, copy, 0xFFFFFF);
-        tile.bitBlt(0, 0, w, h, &firstDest, 0, 0, Paint::SRCCOPY);
+        tile.copyRect(0, 0, w, h, &firstDest, 0, 0, Paint::kCopySource);
     }
     const int columns = destination.pixelWidth() / w + 1, rows = destination.pixelHeight() / h + 1;
     int x = origin.x;
     for (int i = 0; i <= columns; ++i) {
         int y = origin.y;
         for (int j = 0; j <= rows; ++j) {
-            dest.bitBlt(x, y, w, h, &tile, 0, 0, Paint::SRCCOPY);
+            dest.copyRect(x, y, w, h, &tile, 0, 0, Paint::kCopySource);
             y += h;
         }
         x += w;
@@ -173,8 +173,8 @@ void paintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint
     const int margin = bordered ? 2 : 0;
     const double tppX = Twips::perPixelX(), tppY = Twips::perPixelY();
     const double destWidth = destination.width(), srcWidth = source.width();
-    const double destHeight = DrawingSurface::scaleY(destination.scaleHeight(), destination.scaleMode(), DrawingSurface::ScaleTwips);
-    const double srcHeight = DrawingSurface::scaleY(source.scaleHeight(), source.scaleMode(), DrawingSurface::ScaleTwips);
+    const double destHeight = DrawingSurface::scaleY(destination.scaleHeight(), destination.scaleMode(), DrawingSurface::kScaleTwips);
+    const double srcHeight = DrawingSurface::scaleY(source.scaleHeight(), source.scaleMode(), DrawingSurface::kScaleTwips);
     double x = 0;
     switch (alignment) {
     case 0: x = destWidth > srcWidth ? (destWidth - srcWidth) / 2 / tppX : margin; break;
@@ -184,7 +184,7 @@ void paintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint
     }
     const double y = destHeight > srcHeight ? (destHeight - srcHeight) / 2 / tppY : margin;
 
-    const qint64 background = source.picture().type() == Picture::TypeBitmap ? maskColour : destination.backColor();
+    const qint64 background = source.picture().type() == Picture::kTypeBitmap ? maskColour : destination.backColor();
     const BitmapHandle copy = renderedPicture(source, background);
     if (!copy)
         return;
@@ -195,14 +195,14 @@ void paintStatePicture(DrawingSurface &destination, DrawingSurface &source, qint
     else
         transparent = SystemColors::translateColor(SystemColors::kButtonFace);
     Paint::Point position{Twips::roundHalfEven(x), Twips::roundHalfEven(y)};
-    destination.hDC().dPtoLp(&position, 1);
-    composeTransparent(destination.hDC(), position.x, position.y, copy, transparent);
+    destination.canvas().deviceToLogical(&position, 1);
+    composeTransparent(destination.canvas(), position.x, position.y, copy, transparent);
     destination.changed();
 }
 
 Picture greyedPicture(const Picture &picture, qint64 maskColour)
 {
-    const bool icon = picture.type() == Picture::TypeIcon;
+    const bool icon = picture.type() == Picture::kTypeIcon;
     QImage image = picture.iconImage().convertToFormat(icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.setDevicePixelRatio(picture.iconImage().devicePixelRatio());
     const QRgb mask = qRgb(maskColour & 0xFF, (maskColour >> 8) & 0xFF, (maskColour >> 16) & 0xFF);

@@ -70,10 +70,10 @@ QString captionReading(const QString &caption, bool literal)
 
 void drawVerticalText(DrawingSurface &buffer, const QString &line, int x, int y)
 {
-    Canvas &dc = buffer.hDC();
-    dc.setFontEscapement(-2700);  // runs upwards
-    dc.textOut(x, y, line);
-    dc.setFontEscapement(0);
+    Canvas &canvas = buffer.canvas();
+    canvas.setFontEscapement(-2700);  // runs upwards
+    canvas.drawTextAt(x, y, line);
+    canvas.setFontEscapement(0);
 }
 
 namespace {
@@ -280,22 +280,22 @@ void drawControlCaption(DrawingSurface &buffer, CaptionRequest &request, Caption
     *request.font = layout.font;
     if (layout.area && request.drawArea)
         request.drawArea(layout.areaX, layout.areaY, layout.areaW, layout.areaH);
-    Canvas &dc = buffer.hDC();
-    dc.selectObject(layout.font);
-    dc.setTextColor(request.ink);
-    dc.setBkMode(Paint::TRANSPARENT);
+    Canvas &canvas = buffer.canvas();
+    canvas.use(layout.font);
+    canvas.setTextColor(request.ink);
+    canvas.setBackgroundMode(Paint::kTransparentBackground);
     for (const CaptionLayout::Line &line : layout.lines) {
         if (layout.vertical)
             drawVerticalText(buffer, line.text, line.x, line.y);
         else
-            dc.textOut(line.x, line.y, line.text);
+            canvas.drawTextAt(line.x, line.y, line.text);
     }
     // The access key's underline, in the text colour.
     if (layout.underline) {
-        const Paint::Pen old = dc.selectObject(Paint::Pen{Paint::PS_SOLID, 1, request.ink});
-        dc.moveToEx(layout.underlineFrom.x(), layout.underlineFrom.y());
-        dc.lineTo(layout.underlineTo.x(), layout.underlineTo.y());
-        dc.selectObject(old);
+        const Paint::Pen old = canvas.use(Paint::Pen{Paint::kSolidPen, 1, request.ink});
+        canvas.moveTo(layout.underlineFrom.x(), layout.underlineFrom.y());
+        canvas.lineTo(layout.underlineTo.x(), layout.underlineTo.y());
+        canvas.use(old);
     }
 }
 

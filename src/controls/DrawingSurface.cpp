@@ -3,10 +3,10 @@
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/Twips.h"
 
-DrawingSurface::DrawingSurface() : m_dc(std::make_unique<Canvas>(Bitmap::create(1, 1)))
+DrawingSurface::DrawingSurface() : m_canvas(std::make_unique<Canvas>(Bitmap::create(1, 1)))
 {
     // Shapes are outlines unless a brush is chosen, as on a fresh surface of old.
-    m_dc->selectObject(Paint::Brush{0, true});
+    m_canvas->use(Paint::Brush{0, true});
 }
 
 DrawingSurface::~DrawingSurface() = default;
@@ -28,24 +28,24 @@ double DrawingSurface::scaleX(double value, int fromMode, int toMode)
 {
     if (fromMode == toMode)
         return value;
-    return fromMode == ScalePixels ? value * Twips::perPixelX() : value / Twips::perPixelX();
+    return fromMode == kScalePixels ? value * Twips::perPixelX() : value / Twips::perPixelX();
 }
 
 double DrawingSurface::scaleY(double value, int fromMode, int toMode)
 {
     if (fromMode == toMode)
         return value;
-    return fromMode == ScalePixels ? value * Twips::perPixelY() : value / Twips::perPixelY();
+    return fromMode == kScalePixels ? value * Twips::perPixelY() : value / Twips::perPixelY();
 }
 
 double DrawingSurface::scaleWidth() const
 {
-    return scaleX(std::max(pixelWidth(), 1), ScalePixels, m_scaleMode);
+    return scaleX(std::max(pixelWidth(), 1), kScalePixels, m_scaleMode);
 }
 
 double DrawingSurface::scaleHeight() const
 {
-    return scaleY(std::max(pixelHeight(), 1), ScalePixels, m_scaleMode);
+    return scaleY(std::max(pixelHeight(), 1), kScalePixels, m_scaleMode);
 }
 
 int DrawingSurface::width() const
@@ -60,35 +60,35 @@ int DrawingSurface::height() const
 
 int DrawingSurface::toPixelsX(double v) const
 {
-    return Twips::roundHalfEven(scaleX(v, m_scaleMode, ScalePixels));
+    return Twips::roundHalfEven(scaleX(v, m_scaleMode, kScalePixels));
 }
 
 int DrawingSurface::toPixelsY(double v) const
 {
-    return Twips::roundHalfEven(scaleY(v, m_scaleMode, ScalePixels));
+    return Twips::roundHalfEven(scaleY(v, m_scaleMode, kScalePixels));
 }
 
 void DrawingSurface::line(double x1, double y1, double x2, double y2, qint64 colour, bool box)
 {
     sync();
     const int ax = toPixelsX(x1), ay = toPixelsY(y1), bx = toPixelsX(x2), by = toPixelsY(y2);
-    const Paint::Pen old = m_dc->selectObject(Paint::Pen{Paint::PS_SOLID, 1, SystemColors::translateColor(colour)});
+    const Paint::Pen old = m_canvas->use(Paint::Pen{Paint::kSolidPen, 1, SystemColors::translateColor(colour)});
     if (box) {
-        const Paint::Brush oldBrush = m_dc->selectObject(Paint::Brush{0, true});
-        m_dc->rectangle(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1);
-        m_dc->selectObject(oldBrush);
+        const Paint::Brush oldBrush = m_canvas->use(Paint::Brush{0, true});
+        m_canvas->drawRectangle(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1);
+        m_canvas->use(oldBrush);
     } else {
-        m_dc->moveToEx(ax, ay);
-        m_dc->lineTo(bx, by);
+        m_canvas->moveTo(ax, ay);
+        m_canvas->lineTo(bx, by);
     }
-    m_dc->selectObject(old);
+    m_canvas->use(old);
     changed();
 }
 
 Paint::PackedRgb DrawingSurface::point(double x, double y) const
 {
     sync();
-    return m_dc->getPixel(toPixelsX(x), toPixelsY(y));
+    return m_canvas->pixel(toPixelsX(x), toPixelsY(y));
 }
 
 void DrawingSurface::cls()
@@ -100,12 +100,12 @@ void DrawingSurface::cls()
 
 void DrawingSurface::clear() const
 {
-    m_dc->fillRect({0, 0, m_bitmap->width(), m_bitmap->height()}, Paint::Brush{SystemColors::translateColor(m_backColor)});
-    if (m_picture.type() == Picture::TypeBitmap)
-        m_dc->bitBlt(0, 0, m_picture.width(), m_picture.height(), std::make_unique<Canvas>(m_picture.handle()).get(),
-                     0, 0, Paint::SRCCOPY);
-    else if (m_picture.type() == Picture::TypeIcon)
-        m_dc->drawImage(0, 0, m_picture.iconImage());
+    m_canvas->fillRect({0, 0, m_bitmap->width(), m_bitmap->height()}, Paint::Brush{SystemColors::translateColor(m_backColor)});
+    if (m_picture.type() == Picture::kTypeBitmap)
+        m_canvas->copyRect(0, 0, m_picture.width(), m_picture.height(), std::make_unique<Canvas>(m_picture.handle()).get(),
+                     0, 0, Paint::kCopySource);
+    else if (m_picture.type() == Picture::kTypeIcon)
+        m_canvas->drawImage(0, 0, m_picture.iconImage());
 }
 
 void DrawingSurface::setPicture(const Picture &picture)
@@ -118,7 +118,7 @@ void DrawingSurface::setPicture(const Picture &picture)
 void DrawingSurface::release()
 {
     m_bitmap.reset();
-    m_dc->selectObject(BitmapHandle());
+    m_canvas->use(BitmapHandle());
 }
 
 bool DrawingSurface::sync() const
@@ -128,7 +128,7 @@ bool DrawingSurface::sync() const
     if (m_bitmap && size.width() == m_bitmap->width() && size.height() == m_bitmap->height() && scale == m_bitmap->scale())
         return false;
     m_bitmap = Bitmap::create(size.width(), size.height(), false, scale);
-    m_dc->selectObject(m_bitmap);
+    m_canvas->use(m_bitmap);
     clear();
     return true;
 }

@@ -8,15 +8,15 @@
 
 #include <memory>
 
-// A drawing surface: a device context over its own image, a background colour,
+// A drawing surface: a canvas over its own image, a background colour,
 // a scale mode (twips or pixels) and a picture. What is drawn stays until
 // drawn over. It is no window: a control draws into one and shows its image,
 // and its bitmap is made only when first drawn into or read.
 class DrawingSurface
 {
 public:
-    static constexpr int ScaleTwips = 1;
-    static constexpr int ScalePixels = 3;
+    static constexpr int kScaleTwips = 1;
+    static constexpr int kScalePixels = 3;
 
     DrawingSurface();
     virtual ~DrawingSurface();
@@ -28,14 +28,14 @@ public:
     int pixelWidth() const { return wantedSize().width(); }
     int pixelHeight() const { return wantedSize().height(); }
 
-    Canvas &hDC() { sync(); return *m_dc; }
-    const Canvas &hDC() const { sync(); return *m_dc; }
+    Canvas &canvas() { sync(); return *m_canvas; }
+    const Canvas &canvas() const { sync(); return *m_canvas; }
 
     // Colour value; system colours are resolved when drawn.
     qint64 backColor() const { return m_backColor; }
     void setBackColor(qint64 colour);
     int scaleMode() const { return m_scaleMode; }
-    void setScaleMode(int mode) { m_scaleMode = mode == ScalePixels ? ScalePixels : ScaleTwips; }
+    void setScaleMode(int mode) { m_scaleMode = mode == kScalePixels ? kScalePixels : kScaleTwips; }
     // Inner size in the scale mode's units.
     double scaleWidth() const;
     double scaleHeight() const;
@@ -82,8 +82,8 @@ private:
     QSize m_size{1, 1};
     int m_scale = 1;
     mutable BitmapHandle m_bitmap;
-    std::unique_ptr<Canvas> m_dc;
+    std::unique_ptr<Canvas> m_canvas;
     qint64 m_backColor = SystemColors::kButtonFace;
-    int m_scaleMode = ScaleTwips;
+    int m_scaleMode = kScaleTwips;
     Picture m_picture;
 };

@@ -50,10 +50,10 @@ QColor toQColor(Paint::PackedRgb c)
 
 DrawnButton::DrawnButton(QWidget *parent) : DrawnControl(parent)
 {
-    m_picContainer = new PictureBox(this);
-    m_picContainer->setObjectName(QStringLiteral("picContainer"));
+    m_container = new PictureBox(this);
+    m_container->setObjectName(QStringLiteral("picContainer"));
     // The surface shows; the button itself takes the mouse, keys and focus for it.
-    m_picContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_container->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_shapeSelected = new FocusFrame(this);
     m_shapeSelected->setObjectName(QStringLiteral("ShapeSelected"));
     applyFontToSurface();
@@ -103,9 +103,9 @@ void DrawnButton::paintHandling()
         m_toolTipText = toolTip();
 }
 
-void DrawnButton::redrawButton(bool bPressed)
+void DrawnButton::redrawButton(bool pressed)
 {
-    PictureBox &surface = *m_picContainer;
+    PictureBox &surface = *m_container;
     surface.setPicture(Picture());
     surface.setBackColor(backColor());
     switch (m_backgroundStyle) {
@@ -124,42 +124,42 @@ void DrawnButton::redrawButton(bool bPressed)
     default:
         break;
     }
-    drawButtonBorder(bPressed);
-    drawButtonCaption(bPressed);
+    drawButtonBorder(pressed);
+    drawButtonCaption(pressed);
     surface.update();
 }
 
-void DrawnButton::drawButtonBorder(bool bPressed)
+void DrawnButton::drawButtonBorder(bool pressed)
 {
     if (m_borderStyle == 0)
         return;
-    PictureBox &surface = *m_picContainer;
-    Canvas &dc = surface.hDC();
+    PictureBox &surface = *m_container;
+    Canvas &canvas = surface.canvas();
     const int R = Twips::roundHalfEven((surface.scaleWidth() - 15) / Twips::perPixelX());
     const int B = Twips::roundHalfEven((surface.scaleHeight() - 15) / Twips::perPixelX());
-    auto pen = [&dc](qint64 colour) { dc.selectObject(Paint::Pen{Paint::PS_SOLID, 1, SystemColors::translateColor(colour)}); };
-    auto colourAt = [&dc](int x, int y) { return static_cast<qint64>(dc.getPixel(x, y)); };
+    auto pen = [&canvas](qint64 colour) { canvas.use(Paint::Pen{Paint::kSolidPen, 1, SystemColors::translateColor(colour)}); };
+    auto colourAt = [&canvas](int x, int y) { return static_cast<qint64>(canvas.pixel(x, y)); };
     const bool plain = plainLook();
 
     if (m_figure == 0) {
-        pen(plain ? (bPressed ? SystemColors::kDarkShadow : SystemColors::kButtonHighlight) : blendColors(colourAt(0, 0), 0xFFFFFF));
-        dc.moveToEx(0, B);
-        dc.lineTo(0, 0);
-        dc.lineTo(R, 0);
-        if (bPressed) {
+        pen(plain ? (pressed ? SystemColors::kDarkShadow : SystemColors::kButtonHighlight) : blendColors(colourAt(0, 0), 0xFFFFFF));
+        canvas.moveTo(0, B);
+        canvas.lineTo(0, 0);
+        canvas.lineTo(R, 0);
+        if (pressed) {
             pen(plain ? SystemColors::kButtonShadow : blendColors(colourAt(1, 1), 0xC0C0C0));
-            dc.moveToEx(1, B - 1);
-            dc.lineTo(1, 1);
-            dc.lineTo(R, 1);
+            canvas.moveTo(1, B - 1);
+            canvas.lineTo(1, 1);
+            canvas.lineTo(R, 1);
         }
         pen(plain ? SystemColors::kDarkShadow : blendColors(colourAt(R, B), 0));
-        dc.lineTo(R, B);
-        dc.moveToEx(0, B);
-        dc.lineTo(R + 1, B);
+        canvas.lineTo(R, B);
+        canvas.moveTo(0, B);
+        canvas.lineTo(R + 1, B);
         pen(plain ? SystemColors::kButtonShadow : blendColors(colourAt(R - 1, B - 1), 0x080808));
-        dc.moveToEx(1, B - 1);
-        dc.lineTo(R - 1, B - 1);
-        dc.lineTo(R - 1, 1);
+        canvas.moveTo(1, B - 1);
+        canvas.lineTo(R - 1, B - 1);
+        canvas.lineTo(R - 1, 1);
         return;
     }
     if (m_figure != 1 && m_figure != 7)
@@ -177,23 +177,23 @@ void DrawnButton::drawButtonBorder(bool bPressed)
                 colour = blendColors(colourAt(tx, ty), 0);
         }
         pen(colour);
-        dc.moveToEx(Twips::roundHalfEven(from.x / Twips::perPixelX()), Twips::roundHalfEven(from.y / Twips::perPixelX()));
-        dc.lineTo(tx, ty);
+        canvas.moveTo(Twips::roundHalfEven(from.x / Twips::perPixelX()), Twips::roundHalfEven(from.y / Twips::perPixelX()));
+        canvas.lineTo(tx, ty);
     }
 }
 
 void DrawnButton::drawCaptionAreaFrame(double x, double y, double w, double h)
 {
-    Canvas &dc = m_picContainer->hDC();
+    Canvas &canvas = m_container->canvas();
     const int left = Twips::roundHalfEven(x / Twips::perPixelX()), top = Twips::roundHalfEven(y / Twips::perPixelY());
     Paint::Rect r{left, top, left + Twips::roundHalfEven(w / Twips::perPixelX()),
                 top + Twips::roundHalfEven(h / Twips::perPixelY())};
     Paint::Rect edge = r;
-    dc.drawEdge(&edge, Paint::BDR_RAISEDOUTER, Paint::BF_RECT);
-    dc.fillRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2}, Paint::Brush{0xC0FFFF});
+    canvas.drawEdge(&edge, Paint::kRaisedOuter, Paint::kAllSides);
+    canvas.fillRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2}, Paint::Brush{0xC0FFFF});
 }
 
-void DrawnButton::drawButtonCaption(bool bPressed)
+void DrawnButton::drawButtonCaption(bool pressed)
 {
     if (caption().isEmpty() && !m_captionAreaVisible)
         return;
@@ -204,7 +204,7 @@ void DrawnButton::drawButtonCaption(bool bPressed)
     request.caption = caption();
     request.font = &keptFont();
     request.ink = SystemColors::translateColor(ink);
-    request.pressed = bPressed;
+    request.pressed = pressed;
     request.areaActivated = m_captionAreaActivated;
     request.areaLeft = m_captionAreaLeft;
     request.areaTop = m_captionAreaTop;
@@ -214,7 +214,7 @@ void DrawnButton::drawButtonCaption(bool bPressed)
         if (m_captionAreaVisible)
             drawCaptionAreaFrame(x, y, w, h);
     };
-    drawControlCaption(*m_picContainer, request, m_captionLayout);
+    drawControlCaption(*m_container, request, m_captionLayout);
 }
 
 void DrawnButton::updateAccessKeys()
@@ -255,21 +255,21 @@ void DrawnButton::showStatePicture(Look look)
     if (picture->isNull())
         return;
     fitTemp(*picture);
-    paintStatePicture(*m_picContainer, m_temp, m_maskColor, m_borderStyle != 0, m_pictureAlignment, m_useMaskColor);
+    paintStatePicture(*m_container, m_temp, m_maskColor, m_borderStyle != 0, m_pictureAlignment, m_useMaskColor);
     m_temp.setPicture(Picture());
-    m_picContainer->update();
+    m_container->update();
 }
 
 QImage DrawnButton::image() const
 {
-    return m_picContainer->toImage();
+    return m_container->toImage();
 }
 
 void DrawnButton::refresh()
 {
     m_lockAppearance = false;
     paintHandling();
-    m_picContainer->update();
+    m_container->update();
 }
 
 void DrawnButton::buildButtonRegion()
@@ -342,7 +342,7 @@ void DrawnButton::loadBackgroundPicture()
 void DrawnButton::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_picContainer->setGeometry(rect());
+    m_container->setGeometry(rect());
     if (m_tempBackground.pixelWidth() != width() || m_tempBackground.pixelHeight() != height()) {
         m_tempBackground.setSize(size(), Paint::scaleForRatio(devicePixelRatioF()));
         m_tempBackground.cls();
@@ -370,13 +370,13 @@ void DrawnButton::focusInEvent(QFocusEvent *event)
         m_shapeSelected->hide();
         return;
     }
-    const Canvas &dc = m_picContainer->hDC();
+    const Canvas &canvas = m_container->canvas();
     if (m_backgroundStyle == 0) {
-        m_focusFrameColor = backColor() == SystemColors::kButtonFace ? SystemColors::kButtonShadow : blendColors(dc.getTextColor(), backColor());
+        m_focusFrameColor = backColor() == SystemColors::kButtonFace ? SystemColors::kButtonShadow : blendColors(canvas.textColor(), backColor());
     } else {
         const QRect f = m_shapeSelected->geometry();
-        m_focusFrameColor = blendColors(blendColors(dc.getPixel(f.right(), f.bottom()), dc.getPixel(f.left(), f.top())),
-                                        dc.getTextColor());
+        m_focusFrameColor = blendColors(blendColors(canvas.pixel(f.right(), f.bottom()), canvas.pixel(f.left(), f.top())),
+                                        canvas.textColor());
     }
     static_cast<FocusFrame *>(m_shapeSelected)->colour = toQColor(SystemColors::translateColor(m_focusFrameColor));
     m_shapeSelected->show();

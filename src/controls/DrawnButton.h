@@ -108,8 +108,6 @@ public:
     void setUseMaskColor(bool on);
     bool value() const { return m_value; }
     void setValue(bool on) { m_value = on; }
-    // The surface everything is drawn on.
-    PictureBox &hDC() { return *m_picContainer; }
     // The colour the focus frame shows in, while it is shown.
     bool focusFrameShown() const;
     qint64 focusFrameColor() const { return m_focusFrameColor; }
@@ -121,7 +119,7 @@ public:
     void performClick();
     bool pressable() const override { return isEnabled(); }
     void press() override { performClick(); }
-    void redrawButton(bool bPressed);
+    void redrawButton(bool pressed);
     // What the button shows now.
     QImage image() const;
 
@@ -159,8 +157,8 @@ private:
     void commonChanged(Common which) override;
 
     void paintHandling();
-    void drawButtonBorder(bool bPressed);
-    void drawButtonCaption(bool bPressed);
+    void drawButtonBorder(bool pressed);
+    void drawButtonCaption(bool pressed);
     void drawCaptionAreaFrame(double x, double y, double w, double h);
     void buildButtonRegion();
     void loadBackgroundPicture();
@@ -176,7 +174,7 @@ private:
     bool plainLook() const;
     void applyFontToSurface();
 
-    PictureBox *m_picContainer = nullptr;
+    PictureBox *m_container = nullptr;
     DrawingSurface m_temp;            // a state or background picture on its own
     DrawingSurface m_tempBackground;  // the background picture tiled over the button
     QWidget *m_shapeSelected = nullptr;

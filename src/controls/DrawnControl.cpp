@@ -21,22 +21,22 @@ void DrawnControl::applyPointer()
 
 void DrawnControl::setAppearance(int value)
 {
-    changeProperty(Fields::appearance, value);
+    changeProperty(Fields::kAppearance, value);
 }
 
 void DrawnControl::setBackColor(qint64 colour)
 {
-    changeProperty(Fields::backColor, colour);
+    changeProperty(Fields::kBackColor, colour);
 }
 
 void DrawnControl::setCaption(const QString &caption)
 {
-    changeProperty(Fields::caption, caption);
+    changeProperty(Fields::kCaption, caption);
 }
 
 void DrawnControl::setControlFont(const QFont &font)
 {
-    changeProperty(Fields::font, font);
+    changeProperty(Fields::kFont, font);
 }
 
 QVariant DrawnControl::hostFont(const DrawnControl &control)
@@ -46,17 +46,17 @@ QVariant DrawnControl::hostFont(const DrawnControl &control)
 
 void DrawnControl::setMouseIcon(const QPixmap &icon)
 {
-    changeProperty(Fields::mouseIcon, icon);
+    changeProperty(Fields::kMouseIcon, icon);
 }
 
 void DrawnControl::setMousePointer(int pointer)
 {
-    changeProperty(Fields::mousePointer, pointer);
+    changeProperty(Fields::kMousePointer, pointer);
 }
 
 void DrawnControl::setDropMode(int mode)
 {
-    changeProperty(Fields::dropMode, mode);
+    changeProperty(Fields::kDropMode, mode);
 }
 
 void DrawnControl::startDrag()

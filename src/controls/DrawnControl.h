@@ -50,7 +50,7 @@ public:
 
 signals:
     void click();
-    void dblClick();
+    void doubleClicked();
     void keyDown(int &keyCode, int &shift);
     void keyPress(int &keyAscii);
     void keyUp(int &keyCode, int &shift);
@@ -119,21 +119,21 @@ private:
 struct DrawnControl::Fields
 {
     using C = DrawnControl;
-    static constexpr auto appearance = ControlProperty<C, int>{
+    static constexpr auto kAppearance = ControlProperty<C, int>{
         "Appearance", MemberOf<&C::m_appearance>::get, MemberOf<&C::m_appearance>::keep,
         [](C &c) { c.commonChanged(Common::Appearance); }, [](const C &c, const int &v) { return c.acceptsAppearance(v); }};
-    static constexpr auto backColor =
+    static constexpr auto kBackColor =
         memberProperty<&C::m_backColor>("BackColor", [](C &c) { c.commonChanged(Common::BackColor); });
-    static constexpr auto caption = memberProperty<&C::m_caption>("Caption", [](C &c) { c.commonChanged(Common::Caption); });
-    static constexpr auto font = memberProperty<&C::m_font>("Font", [](C &c) { c.commonChanged(Common::Font); });
-    static constexpr auto mouseIcon = memberProperty<&C::m_mouseIcon>("MouseIcon", [](C &c) {
+    static constexpr auto kCaption = memberProperty<&C::m_caption>("Caption", [](C &c) { c.commonChanged(Common::Caption); });
+    static constexpr auto kFont = memberProperty<&C::m_font>("Font", [](C &c) { c.commonChanged(Common::Font); });
+    static constexpr auto kMouseIcon = memberProperty<&C::m_mouseIcon>("MouseIcon", [](C &c) {
         if (c.m_mousePointer == 99)
             c.applyPointer();
     });
-    static constexpr auto mousePointer = ControlProperty<C, int>{
+    static constexpr auto kMousePointer = ControlProperty<C, int>{
         "MousePointer", MemberOf<&C::m_mousePointer>::get,
         [](C &c, const int &v) { c.m_mousePointer = static_cast<qint16>(v); }, [](C &c) { c.applyPointer(); }};
-    static constexpr auto dropMode = ControlProperty<C, int>{"OLEDropMode", MemberOf<&C::m_dropMode>::get,
+    static constexpr auto kDropMode = ControlProperty<C, int>{"OLEDropMode", MemberOf<&C::m_dropMode>::get,
                                                       [](C &c, const int &v) { c.m_dropMode = static_cast<qint16>(v); },
                                                       [](C &c) {
                                                           if (c.takesDropsItself())

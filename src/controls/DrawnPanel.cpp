@@ -84,21 +84,21 @@ void DrawnPanel::paintEvent(QPaintEvent *)
 
 // ------------------------------------------------------------ drawing
 
-void DrawnPanel::redrawPanel(bool bPressed, bool bFocus)
+void DrawnPanel::redrawPanel(bool pressed, bool focused)
 {
-    drawPanel(true, bPressed, bFocus);
+    drawPanel(true, pressed, focused);
     update();
 }
 
-void DrawnPanel::repaintPanel(bool bFocus)
+void DrawnPanel::repaintPanel(bool focused)
 {
-    drawPanel(false, false, bFocus);
+    drawPanel(false, false, focused);
     update();
 }
 
 // Draws the panel into its buffer and takes the image to show; asks for no
 // paint, so that a paint can call it.
-void DrawnPanel::drawPanel(bool full, bool bPressed, bool bFocus)
+void DrawnPanel::drawPanel(bool full, bool pressed, bool focused)
 {
     m_pending = Pending::None;
     clearBuffer();
@@ -109,9 +109,9 @@ void DrawnPanel::drawPanel(bool full, bool bPressed, bool bFocus)
     }
     paintGradientBackground();
     drawPanelPicture();
-    drawPanelBorder(bPressed);
-    drawCaption(bPressed);
-    if (bFocus)
+    drawPanelBorder(pressed);
+    drawCaption(pressed);
+    if (focused)
         drawFocusFrame();
     applyTransparency();
     copyBufferToControl();
@@ -148,15 +148,15 @@ void DrawnPanel::colouriseFromContainer()
     QWidget *container = parentWidget();
     Paint::PackedRgb fore = 0, back = 0;
     if (auto *surface = qobject_cast<PictureBox *>(container)) {
-        fore = m_borders.getColorValueByDc(surface->hDC(), 1);
-        back = m_borders.getColorValueByDc(surface->hDC(), 0);
+        fore = m_borders.canvasColor(surface->canvas(), 1);
+        back = m_borders.canvasColor(surface->canvas(), 0);
     } else if (container) {
         fore = m_borders.getColorValue(container, 1);
         back = m_borders.getColorValue(container, 0);
     } else {
         return;
     }
-    m_background.hDC().setTextColor(fore);
+    m_background.canvas().setTextColor(fore);
     m_gradientColor1 = m_borders.darkenColor(back, 0);
     m_gradientColor2 = m_borders.lightenColor(back, 0);
     m_borderColor = back;
@@ -189,7 +189,7 @@ void DrawnPanel::paintGradientBackground()
         return;
     const int w = Twips::roundHalfEven(m_background.scaleWidth() / Twips::perPixelX());
     const int h = Twips::roundHalfEven(m_background.scaleHeight() / Twips::perPixelX());
-    m_borders.paintTransparentStdPic(m_background.hDC(), 0, 0, w, h, m_cachedGradient, 0, 0, backColor());
+    m_borders.drawTransparentPicture(m_background.canvas(), 0, 0, w, h, m_cachedGradient, 0, 0, backColor());
 }
 
 void DrawnPanel::drawPanelPicture()
@@ -197,14 +197,14 @@ void DrawnPanel::drawPanelPicture()
     if (m_style != 2 || m_picture.isNull())
         return;
     if (m_autoSize == 1)
-        m_borders.paintStretchedStdPic(m_background.hDC(), 0, 0, width(), height(), m_picture, 0, 0,
+        m_borders.drawStretchedPicture(m_background.canvas(), 0, 0, width(), height(), m_picture, 0, 0,
                                        m_picture.width(), m_picture.height(), backColor());
     else
-        m_borders.paintTransparentStdPic(m_background.hDC(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
+        m_borders.drawTransparentPicture(m_background.canvas(), 0, 0, m_picture.width(), m_picture.height(), m_picture,
                                          0, 0, backColor());
 }
 
-void DrawnPanel::drawPanelBorder(bool bPressed)
+void DrawnPanel::drawPanelBorder(bool pressed)
 {
     if (m_useClassicBorders) {
         m_borders.drawRectangleClassicBorder(m_background, appearance(), 0, 0, m_clientRight, m_clientBottom,
@@ -214,7 +214,7 @@ void DrawnPanel::drawPanelBorder(bool bPressed)
     if (appearance() == 0)
         return;
     int drawn = appearance();
-    if (m_controlStyle == 1 && bPressed)
+    if (m_controlStyle == 1 && pressed)
         drawn = kPressedAppearance[drawn];
     qint64 noFill = 0;
     m_borders.drawRectangleGraphicBorder(m_background, drawn, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
@@ -225,13 +225,13 @@ void DrawnPanel::drawFocusFrame()
 {
     // A white ring around a black one: on any colour, dark or light, one of them stands out.
     const int t = m_borders.getBorderThickness(appearance(), m_bevelWidth) + 1;
-    Canvas &dc = m_background.hDC();
-    auto ring = [&dc](int left, int top, int right, int bottom, Paint::PackedRgb colour) {
+    Canvas &canvas = m_background.canvas();
+    auto ring = [&canvas](int left, int top, int right, int bottom, Paint::PackedRgb colour) {
         const Paint::Brush brush{colour, false};
-        dc.fillRect({left, top, right, top + 1}, brush);
-        dc.fillRect({left, bottom - 1, right, bottom}, brush);
-        dc.fillRect({left, top, left + 1, bottom}, brush);
-        dc.fillRect({right - 1, top, right, bottom}, brush);
+        canvas.fillRect({left, top, right, top + 1}, brush);
+        canvas.fillRect({left, bottom - 1, right, bottom}, brush);
+        canvas.fillRect({left, top, left + 1, bottom}, brush);
+        canvas.fillRect({right - 1, top, right, bottom}, brush);
     };
     ring(t, t, m_clientRight - t, m_clientBottom - t, 0xFFFFFF);
     ring(t + 1, t + 1, m_clientRight - t - 1, m_clientBottom - t - 1, 0x000000);
@@ -262,13 +262,13 @@ void DrawnPanel::accessKeyPressed()
         emit click();
 }
 
-void DrawnPanel::drawCaption(bool bPressed)
+void DrawnPanel::drawCaption(bool pressed)
 {
     CaptionRequest request;
     request.caption = caption();
     request.font = &keptFont();  // an upwards caption's font change stays in the panel's font
     request.ink = SystemColors::translateColor(m_foreColor);
-    request.pressed = bPressed;
+    request.pressed = pressed;
     request.areaActivated = m_captionAreaActivated;
     request.literal = !m_useMnemonic;
     request.ellipsis = m_wordEllipsis;

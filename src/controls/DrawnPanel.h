@@ -25,7 +25,7 @@ class QMimeData;
 // transparent background, a classic or blending border and a centred caption
 // with an access key. It acts as a panel, a push button or a frame, and in
 // colourise mode takes its colours from its container. Everything is drawn
-// into the off-screen buffer picBackground (twips) and shown from there.
+// into the off-screen buffer m_background (twips) and shown from there.
 // Lengths are twips; colours are colour values (0x800000nn a system colour).
 class DrawnPanel : public DrawnControl
 {
@@ -114,8 +114,6 @@ public:
     void setStyleNumber(int value);
     bool useClassicBorders() const { return m_useClassicBorders; }
     void setUseClassicBorders(bool on);
-    // The buffer the panel is drawn into, standing in for its device context.
-    DrawingSurface &hDC() { return m_background; }
 
     // ---- methods
     void refresh() { redrawPanel(false, false); }
@@ -125,8 +123,8 @@ public:
     void press() override;
 
     // The two redraws; both end by showing the buffer.
-    void redrawPanel(bool bPressed, bool bFocus);
-    void repaintPanel(bool bFocus);
+    void redrawPanel(bool pressed, bool focused);
+    void repaintPanel(bool focused);
     // What the panel shows now (drawn first when a redraw is pending).
     QImage image();
 
@@ -165,16 +163,16 @@ private:
     void requestRedraw(Pending kind);
     void flushRedraw();
 
-    void drawPanel(bool full, bool bPressed, bool bFocus);
+    void drawPanel(bool full, bool pressed, bool focused);
     void clearBuffer();
     void computeBorderShades();
     void colouriseFromContainer();
     void buildGradientBackground();
     void paintGradientBackground();
     void drawPanelPicture();
-    void drawPanelBorder(bool bPressed);
+    void drawPanelBorder(bool pressed);
     void drawFocusFrame();
-    void drawCaption(bool bPressed);
+    void drawCaption(bool pressed);
     void fillCaptionArea(double x, double y, double w, double h);
     void applyTransparency();
     void copyBufferToControl();

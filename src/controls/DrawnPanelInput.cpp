@@ -23,7 +23,7 @@ void DrawnPanel::keyPressEvent(QKeyEvent *event)
 {
     int keyCode = keyCodeOf(event->key());
     int shift = shiftOf(event->modifiers());
-    if (m_controlStyle == 1 && keyCode == KeyCode::Enter) {
+    if (m_controlStyle == 1 && keyCode == KeyCode::kEnter) {
         // Enter presses the button: its look and a click, but no KeyDown.
         m_pressed = true;
         redrawPanel(true, true);
@@ -45,7 +45,7 @@ void DrawnPanel::keyReleaseEvent(QKeyEvent *event)
 {
     int keyCode = keyCodeOf(event->key());
     int shift = shiftOf(event->modifiers());
-    if (m_controlStyle == 1 && keyCode == KeyCode::Enter) {
+    if (m_controlStyle == 1 && keyCode == KeyCode::kEnter) {
         m_pressed = false;
         redrawPanel(false, true);
     }
@@ -103,5 +103,5 @@ void DrawnPanel::mouseDoubleClickEvent(QMouseEvent *event)
     // The second click of a double-click is no second press: a folder opens once.
     event->accept();
     m_afterDoubleClick = true;
-    emit dblClick();
+    emit doubleClicked();
 }

@@ -20,16 +20,16 @@ int buttonsOf(Qt::MouseButtons buttons);
 int keyCodeOf(int key);
 // The key codes handlers compare with, named once here (letters and digits are their own characters).
 namespace KeyCode {
-inline constexpr int Enter = 13;
-inline constexpr int Space = 32;
-inline constexpr int PageUp = 33;
-inline constexpr int PageDown = 34;
-inline constexpr int End = 35;
-inline constexpr int Home = 36;
-inline constexpr int Left = 37;
-inline constexpr int Up = 38;
-inline constexpr int Right = 39;
-inline constexpr int Down = 40;
+inline constexpr int kEnter = 13;
+inline constexpr int kSpace = 32;
+inline constexpr int kPageUp = 33;
+inline constexpr int kPageDown = 34;
+inline constexpr int kEnd = 35;
+inline constexpr int kHome = 36;
+inline constexpr int kLeft = 37;
+inline constexpr int kUp = 38;
+inline constexpr int kRight = 39;
+inline constexpr int kDown = 40;
 }
 // A control's mouse pointer by its number (0 default, 1 arrow, 2 cross,
 // 3 I-beam, 11 hourglass, 99 the control's own icon).

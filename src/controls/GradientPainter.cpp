@@ -52,7 +52,7 @@ void GradientPainter::setRepetitions(double repetitions)
 
 bool GradientPainter::draw(DrawingSurface &surface, int left, int top, int right, int bottom)
 {
-    Canvas &dc = surface.hDC();
+    Canvas &canvas = surface.canvas();
     int l = 0, t = 0, r = surface.pixelWidth(), b = surface.pixelHeight();
     if (left > 0)
         l = left;
@@ -64,7 +64,7 @@ bool GradientPainter::draw(DrawingSurface &surface, int left, int top, int right
         b = bottom;
     bool result = false;
     if (r > 1 && b > 1)
-        result = renderGradient(dc, l, t, r, b) > 0;
+        result = renderGradient(canvas, l, t, r, b) > 0;
     // A window showing the surface repaints once, when the whole gradient is drawn.
     surface.changed();
     return result;
@@ -123,7 +123,7 @@ QVector<Paint::Point> gradientLines(double angle, int right, int bottom)
 }
 }
 
-int GradientPainter::renderGradient(Canvas &dc, int /*left*/, int /*top*/, int right, int bottom)
+int GradientPainter::renderGradient(Canvas &canvas, int /*left*/, int /*top*/, int right, int bottom)
 {
     const QVector<Paint::Point> points = gradientLines(m_angle, right, bottom);
     const int n = static_cast<int>(points.size());
@@ -134,11 +134,11 @@ int GradientPainter::renderGradient(Canvas &dc, int /*left*/, int /*top*/, int r
     if (buildGradientPalette(m_color1, m_color2, count, m_repetitions, table) == 0)
         return 0;
 
-    const Paint::Pen oldPen = dc.pen();
+    const Paint::Pen oldPen = canvas.pen();
     auto usePen = [&](int index) {
         if (index < 0 || index >= table.size())
             return false;
-        dc.selectObject(Paint::Pen{Paint::PS_SOLID, 1, table[index]});
+        canvas.use(Paint::Pen{Paint::kSolidPen, 1, table[index]});
         return true;
     };
     auto lastColour = [&] {
@@ -154,11 +154,11 @@ int GradientPainter::renderGradient(Canvas &dc, int /*left*/, int /*top*/, int r
         int i = 0;
         for (; i <= n - 2; i += 2) {
             if (!usePen(i / 2)) {
-                dc.selectObject(oldPen);
+                canvas.use(oldPen);
                 return 0;
             }
-            dc.moveToEx(points[i].x, points[i].y);
-            dc.lineTo(points[i + 1].x, points[i + 1].y);
+            canvas.moveTo(points[i].x, points[i].y);
+            canvas.lineTo(points[i + 1].x, points[i + 1].y);
         }
         result = i;
         break;
@@ -170,11 +170,11 @@ int GradientPainter::renderGradient(Canvas &dc, int /*left*/, int /*top*/, int r
         for (int i = 0; i < m; ++i) {
             if (!usePen(i * s))
                 break;
-            dc.ellipse(i - rr, i - rr, right + rr - i, bottom + rr - i);
-            dc.ellipse(i - rr + 1, i - rr, right + rr - i - 1, bottom + rr - i);
-            dc.ellipse(i - rr + 1, i - rr + 1, right + rr - i, bottom + rr - i);
-            dc.ellipse(i - rr, i - rr + 1, right + rr - i, bottom + rr - i - 1);
-            dc.ellipse(i - rr, i - rr, right + rr - i - 1, bottom + rr - i - 1);
+            canvas.drawEllipse(i - rr, i - rr, right + rr - i, bottom + rr - i);
+            canvas.drawEllipse(i - rr + 1, i - rr, right + rr - i - 1, bottom + rr - i);
+            canvas.drawEllipse(i - rr + 1, i - rr + 1, right + rr - i, bottom + rr - i);
+            canvas.drawEllipse(i - rr, i - rr + 1, right + rr - i, bottom + rr - i - 1);
+            canvas.drawEllipse(i - rr, i - rr, right + rr - i - 1, bottom + rr - i - 1);
         }
         break;
     }
@@ -185,14 +185,14 @@ int GradientPainter::renderGradient(Canvas &dc, int /*left*/, int /*top*/, int r
         for (int i = 0; i <= Twips::roundHalfEven(half); ++i) {
             if (!usePen(i * s))
                 break;
-            dc.rectangle(i, i, right - i, bottom - i);
+            canvas.drawRectangle(i, i, right - i, bottom - i);
         }
         break;
     }
     default:
         break;
     }
-    dc.selectObject(oldPen);
+    canvas.use(oldPen);
     return result;
 }
 
@@ -277,13 +277,13 @@ GradientPainter::HSLColor GradientPainter::rgbToHsl(Paint::PackedRgb colour)
         return hsl;
     }
     hsl.saturation = hsl.luminance <= 127.5 ? d * 255 / s : d * 255 / (510 - s);
-    const double eR = ((mx - r) * 255 / d) / 6, eG = ((mx - g) * 255 / d) / 6, eB = ((mx - b) * 255 / d) / 6;
+    const double deltaR = ((mx - r) * 255 / d) / 6, deltaG = ((mx - g) * 255 / d) / 6, deltaB = ((mx - b) * 255 / d) / 6;
     if (mx == r)
-        hsl.hue = eB - eG;
+        hsl.hue = deltaB - deltaG;
     else if (mx == g)
-        hsl.hue = 85 + eR - eB;
+        hsl.hue = 85 + deltaR - deltaB;
     else
-        hsl.hue = 170 + eG - eR;
+        hsl.hue = 170 + deltaG - deltaR;
     if (hsl.hue < 0)
         hsl.hue += 255;
     return hsl;

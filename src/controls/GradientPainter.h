@@ -44,7 +44,7 @@ public:
     bool draw(DrawingSurface &surface, int left = 0, int top = 0, int right = 0, int bottom = 0);
 
     // The drawing itself; the number of line points used, 0 on failure.
-    int renderGradient(Canvas &dc, int left, int top, int right, int bottom);
+    int renderGradient(Canvas &canvas, int left, int top, int right, int bottom);
     // Fills table (indexes 0 .. 2 count); returns the count used, 0 when the table cannot hold the runs.
     int buildGradientPalette(qint64 color1, qint64 color2, int count, double repetitions, QVector<Paint::PackedRgb> &table) const;
 

@@ -26,9 +26,9 @@
 
 namespace {
 const QString kProgIdPrefix = QStringLiteral("Qt.");
-constexpr int kVbShift = 1;
-constexpr int kVbCtrl = 2;
-constexpr int kVbAlt = 4;
+constexpr int kShiftDown = 1;
+constexpr int kCtrlDown = 2;
+constexpr int kAltDown = 4;
 constexpr int kErrInvalidClass = 711;
 
 
@@ -86,34 +86,34 @@ QString NoteTextEdit::toInternalText(const QString &text)
 
 NoteTextEdit::NoteTextEdit(QWidget *parent) : DrawnControl(parent)
 {
-    m_txtMultiline = new QPlainTextEdit(this);
-    m_txtMultiline->setObjectName(QStringLiteral("txtMultiline"));
+    m_multilineEdit = new QPlainTextEdit(this);
+    m_multilineEdit->setObjectName(QStringLiteral("txtMultiline"));
     // Both scroll bars are in its design: lines are not wrapped.
-    m_txtMultiline->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_multilineEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     // A thin margin, so one line fits a field of one line's height without a scroll bar.
-    m_txtMultiline->document()->setDocumentMargin(1);
-    m_txtMultiline->document()->clearUndoRedoStacks();  // a fresh field has nothing to undo
-    m_txtNormal = new QLineEdit(this);
-    m_txtNormal->setObjectName(QStringLiteral("txtNormal"));
-    m_txtNormal->hide();
-    m_lblCaption = new QLabel(this);
-    m_lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    m_lblCaption->hide();
+    m_multilineEdit->document()->setDocumentMargin(1);
+    m_multilineEdit->document()->clearUndoRedoStacks();  // a fresh field has nothing to undo
+    m_normalEdit = new QLineEdit(this);
+    m_normalEdit->setObjectName(QStringLiteral("txtNormal"));
+    m_normalEdit->hide();
+    m_captionLabel = new QLabel(this);
+    m_captionLabel->setObjectName(QStringLiteral("lblCaption"));
+    m_captionLabel->hide();
 
-    for (QObject *part : {static_cast<QObject *>(m_txtMultiline), static_cast<QObject *>(m_txtMultiline->viewport()),
-                          static_cast<QObject *>(m_txtNormal), static_cast<QObject *>(m_lblCaption)})
+    for (QObject *part : {static_cast<QObject *>(m_multilineEdit), static_cast<QObject *>(m_multilineEdit->viewport()),
+                          static_cast<QObject *>(m_normalEdit), static_cast<QObject *>(m_captionLabel)})
         part->installEventFilter(this);
-    connect(m_txtMultiline->document(), &QTextDocument::contentsChange, this,
+    connect(m_multilineEdit->document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { countSeparators(position, added); });
-    connect(m_txtMultiline, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_multilineEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (m_activeIsMulti)
             onTextChanged();
     });
-    connect(m_txtNormal, &QLineEdit::textChanged, this, [this] {
+    connect(m_normalEdit, &QLineEdit::textChanged, this, [this] {
         if (!m_activeIsMulti)
             onTextChanged();
     });
-    setFocusProxy(m_txtMultiline);
+    setFocusProxy(m_multilineEdit);
     setFocusPolicy(Qt::StrongFocus);
     applyDesignedValues(*this, properties());
     applyColours();
@@ -131,7 +131,7 @@ NoteTextEdit::~NoteTextEdit()
 
 QWidget *NoteTextEdit::activeEdit() const
 {
-    return m_activeIsMulti ? static_cast<QWidget *>(m_txtMultiline) : static_cast<QWidget *>(m_txtNormal);
+    return m_activeIsMulti ? static_cast<QWidget *>(m_multilineEdit) : static_cast<QWidget *>(m_normalEdit);
 }
 
 // ------------------------------------------------------------ layout
@@ -145,22 +145,22 @@ void NoteTextEdit::resizeEvent(QResizeEvent *event)
 
 void NoteTextEdit::arrangeControls()
 {
-    const QString caption = m_lblCaption->text().trimmed();
+    const QString caption = m_captionLabel->text().trimmed();
     const bool labelled = !caption.isEmpty();
-    m_lblCaption->adjustSize();
+    m_captionLabel->adjustSize();
     const double tpx = Twips::perPixelX();
     const double tpy = Twips::perPixelY();
     const double innerWidth = width() * tpx;
     const double innerHeight = height() * tpy;
-    const double labelWidth = m_lblCaption->width() * tpx;
-    const double labelHeight = m_lblCaption->height() * tpy;
+    const double labelWidth = m_captionLabel->width() * tpx;
+    const double labelHeight = m_captionLabel->height() * tpy;
     double left = 0;
     double top = 0;
     double editWidth = innerWidth;
     double editHeight = innerHeight;
     if (m_captionAbove) {
         if (labelled)
-            m_lblCaption->move(Twips::toPixelsX(45), 0);
+            m_captionLabel->move(Twips::toPixelsX(45), 0);
         top = labelled ? labelHeight + 60 : 0;
         editHeight = innerHeight - top;
     } else {
@@ -168,9 +168,9 @@ void NoteTextEdit::arrangeControls()
             left = m_captionWidth > 0 ? m_captionWidth : labelWidth + 120;
         editWidth = innerWidth - left;
         if (labelled)
-            m_lblCaption->move(0, Twips::toPixelsY(45));
+            m_captionLabel->move(0, Twips::toPixelsY(45));
     }
-    m_lblCaption->setVisible(labelled);
+    m_captionLabel->setVisible(labelled);
     activeEdit()->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), std::max(0, Twips::toPixelsX(editWidth)),
                               std::max(0, Twips::toPixelsY(editHeight)));
 }
@@ -179,8 +179,8 @@ void NoteTextEdit::applyScrollPolicy()
 {
     // A bar appears only while the content does not fit, and only where allowed;
     // an empty text never needs one.
-    m_txtMultiline->setHorizontalScrollBarPolicy((m_scrollBars & 1) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    m_txtMultiline->setVerticalScrollBarPolicy((m_scrollBars & 2) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_multilineEdit->setHorizontalScrollBarPolicy((m_scrollBars & 1) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_multilineEdit->setVerticalScrollBarPolicy((m_scrollBars & 2) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void NoteTextEdit::updateScrollBars()
@@ -194,7 +194,7 @@ void NoteTextEdit::updateScrollBars()
 
 // ------------------------------------------------------------ run-time controls
 
-QWidget *NoteTextEdit::addControl(const QString &progId, const QString &name, QWidget *objContainer)
+QWidget *NoteTextEdit::addControl(const QString &progId, const QString &name, QWidget *container)
 {
     m_lastErrorNumber = 0;
     m_lastErrorDescription.clear();
@@ -204,7 +204,7 @@ QWidget *NoteTextEdit::addControl(const QString &progId, const QString &name, QW
         m_lastErrorDescription = QStringLiteral("AddControl: Invalid class string '%1'").arg(progId);
         return nullptr;
     }
-    control->setParent(objContainer ? objContainer : this);
+    control->setParent(container ? container : this);
     control->setObjectName(name);
     if (name == QLatin1String("ctlDynamicalCommandButton")) {
         m_ctlDynamicalCommandButton = qobject_cast<QPushButton *>(control);
@@ -215,18 +215,18 @@ QWidget *NoteTextEdit::addControl(const QString &progId, const QString &name, QW
     return control;
 }
 
-QWidget *NoteTextEdit::addStandardControl(int eType, QWidget *objContainer)
+QWidget *NoteTextEdit::addStandardControl(int kind, QWidget *container)
 {
-    if (eType < 1 || eType > static_cast<int>(std::size(kStandardClasses)))
+    if (kind < 1 || kind > static_cast<int>(std::size(kStandardClasses)))
         return nullptr;
-    if (eType == 2) {
+    if (kind == 2) {
         // One command button at most.
         if (m_commandButtonAdded)
             return nullptr;
         m_commandButtonAdded = true;
     }
-    const QString className = QString::fromLatin1(kStandardClasses[eType - 1]);
-    return addControl(kProgIdPrefix + className, QStringLiteral("ctlDynamical") + className, objContainer);
+    const QString className = QString::fromLatin1(kStandardClasses[kind - 1]);
+    return addControl(kProgIdPrefix + className, QStringLiteral("ctlDynamical") + className, container);
 }
 
 // ------------------------------------------------------------ design

@@ -111,9 +111,9 @@ public:
 
     // ---- methods of the control
     // A control of the class named by ProgId ("Qt." + class name) added to
-    // this control (or to objContainer); null and LastError set on failure.
-    QWidget *addControl(const QString &progId, const QString &name, QWidget *objContainer = nullptr);
-    QWidget *addStandardControl(int eType, QWidget *objContainer = nullptr);
+    // this control (or to container); null and LastError set on failure.
+    QWidget *addControl(const QString &progId, const QString &name, QWidget *container = nullptr);
+    QWidget *addStandardControl(int kind, QWidget *container = nullptr);
     int getControlsCount() const;
     // The error of the last failed AddControl: number and description.
     int lastErrorNumber() const { return m_lastErrorNumber; }
@@ -125,7 +125,7 @@ public:
     using LoadProgress = std::function<bool(qint64 done, qint64 total)>;
     // A file that is no regular file fails with EISDIR, one larger than mostBytes with EFBIG,
     // a cancelled load with ECANCELED.
-    [[nodiscard]] bool loadFile(const QString &sFilename, qint64 mostBytes = std::numeric_limits<qint64>::max(),
+    [[nodiscard]] bool loadFile(const QString &fileName, qint64 mostBytes = std::numeric_limits<qint64>::max(),
                                 const LoadProgress &progress = {});
     // 0, or the negated error number (-76 path not found, -70 permission denied, -61 disk full, -75 other).
     [[nodiscard]] int saveTextFile(const QString &filename, const QString &text = QString());
@@ -166,11 +166,11 @@ public:
         bool printPageNumber = false;
     };
     // Prints the whole text between the margins (converted in place to twips
-    // when eValueUnit is 1440 or 567), header in the first line of every page,
+    // when unit is 1440 or 567), header in the first line of every page,
     // page labels from the second page on when asked. False for an empty text,
     // which leaves the printer untouched.
     bool printText(Printer &printer, float &marginLeft, float &marginTop, float &marginRight, float &marginBottom,
-                   int eValueUnit, const QString &header, bool printPageNumber = false);
+                   int unit, const QString &header, bool printPageNumber = false);
     bool isPrinting() const { return m_printer != nullptr; }
     const PrintSettingsRecord &printSettings() const { return m_printSettings; }
     float printerOffsetX() const { return m_printerOffsetX; }
@@ -186,9 +186,9 @@ public:
 
     // The constituent parts, for the host's focus handling and for tests.
     QWidget *activeEdit() const;
-    QLabel *captionLabel() const { return m_lblCaption; }
-    QPlainTextEdit *multilineEdit() const { return m_txtMultiline; }
-    QLineEdit *normalEdit() const { return m_txtNormal; }
+    QLabel *captionLabel() const { return m_captionLabel; }
+    QPlainTextEdit *multilineEdit() const { return m_multilineEdit; }
+    QLineEdit *normalEdit() const { return m_normalEdit; }
 
 signals:
     void change();
@@ -239,12 +239,12 @@ private:
     void applyPrintFont(Printer &printer, const QFont &font, quint32 colour);
     void restorePrinterSettings();
 
-    QPlainTextEdit *m_txtMultiline = nullptr;
+    QPlainTextEdit *m_multilineEdit = nullptr;
     bool m_lineSeparators = false;  // the editor may hold line separators
     QElapsedTimer m_doubleClick;    // since the last double-click in the editor
     QPointF m_doubleClickAt;
-    QLineEdit *m_txtNormal = nullptr;
-    QLabel *m_lblCaption = nullptr;
+    QLineEdit *m_normalEdit = nullptr;
+    QLabel *m_captionLabel = nullptr;
     QPointer<QPushButton> m_ctlDynamicalCommandButton;
     bool m_activeIsMulti = true;
     int m_scrollBars = 3;

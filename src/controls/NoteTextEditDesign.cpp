@@ -58,7 +58,7 @@ int NoteTextEdit::getControlsCount() const
     int count = 0;
     for (QObject *child : children()) {
         auto *w = qobject_cast<QWidget *>(child);
-        if (w && w != m_txtMultiline && w != m_txtNormal && w != m_lblCaption)
+        if (w && w != m_multilineEdit && w != m_normalEdit && w != m_captionLabel)
             ++count;
     }
     return count;

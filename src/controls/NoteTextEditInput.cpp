@@ -76,7 +76,7 @@ void NoteTextEdit::onTextChanged()
         // so Undo still works and the rest of the text stays where it was.
         const bool marker = dataChanged();
         if (m_activeIsMulti) {
-            QTextDocument *document = m_txtMultiline->document();
+            QTextDocument *document = m_multilineEdit->document();
             const QString text = document->toPlainText();
             QTextCursor edit(document);
             edit.joinPreviousEditBlock();
@@ -91,7 +91,7 @@ void NoteTextEdit::onTextChanged()
             const qsizetype excess = m_maxLength > 0 ? text.size() - removed - m_maxLength : 0;
             if (excess > 0) {
                 // What was just typed or pasted, before the caret, is what does not fit.
-                const int caret = m_txtMultiline->textCursor().position();
+                const int caret = m_multilineEdit->textCursor().position();
                 const int from = static_cast<int>(std::max<qsizetype>(0, caret - excess));
                 edit.setPosition(from);
                 edit.setPosition(static_cast<int>(std::min<qsizetype>(from + excess, text.size() - removed)),
@@ -100,16 +100,16 @@ void NoteTextEdit::onTextChanged()
             }
             edit.endEditBlock();
         } else {
-            QString text = m_txtNormal->text();
+            QString text = m_normalEdit->text();
             const QString before = text;
             for (const QChar c : std::as_const(m_disallowedChars))
                 text.remove(c);
             if (text != before) {
                 // Undo takes the refused input back whole.
-                m_txtNormal->undo();
-                if (m_txtNormal->text() != text) {
-                    m_txtNormal->selectAll();
-                    m_txtNormal->insert(text);
+                m_normalEdit->undo();
+                if (m_normalEdit->text() != text) {
+                    m_normalEdit->selectAll();
+                    m_normalEdit->insert(text);
                 }
             }
         }
@@ -139,8 +139,8 @@ bool NoteTextEdit::filterKeyPress(QKeyEvent *event)
         return true;
     // A full field refuses a character instead of dropping another one for it.
     if (m_activeIsMulti && m_maxLength > 0 && !isEditingKey(keyAscii) && keyAscii >= 32) {
-        const QTextCursor cursor = m_txtMultiline->textCursor();
-        const int length = m_txtMultiline->document()->characterCount() - 1;
+        const QTextCursor cursor = m_multilineEdit->textCursor();
+        const int length = m_multilineEdit->document()->characterCount() - 1;
         if (length - (cursor.selectionEnd() - cursor.selectionStart()) >= m_maxLength)
             return true;
     }
@@ -159,7 +159,7 @@ bool NoteTextEdit::selectLineOnTripleClick(QMouseEvent *event)
         || (event->position() - m_doubleClickAt).manhattanLength() > QApplication::startDragDistance())
         return false;
     m_doubleClick.invalidate();
-    QTextCursor cursor = m_txtMultiline->cursorForPosition(event->position().toPoint());
+    QTextCursor cursor = m_multilineEdit->cursorForPosition(event->position().toPoint());
     const QTextBlock block = cursor.block();
     if (block.userState() <= 0)
         return false;
@@ -167,11 +167,11 @@ bool NoteTextEdit::selectLineOnTripleClick(QMouseEvent *event)
     const int offset = cursor.position() - block.position();
     const qsizetype start = offset > 0 ? text.lastIndexOf(QChar(0x2028), offset - 1) + 1 : 0;
     const qsizetype end = text.indexOf(QChar(0x2028), offset);
-    const int last = m_txtMultiline->document()->characterCount() - 1;
+    const int last = m_multilineEdit->document()->characterCount() - 1;
     cursor.setPosition(block.position() + static_cast<int>(start));
     cursor.setPosition(std::min(last, block.position() + static_cast<int>(end < 0 ? block.length() : end + 1)),
                        QTextCursor::KeepAnchor);
-    m_txtMultiline->setTextCursor(cursor);
+    m_multilineEdit->setTextCursor(cursor);
     return true;
 }
 
@@ -201,7 +201,7 @@ bool NoteTextEdit::forwardMouse(QWidget *part, QMouseEvent *event)
         break;
     }
     case QEvent::MouseButtonDblClick:
-        emit dblClick();
+        emit doubleClicked();
         break;
     default:
         break;
@@ -247,7 +247,7 @@ bool NoteTextEdit::forwardDrag(QWidget *part, QEvent *event)
 bool NoteTextEdit::eventFilter(QObject *watched, QEvent *event)
 {
     QWidget *part = qobject_cast<QWidget *>(watched);
-    const bool isEdit = watched == m_txtMultiline || watched == m_txtNormal;
+    const bool isEdit = watched == m_multilineEdit || watched == m_normalEdit;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (isEdit && watched == activeEdit())
@@ -266,13 +266,13 @@ bool NoteTextEdit::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         // The multi-line field gets its mouse on its viewport.
-        if (part && part != m_txtMultiline) {
+        if (part && part != m_multilineEdit) {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (part == m_txtMultiline->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+            if (part == m_multilineEdit->viewport() && event->type() == QEvent::MouseButtonDblClick) {
                 m_doubleClick.start();
                 m_doubleClickAt = mouse->position();
             }
-            if (part == m_txtMultiline->viewport() && event->type() == QEvent::MouseButtonPress
+            if (part == m_multilineEdit->viewport() && event->type() == QEvent::MouseButtonPress
                 && selectLineOnTripleClick(mouse)) {
                 forwardMouse(part, mouse);
                 return true;
@@ -284,7 +284,7 @@ bool NoteTextEdit::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragMove:
     case QEvent::DragLeave:
     case QEvent::Drop:
-        if (part && part != m_lblCaption && part != m_txtMultiline)
+        if (part && part != m_captionLabel && part != m_multilineEdit)
             return forwardDrag(part, event);
         break;
     default:

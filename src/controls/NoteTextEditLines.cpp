@@ -37,7 +37,7 @@ void NoteTextEdit::countSeparators(int position, int added)
 {
     // Each block keeps how many line separators it holds, so that positions
     // are mapped without reading the text before them.
-    const QTextDocument *document = m_txtMultiline->document();
+    const QTextDocument *document = m_multilineEdit->document();
     QTextBlock block = document->findBlock(position);
     const QTextBlock last = document->findBlock(position + added);
     for (; block.isValid(); block = block.next()) {
@@ -52,7 +52,7 @@ void NoteTextEdit::countSeparators(int position, int added)
 
 int NoteTextEdit::lineBreaksBefore(int internalPosition) const
 {
-    const QTextDocument *document = m_txtMultiline->document();
+    const QTextDocument *document = m_multilineEdit->document();
     const QTextBlock at = document->findBlock(internalPosition);
     if (!m_lineSeparators)
         return at.blockNumber();
@@ -74,8 +74,8 @@ int NoteTextEdit::toExternal(int internalPosition) const
 int NoteTextEdit::toInternal(int externalPosition) const
 {
     if (!m_activeIsMulti)
-        return std::clamp(externalPosition, 0, static_cast<int>(m_txtNormal->text().size()));
-    const QTextDocument *doc = m_txtMultiline->document();
+        return std::clamp(externalPosition, 0, static_cast<int>(m_normalEdit->text().size()));
+    const QTextDocument *doc = m_multilineEdit->document();
     if (!m_lineSeparators) {
         const int last = doc->characterCount() - 1;
         QTextBlock block = doc->findBlock(std::clamp(externalPosition, 0, last));

@@ -47,13 +47,13 @@ int saveError(int error)
 }
 }
 
-bool NoteTextEdit::loadFile(const QString &sFilename, qint64 mostBytes, const LoadProgress &progress)
+bool NoteTextEdit::loadFile(const QString &fileName, qint64 mostBytes, const LoadProgress &progress)
 {
     BusyPointer busy;
     m_lastSystemError = 0;
     // A file that cannot be read leaves the text as it was: the note would be stored emptied otherwise.
     // Opened without blocking and only when it is a regular file of an allowed size.
-    CheckedFile checked(sFilename, mostBytes);
+    CheckedFile checked(fileName, mostBytes);
     switch (checked.state()) {
     case CheckedFile::State::Open:
         break;

@@ -13,12 +13,12 @@ const QChar kFormFeed(12);
 void NoteTextEdit::measurePrinterOffsets(Printer &printer)
 {
     const int mode = printer.scaleMode();
-    if (mode != Printer::ScaleTwips)
-        printer.setScaleMode(Printer::ScaleTwips);
+    if (mode != Printer::kScaleTwips)
+        printer.setScaleMode(Printer::kScaleTwips);
     // The printable area's real corner: a setup with uneven margins must not move the text.
     m_printerOffsetX = static_cast<float>(printer.pageOffsetX());
     m_printerOffsetY = static_cast<float>(printer.pageOffsetY());
-    if (mode != Printer::ScaleTwips)
+    if (mode != Printer::kScaleTwips)
         printer.setScaleMode(mode);
 }
 
@@ -29,7 +29,7 @@ void NoteTextEdit::savePrinterSettings(Printer &printer)
     measurePrinterOffsets(printer);
     s.settingA = printer.orientation();
     s.scaleMode = printer.scaleMode();
-    printer.setScaleMode(Printer::ScaleTwips);
+    printer.setScaleMode(Printer::kScaleTwips);
     s.fontName = printer.fontName();
     s.fontSize = printer.fontSize();
     s.fontItalic = printer.fontItalic();
@@ -93,7 +93,7 @@ void NoteTextEdit::applyPrintFont(Printer &printer, const QFont &font, quint32 c
 }
 
 bool NoteTextEdit::printText(Printer &printer, float &marginLeft, float &marginTop, float &marginRight, float &marginBottom,
-                         int eValueUnit, const QString &header, bool printPageNumber)
+                         int unit, const QString &header, bool printPageNumber)
 {
     QString text = this->text();
     if (text.isEmpty())
@@ -101,11 +101,11 @@ bool NoteTextEdit::printText(Printer &printer, float &marginLeft, float &marginT
     const QString lineEnd = text.contains(kCrLf) ? kCrLf : QStringLiteral("\r");
     text += lineEnd;
     savePrinterSettings(printer);
-    if (eValueUnit == 1440 || eValueUnit == 567) {
-        marginLeft = static_cast<float>(double(marginLeft) * eValueUnit);
-        marginTop = static_cast<float>(double(marginTop) * eValueUnit);
-        marginRight = static_cast<float>(double(marginRight) * eValueUnit);
-        marginBottom = static_cast<float>(double(marginBottom) * eValueUnit);
+    if (unit == 1440 || unit == 567) {
+        marginLeft = static_cast<float>(double(marginLeft) * unit);
+        marginTop = static_cast<float>(double(marginTop) * unit);
+        marginRight = static_cast<float>(double(marginRight) * unit);
+        marginBottom = static_cast<float>(double(marginBottom) * unit);
     }
     m_printSettings.marginLeft = marginLeft;
     m_printSettings.marginTop = marginTop;

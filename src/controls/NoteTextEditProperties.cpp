@@ -60,43 +60,43 @@ struct NoteTextEdit::Fields
     static void colours(T &c) { c.applyColours(); }
     static void frame(T &c) { c.applyFrame(); }
 
-    static constexpr auto text = ControlProperty<T, QString>{"Text", [](const T &c) { return c.text(); },
+    static constexpr auto kText = ControlProperty<T, QString>{"Text", [](const T &c) { return c.text(); },
                                                       [](T &c, const QString &v) { c.putText(v); }};
-    static constexpr auto captionAbove = memberProperty<&T::m_captionAbove>("CaptionAbove", [](T &c) {
+    static constexpr auto kCaptionAbove = memberProperty<&T::m_captionAbove>("CaptionAbove", [](T &c) {
         c.arrangeControls();
         c.updateScrollBars();
     });
-    static constexpr auto captionWidth = memberProperty<&T::m_captionWidth>("CaptionWidth");
-    static constexpr auto wordWrap = memberProperty<&T::m_wordWrap>("WordWrap", [](T &c) {
+    static constexpr auto kCaptionWidth = memberProperty<&T::m_captionWidth>("CaptionWidth");
+    static constexpr auto kWordWrap = memberProperty<&T::m_wordWrap>("WordWrap", [](T &c) {
         c.applyWrapAndDirection();
         c.updateScrollBars();
     });
     // A single-line field has no scroll bars to offer.
-    static constexpr auto scrollBars = ControlProperty<T, int>{
+    static constexpr auto kScrollBars = ControlProperty<T, int>{
         "Scrollbars", MemberOf<&T::m_scrollBars>::get,
         [](T &c, const int &bars) { c.m_scrollBars = c.m_activeIsMulti ? bars : 0; }, [](T &c) { c.updateScrollBars(); }};
-    static constexpr auto controlId = memberProperty<&T::m_controlId>("ControlID");
-    static constexpr auto alignment = ControlProperty<T, int>{
+    static constexpr auto kControlId = memberProperty<&T::m_controlId>("ControlID");
+    static constexpr auto kAlignment = ControlProperty<T, int>{
         "Alignment", MemberOf<&T::m_alignment>::get, [](T &c, const int &v) { c.m_alignment = static_cast<qint16>(v); },
         [](T &c) { c.applyAlignment(); }};
-    static constexpr auto borderStyle = ControlProperty<T, int>{
+    static constexpr auto kBorderStyle = ControlProperty<T, int>{
         "BorderStyle", MemberOf<&T::m_borderStyle>::get,
         [](T &c, const int &v) { c.m_borderStyle = static_cast<qint16>(v); }, frame};
-    static constexpr auto foreColor = memberProperty<&T::m_foreColor>("ForeColor", colours);
-    static constexpr auto causesValidation = memberProperty<&T::m_causesValidation>("CausesValidation");
-    static constexpr auto locked = ControlProperty<T, bool>{"Locked", [](const T &c) { return c.locked(); }, [](T &c, const bool &on) {
+    static constexpr auto kForeColor = memberProperty<&T::m_foreColor>("ForeColor", colours);
+    static constexpr auto kCausesValidation = memberProperty<&T::m_causesValidation>("CausesValidation");
+    static constexpr auto kLocked = ControlProperty<T, bool>{"Locked", [](const T &c) { return c.locked(); }, [](T &c, const bool &on) {
                                                          if (c.m_activeIsMulti)
-                                                             c.m_txtMultiline->setReadOnly(on);
+                                                             c.m_multilineEdit->setReadOnly(on);
                                                          else
-                                                             c.m_txtNormal->setReadOnly(on);
+                                                             c.m_normalEdit->setReadOnly(on);
                                                      }};
     // The single-line field enforces it itself; the multi-line one in the change filter.
-    static constexpr auto maxLength = ControlProperty<T, int>{
+    static constexpr auto kMaxLength = ControlProperty<T, int>{
         "MaxLength", MemberOf<&T::m_maxLength>::get, [](T &c, const int &v) { c.m_maxLength = std::max(0, v); },
-        [](T &c) { c.m_txtNormal->setMaxLength(c.m_maxLength > 0 ? c.m_maxLength : 32767); }};
-    static constexpr auto rightToLeft =
+        [](T &c) { c.m_normalEdit->setMaxLength(c.m_maxLength > 0 ? c.m_maxLength : 32767); }};
+    static constexpr auto kRightToLeft =
         memberProperty<&T::m_rightToLeft>("RightToLeft", [](T &c) { c.applyWrapAndDirection(); });
-    static constexpr auto enabled = ControlProperty<T, bool>{"Enabled", [](const T &c) { return c.isEnabled(); },
+    static constexpr auto kEnabled = ControlProperty<T, bool>{"Enabled", [](const T &c) { return c.isEnabled(); },
                                                       [](T &c, const bool &on) { c.setEnabled(on); }};
 };
 
@@ -111,31 +111,31 @@ void NoteTextEdit::commonChanged(Common which)
         break;
     case Common::Caption:
         // Takes effect on the next resize, as before.
-        m_lblCaption->setText(caption());
-        m_lblCaption->adjustSize();
+        m_captionLabel->setText(caption());
+        m_captionLabel->adjustSize();
         break;
     case Common::Font:
         activeEdit()->setFont(controlFont());
-        m_lblCaption->setFont(controlFont());
-        m_lblCaption->adjustSize();
+        m_captionLabel->setFont(controlFont());
+        m_captionLabel->adjustSize();
         break;
     }
 }
 
-void NoteTextEdit::setText(const QString &text) { changeProperty(Fields::text, text); }
-void NoteTextEdit::setCaptionAbove(bool above) { changeProperty(Fields::captionAbove, above); }
-void NoteTextEdit::setCaptionWidth(float twips) { changeProperty(Fields::captionWidth, twips); }
-void NoteTextEdit::setWordWrap(bool wrap) { changeProperty(Fields::wordWrap, wrap); }
-void NoteTextEdit::setScrollBars(int bars) { changeProperty(Fields::scrollBars, bars); }
-void NoteTextEdit::setControlId(const QString &id) { changeProperty(Fields::controlId, id); }
-void NoteTextEdit::setAlignment(int alignment) { changeProperty(Fields::alignment, alignment); }
-void NoteTextEdit::setBorderStyle(int style) { changeProperty(Fields::borderStyle, style); }
-void NoteTextEdit::setForeColor(qint64 colour) { changeProperty(Fields::foreColor, colour); }
-void NoteTextEdit::setCausesValidation(bool causes) { changeProperty(Fields::causesValidation, causes); }
-void NoteTextEdit::setLocked(bool locked) { changeProperty(Fields::locked, locked); }
-void NoteTextEdit::setMaxLength(int length) { changeProperty(Fields::maxLength, length); }
-void NoteTextEdit::setRightToLeft(bool on) { changeProperty(Fields::rightToLeft, on); }
-void NoteTextEdit::enable(bool enabled) { changeProperty(Fields::enabled, enabled); }
+void NoteTextEdit::setText(const QString &text) { changeProperty(Fields::kText, text); }
+void NoteTextEdit::setCaptionAbove(bool above) { changeProperty(Fields::kCaptionAbove, above); }
+void NoteTextEdit::setCaptionWidth(float twips) { changeProperty(Fields::kCaptionWidth, twips); }
+void NoteTextEdit::setWordWrap(bool wrap) { changeProperty(Fields::kWordWrap, wrap); }
+void NoteTextEdit::setScrollBars(int bars) { changeProperty(Fields::kScrollBars, bars); }
+void NoteTextEdit::setControlId(const QString &id) { changeProperty(Fields::kControlId, id); }
+void NoteTextEdit::setAlignment(int alignment) { changeProperty(Fields::kAlignment, alignment); }
+void NoteTextEdit::setBorderStyle(int style) { changeProperty(Fields::kBorderStyle, style); }
+void NoteTextEdit::setForeColor(qint64 colour) { changeProperty(Fields::kForeColor, colour); }
+void NoteTextEdit::setCausesValidation(bool causes) { changeProperty(Fields::kCausesValidation, causes); }
+void NoteTextEdit::setLocked(bool locked) { changeProperty(Fields::kLocked, locked); }
+void NoteTextEdit::setMaxLength(int length) { changeProperty(Fields::kMaxLength, length); }
+void NoteTextEdit::setRightToLeft(bool on) { changeProperty(Fields::kRightToLeft, on); }
+void NoteTextEdit::enable(bool enabled) { changeProperty(Fields::kEnabled, enabled); }
 
 // The parts of the font change the whole font, announced as Font.
 void NoteTextEdit::changeFont(const std::function<void(QFont &)> &part)
@@ -187,28 +187,28 @@ const PropertyTable<NoteTextEdit> &NoteTextEdit::properties()
         return e;
     };
     static const PropertyTable<NoteTextEdit> table = {
-        always(savedProperty<T>(F::captionAbove, false)),
-        always(savedProperty<T>(F::wordWrap, false)),
-        always(savedProperty<T>(F::scrollBars, 3)),
-        always(savedProperty<T>(F::text, QString())),
-        savedProperty<T>(F::controlId, QString()),
-        always(savedProperty<T>(C::caption, QString())),
-        always(savedProperty<T>(F::captionWidth, 0.0f)),
-        always(savedProperty<T>(F::causesValidation, true)),
+        always(savedProperty<T>(F::kCaptionAbove, false)),
+        always(savedProperty<T>(F::kWordWrap, false)),
+        always(savedProperty<T>(F::kScrollBars, 3)),
+        always(savedProperty<T>(F::kText, QString())),
+        savedProperty<T>(F::kControlId, QString()),
+        always(savedProperty<T>(C::kCaption, QString())),
+        always(savedProperty<T>(F::kCaptionWidth, 0.0f)),
+        always(savedProperty<T>(F::kCausesValidation, true)),
         // Always on here; written for the designs that read it.
         {"HideSelection", [](const T &) { return QVariant(true); }, [](const T &c) { return QVariant(c.hideSelection()); },
          [](T &, const QVariant &) {}, {}, true},
-        always(savedProperty<T>(F::alignment, 0)),
-        always(savedProperty<T>(C::appearance, 1)),
-        always(savedProperty<T>(C::backColor, SystemColors::kWindowBackground)),
-        always(savedProperty<T>(F::borderStyle, 1)),
-        always(savedProperty<T>(C::font, std::function<QVariant(const T &)>(hostFont))),
-        always(savedProperty<T>(F::foreColor, SystemColors::kWindowText)),
-        always(savedProperty<T>(F::locked, false)),
-        always(savedProperty<T>(F::maxLength, 0)),
-        always(savedProperty<T>(C::mouseIcon, QPixmap())),
-        always(savedProperty<T>(C::mousePointer, 0)),
-        savedProperty<T>(F::rightToLeft, false),
+        always(savedProperty<T>(F::kAlignment, 0)),
+        always(savedProperty<T>(C::kAppearance, 1)),
+        always(savedProperty<T>(C::kBackColor, SystemColors::kWindowBackground)),
+        always(savedProperty<T>(F::kBorderStyle, 1)),
+        always(savedProperty<T>(C::kFont, std::function<QVariant(const T &)>(hostFont))),
+        always(savedProperty<T>(F::kForeColor, SystemColors::kWindowText)),
+        always(savedProperty<T>(F::kLocked, false)),
+        always(savedProperty<T>(F::kMaxLength, 0)),
+        always(savedProperty<T>(C::kMouseIcon, QPixmap())),
+        always(savedProperty<T>(C::kMousePointer, 0)),
+        savedProperty<T>(F::kRightToLeft, false),
     };
     return table;
 }
@@ -221,23 +221,23 @@ void NoteTextEdit::putText(const QString &text)
         if (internal.size() >= kGroupFrom)
             groupLines(internal, run);
         m_lineSeparators = false;  // counted anew as the text goes in
-        m_txtMultiline->setPlainText(internal);
+        m_multilineEdit->setPlainText(internal);
     } else
-        m_txtNormal->setText(text);
+        m_normalEdit->setText(text);
 }
 
 void NoteTextEdit::applyAlignment()
 {
-    m_txtNormal->setAlignment(alignmentOf(m_alignment));
-    QTextOption option = m_txtMultiline->document()->defaultTextOption();
+    m_normalEdit->setAlignment(alignmentOf(m_alignment));
+    QTextOption option = m_multilineEdit->document()->defaultTextOption();
     option.setAlignment(alignmentOf(m_alignment) & Qt::AlignHorizontal_Mask);
-    m_txtMultiline->document()->setDefaultTextOption(option);
+    m_multilineEdit->document()->setDefaultTextOption(option);
 }
 
 
 QString NoteTextEdit::internalText() const
 {
-    return m_activeIsMulti ? m_txtMultiline->toPlainText() : m_txtNormal->text();
+    return m_activeIsMulti ? m_multilineEdit->toPlainText() : m_normalEdit->text();
 }
 
 QString NoteTextEdit::text() const
@@ -259,10 +259,10 @@ void NoteTextEdit::setCaptionForeColor(qint64 colour)
 
 void NoteTextEdit::applyWrapAndDirection()
 {
-    m_txtMultiline->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m_multilineEdit->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     const Qt::LayoutDirection direction = m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-    m_txtMultiline->setLayoutDirection(direction);
-    m_txtNormal->setLayoutDirection(direction);
+    m_multilineEdit->setLayoutDirection(direction);
+    m_normalEdit->setLayoutDirection(direction);
 }
 
 void NoteTextEdit::setAllowedValues(const QString &allowed)
@@ -284,56 +284,56 @@ void NoteTextEdit::setAllowedValues(const QString &allowed)
 void NoteTextEdit::applyFrame()
 {
     const bool border = m_borderStyle != 0;
-    m_txtNormal->setFrame(border);
-    m_txtMultiline->setFrameShape(border ? (appearance() == 0 ? QFrame::Box : QFrame::StyledPanel) : QFrame::NoFrame);
-    m_txtMultiline->setFrameShadow(appearance() == 0 ? QFrame::Plain : QFrame::Sunken);
+    m_normalEdit->setFrame(border);
+    m_multilineEdit->setFrameShape(border ? (appearance() == 0 ? QFrame::Box : QFrame::StyledPanel) : QFrame::NoFrame);
+    m_multilineEdit->setFrameShadow(appearance() == 0 ? QFrame::Plain : QFrame::Sunken);
 }
 
 void NoteTextEdit::applyColours()
 {
-    for (QWidget *edit : {static_cast<QWidget *>(m_txtMultiline), static_cast<QWidget *>(m_txtNormal)}) {
+    for (QWidget *edit : {static_cast<QWidget *>(m_multilineEdit), static_cast<QWidget *>(m_normalEdit)}) {
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, colourOf(backColor()));
         palette.setColor(QPalette::Text, colourOf(m_foreColor));
         edit->setPalette(palette);
     }
-    QPalette label = m_lblCaption->palette();
+    QPalette label = m_captionLabel->palette();
     label.setColor(QPalette::Window, colourOf(m_captionBackColor));
     label.setColor(QPalette::WindowText, colourOf(m_captionForeColor));
-    m_lblCaption->setPalette(label);
+    m_captionLabel->setPalette(label);
 }
 
 bool NoteTextEdit::locked() const
 {
-    return m_activeIsMulti ? m_txtMultiline->isReadOnly() : m_txtNormal->isReadOnly();
+    return m_activeIsMulti ? m_multilineEdit->isReadOnly() : m_normalEdit->isReadOnly();
 }
 
 int NoteTextEdit::selStart() const
 {
     if (!m_activeIsMulti)
-        return m_txtNormal->hasSelectedText() ? m_txtNormal->selectionStart() : m_txtNormal->cursorPosition();
-    return toExternal(m_txtMultiline->textCursor().selectionStart());
+        return m_normalEdit->hasSelectedText() ? m_normalEdit->selectionStart() : m_normalEdit->cursorPosition();
+    return toExternal(m_multilineEdit->textCursor().selectionStart());
 }
 
 int NoteTextEdit::selLength() const
 {
     if (!m_activeIsMulti)
-        return static_cast<int>(m_txtNormal->selectedText().size());
-    const QTextCursor c = m_txtMultiline->textCursor();
+        return static_cast<int>(m_normalEdit->selectedText().size());
+    const QTextCursor c = m_multilineEdit->textCursor();
     return toExternal(c.selectionEnd()) - toExternal(c.selectionStart());
 }
 
 void NoteTextEdit::setInternalSelection(int start, int end)
 {
     if (m_activeIsMulti) {
-        QTextCursor c = m_txtMultiline->textCursor();
+        QTextCursor c = m_multilineEdit->textCursor();
         c.setPosition(start);
         c.setPosition(end, QTextCursor::KeepAnchor);
-        m_txtMultiline->setTextCursor(c);
+        m_multilineEdit->setTextCursor(c);
     } else {
-        m_txtNormal->setSelection(start, end - start);
+        m_normalEdit->setSelection(start, end - start);
         if (end == start)
-            m_txtNormal->setCursorPosition(start);
+            m_normalEdit->setCursorPosition(start);
     }
 }
 
@@ -352,22 +352,22 @@ void NoteTextEdit::setSelLength(int length)
 QString NoteTextEdit::selText() const
 {
     if (!m_activeIsMulti)
-        return m_txtNormal->selectedText();
-    return toExternalText(m_txtMultiline->textCursor().selection().toPlainText());
+        return m_normalEdit->selectedText();
+    return toExternalText(m_multilineEdit->textCursor().selection().toPlainText());
 }
 
 void NoteTextEdit::setSelText(const QString &text)
 {
     if (m_activeIsMulti)
-        m_txtMultiline->textCursor().insertText(toInternalText(text));
+        m_multilineEdit->textCursor().insertText(toInternalText(text));
     else
-        m_txtNormal->insert(text);
+        m_normalEdit->insert(text);
 }
 
 void NoteTextEdit::setPasswordChar(const QString &character)
 {
     m_passwordChar = character.left(1);
-    m_txtNormal->setEchoMode(m_passwordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+    m_normalEdit->setEchoMode(m_passwordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void NoteTextEdit::fillDragData(QMimeData *dragged)
@@ -378,15 +378,15 @@ void NoteTextEdit::fillDragData(QMimeData *dragged)
 
 bool NoteTextEdit::dataChanged() const
 {
-    return m_activeIsMulti ? m_txtMultiline->document()->isModified() : m_txtNormal->isModified();
+    return m_activeIsMulti ? m_multilineEdit->document()->isModified() : m_normalEdit->isModified();
 }
 
 void NoteTextEdit::setDataChanged(bool changed)
 {
     if (m_activeIsMulti)
-        m_txtMultiline->document()->setModified(changed);
+        m_multilineEdit->document()->setModified(changed);
     else
-        m_txtNormal->setModified(changed);
+        m_normalEdit->setModified(changed);
 }
 
 void NoteTextEdit::setMultiLine(bool multi)
@@ -408,17 +408,17 @@ void NoteTextEdit::setMultiLine(bool multi)
     applyColours();
     now->setFont(font);
     if (multi)
-        m_txtMultiline->setReadOnly(wasLocked);
+        m_multilineEdit->setReadOnly(wasLocked);
     else
-        m_txtNormal->setReadOnly(wasLocked);
+        m_normalEdit->setReadOnly(wasLocked);
     setPasswordChar(m_passwordChar);
-    m_txtNormal->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+    m_normalEdit->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
     {
         const QSignalBlocker quiet(now);
         if (multi)
-            m_txtMultiline->setPlainText(toInternalText(oldText));
+            m_multilineEdit->setPlainText(toInternalText(oldText));
         else
-            m_txtNormal->setText(oldText);
+            m_normalEdit->setText(oldText);
     }
     setDataChanged(changed);
     setSelStart(oldSelStart);
@@ -427,11 +427,11 @@ void NoteTextEdit::setMultiLine(bool multi)
     old->hide();
     const QSignalBlocker quiet(old);
     if (multi) {
-        m_txtNormal->clear();
-        m_txtNormal->setModified(false);
+        m_normalEdit->clear();
+        m_normalEdit->setModified(false);
     } else {
-        m_txtMultiline->clear();
-        m_txtMultiline->document()->setModified(false);
+        m_multilineEdit->clear();
+        m_multilineEdit->document()->setModified(false);
     }
     updateScrollBars();
 }

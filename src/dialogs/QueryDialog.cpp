@@ -38,70 +38,70 @@ QueryDialog::QueryDialog(QWidget *parent) : QDialog(parent)
     setModal(true);
 
     // Symbol selection
-    picSymbols = new QWidget(this);
-    picSymbols->setObjectName(QStringLiteral("picSymbols"));
-    picSymbols->setGeometry(0, 0, 280, 80);
-    cmbSymbols = new QComboBox(picSymbols);
-    cmbSymbols->setObjectName(QStringLiteral("cmbSymbols"));
-    cmbSymbols->setGeometry(12, 12, 256, 26);
-    cmbSymbols->installEventFilter(this);
-    cmdSymbols[0] = makeButton(picSymbols, "cmdSymbols", 0, QStringLiteral("&OK"), QRect(96, 46, 84, 26));
-    cmdSymbols[1] = makeButton(picSymbols, "cmdSymbols", 1, QStringLiteral("&Cancel"), QRect(184, 46, 84, 26));
+    symbolPage = new QWidget(this);
+    symbolPage->setObjectName(QStringLiteral("picSymbols"));
+    symbolPage->setGeometry(0, 0, 280, 80);
+    symbolBox = new QComboBox(symbolPage);
+    symbolBox->setObjectName(QStringLiteral("cmbSymbols"));
+    symbolBox->setGeometry(12, 12, 256, 26);
+    symbolBox->installEventFilter(this);
+    symbolButtons[0] = makeButton(symbolPage, "cmdSymbols", 0, QStringLiteral("&OK"), QRect(96, 46, 84, 26));
+    symbolButtons[1] = makeButton(symbolPage, "cmdSymbols", 1, QStringLiteral("&Cancel"), QRect(184, 46, 84, 26));
 
     // Text and password query
-    picQuery = new QWidget(this);
-    picQuery->setObjectName(QStringLiteral("picQuery"));
-    picQuery->setGeometry(0, 0, 360, 116);
-    imgQuery = new QLabel(picQuery);
-    imgQuery->setObjectName(QStringLiteral("imgQuery"));
-    imgQuery->setGeometry(12, 12, 32, 32);
-    imgQuery->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-    lblQuery = new QLabel(picQuery);
-    lblQuery->setObjectName(QStringLiteral("lblQuery"));
-    lblQuery->setGeometry(56, 12, 292, 32);
-    lblQuery->setWordWrap(true);
-    txtQuery = new QLineEdit(picQuery);
-    txtQuery->setObjectName(QStringLiteral("txtQuery"));
-    txtQuery->setGeometry(56, 48, 292, 26);
-    txtQuery->installEventFilter(this);
+    queryPage = new QWidget(this);
+    queryPage->setObjectName(QStringLiteral("picQuery"));
+    queryPage->setGeometry(0, 0, 360, 116);
+    queryIcon = new QLabel(queryPage);
+    queryIcon->setObjectName(QStringLiteral("imgQuery"));
+    queryIcon->setGeometry(12, 12, 32, 32);
+    queryIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    queryLabel = new QLabel(queryPage);
+    queryLabel->setObjectName(QStringLiteral("lblQuery"));
+    queryLabel->setGeometry(56, 12, 292, 32);
+    queryLabel->setWordWrap(true);
+    queryEdit = new QLineEdit(queryPage);
+    queryEdit->setObjectName(QStringLiteral("txtQuery"));
+    queryEdit->setGeometry(56, 48, 292, 26);
+    queryEdit->installEventFilter(this);
     // A screen reader names each field by the question above it.
-    lblQuery->setBuddy(txtQuery);
-    cmdQuery[0] = makeButton(picQuery, "cmdQuery", 0, QStringLiteral("&OK"), QRect(176, 82, 84, 26));
-    cmdQuery[1] = makeButton(picQuery, "cmdQuery", 1, QStringLiteral("&Cancel"), QRect(264, 82, 84, 26));
+    queryLabel->setBuddy(queryEdit);
+    queryButtons[0] = makeButton(queryPage, "cmdQuery", 0, QStringLiteral("&OK"), QRect(176, 82, 84, 26));
+    queryButtons[1] = makeButton(queryPage, "cmdQuery", 1, QStringLiteral("&Cancel"), QRect(264, 82, 84, 26));
 
     // Selection from a list
-    picSelectionList = new QWidget(this);
-    picSelectionList->setObjectName(QStringLiteral("picSelectionList"));
-    picSelectionList->setGeometry(0, 0, 320, 300);
-    lblSelectionList[1] = new QLabel(picSelectionList);
-    lblSelectionList[1]->setGeometry(12, 8, 296, 20);
-    lstSelectionList = new QListWidget(picSelectionList);
-    lstSelectionList->setObjectName(QStringLiteral("lstSelectionList"));
-    lstSelectionList->setGeometry(12, 32, 296, 190);
-    lblSelectionList[1]->setBuddy(lstSelectionList);
-    lblSelectionList[0] = new QLabel(picSelectionList);
-    lblSelectionList[0]->setGeometry(12, 228, 296, 22);
-    lblSelectionList[0]->setFrameShape(QFrame::StyledPanel);
+    listPage = new QWidget(this);
+    listPage->setObjectName(QStringLiteral("picSelectionList"));
+    listPage->setGeometry(0, 0, 320, 300);
+    listLabels[1] = new QLabel(listPage);
+    listLabels[1]->setGeometry(12, 8, 296, 20);
+    selectionList = new QListWidget(listPage);
+    selectionList->setObjectName(QStringLiteral("lstSelectionList"));
+    selectionList->setGeometry(12, 32, 296, 190);
+    listLabels[1]->setBuddy(selectionList);
+    listLabels[0] = new QLabel(listPage);
+    listLabels[0]->setGeometry(12, 228, 296, 22);
+    listLabels[0]->setFrameShape(QFrame::StyledPanel);
     for (int i = 0; i < 2; ++i) {
-        lblSelectionList[i]->setObjectName(QStringLiteral("lblSelectionList"));
-        lblSelectionList[i]->setProperty("index", i);
+        listLabels[i]->setObjectName(QStringLiteral("lblSelectionList"));
+        listLabels[i]->setProperty("index", i);
     }
-    cmdSelectionList[0] = makeButton(picSelectionList, "cmdSelectionList", 0, QStringLiteral("&Cancel"), QRect(224, 262, 84, 26));
-    cmdSelectionList[1] = makeButton(picSelectionList, "cmdSelectionList", 1, QStringLiteral("&OK"), QRect(136, 262, 84, 26));
+    listButtons[0] = makeButton(listPage, "cmdSelectionList", 0, QStringLiteral("&Cancel"), QRect(224, 262, 84, 26));
+    listButtons[1] = makeButton(listPage, "cmdSelectionList", 1, QStringLiteral("&OK"), QRect(136, 262, 84, 26));
 
-    for (QWidget *panel : {picSymbols, picQuery, picSelectionList})
+    for (QWidget *panel : {symbolPage, queryPage, listPage})
         panel->hide();
 
-    connect(cmdSymbols[0], &QPushButton::clicked, this, &QueryDialog::acceptSymbol);
-    connect(cmdSymbols[1], &QPushButton::clicked, this, [this] { finishWith(true); });
-    connect(cmdQuery[0], &QPushButton::clicked, this, &QueryDialog::acceptQuery);
-    connect(cmdQuery[1], &QPushButton::clicked, this, [this] { finishWith(true); });
-    connect(txtQuery, &QLineEdit::returnPressed, this, &QueryDialog::acceptQuery);
-    connect(cmdSelectionList[1], &QPushButton::clicked, this, &QueryDialog::acceptSelection);
-    connect(cmdSelectionList[0], &QPushButton::clicked, this, [this] { finishWith(true); });
-    connect(lstSelectionList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { lblSelectionList[0]->setText(item->text()); });
-    connect(lstSelectionList, &QListWidget::itemDoubleClicked, this, [this] { acceptSelection(); });
+    connect(symbolButtons[0], &QPushButton::clicked, this, &QueryDialog::acceptSymbol);
+    connect(symbolButtons[1], &QPushButton::clicked, this, [this] { finishWith(true); });
+    connect(queryButtons[0], &QPushButton::clicked, this, &QueryDialog::acceptQuery);
+    connect(queryButtons[1], &QPushButton::clicked, this, [this] { finishWith(true); });
+    connect(queryEdit, &QLineEdit::returnPressed, this, &QueryDialog::acceptQuery);
+    connect(listButtons[1], &QPushButton::clicked, this, &QueryDialog::acceptSelection);
+    connect(listButtons[0], &QPushButton::clicked, this, [this] { finishWith(true); });
+    connect(selectionList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { listLabels[0]->setText(item->text()); });
+    connect(selectionList, &QListWidget::itemDoubleClicked, this, [this] { acceptSelection(); });
 
     // F1 opens the help; Alt+F1 does nothing.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -133,16 +133,16 @@ void QueryDialog::reset()
 
 void QueryDialog::fillSymbolList()
 {
-    cmbSymbols->clear();
+    symbolBox->clear();
     const QString label = text(13, QStringLiteral("Character No."));
     for (int c = kFirstSymbol; c <= kLastSymbol; ++c)
-        cmbSymbols->addItem(QStringLiteral("  ") + QChar(c) + QStringLiteral("   ") + label + QLatin1Char(' ') + QString::number(c), c);
-    cmbSymbols->setCurrentIndex(0);
+        symbolBox->addItem(QStringLiteral("  ") + QChar(c) + QStringLiteral("   ") + label + QLatin1Char(' ') + QString::number(c), c);
+    symbolBox->setCurrentIndex(0);
 }
 
 void QueryDialog::showPanel(QWidget *panel)
 {
-    for (QWidget *p : {picSymbols, picQuery, picSelectionList})
+    for (QWidget *p : {symbolPage, queryPage, listPage})
         p->setVisible(p == panel);
     move(0, 0);
     setFixedSize(panel->size());
@@ -175,7 +175,7 @@ void QueryDialog::reject()
 void QueryDialog::acceptSymbol()
 {
     reset();
-    m_selectedListItem = cmbSymbols->currentData().toInt();
+    m_selectedListItem = symbolBox->currentData().toInt();
     m_selectedText = m_selectedListItem > 0 ? QString(QChar(m_selectedListItem)) : QString();
     finishWith(false);
 }
@@ -183,21 +183,21 @@ void QueryDialog::acceptSymbol()
 void QueryDialog::acceptQuery()
 {
     reset();
-    m_selectedText = txtQuery->text();
-    txtQuery->clear();
+    m_selectedText = queryEdit->text();
+    queryEdit->clear();
     finishWith(false);
 }
 
 void QueryDialog::acceptSelection()
 {
     reset();
-    int row = lstSelectionList->currentRow();
+    int row = selectionList->currentRow();
     if (row < 0)
         row = 0;
-    const QListWidgetItem *item = lstSelectionList->item(row);
+    const QListWidgetItem *item = selectionList->item(row);
     const int value = item ? item->data(Qt::UserRole).toInt() : 0;
     m_selectedListItem = value;
-    m_selectedText = value > 0 ? QLatin1Char(' ') + QString::number(value) : lblSelectionList[0]->text();
+    m_selectedText = value > 0 ? QLatin1Char(' ') + QString::number(value) : listLabels[0]->text();
     finishWith(false);
 }
 
@@ -205,7 +205,7 @@ QString QueryDialog::selectSymbol(bool &cancel)
 {
     reset();
     setWindowTitle(text(14, QStringLiteral("Symbols")));
-    runPanel(picSymbols);
+    runPanel(symbolPage);
     cancel = m_dialogAborted;
     return m_selectedText;
 }
@@ -214,9 +214,9 @@ QString QueryDialog::showSelectionList(const QString &title, const QString &info
 {
     reset();
     setWindowTitle(title);
-    lblSelectionList[1]->setText(information);
-    lblSelectionList[0]->setText(lstSelectionList->count() > 0 ? lstSelectionList->item(0)->text() : QString());
-    runPanel(picSelectionList);
+    listLabels[1]->setText(information);
+    listLabels[0]->setText(selectionList->count() > 0 ? selectionList->item(0)->text() : QString());
+    runPanel(listPage);
     cancel = m_dialogAborted;
     return m_selectedText;
 }
@@ -229,26 +229,26 @@ void QueryDialog::queryDialog(QString &textInOut, int mode, QString &caption, QS
             caption = text(15, QStringLiteral("Search"));
         if (information.isEmpty())
             information = text(16, QStringLiteral("Please enter the search text:"));
-        txtQuery->setEchoMode(QLineEdit::Normal);
+        queryEdit->setEchoMode(QLineEdit::Normal);
     } else if (mode == PlainQuery) {
-        txtQuery->setEchoMode(QLineEdit::Normal);
+        queryEdit->setEchoMode(QLineEdit::Normal);
     } else {
         if (caption.isEmpty())
             caption = text(17, QStringLiteral("Password"));
         if (information.isEmpty())
             information = text(18, QStringLiteral("Please enter the password:"));
-        txtQuery->clear();
-        txtQuery->setEchoMode(QLineEdit::Password);
-        txtQuery->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+        queryEdit->clear();
+        queryEdit->setEchoMode(QLineEdit::Password);
+        queryEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     }
     if (mode == SearchQuery || mode == PlainQuery)
-        txtQuery->setStyleSheet(QString());
+        queryEdit->setStyleSheet(QString());
     setWindowTitle(caption);
-    lblQuery->setText(information);
+    queryLabel->setText(information);
     if (!textInOut.isEmpty())
-        txtQuery->setText(textInOut);
-    txtQuery->setFocus();
-    runPanel(picQuery);
+        queryEdit->setText(textInOut);
+    queryEdit->setFocus();
+    runPanel(queryPage);
     cancel = m_dialogAborted;
     if (!cancel)
         textInOut = m_selectedText;
@@ -273,9 +273,9 @@ QString QueryDialog::passwordQuery(int retryCount)
 
 bool QueryDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtQuery && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, txtQuery, &QLineEdit::selectAll);
-    if (watched == cmbSymbols && event->type() == QEvent::KeyPress) {
+    if (watched == queryEdit && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, queryEdit, &QLineEdit::selectAll);
+    if (watched == symbolBox && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
         case Qt::Key_Return:

@@ -48,18 +48,18 @@ public:
     QString passwordQuery(int retryCount);
 
     // Controls, by their names.
-    QWidget *picSymbols;
-    QWidget *picQuery;
-    QWidget *picSelectionList;
-    QComboBox *cmbSymbols;
-    QLabel *lblQuery;
-    QLineEdit *txtQuery;
-    QLabel *imgQuery;
-    QListWidget *lstSelectionList;
-    std::array<QLabel *, 2> lblSelectionList{};
-    std::array<QPushButton *, 2> cmdSymbols{};
-    std::array<QPushButton *, 2> cmdQuery{};
-    std::array<QPushButton *, 2> cmdSelectionList{};
+    QWidget *symbolPage;
+    QWidget *queryPage;
+    QWidget *listPage;
+    QComboBox *symbolBox;
+    QLabel *queryLabel;
+    QLineEdit *queryEdit;
+    QLabel *queryIcon;
+    QListWidget *selectionList;
+    std::array<QLabel *, 2> listLabels{};
+    std::array<QPushButton *, 2> symbolButtons{};
+    std::array<QPushButton *, 2> queryButtons{};
+    std::array<QPushButton *, 2> listButtons{};
 
 public slots:
     void reject() override;

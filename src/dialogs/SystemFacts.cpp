@@ -74,13 +74,13 @@ QString SystemFacts::getProcessorName() const
     return processorName(readText("/proc/cpuinfo"));
 }
 
-qint64 SystemFacts::memoryFigure(const QString &memInfo, int eMemoryStatus)
+qint64 SystemFacts::memoryFigure(const QString &memInfo, int which)
 {
     const qint64 total = memValue(memInfo, "MemTotal");
     const qint64 available = memValue(memInfo, "MemAvailable");
     const qint64 swapTotal = memValue(memInfo, "SwapTotal");
     const qint64 swapFree = memValue(memInfo, "SwapFree");
-    switch (eMemoryStatus) {
+    switch (which) {
     case MemoryLoad:
         return total > 0 && available >= 0 ? (total - available) * 100 / total : 0;
     case TotalPhysical:
@@ -100,13 +100,13 @@ qint64 SystemFacts::memoryFigure(const QString &memInfo, int eMemoryStatus)
     }
 }
 
-QString SystemFacts::formatMemory(qint64 value, int eMemoryStatus, bool bInKbytes, const QLocale &locale)
+QString SystemFacts::formatMemory(qint64 value, int which, bool inKilobytes, const QLocale &locale)
 {
-    if (eMemoryStatus == MemoryLoad)
+    if (which == MemoryLoad)
         return locale.toString(value) + locale.percent();
     if (value <= 0)
         return {};
-    if (!bInKbytes)
+    if (!inKilobytes)
         return locale.toString(value) + QStringLiteral(" Bytes");
     // Groups of three by the locale; nothing at all for 0, as the old pattern printed.
     const qint64 kb = value / 1024;
@@ -114,9 +114,9 @@ QString SystemFacts::formatMemory(qint64 value, int eMemoryStatus, bool bInKbyte
     return digits + QStringLiteral(" KB");
 }
 
-QString SystemFacts::getMemoryStatus(int eMemoryStatus, bool bInKbytes, const QLocale &locale) const
+QString SystemFacts::getMemoryStatus(int which, bool inKilobytes, const QLocale &locale) const
 {
-    return formatMemory(memoryFigure(readText("/proc/meminfo"), eMemoryStatus), eMemoryStatus, bInKbytes, locale);
+    return formatMemory(memoryFigure(readText("/proc/meminfo"), which), which, inKilobytes, locale);
 }
 
 QString SystemFacts::getCurrentFolder() const

@@ -22,11 +22,11 @@ public:
     // "Debian GNU/Linux 12" and the kernel's major.minor, two blanks apart.
     QString getSystemName() const;
     QString getProcessorName() const;
-    QString getMemoryStatus(int eMemoryStatus, bool bInKbytes = true, const QLocale &locale = QLocale()) const;
+    QString getMemoryStatus(int which, bool inKilobytes = true, const QLocale &locale = QLocale()) const;
     QString getCurrentFolder() const;
     // The program folder and the data folder stand where the old system's two folders stood.
-    QString getSystemFolder() const { return m_dataFolder; }
-    QString getWindowsFolder() const { return m_programFolder; }
+    QString dataFolder() const { return m_dataFolder; }
+    QString programFolder() const { return m_programFolder; }
     void setFolders(const QString &programFolder, const QString &dataFolder);
 
     // The parts, for other sources and for tests: os-release text, kernel
@@ -34,9 +34,9 @@ public:
     static QString systemName(const QString &osRelease, const QString &kernelRelease);
     static QString processorName(const QString &cpuInfo);
     // The figure a selector takes from meminfo text, in bytes (percent for the load).
-    static qint64 memoryFigure(const QString &memInfo, int eMemoryStatus);
+    static qint64 memoryFigure(const QString &memInfo, int which);
     // The figure as shown: "37%", "536870912 Bytes", "524,288 KB" (grouped by the locale).
-    static QString formatMemory(qint64 value, int eMemoryStatus, bool bInKbytes, const QLocale &locale = QLocale());
+    static QString formatMemory(qint64 value, int which, bool inKilobytes, const QLocale &locale = QLocale());
 
 private:
     QString m_programFolder;

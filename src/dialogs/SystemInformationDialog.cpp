@@ -51,34 +51,34 @@ SystemInformationDialog::SystemInformationDialog(QWidget *parent) : QDialog(pare
     setWindowTitle(QStringLiteral("System Information"));
     setFixedSize(480, 396);
 
-    imgSysInfo = label(this, "imgSysInfo", -1, QString(), QRect(16, 16, 48, 48));
-    imgSysInfo->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    iconLabel = label(this, "imgSysInfo", -1, QString(), QRect(16, 16, 48, 48));
+    iconLabel->setPixmap(QApplication::windowIcon().pixmap(48, 48));
     QFont titleFont = font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
     titleFont.setBold(true);
     // Element 0 is the shadow under element 1.
-    lblAppTitle[0] = label(this, "lblAppTitle", 0, QString(), QRect(82, 14, 380, 34));
-    lblAppTitle[1] = label(this, "lblAppTitle", 1, QString(), QRect(80, 12, 380, 34));
-    for (QLabel *t : lblAppTitle)
+    titleLabels[0] = label(this, "lblAppTitle", 0, QString(), QRect(82, 14, 380, 34));
+    titleLabels[1] = label(this, "lblAppTitle", 1, QString(), QRect(80, 12, 380, 34));
+    for (QLabel *t : titleLabels)
         t->setFont(titleFont);
-    QPalette shadow = lblAppTitle[0]->palette();
+    QPalette shadow = titleLabels[0]->palette();
     shadow.setColor(QPalette::WindowText, QColor(160, 160, 160));
-    lblAppTitle[0]->setPalette(shadow);
-    lblVersion = label(this, "lblVersion", -1, QString(), QRect(80, 48, 380, 18));
-    lblCopyright[0] = label(this, "lblCopyright", 0, QString(), QRect(80, 70, 380, 36));
-    lblCopyright[1] = label(this, "lblCopyright", 1, QString(), QRect(80, 106, 380, 18));
+    titleLabels[0]->setPalette(shadow);
+    versionLabel = label(this, "lblVersion", -1, QString(), QRect(80, 48, 380, 18));
+    copyrightLabels[0] = label(this, "lblCopyright", 0, QString(), QRect(80, 70, 380, 36));
+    copyrightLabels[1] = label(this, "lblCopyright", 1, QString(), QRect(80, 106, 380, 18));
     // A translated notice may be longer than the English one: it wraps instead of being cut.
-    lblCopyright[0]->setWordWrap(true);
+    copyrightLabels[0]->setWordWrap(true);
 
-    lineSysInfo[0] = new QFrame(this);
-    lineSysInfo[1] = new QFrame(this);
+    separators[0] = new QFrame(this);
+    separators[1] = new QFrame(this);
     for (int i = 0; i < 2; ++i) {
-        lineSysInfo[i]->setObjectName(QStringLiteral("lineSysInfo"));
-        lineSysInfo[i]->setProperty("index", i);
-        lineSysInfo[i]->setFrameShape(QFrame::HLine);
-        lineSysInfo[i]->setFrameShadow(QFrame::Sunken);
+        separators[i]->setObjectName(QStringLiteral("lineSysInfo"));
+        separators[i]->setProperty("index", i);
+        separators[i]->setFrameShape(QFrame::HLine);
+        separators[i]->setFrameShadow(QFrame::Sunken);
     }
-    lineSysInfo[0]->setGeometry(16, 130, 448, 4);
+    separators[0]->setGeometry(16, 130, 448, 4);
 
     const struct
     {
@@ -86,15 +86,15 @@ SystemInformationDialog::SystemInformationDialog(QWidget *parent) : QDialog(pare
         const char *name;
         const char *caption;
     } facts[] = {
-        {&lblSystemVersion, "lblSystemVersion", "Operating system:"},
-        {&lblProcessor, "lblProcessor", "Processor:"},
-        {&lblTotalPhysMem, "lblTotalPhysMem", "Total phys. memory:"},
-        {&lblAvailPhysMem, "lblAvailPhysMem", "Available phys. memory:"},
-        {&lblTotalPagefile, "lblTotalPagefile", "Total pagefile:"},
-        {&lblUsedMemory, "lblUsedMemory", "Used memory:"},
-        {&lblCurrentFolder, "lblCurrentFolder", "Current folder:"},
-        {&lblWindowsFolder, "lblWindowsFolder", "Program folder:"},
-        {&lblSystemFolder, "lblSystemFolder", "Data folder:"},
+        {&systemVersionLabels, "lblSystemVersion", "Operating system:"},
+        {&processorLabels, "lblProcessor", "Processor:"},
+        {&totalMemoryLabels, "lblTotalPhysMem", "Total phys. memory:"},
+        {&freeMemoryLabels, "lblAvailPhysMem", "Available phys. memory:"},
+        {&totalSwapLabels, "lblTotalPagefile", "Total pagefile:"},
+        {&usedMemoryLabels, "lblUsedMemory", "Used memory:"},
+        {&currentFolderLabels, "lblCurrentFolder", "Current folder:"},
+        {&programFolderLabels, "lblWindowsFolder", "Program folder:"},
+        {&dataFolderLabels, "lblSystemFolder", "Data folder:"},
     };
     int y = kFactsTop;
     for (const auto &fact : facts) {
@@ -102,12 +102,12 @@ SystemInformationDialog::SystemInformationDialog(QWidget *parent) : QDialog(pare
         (*fact.pair)[1] = label(this, fact.name, 1, QString(), QRect(180, y, 284, 20));
         y += kFactHeight;
     }
-    lineSysInfo[1]->setGeometry(16, y + 2, 448, 4);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(376, y + 12, 88, 28);
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    separators[1]->setGeometry(16, y + 2, 448, 4);
+    okButton = new QPushButton(QStringLiteral("&OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setGeometry(376, y + 12, 88, 28);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QString SystemInformationDialog::unscrambleText(const QString &s)
@@ -143,28 +143,28 @@ void SystemInformationDialog::setFolderLabel(QLabel *l, const QString &path)
 void SystemInformationDialog::fill(const QString &programFolder, const QString &dataFolder, LanguageCatalogue *catalogue)
 {
     // The window's own picture as its mouse pointer.
-    if (!imgSysInfo->pixmap().isNull())
-        setCursor(QCursor(imgSysInfo->pixmap().scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (!iconLabel->pixmap().isNull())
+        setCursor(QCursor(iconLabel->pixmap().scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     const QString title = QApplication::applicationName();
-    lblAppTitle[0]->setText(title);
-    lblAppTitle[1]->setText(title);
-    lblVersion->setText(QStringLiteral("V. %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor));
-    lblCopyright[0]->setText(copyrightNotice(firstCreateYear));
-    lblCopyright[1]->setText(unscrambleText(scrambled(kSecondText)));
+    titleLabels[0]->setText(title);
+    titleLabels[1]->setText(title);
+    versionLabel->setText(QStringLiteral("V. %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor));
+    copyrightLabels[0]->setText(copyrightNotice(firstCreateYear));
+    copyrightLabels[1]->setText(unscrambleText(scrambled(kSecondText)));
 
     SystemFacts info;
     info.setFolders(programFolder, dataFolder);
-    lblSystemVersion[1]->setText(info.getSystemName());
-    lblProcessor[1]->setText(info.getProcessorName());
+    systemVersionLabels[1]->setText(info.getSystemName());
+    processorLabels[1]->setText(info.getProcessorName());
     // Figures as the active language writes them.
     const QLocale locale = catalogueLocale(catalogue);
-    lblTotalPhysMem[1]->setText(info.getMemoryStatus(SystemFacts::TotalPhysical, true, locale));
-    lblAvailPhysMem[1]->setText(info.getMemoryStatus(SystemFacts::AvailablePhysical, true, locale));
-    lblTotalPagefile[1]->setText(info.getMemoryStatus(SystemFacts::PageFileInUse, true, locale));
-    lblUsedMemory[1]->setText(info.getMemoryStatus(SystemFacts::MemoryLoad, false, locale));
-    setFolderLabel(lblCurrentFolder[1], info.getCurrentFolder());
-    setFolderLabel(lblWindowsFolder[1], info.getWindowsFolder());
-    setFolderLabel(lblSystemFolder[1], info.getSystemFolder());
+    totalMemoryLabels[1]->setText(info.getMemoryStatus(SystemFacts::TotalPhysical, true, locale));
+    freeMemoryLabels[1]->setText(info.getMemoryStatus(SystemFacts::AvailablePhysical, true, locale));
+    totalSwapLabels[1]->setText(info.getMemoryStatus(SystemFacts::PageFileInUse, true, locale));
+    usedMemoryLabels[1]->setText(info.getMemoryStatus(SystemFacts::MemoryLoad, false, locale));
+    setFolderLabel(currentFolderLabels[1], info.getCurrentFolder());
+    setFolderLabel(programFolderLabels[1], info.programFolder());
+    setFolderLabel(dataFolderLabels[1], info.dataFolder());
     if (catalogue)
         catalogue->importEntries(this);
     packFacts();
@@ -173,9 +173,9 @@ void SystemInformationDialog::fill(const QString &programFolder, const QString &
 void SystemInformationDialog::packFacts()
 {
     // A fact this system does not have is left out rather than shown empty.
-    const LabelPair *facts[] = {&lblSystemVersion, &lblProcessor,     &lblTotalPhysMem,
-                                &lblAvailPhysMem,  &lblTotalPagefile, &lblUsedMemory,
-                                &lblCurrentFolder, &lblWindowsFolder, &lblSystemFolder};
+    const LabelPair *facts[] = {&systemVersionLabels, &processorLabels,     &totalMemoryLabels,
+                                &freeMemoryLabels,  &totalSwapLabels, &usedMemoryLabels,
+                                &currentFolderLabels, &programFolderLabels, &dataFolderLabels};
     int y = kFactsTop;
     for (const LabelPair *pair : facts) {
         const bool shown = !(*pair)[1]->text().trimmed().isEmpty();
@@ -186,7 +186,7 @@ void SystemInformationDialog::packFacts()
         if (shown)
             y += kFactHeight;
     }
-    lineSysInfo[1]->move(lineSysInfo[1]->x(), y + 2);
-    cmdOK->move(cmdOK->x(), y + 12);
-    setFixedSize(width(), y + 12 + cmdOK->height() + 16);
+    separators[1]->move(separators[1]->x(), y + 2);
+    okButton->move(okButton->x(), y + 12);
+    setFixedSize(width(), y + 12 + okButton->height() + 16);
 }

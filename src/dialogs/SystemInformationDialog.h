@@ -31,13 +31,13 @@ public:
 
     // Element 0 the caption, element 1 the value.
     using LabelPair = std::array<QLabel *, 2>;
-    LabelPair lblSystemVersion{}, lblProcessor{}, lblTotalPhysMem{}, lblAvailPhysMem{}, lblTotalPagefile{},
-        lblUsedMemory{}, lblCurrentFolder{}, lblWindowsFolder{}, lblSystemFolder{};
-    LabelPair lblAppTitle{}, lblCopyright{};
-    QLabel *lblVersion = nullptr;
-    QLabel *imgSysInfo = nullptr;
-    std::array<QFrame *, 2> lineSysInfo{};
-    QPushButton *cmdOK = nullptr;
+    LabelPair systemVersionLabels{}, processorLabels{}, totalMemoryLabels{}, freeMemoryLabels{}, totalSwapLabels{},
+        usedMemoryLabels{}, currentFolderLabels{}, programFolderLabels{}, dataFolderLabels{};
+    LabelPair titleLabels{}, copyrightLabels{};
+    QLabel *versionLabel = nullptr;
+    QLabel *iconLabel = nullptr;
+    std::array<QFrame *, 2> separators{};
+    QPushButton *okButton = nullptr;
 
 private:
     void packFacts();

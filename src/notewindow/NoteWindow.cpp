@@ -200,7 +200,7 @@ void NoteWindow::buildTextControls()
         showNotice(notice);
     });
     connect(m_txtInfo[0], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &) {
-        if (keyCode == KeyCode::Enter || keyCode == KeyCode::PageDown || keyCode == KeyCode::Down) {
+        if (keyCode == KeyCode::kEnter || keyCode == KeyCode::kPageDown || keyCode == KeyCode::kDown) {
             keyCode = 0;
             m_txtInfo[1]->activeEdit()->setFocus();
         }
@@ -212,7 +212,7 @@ void NoteWindow::buildTextControls()
         }
     });
     connect(m_txtInfo[1], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &shift) {
-        if ((keyCode == KeyCode::PageUp || keyCode == KeyCode::Up) && shift == 0 && m_txtInfo[1]->selStart() == 0) {
+        if ((keyCode == KeyCode::kPageUp || keyCode == KeyCode::kUp) && shift == 0 && m_txtInfo[1]->selStart() == 0) {
             keyCode = 0;
             m_txtInfo[0]->activeEdit()->setFocus();
         }

@@ -216,7 +216,7 @@ TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
         window->notes().databaseFile = m_database;
         window->wall()->showFolders(window->notes().readFolders());
         EXPECT_EQ(window->folder(6)->caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7"));
-        EXPECT_EQ(window->commonDialog()->cmdQuery[1]->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(window->commonDialog()->queryButtons[1]->text(), QString::fromUtf8(c.cancel));
         EXPECT_EQ(window->getResourceString(1, QStringLiteral("Error")), QString::fromUtf8(c.error));
         window->close();
     }
@@ -232,9 +232,9 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
         auto *dialog = qobject_cast<QueryDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         ++asked;
-        EXPECT_EQ(dialog->txtQuery->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(dialog->txtQuery, asked < 3 ? QStringLiteral("wrong") : QStringLiteral("family"));
-        QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
+        EXPECT_EQ(dialog->queryEdit->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(dialog->queryEdit, asked < 3 ? QStringLiteral("wrong") : QStringLiteral("family"));
+        QTest::mouseClick(dialog->queryButtons[0], Qt::LeftButton);
         if (asked < 3)
             answers.push_back(std::make_unique<ModalAnswer>(typeNext, 10000, std::source_location::current()));
     };
@@ -253,7 +253,7 @@ TEST_F(LanguageStartup, CancelledPasswordGivesItsMessage)
     const ModalAnswer answer = whenModal([](QWidget *modal) {
         auto *dialog = qobject_cast<QueryDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->cmdQuery[1], Qt::LeftButton);
+        QTest::mouseClick(dialog->queryButtons[1], Qt::LeftButton);
     });
     auto window = start(QLocale(QLocale::German, QLocale::Germany), m_database);
     ASSERT_EQ(m_messages.size(), 1);

@@ -51,7 +51,7 @@ struct Surface
         box.resize(w, h);
         box.setBackColor(back);
     }
-    int shift(int x, int y) const { return Paint::redOf(box.hDC().getPixel(x, y)) - 100; }
+    int shift(int x, int y) const { return Paint::redOf(box.canvas().pixel(x, y)) - 100; }
 };
 
 TEST_F(Helper, GraphicBevelShiftsEachRingByItsAmount)
@@ -90,7 +90,7 @@ TEST_F(Helper, GraphicRingsShiftByTheirStatedAmounts)
         Surface s(30, 20, rgb(180, 180, 180));
         qint64 fill = 0;
         m_helper->drawRectangleGraphicBorder(s.box, c.appearance, 0, 0, 30, 20, true, false, 0, 0, fill);
-        auto shift = [&](int x, int y) { return Paint::redOf(s.box.hDC().getPixel(x, y)) - 180; };
+        auto shift = [&](int x, int y) { return Paint::redOf(s.box.canvas().pixel(x, y)) - 180; };
         EXPECT_EQ(shift(10, 0), std::clamp(c.top, -180, 75));
         EXPECT_EQ(shift(10, 19), std::clamp(c.bottom, -180, 75));
         EXPECT_EQ(shift(10, 1), std::clamp(c.secondTop, -180, 75));
@@ -114,8 +114,8 @@ TEST_F(Helper, GraphicFillOfZeroMeansTheWindowBackground)
         m_helper->drawRectangleGraphicBorder(s.box, 3, 0, 0, 30, 20, enabled, true, 0, 0, fill);
         const Paint::PackedRgb expected = enabled ? rgb(255, 255, 240) : rgb(175, 175, 160);
         EXPECT_EQ(fill, expected);
-        EXPECT_EQ(s.box.hDC().getPixel(15, 10), expected);
-        EXPECT_EQ(Paint::redOf(s.box.hDC().getPixel(15, 0)), 0);  // border still drawn first
+        EXPECT_EQ(s.box.canvas().pixel(15, 10), expected);
+        EXPECT_EQ(Paint::redOf(s.box.canvas().pixel(15, 0)), 0);  // border still drawn first
     }
 }
 
@@ -128,17 +128,17 @@ TEST_F(Helper, ClassicBordersTakeTheirColoursFromTheBackground)
     EXPECT_EQ(lightest, rgb(196, 196, 196));
     EXPECT_EQ(dark, rgb(20, 20, 20));
     EXPECT_EQ(darkest, rgb(0, 0, 0));
-    const Canvas &dc = s.box.hDC();
-    EXPECT_EQ(dc.getPixel(0, 0), darkest);       // outer top-left
-    EXPECT_EQ(dc.getPixel(19, 0), lightest);     // the outer corner belongs to the bottom-right
-    EXPECT_EQ(dc.getPixel(19, 9), lightest);
-    EXPECT_EQ(dc.getPixel(1, 1), dark);          // inner top-left
-    EXPECT_EQ(dc.getPixel(18, 8), light);        // inner bottom-right
-    EXPECT_EQ(dc.getPixel(10, 5), rgb(100, 100, 100));
+    const Canvas &canvas = s.box.canvas();
+    EXPECT_EQ(canvas.pixel(0, 0), darkest);       // outer top-left
+    EXPECT_EQ(canvas.pixel(19, 0), lightest);     // the outer corner belongs to the bottom-right
+    EXPECT_EQ(canvas.pixel(19, 9), lightest);
+    EXPECT_EQ(canvas.pixel(1, 1), dark);          // inner top-left
+    EXPECT_EQ(canvas.pixel(18, 8), light);        // inner bottom-right
+    EXPECT_EQ(canvas.pixel(10, 5), rgb(100, 100, 100));
 
     // Twips surfaces draw the same pixels.
     Surface twips(20, 10, rgb(100, 100, 100));
-    twips.box.setScaleMode(PictureBox::ScaleTwips);
+    twips.box.setScaleMode(PictureBox::kScaleTwips);
     qint64 a = 0, b = 0, c = 0, d = 0;
     m_helper->drawRectangleClassicBorder(twips.box, 1, 0, 0, 20, 10, true, false, a, b, c, d);
     EXPECT_EQ(twips.box.toImage(), s.box.toImage());
@@ -151,15 +151,15 @@ TEST_F(Helper, TransparentPicturesAndErrors)
     img.fill(QColor(255, 0, 255));
     img.setPixel(1, 1, qRgb(0, 0, 255));
     const Picture pic = Picture::fromBitmap(img);
-    EXPECT_EQ(m_helper->paintTransparentStdPic(dest.box.hDC(), 2, 2, 4, 4, pic, 0, 0, rgb(255, 0, 255)), 0);
-    EXPECT_EQ(dest.box.hDC().getPixel(3, 3), rgb(0, 0, 255));  // opaque pixel laid over
-    EXPECT_EQ(dest.box.hDC().getPixel(2, 2), rgb(0, 128, 0));  // mask colour lets the background through
+    EXPECT_EQ(m_helper->drawTransparentPicture(dest.box.canvas(), 2, 2, 4, 4, pic, 0, 0, rgb(255, 0, 255)), 0);
+    EXPECT_EQ(dest.box.canvas().pixel(3, 3), rgb(0, 0, 255));  // opaque pixel laid over
+    EXPECT_EQ(dest.box.canvas().pixel(2, 2), rgb(0, 128, 0));  // mask colour lets the background through
     const QImage before = dest.box.toImage();
-    EXPECT_EQ(m_helper->paintTransparentStdPic(dest.box.hDC(), 0, 0, 4, 4, Picture(), 0, 0, 0), 481);
-    EXPECT_EQ(m_helper->paintStretchedStdPic(dest.box.hDC(), 0, 0, 8, 8, Picture(), 0, 0, 4, 4, 0), 481);
+    EXPECT_EQ(m_helper->drawTransparentPicture(dest.box.canvas(), 0, 0, 4, 4, Picture(), 0, 0, 0), 481);
+    EXPECT_EQ(m_helper->drawStretchedPicture(dest.box.canvas(), 0, 0, 8, 8, Picture(), 0, 0, 4, 4, 0), 481);
     EXPECT_EQ(dest.box.toImage(), before);
-    EXPECT_EQ(m_helper->paintStretchedStdPic(dest.box.hDC(), 0, 0, 8, 8, pic, 0, 0, 4, 4, 0), 0);
-    EXPECT_EQ(dest.box.hDC().getPixel(2, 2), rgb(0, 0, 255));  // pixel (1, 1) doubled
+    EXPECT_EQ(m_helper->drawStretchedPicture(dest.box.canvas(), 0, 0, 8, 8, pic, 0, 0, 4, 4, 0), 0);
+    EXPECT_EQ(dest.box.canvas().pixel(2, 2), rgb(0, 0, 255));  // pixel (1, 1) doubled
 }
 
 }

@@ -10,7 +10,7 @@ using Paint::rgb;
 
 int grey(PictureBox &box, int x, int y)
 {
-    const Paint::PackedRgb c = box.hDC().getPixel(x, y);
+    const Paint::PackedRgb c = box.canvas().pixel(x, y);
     EXPECT_EQ(Paint::redOf(c), Paint::blueOf(c));
     return Paint::redOf(c);
 }
@@ -65,21 +65,21 @@ TEST(ShadedBackground, ColourStylesAndFewColours)
         PictureBox box;
         box.resize(60, 20);
         drawShadedBackground(box, c.style, false);
-        EXPECT_EQ(box.hDC().getPixel(5, 19), c.first);
+        EXPECT_EQ(box.canvas().pixel(5, 19), c.first);
     }
     // Style 2 starts from the background, its dominant channel lowered by half the height.
     PictureBox warm;
     warm.resize(60, 20);
     warm.setBackColor(rgb(200, 40, 30));
     drawShadedBackground(warm, 2, false);
-    EXPECT_EQ(warm.hDC().getPixel(5, 19), rgb(190, 30, 20));
-    EXPECT_EQ(warm.hDC().getPixel(5, 18), rgb(191, 30, 20));  // dominant red: +2, then -1 per lower row
+    EXPECT_EQ(warm.canvas().pixel(5, 19), rgb(190, 30, 20));
+    EXPECT_EQ(warm.canvas().pixel(5, 18), rgb(191, 30, 20));  // dominant red: +2, then -1 per lower row
 
     // A display of 256 colours has no shades to spare.
     PictureBox box;
     box.resize(60, 20);
     box.setBackColor(rgb(9, 9, 9));
-    box.hDC().setDisplayBitsPerPixel(8);
+    box.canvas().setDisplayBitsPerPixel(8);
     const QImage before = box.toImage();
     EXPECT_EQ(getColourCount(box), 256);
     EXPECT_FALSE(drawShadedBackground(box, 3, false));
@@ -105,13 +105,13 @@ TEST(TilePicture, CopiesTheTileOverEveryCellWithWhiteTransparent)
     scratch.setPicture(Picture::fromBitmap(tenByTen()));
     scratch.fitToPicture();
     tilePicture(buffer, scratch);
-    const Canvas &dc = buffer.hDC();
+    const Canvas &canvas = buffer.canvas();
     for (int cell = 0; cell < 3; ++cell) {
         for (int k = 0; k < 5; ++k) {
             const int x = cell * 10 + k;
-            EXPECT_EQ(dc.getPixel(x, x % 10), rgb(200, 0, 0)) << x;
-            EXPECT_EQ(dc.getPixel(x, (x + 3) % 10), rgb(0, 0, 90)) << x;  // white let the background through
-            EXPECT_EQ(dc.getPixel(x, 20 + x % 10), rgb(200, 0, 0)) << x;  // third row, cut at the edge
+            EXPECT_EQ(canvas.pixel(x, x % 10), rgb(200, 0, 0)) << x;
+            EXPECT_EQ(canvas.pixel(x, (x + 3) % 10), rgb(0, 0, 90)) << x;  // white let the background through
+            EXPECT_EQ(canvas.pixel(x, 20 + x % 10), rgb(200, 0, 0)) << x;  // third row, cut at the edge
         }
     }
 }
@@ -141,9 +141,9 @@ TEST(StatePicture, MaskColoursAlignmentAndBorder)
         scratch.fitToPicture();
         paintStatePicture(button, scratch, c.mask, true, 2, c.useMask);
         // Right aligned with a border: the picture ends 2 pixels from the right edge, vertically centred.
-        const Canvas &dc = button.hDC();
-        EXPECT_EQ(dc.getPixel(40 - 2 - 10 + 5, 7 + 3), rgb(0, 200, 0));
-        EXPECT_EQ(dc.getPixel(40 - 2 - 10 + 1, 8), rgb(0, 0, 100));  // transparent pixel
+        const Canvas &canvas = button.canvas();
+        EXPECT_EQ(canvas.pixel(40 - 2 - 10 + 5, 7 + 3), rgb(0, 200, 0));
+        EXPECT_EQ(canvas.pixel(40 - 2 - 10 + 1, 8), rgb(0, 0, 100));  // transparent pixel
     }
     // Centred and left.
     for (const auto &[alignment, x] : {std::pair{0, 15}, std::pair{1, 2}}) {
@@ -154,7 +154,7 @@ TEST(StatePicture, MaskColoursAlignmentAndBorder)
         scratch.setPicture(picture(qRgb(192, 192, 192)));
         scratch.fitToPicture();
         paintStatePicture(button, scratch, 0, true, alignment, false);
-        EXPECT_EQ(button.hDC().getPixel(x + 5, 10), rgb(0, 200, 0));
+        EXPECT_EQ(button.canvas().pixel(x + 5, 10), rgb(0, 200, 0));
     }
 }
 

@@ -10,7 +10,7 @@ using Paint::rgb;
 
 Paint::PackedRgb at(PictureBox &box, int x, int y)
 {
-    return box.hDC().getPixel(x, y);
+    return box.canvas().pixel(x, y);
 }
 
 TEST(Gradient, DefaultsRunWhiteToBlackLeftToRight)

@@ -201,7 +201,7 @@ TEST_F(PrintText, EmptyTextLeavesThePrinterAloneAndSettingsComeBack)
     printer.setFontBold(true);
     printer.setColorMode(1);
     printer.setForeColor(0x0000FF);
-    printer.setScaleMode(Printer::ScalePixels);
+    printer.setScaleMode(Printer::kScalePixels);
     float left = 1, top = 1, right = 1, bottom = 1;
     m_ctl.setText(QString());
     EXPECT_FALSE(m_ctl.printText(printer, left, top, right, bottom, 1440, QString()));
@@ -217,7 +217,7 @@ TEST_F(PrintText, EmptyTextLeavesThePrinterAloneAndSettingsComeBack)
     EXPECT_TRUE(printer.fontBold());
     EXPECT_EQ(printer.colorMode(), 1);
     EXPECT_EQ(printer.foreColor(), 0x0000FFu);
-    EXPECT_EQ(printer.scaleMode(), Printer::ScalePixels);
+    EXPECT_EQ(printer.scaleMode(), Printer::kScalePixels);
     EXPECT_TRUE(QFile::exists(m_pdf));
 }
 

@@ -57,12 +57,12 @@ TEST_F(CmnDlg, PasswordIsTypedMaskedAndAnsweredByOkEnterOrCancel)
     QString masked;
     const QString typed = answer(
         [&] {
-            QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("s3cret"));
-            masked = m_dlg.txtQuery->displayText();
-            EXPECT_EQ(m_dlg.txtQuery->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(m_dlg.queryEdit, QStringLiteral("s3cret"));
+            masked = m_dlg.queryEdit->displayText();
+            EXPECT_EQ(m_dlg.queryEdit->echoMode(), QLineEdit::Password);
             EXPECT_EQ(m_dlg.windowTitle(), QStringLiteral("Password"));
-            EXPECT_EQ(m_dlg.lblQuery->text(), QStringLiteral("Please enter the password:"));
-            QTest::mouseClick(m_dlg.cmdQuery[0], Qt::LeftButton);
+            EXPECT_EQ(m_dlg.queryLabel->text(), QStringLiteral("Please enter the password:"));
+            QTest::mouseClick(m_dlg.queryButtons[0], Qt::LeftButton);
         },
         [&] { return m_dlg.passwordQuery(1); });
     EXPECT_EQ(typed, QStringLiteral(";PWD=s3cret;"));
@@ -70,23 +70,23 @@ TEST_F(CmnDlg, PasswordIsTypedMaskedAndAnsweredByOkEnterOrCancel)
     EXPECT_EQ(masked.size(), 6);
 
     EXPECT_EQ(answer([&] {
-                  QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("entered"));
-                  QTest::keyClick(m_dlg.txtQuery, Qt::Key_Return);
+                  QTest::keyClicks(m_dlg.queryEdit, QStringLiteral("entered"));
+                  QTest::keyClick(m_dlg.queryEdit, Qt::Key_Return);
               },
                      [&] { return m_dlg.passwordQuery(2); }),
               QStringLiteral(";PWD=entered;"));
-    EXPECT_EQ(answer([&] { QTest::mouseClick(m_dlg.cmdQuery[0], Qt::LeftButton); }, [&] { return m_dlg.passwordQuery(1); }),
+    EXPECT_EQ(answer([&] { QTest::mouseClick(m_dlg.queryButtons[0], Qt::LeftButton); }, [&] { return m_dlg.passwordQuery(1); }),
               QString());  // empty entry: no password fragment
     EXPECT_EQ(answer([&] {
-                  QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("x"));
-                  QTest::mouseClick(m_dlg.cmdQuery[1], Qt::LeftButton);
+                  QTest::keyClicks(m_dlg.queryEdit, QStringLiteral("x"));
+                  QTest::mouseClick(m_dlg.queryButtons[1], Qt::LeftButton);
               },
                      [&] { return m_dlg.passwordQuery(1); }),
               QString());
     EXPECT_TRUE(m_dlg.dialogAborted());
     // Closed through the window manager: the same as Cancel.
     EXPECT_EQ(answer([&] {
-                  QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("x"));
+                  QTest::keyClicks(m_dlg.queryEdit, QStringLiteral("x"));
                   m_dlg.close();
               },
                      [&] { return m_dlg.passwordQuery(1); }),
@@ -100,9 +100,9 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
     bool cancel = true;
     answer(
         [&] {
-            EXPECT_EQ(m_dlg.txtQuery->echoMode(), QLineEdit::Normal);
-            QTest::keyClicks(m_dlg.txtQuery, QStringLiteral("milk"));
-            QTest::keyClick(m_dlg.txtQuery, Qt::Key_Enter);
+            EXPECT_EQ(m_dlg.queryEdit->echoMode(), QLineEdit::Normal);
+            QTest::keyClicks(m_dlg.queryEdit, QStringLiteral("milk"));
+            QTest::keyClick(m_dlg.queryEdit, Qt::Key_Enter);
         },
         [&] {
             m_dlg.queryDialog(text, QueryDialog::SearchQuery, caption, information, cancel);
@@ -112,7 +112,7 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
     EXPECT_EQ(text, QStringLiteral("milk"));
     EXPECT_EQ(caption, QStringLiteral("Search"));
     EXPECT_EQ(information, QStringLiteral("Please enter the search text:"));
-    EXPECT_EQ(m_dlg.txtQuery->text(), QString());  // an accepted query empties the field
+    EXPECT_EQ(m_dlg.queryEdit->text(), QString());  // an accepted query empties the field
 
     // The window takes the panel's size and sits in the middle of the screen.
     QString preset = QStringLiteral("preset");
@@ -120,13 +120,13 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
     information = QStringLiteral("Prompt");
     answer(
         [&] {
-            EXPECT_EQ(m_dlg.size(), m_dlg.picQuery->size());
-            EXPECT_TRUE(m_dlg.picQuery->isVisible());
-            EXPECT_FALSE(m_dlg.picSymbols->isVisible());
+            EXPECT_EQ(m_dlg.size(), m_dlg.queryPage->size());
+            EXPECT_TRUE(m_dlg.queryPage->isVisible());
+            EXPECT_FALSE(m_dlg.symbolPage->isVisible());
             const QPoint offset = m_dlg.frameGeometry().center() - m_dlg.screen()->geometry().center();
             EXPECT_LE(offset.manhattanLength(), 4);
-            EXPECT_EQ(m_dlg.txtQuery->text(), QStringLiteral("preset"));
-            QTest::mouseClick(m_dlg.cmdQuery[1], Qt::LeftButton);
+            EXPECT_EQ(m_dlg.queryEdit->text(), QStringLiteral("preset"));
+            QTest::mouseClick(m_dlg.queryButtons[1], Qt::LeftButton);
         },
         [&] {
             m_dlg.queryDialog(preset, QueryDialog::PlainQuery, caption, information, cancel);
@@ -139,17 +139,17 @@ TEST_F(CmnDlg, SearchQueryFillsInItsCaptionAndPrompt)
 
 TEST_F(CmnDlg, SymbolListOffersCodes162To253)
 {
-    ASSERT_EQ(m_dlg.cmbSymbols->count(), 92);
-    EXPECT_EQ(m_dlg.cmbSymbols->itemText(0), QString::fromUtf8("  ¢   Character No. 162"));
-    EXPECT_EQ(m_dlg.cmbSymbols->itemData(91).toInt(), 253);
+    ASSERT_EQ(m_dlg.symbolBox->count(), 92);
+    EXPECT_EQ(m_dlg.symbolBox->itemText(0), QString::fromUtf8("  ¢   Character No. 162"));
+    EXPECT_EQ(m_dlg.symbolBox->itemData(91).toInt(), 253);
     bool cancel = true;
     const QString symbol = answer(
         [&] {
-            EXPECT_EQ(m_dlg.cmbSymbols->currentIndex(), 0);
-            QTest::keyClick(m_dlg.cmbSymbols, Qt::Key_X);  // typing is ignored
-            EXPECT_EQ(m_dlg.cmbSymbols->currentIndex(), 0);
-            QTest::keyClick(m_dlg.cmbSymbols, Qt::Key_Down);
-            QTest::keyClick(m_dlg.cmbSymbols, Qt::Key_Return);
+            EXPECT_EQ(m_dlg.symbolBox->currentIndex(), 0);
+            QTest::keyClick(m_dlg.symbolBox, Qt::Key_X);  // typing is ignored
+            EXPECT_EQ(m_dlg.symbolBox->currentIndex(), 0);
+            QTest::keyClick(m_dlg.symbolBox, Qt::Key_Down);
+            QTest::keyClick(m_dlg.symbolBox, Qt::Key_Return);
         },
         [&] { return m_dlg.selectSymbol(cancel); });
     EXPECT_FALSE(cancel);
@@ -157,7 +157,7 @@ TEST_F(CmnDlg, SymbolListOffersCodes162To253)
     EXPECT_EQ(m_dlg.selectedListItem(), 163);
     EXPECT_EQ(m_dlg.windowTitle(), QStringLiteral("Symbols"));
 
-    answer([&] { QTest::keyClick(m_dlg.cmbSymbols, Qt::Key_Escape); }, [&] { return m_dlg.selectSymbol(cancel); });
+    answer([&] { QTest::keyClick(m_dlg.symbolBox, Qt::Key_Escape); }, [&] { return m_dlg.selectSymbol(cancel); });
     EXPECT_TRUE(cancel);
     EXPECT_EQ(m_dlg.selectedListItem(), -1);
 }
@@ -165,18 +165,18 @@ TEST_F(CmnDlg, SymbolListOffersCodes162To253)
 TEST_F(CmnDlg, SelectionListAnswersWithItemDataOrTheShownText)
 {
     for (const auto &[text, data] : {std::pair{"Groceries", 0}, std::pair{"Books", 7}}) {
-        auto *item = new QListWidgetItem(QString::fromLatin1(text), m_dlg.lstSelectionList);
+        auto *item = new QListWidgetItem(QString::fromLatin1(text), m_dlg.selectionList);
         item->setData(Qt::UserRole, data);
     }
     bool cancel = true;
     const QString chosen = answer(
         [&] {
-            EXPECT_EQ(m_dlg.lblSelectionList[0]->text(), QStringLiteral("Groceries"));
-            EXPECT_EQ(m_dlg.lblSelectionList[1]->text(), QStringLiteral("Pick one"));
-            QListWidget *list = m_dlg.lstSelectionList;
+            EXPECT_EQ(m_dlg.listLabels[0]->text(), QStringLiteral("Groceries"));
+            EXPECT_EQ(m_dlg.listLabels[1]->text(), QStringLiteral("Pick one"));
+            QListWidget *list = m_dlg.selectionList;
             const QRect second = list->visualItemRect(list->item(1));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-            EXPECT_EQ(m_dlg.lblSelectionList[0]->text(), QStringLiteral("Books"));
+            EXPECT_EQ(m_dlg.listLabels[0]->text(), QStringLiteral("Books"));
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
         },
         [&] { return m_dlg.showSelectionList(QStringLiteral("Lists"), QStringLiteral("Pick one"), cancel); });
@@ -185,8 +185,8 @@ TEST_F(CmnDlg, SelectionListAnswersWithItemDataOrTheShownText)
     EXPECT_EQ(m_dlg.selectedListItem(), 7);
 
     // Data 0: the shown text is the answer.
-    m_dlg.lstSelectionList->setCurrentRow(0);
-    const QString shown = answer([&] { QTest::mouseClick(m_dlg.cmdSelectionList[1], Qt::LeftButton); },
+    m_dlg.selectionList->setCurrentRow(0);
+    const QString shown = answer([&] { QTest::mouseClick(m_dlg.listButtons[1], Qt::LeftButton); },
                                  [&] { return m_dlg.showSelectionList(QStringLiteral("Lists"), QString(), cancel); });
     EXPECT_EQ(shown, QStringLiteral("Groceries"));
     EXPECT_EQ(m_dlg.selectedListItem(), 0);
@@ -203,9 +203,9 @@ TEST_F(CmnDlg, TextsComeFromTheCatalogue)
     LanguageCatalogue catalogue(ini);
     QueryDialog german;
     german.prepare(&catalogue);
-    EXPECT_EQ(german.cmdQuery[1]->text(), QStringLiteral("&Abbrechen"));
-    EXPECT_EQ(german.cmdQuery[0]->text(), QStringLiteral("&OK"));
-    EXPECT_EQ(german.cmbSymbols->itemText(0), QString::fromUtf8("  ¢   Zeichen Nr. 162"));
+    EXPECT_EQ(german.queryButtons[1]->text(), QStringLiteral("&Abbrechen"));
+    EXPECT_EQ(german.queryButtons[0]->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(german.symbolBox->itemText(0), QString::fromUtf8("  ¢   Zeichen Nr. 162"));
 }
 
 }

@@ -255,30 +255,30 @@ TEST(SysInfo, WindowShowsTitleVersionNoticeAndShortenedFolders)
     window.firstCreateYear = 1995;
     const QString longFolder = QStringLiteral("/Home/Ann/") + QStringLiteral("A Very Long Folder Name/").repeated(8) + QStringLiteral("Data");
     window.fill(longFolder, QStringLiteral("/tmp/Data"));
-    EXPECT_EQ(window.lblAppTitle[0]->text(), QStringLiteral("Quillbox"));
-    EXPECT_EQ(window.lblAppTitle[1]->text(), QStringLiteral("Quillbox"));
-    EXPECT_TRUE(window.lblVersion->text().startsWith(QStringLiteral("V. 1.")));
-    EXPECT_TRUE(window.lblCopyright[0]->text().contains(QStringLiteral("1995-")));
-    EXPECT_FALSE(window.lblSystemVersion[1]->text().isEmpty());
-    EXPECT_TRUE(window.lblTotalPhysMem[1]->text().endsWith(QStringLiteral(" KB")));
-    EXPECT_TRUE(window.lblUsedMemory[1]->text().endsWith(QLatin1Char('%')));
-    const QString shown = window.lblWindowsFolder[1]->text();
+    EXPECT_EQ(window.titleLabels[0]->text(), QStringLiteral("Quillbox"));
+    EXPECT_EQ(window.titleLabels[1]->text(), QStringLiteral("Quillbox"));
+    EXPECT_TRUE(window.versionLabel->text().startsWith(QStringLiteral("V. 1.")));
+    EXPECT_TRUE(window.copyrightLabels[0]->text().contains(QStringLiteral("1995-")));
+    EXPECT_FALSE(window.systemVersionLabels[1]->text().isEmpty());
+    EXPECT_TRUE(window.totalMemoryLabels[1]->text().endsWith(QStringLiteral(" KB")));
+    EXPECT_TRUE(window.usedMemoryLabels[1]->text().endsWith(QLatin1Char('%')));
+    const QString shown = window.programFolderLabels[1]->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("...")));
     // Linux paths are case-sensitive: shown as they are.
     EXPECT_TRUE(shown.startsWith(QStringLiteral("/Home/Ann/"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Data")));
-    EXPECT_EQ(window.lblSystemFolder[1]->text(), QStringLiteral("/tmp/Data"));
+    EXPECT_EQ(window.dataFolderLabels[1]->text(), QStringLiteral("/tmp/Data"));
     // A fact this system does not have is left out, and the lines below move up.
-    const int programLine = window.lblWindowsFolder[0]->y();
+    const int programLine = window.programFolderLabels[0]->y();
     SystemInformationDialog without;
     without.fill(QString(), QStringLiteral("/tmp/Data"));
-    EXPECT_TRUE(without.lblWindowsFolder[0]->isHidden() && without.lblWindowsFolder[1]->isHidden());
-    EXPECT_FALSE(without.lblSystemFolder[0]->isHidden());
-    EXPECT_EQ(without.lblSystemFolder[0]->y(), programLine);
+    EXPECT_TRUE(without.programFolderLabels[0]->isHidden() && without.programFolderLabels[1]->isHidden());
+    EXPECT_FALSE(without.dataFolderLabels[0]->isHidden());
+    EXPECT_EQ(without.dataFolderLabels[0]->y(), programLine);
     EXPECT_LT(without.height(), window.height());
-    EXPECT_EQ(window.lblWindowsFolder[0]->text(), QStringLiteral("Program folder:"));
+    EXPECT_EQ(window.programFolderLabels[0]->text(), QStringLiteral("Program folder:"));
     window.show();
-    window.cmdOK->click();
+    window.okButton->click();
     EXPECT_FALSE(window.isVisible());
 }
 

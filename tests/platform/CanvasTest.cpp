@@ -12,67 +12,67 @@ namespace {
 
 using namespace Paint;
 
-Canvas colourDC(int w, int h, PackedRgb fill)
+Canvas colourCanvas(int w, int h, PackedRgb fill)
 {
-    Canvas dc(Bitmap::create(w, h));
-    dc.fillRect({0, 0, w, h}, Brush{fill});
-    return dc;
+    Canvas canvas(Bitmap::create(w, h));
+    canvas.fillRect({0, 0, w, h}, Brush{fill});
+    return canvas;
 }
 
 TEST(Canvas, PixelsLinesAndRectanglesFollowTheOldRules)
 {
-    Canvas dc = colourDC(10, 10, rgb(255, 255, 255));
-    EXPECT_EQ(dc.getPixel(10, 0), kInvalidRgb);
-    EXPECT_FALSE(dc.setPixelV(-1, 0, 0));
-    dc.selectObject(Pen{PS_SOLID, 1, rgb(255, 0, 0)});
-    dc.moveToEx(1, 1);
-    dc.lineTo(5, 1);  // the end point is left out
-    EXPECT_EQ(dc.getPixel(1, 1), rgb(255, 0, 0));
-    EXPECT_EQ(dc.getPixel(4, 1), rgb(255, 0, 0));
-    EXPECT_EQ(dc.getPixel(5, 1), rgb(255, 255, 255));
+    Canvas canvas = colourCanvas(10, 10, rgb(255, 255, 255));
+    EXPECT_EQ(canvas.pixel(10, 0), kInvalidRgb);
+    EXPECT_FALSE(canvas.setPixel(-1, 0, 0));
+    canvas.use(Pen{kSolidPen, 1, rgb(255, 0, 0)});
+    canvas.moveTo(1, 1);
+    canvas.lineTo(5, 1);  // the end point is left out
+    EXPECT_EQ(canvas.pixel(1, 1), rgb(255, 0, 0));
+    EXPECT_EQ(canvas.pixel(4, 1), rgb(255, 0, 0));
+    EXPECT_EQ(canvas.pixel(5, 1), rgb(255, 255, 255));
 
-    dc.selectObject(Brush{rgb(0, 0, 255)});
-    dc.selectObject(Pen{PS_SOLID, 1, rgb(0, 255, 0)});
-    dc.rectangle(2, 3, 7, 9);  // outline on 2..6 x 3..8, inside filled
-    EXPECT_EQ(dc.getPixel(2, 3), rgb(0, 255, 0));
-    EXPECT_EQ(dc.getPixel(6, 8), rgb(0, 255, 0));
-    EXPECT_EQ(dc.getPixel(4, 5), rgb(0, 0, 255));
-    EXPECT_EQ(dc.getPixel(7, 5), rgb(255, 255, 255));
-    EXPECT_EQ(dc.getPixel(4, 9), rgb(255, 255, 255));
+    canvas.use(Brush{rgb(0, 0, 255)});
+    canvas.use(Pen{kSolidPen, 1, rgb(0, 255, 0)});
+    canvas.drawRectangle(2, 3, 7, 9);  // outline on 2..6 x 3..8, inside filled
+    EXPECT_EQ(canvas.pixel(2, 3), rgb(0, 255, 0));
+    EXPECT_EQ(canvas.pixel(6, 8), rgb(0, 255, 0));
+    EXPECT_EQ(canvas.pixel(4, 5), rgb(0, 0, 255));
+    EXPECT_EQ(canvas.pixel(7, 5), rgb(255, 255, 255));
+    EXPECT_EQ(canvas.pixel(4, 9), rgb(255, 255, 255));
 
     // Inverting twice leaves the focus rectangle's pixels as they were.
-    const QImage before = dc.bitmap()->toImage();
-    dc.drawFocusRect({0, 0, 10, 10});
-    EXPECT_NE(dc.bitmap()->toImage(), before);
-    dc.drawFocusRect({0, 0, 10, 10});
-    EXPECT_EQ(dc.bitmap()->toImage(), before);
+    const QImage before = canvas.bitmap()->toImage();
+    canvas.drawFocusRect({0, 0, 10, 10});
+    EXPECT_NE(canvas.bitmap()->toImage(), before);
+    canvas.drawFocusRect({0, 0, 10, 10});
+    EXPECT_EQ(canvas.bitmap()->toImage(), before);
 }
 
 TEST(Canvas, MonochromeConversionsUseBackgroundAndTextColours)
 {
-    Canvas colour = colourDC(4, 1, rgb(10, 20, 30));
-    colour.setPixelV(1, 0, rgb(255, 0, 255));
-    colour.setPixelV(3, 0, rgb(255, 0, 255));
-    colour.setBkColor(rgb(255, 0, 255));  // the source's background colour becomes 1
+    Canvas colour = colourCanvas(4, 1, rgb(10, 20, 30));
+    colour.setPixel(1, 0, rgb(255, 0, 255));
+    colour.setPixel(3, 0, rgb(255, 0, 255));
+    colour.setBackgroundColor(rgb(255, 0, 255));  // the source's background colour becomes 1
 
     Canvas mono(Canvas::createBitmap(4, 1, 1, 1));
     EXPECT_TRUE(mono.bitmap()->isMonochrome());
-    mono.bitBlt(0, 0, 4, 1, &colour, 0, 0, SRCCOPY);
+    mono.copyRect(0, 0, 4, 1, &colour, 0, 0, kCopySource);
     EXPECT_FALSE(mono.bitmap()->bit(0, 0));
     EXPECT_TRUE(mono.bitmap()->bit(1, 0));
     EXPECT_TRUE(mono.bitmap()->bit(3, 0));
 
-    Canvas back = colourDC(4, 1, 0);
-    back.setBkColor(rgb(1, 2, 3));    // 1 becomes the destination's background colour
+    Canvas back = colourCanvas(4, 1, 0);
+    back.setBackgroundColor(rgb(1, 2, 3));    // 1 becomes the destination's background colour
     back.setTextColor(rgb(7, 8, 9));  // 0 its text colour
-    back.bitBlt(0, 0, 4, 1, &mono, 0, 0, SRCCOPY);
-    EXPECT_EQ(back.getPixel(0, 0), rgb(7, 8, 9));
-    EXPECT_EQ(back.getPixel(1, 0), rgb(1, 2, 3));
+    back.copyRect(0, 0, 4, 1, &mono, 0, 0, kCopySource);
+    EXPECT_EQ(back.pixel(0, 0), rgb(7, 8, 9));
+    EXPECT_EQ(back.pixel(1, 0), rgb(1, 2, 3));
 
     // A memory context starts with a 1 x 1 monochrome bitmap; compatible bitmaps follow it.
-    auto memory = Canvas::createCompatibleDc(&colour);
-    EXPECT_TRUE(memory->createCompatibleBitmap(5, 5)->isMonochrome());
-    EXPECT_FALSE(colour.createCompatibleBitmap(5, 5)->isMonochrome());
+    auto memory = Canvas::createMatching(&colour);
+    EXPECT_TRUE(memory->createMatchingBitmap(5, 5)->isMonochrome());
+    EXPECT_FALSE(colour.createMatchingBitmap(5, 5)->isMonochrome());
 }
 
 TEST(Canvas, RasterOperations)
@@ -83,46 +83,46 @@ TEST(Canvas, RasterOperations)
         const char *name;
         quint32 rop;
         PackedRgb expected;
-    } cases[] = {{"copy", SRCCOPY, s}, {"and", SRCAND, s & d}, {"or", SRCPAINT, s | d}, {"xor", SRCINVERT, s ^ d},
-                 {"inverted source or", MERGEPAINT, (~s | d) & 0xFFFFFF}, {"and inverted source", DSna, d & ~s & 0xFFFFFF},
-                 {"inverted copy", NOTSRCCOPY, ~s & 0xFFFFFF}, {"black", BLACKNESS, 0}, {"white", WHITENESS, 0xFFFFFF}};
+    } cases[] = {{"copy", kCopySource, s}, {"and", kAndSource, s & d}, {"or", kOrSource, s | d}, {"xor", kXorSource, s ^ d},
+                 {"inverted source or", kOrInvertedSource, (~s | d) & 0xFFFFFF}, {"and inverted source", kAndNotSource, d & ~s & 0xFFFFFF},
+                 {"inverted copy", kCopyInvertedSource, ~s & 0xFFFFFF}, {"black", kFillBlack, 0}, {"white", kFillWhite, 0xFFFFFF}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas src = colourDC(2, 2, s);
-        Canvas dst = colourDC(2, 2, d);
-        dst.bitBlt(0, 0, 2, 2, &src, 0, 0, c.rop);
-        EXPECT_EQ(dst.getPixel(1, 1), c.expected);
+        Canvas src = colourCanvas(2, 2, s);
+        Canvas dst = colourCanvas(2, 2, d);
+        dst.copyRect(0, 0, 2, 2, &src, 0, 0, c.rop);
+        EXPECT_EQ(dst.pixel(1, 1), c.expected);
     }
     // Stretching doubles each source pixel.
-    Canvas src = colourDC(2, 1, rgb(255, 0, 0));
-    src.setPixelV(1, 0, rgb(0, 0, 255));
-    Canvas dst = colourDC(4, 2, 0);
-    dst.stretchBlt(0, 0, 4, 2, &src, 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(dst.getPixel(1, 1), rgb(255, 0, 0));
-    EXPECT_EQ(dst.getPixel(2, 0), rgb(0, 0, 255));
+    Canvas src = colourCanvas(2, 1, rgb(255, 0, 0));
+    src.setPixel(1, 0, rgb(0, 0, 255));
+    Canvas dst = colourCanvas(4, 2, 0);
+    dst.stretchRect(0, 0, 4, 2, &src, 0, 0, 2, 1, kCopySource);
+    EXPECT_EQ(dst.pixel(1, 1), rgb(255, 0, 0));
+    EXPECT_EQ(dst.pixel(2, 0), rgb(0, 0, 255));
 }
 
 TEST(Canvas, EdgesTextAndEllipsis)
 {
     useFixedPalette();
-    Canvas dc = colourDC(20, 20, rgb(192, 192, 192));
+    Canvas canvas = colourCanvas(20, 20, rgb(192, 192, 192));
     Rect r{0, 0, 20, 20};
-    dc.drawEdge(&r, EDGE_RAISED, BF_RECT | BF_ADJUST);
-    EXPECT_EQ(dc.getPixel(0, 0), rgb(224, 224, 224));    // outer top-left: light 3-D
-    EXPECT_EQ(dc.getPixel(19, 19), rgb(64, 64, 64));     // outer bottom-right: dark shadow
-    EXPECT_EQ(dc.getPixel(1, 1), rgb(255, 255, 255));    // inner top-left: highlight
-    EXPECT_EQ(dc.getPixel(18, 18), rgb(128, 128, 128));  // inner bottom-right: shadow
+    canvas.drawEdge(&r, kRaisedEdge, kAllSides | kShrinkToInside);
+    EXPECT_EQ(canvas.pixel(0, 0), rgb(224, 224, 224));    // outer top-left: light 3-D
+    EXPECT_EQ(canvas.pixel(19, 19), rgb(64, 64, 64));     // outer bottom-right: dark shadow
+    EXPECT_EQ(canvas.pixel(1, 1), rgb(255, 255, 255));    // inner top-left: highlight
+    EXPECT_EQ(canvas.pixel(18, 18), rgb(128, 128, 128));  // inner bottom-right: shadow
     EXPECT_EQ(r.left, 2);
     EXPECT_EQ(r.right, 18);
 
-    Canvas page = colourDC(120, 120, rgb(255, 255, 255));
-    page.setBkMode(TRANSPARENT);
+    Canvas page = colourCanvas(120, 120, rgb(255, 255, 255));
+    page.setBackgroundMode(kTransparentBackground);
     page.setFontEscapement(900);  // straight up
-    page.textOut(60, 100, QStringLiteral("Quill"));
+    page.drawTextAt(60, 100, QStringLiteral("Quill"));
     int inkAbove = 0, inkRight = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 120; ++x)
-            if (page.getPixel(x, y) != rgb(255, 255, 255))
+            if (page.pixel(x, y) != rgb(255, 255, 255))
                 (y < 100 && x >= 55 && x < 80 ? inkAbove : inkRight)++;
     EXPECT_GT(inkAbove, 20);
     EXPECT_EQ(inkRight, 0);
@@ -160,10 +160,10 @@ TEST(Pictures, TypesFromFilesAndSystemColoursFromThePalette)
     ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("p.bmp"))));
     ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("p.ico"))));
     const Picture bmp = Picture::loadPicture(dir.filePath(QStringLiteral("p.bmp")));
-    EXPECT_EQ(bmp.type(), Picture::TypeBitmap);
+    EXPECT_EQ(bmp.type(), Picture::kTypeBitmap);
     EXPECT_EQ(bmp.handle()->pixel(3, 2), rgb(10, 20, 30));
-    EXPECT_EQ(Picture::loadPicture(dir.filePath(QStringLiteral("p.ico"))).type(), Picture::TypeIcon);
-    EXPECT_EQ(Picture::loadPicture(dir.filePath(QStringLiteral("missing.bmp"))).type(), Picture::TypeNone);
+    EXPECT_EQ(Picture::loadPicture(dir.filePath(QStringLiteral("p.ico"))).type(), Picture::kTypeIcon);
+    EXPECT_EQ(Picture::loadPicture(dir.filePath(QStringLiteral("missing.bmp"))).type(), Picture::kTypeNone);
 
     useFixedPalette();
     EXPECT_EQ(SystemColors::getSysColor(15), rgb(192, 192, 192));
@@ -192,28 +192,28 @@ int mixedBlocks(const QImage &image)
 // The same pixel-level drawing on a bitmap of the given scale.
 BitmapHandle drawnAt(int scale)
 {
-    Canvas dc(Bitmap::create(24, 16, false, scale));
-    dc.fillRect({0, 0, 24, 16}, Brush{rgb(255, 255, 255)});
-    dc.selectObject(Pen{PS_SOLID, 1, rgb(200, 0, 0)});
-    dc.moveToEx(1, 2);
-    dc.lineTo(20, 2);
-    dc.moveToEx(3, 1);
-    dc.lineTo(3, 14);
-    dc.moveToEx(5, 5);
-    dc.lineTo(12, 11);  // a slanted line, pixel by pixel
-    dc.selectObject(Brush{rgb(0, 0, 250)});
-    dc.rectangle(14, 6, 22, 14);
-    dc.setPixelV(0, 15, rgb(0, 120, 0));
-    dc.drawFocusRect({1, 1, 23, 15});
+    Canvas canvas(Bitmap::create(24, 16, false, scale));
+    canvas.fillRect({0, 0, 24, 16}, Brush{rgb(255, 255, 255)});
+    canvas.use(Pen{kSolidPen, 1, rgb(200, 0, 0)});
+    canvas.moveTo(1, 2);
+    canvas.lineTo(20, 2);
+    canvas.moveTo(3, 1);
+    canvas.lineTo(3, 14);
+    canvas.moveTo(5, 5);
+    canvas.lineTo(12, 11);  // a slanted line, pixel by pixel
+    canvas.use(Brush{rgb(0, 0, 250)});
+    canvas.drawRectangle(14, 6, 22, 14);
+    canvas.setPixel(0, 15, rgb(0, 120, 0));
+    canvas.drawFocusRect({1, 1, 23, 15});
     // A 1x picture blitted through a mask, as buttons do.
     Canvas picture(Bitmap::create(4, 4));
     picture.fillRect({0, 0, 4, 4}, Brush{rgb(192, 192, 192)});
     picture.fillRect({1, 1, 3, 3}, Brush{rgb(10, 200, 10)});
     Canvas mask(Canvas::createBitmap(4, 4, 1, 1, scale));
-    picture.setBkColor(rgb(192, 192, 192));
-    mask.bitBlt(0, 0, 4, 4, &picture, 0, 0, SRCCOPY);
-    dc.bitBlt(8, 12, 4, 4, &mask, 0, 0, SRCAND);
-    return dc.bitmap();
+    picture.setBackgroundColor(rgb(192, 192, 192));
+    mask.copyRect(0, 0, 4, 4, &picture, 0, 0, kCopySource);
+    canvas.copyRect(8, 12, 4, 4, &mask, 0, 0, kAndSource);
+    return canvas.bitmap();
 }
 
 TEST(ScaledBitmaps, PixelDrawingCoversWholeBlocksAndTextUsesEveryDevicePixel)
@@ -229,14 +229,14 @@ TEST(ScaledBitmaps, PixelDrawingCoversWholeBlocksAndTextUsesEveryDevicePixel)
 
     // Text at 2x: finer strokes than whole blocks, in the same place.
     auto text = [](int scale) {
-        Canvas dc(Bitmap::create(60, 20, false, scale));
-        dc.fillRect({0, 0, 60, 20}, Brush{rgb(255, 255, 255)});
+        Canvas canvas(Bitmap::create(60, 20, false, scale));
+        canvas.fillRect({0, 0, 60, 20}, Brush{rgb(255, 255, 255)});
         QFont font(QStringLiteral("DejaVu Serif"));
         font.setPixelSize(13);
-        dc.selectObject(font);
-        dc.setBkMode(TRANSPARENT);
-        dc.textOut(2, 2, QStringLiteral("No. 17"));
-        return dc.bitmap();
+        canvas.use(font);
+        canvas.setBackgroundMode(kTransparentBackground);
+        canvas.drawTextAt(2, 2, QStringLiteral("No. 17"));
+        return canvas.bitmap();
     };
     const BitmapHandle fine = text(2), coarse = text(1);
     EXPECT_GT(mixedBlocks(fine->image()), 20);
@@ -251,7 +251,7 @@ TEST(ScaledBitmaps, PixelDrawingCoversWholeBlocksAndTextUsesEveryDevicePixel)
     // Between bitmaps of one scale every device pixel is copied as it is.
     Canvas source(fine);
     Canvas copy(Bitmap::create(60, 20, false, 2));
-    copy.bitBlt(0, 0, 60, 20, &source, 0, 0, SRCCOPY);
+    copy.copyRect(0, 0, 60, 20, &source, 0, 0, kCopySource);
     EXPECT_EQ(copy.bitmap()->image(), fine->image());
     // A picture with a device pixel ratio keeps it.
     const Picture picture = Picture::fromBitmap(fine->toImage());

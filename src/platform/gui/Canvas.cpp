@@ -14,7 +14,7 @@ QColor toQColor(Paint::PackedRgb c)
     return QColor(Paint::redOf(c), Paint::greenOf(c), Paint::blueOf(c));
 }
 
-// Runs painter work on the selected bitmap; monochrome bitmaps are painted
+// Runs painter work on the bitmap in use; monochrome bitmaps are painted
 // through a colour copy and turned back into bits.
 template <class Paint>
 void paintOn(Bitmap &bitmap, Paint paint)
@@ -37,36 +37,36 @@ void paintOn(Bitmap &bitmap, Paint paint)
 Paint::PackedRgb applyRop(quint32 rop, Paint::PackedRgb s, Paint::PackedRgb d, Paint::PackedRgb pattern)
 {
     switch (rop) {
-    case Paint::SRCCOPY: return s;
-    case Paint::SRCPAINT: return s | d;
-    case Paint::SRCAND: return s & d;
-    case Paint::SRCINVERT: return s ^ d;
-    case Paint::SRCERASE: return s & ~d;
-    case Paint::NOTSRCCOPY: return ~s;
-    case Paint::MERGEPAINT: return ~s | d;
-    case Paint::DSna: return d & ~s;
-    case Paint::DSTINVERT: return ~d;
-    case Paint::BLACKNESS: return 0;
-    case Paint::WHITENESS: return 0xFFFFFF;
-    case Paint::PATCOPY: return pattern;
+    case Paint::kCopySource: return s;
+    case Paint::kOrSource: return s | d;
+    case Paint::kAndSource: return s & d;
+    case Paint::kXorSource: return s ^ d;
+    case Paint::kSourceAndNotDestination: return s & ~d;
+    case Paint::kCopyInvertedSource: return ~s;
+    case Paint::kOrInvertedSource: return ~s | d;
+    case Paint::kAndNotSource: return d & ~s;
+    case Paint::kInvertDestination: return ~d;
+    case Paint::kFillBlack: return 0;
+    case Paint::kFillWhite: return 0xFFFFFF;
+    case Paint::kCopyBrush: return pattern;
     default: return s;
     }
 }
 
 bool needsSource(quint32 rop)
 {
-    return rop != Paint::BLACKNESS && rop != Paint::WHITENESS && rop != Paint::DSTINVERT && rop != Paint::PATCOPY;
+    return rop != Paint::kFillBlack && rop != Paint::kFillWhite && rop != Paint::kInvertDestination && rop != Paint::kCopyBrush;
 }
 }
 
 Canvas::Canvas(BitmapHandle bitmap) : m_bitmap(bitmap ? std::move(bitmap) : Bitmap::create(1, 1, true)) {}
 
-std::unique_ptr<Canvas> Canvas::createCompatibleDc(const Canvas *)
+std::unique_ptr<Canvas> Canvas::createMatching(const Canvas *)
 {
     return std::make_unique<Canvas>();
 }
 
-BitmapHandle Canvas::createCompatibleBitmap(int width, int height) const
+BitmapHandle Canvas::createMatchingBitmap(int width, int height) const
 {
     return Bitmap::create(width, height, m_bitmap->isMonochrome(), m_bitmap->scale());
 }
@@ -76,38 +76,38 @@ BitmapHandle Canvas::createBitmap(int width, int height, int planes, int bitsPer
     return Bitmap::create(width, height, planes * bitsPerPixel == 1, scale);
 }
 
-BitmapHandle Canvas::selectObject(BitmapHandle bitmap)
+BitmapHandle Canvas::use(BitmapHandle bitmap)
 {
     BitmapHandle old = m_bitmap;
     m_bitmap = bitmap ? std::move(bitmap) : Bitmap::create(1, 1, true);
     return old;
 }
 
-Paint::Pen Canvas::selectObject(const Paint::Pen &pen)
+Paint::Pen Canvas::use(const Paint::Pen &pen)
 {
     const Paint::Pen old = m_pen;
     m_pen = pen;
     return old;
 }
 
-Paint::Brush Canvas::selectObject(const Paint::Brush &brush)
+Paint::Brush Canvas::use(const Paint::Brush &brush)
 {
     const Paint::Brush old = m_brush;
     m_brush = brush;
     return old;
 }
 
-QFont Canvas::selectObject(const QFont &font)
+QFont Canvas::use(const QFont &font)
 {
     const QFont old = m_font;
     m_font = font;
     return old;
 }
 
-Paint::PackedRgb Canvas::setBkColor(Paint::PackedRgb colour)
+Paint::PackedRgb Canvas::setBackgroundColor(Paint::PackedRgb colour)
 {
-    const Paint::PackedRgb old = m_bkColor;
-    m_bkColor = colour & 0xFFFFFF;
+    const Paint::PackedRgb old = m_backgroundColor;
+    m_backgroundColor = colour & 0xFFFFFF;
     return old;
 }
 
@@ -118,28 +118,28 @@ Paint::PackedRgb Canvas::setTextColor(Paint::PackedRgb colour)
     return old;
 }
 
-int Canvas::setBkMode(int mode)
+int Canvas::setBackgroundMode(int mode)
 {
-    const int old = m_bkMode;
-    m_bkMode = mode;
+    const int old = m_backgroundMode;
+    m_backgroundMode = mode;
     return old;
 }
 
-int Canvas::setMapMode(int mode)
+int Canvas::setMappingMode(int mode)
 {
-    const int old = m_mapMode;
-    m_mapMode = mode;
+    const int old = m_mappingMode;
+    m_mappingMode = mode;
     return old;
 }
 
-bool Canvas::dPtoLp(Paint::Point *, int count) const
+bool Canvas::deviceToLogical(Paint::Point *, int count) const
 {
     return count >= 0;
 }
 
-int Canvas::getDeviceCaps(int index) const
+int Canvas::deviceCapability(int index) const
 {
-    return index == Paint::BITSPIXEL ? m_displayBits : 0;
+    return index == Paint::kBitsPerPixel ? m_displayBits : 0;
 }
 
 void Canvas::setDisplayBitsPerPixel(int bits)
@@ -147,12 +147,12 @@ void Canvas::setDisplayBitsPerPixel(int bits)
     m_displayBits = bits;
 }
 
-Paint::PackedRgb Canvas::getPixel(int x, int y) const
+Paint::PackedRgb Canvas::pixel(int x, int y) const
 {
     return m_bitmap->pixel(x, y);
 }
 
-bool Canvas::setPixelV(int x, int y, Paint::PackedRgb colour)
+bool Canvas::setPixel(int x, int y, Paint::PackedRgb colour)
 {
     if (!m_bitmap->contains(x, y))
         return false;
@@ -190,13 +190,13 @@ bool Canvas::fillRect(const Paint::Rect &rect, const Paint::Brush &brush)
     return true;
 }
 
-bool Canvas::rectangle(int left, int top, int right, int bottom)
+bool Canvas::drawRectangle(int left, int top, int right, int bottom)
 {
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    if (m_pen.style == Paint::PS_NULL) {
+    if (m_pen.style == Paint::kNoPen) {
         fillRect({left, top, right - 1, bottom - 1}, m_brush);
         return true;
     }
@@ -221,7 +221,7 @@ bool Canvas::rectangle(int left, int top, int right, int bottom)
     return true;
 }
 
-bool Canvas::ellipse(int left, int top, int right, int bottom)
+bool Canvas::drawEllipse(int left, int top, int right, int bottom)
 {
     if (left > right)
         std::swap(left, right);
@@ -232,7 +232,7 @@ bool Canvas::ellipse(int left, int top, int right, int bottom)
     const Paint::Pen pen = m_pen;
     const Paint::Brush brush = m_brush;
     paintOn(*m_bitmap, [&](QPainter &p) {
-        if (pen.style == Paint::PS_NULL)
+        if (pen.style == Paint::kNoPen)
             p.setPen(Qt::NoPen);
         else
             p.setPen(QPen(toQColor(pen.color), std::max(pen.width, 1)));
@@ -245,7 +245,7 @@ bool Canvas::ellipse(int left, int top, int right, int bottom)
     return true;
 }
 
-bool Canvas::moveToEx(int x, int y, Paint::Point *previous)
+bool Canvas::moveTo(int x, int y, Paint::Point *previous)
 {
     if (previous)
         *previous = m_position;
@@ -257,7 +257,7 @@ bool Canvas::lineTo(int x, int y)
 {
     const Paint::Point from = m_position;
     m_position = {x, y};
-    if (m_pen.style == Paint::PS_NULL)
+    if (m_pen.style == Paint::kNoPen)
         return true;
     if (m_pen.width > 1) {
         const Paint::Pen pen = m_pen;
@@ -268,7 +268,7 @@ bool Canvas::lineTo(int x, int y)
         return true;
     }
     // Straight solid lines are spans: only their part on the bitmap is touched.
-    if (m_pen.style == Paint::PS_SOLID && (from.y == y || from.x == x) && !(from.x == x && from.y == y)) {
+    if (m_pen.style == Paint::kSolidPen && (from.y == y || from.x == x) && !(from.x == x && from.y == y)) {
         const bool horizontal = from.y == y;
         const int fixed = horizontal ? y : x;
         const int limit = horizontal ? m_bitmap->height() : m_bitmap->width();
@@ -304,7 +304,7 @@ bool Canvas::lineTo(int x, int y)
     const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
     int err = dx + dy;
     for (int n = 0; !(x0 == x && y0 == y); ++n) {
-        const bool on = m_pen.style == Paint::PS_DOT ? n % 2 == 0 : m_pen.style == Paint::PS_DASH ? n % 24 < 18 : true;
+        const bool on = m_pen.style == Paint::kDottedPen ? n % 2 == 0 : m_pen.style == Paint::kDashedPen ? n % 24 < 18 : true;
         if (on)
             plot(x0, y0, m_pen.color);
         const int e2 = 2 * err;
@@ -320,12 +320,12 @@ bool Canvas::lineTo(int x, int y)
     return true;
 }
 
-bool Canvas::bitBlt(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc, quint32 rop)
+bool Canvas::copyRect(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc, quint32 rop)
 {
     return blit(x, y, width, height, source, xSrc, ySrc, width, height, rop);
 }
 
-bool Canvas::stretchBlt(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc,
+bool Canvas::stretchRect(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc,
                                int srcWidth, int srcHeight, quint32 rop)
 {
     return blit(x, y, width, height, source, xSrc, ySrc, srcWidth, srcHeight, rop);
@@ -363,9 +363,9 @@ bool Canvas::blit(int x, int y, int width, int height, const Canvas *source, int
                 if (sx < 0 || sy < 0 || sx >= srcDeviceWidth || sy >= srcDeviceHeight)
                     continue;
                 if (src->isMonochrome() && !dest.isMonochrome())
-                    s = src->devicePixel(sx, sy) ? m_bkColor : m_textColor;  // 1 = background, 0 = text colour
+                    s = src->devicePixel(sx, sy) ? m_backgroundColor : m_textColor;  // 1 = background, 0 = text colour
                 else if (!src->isMonochrome() && dest.isMonochrome())
-                    s = src->devicePixel(sx, sy) == source->m_bkColor ? 0xFFFFFF : 0;
+                    s = src->devicePixel(sx, sy) == source->m_backgroundColor ? 0xFFFFFF : 0;
                 else
                     s = src->devicePixel(sx, sy);
             }
@@ -388,8 +388,8 @@ bool Canvas::drawEdge(Paint::Rect *rect, unsigned edge, unsigned flags)
         unsigned raised, sunken;
         int raisedTopLeft, raisedBottomRight, sunkenTopLeft, sunkenBottomRight;
     };
-    const Ring rings[2] = {{Paint::BDR_RAISEDOUTER, Paint::BDR_SUNKENOUTER, 22, 21, 16, 20},
-                           {Paint::BDR_RAISEDINNER, Paint::BDR_SUNKENINNER, 20, 16, 21, 22}};
+    const Ring rings[2] = {{Paint::kRaisedOuter, Paint::kSunkenOuter, 22, 21, 16, 20},
+                           {Paint::kRaisedInner, Paint::kSunkenInner, 20, 16, 21, 22}};
     Paint::Rect r = *rect;
     for (const Ring &ring : rings) {
         int tl = -1, br = -1;
@@ -403,28 +403,28 @@ bool Canvas::drawEdge(Paint::Rect *rect, unsigned edge, unsigned flags)
         if (tl < 0 || r.width() <= 0 || r.height() <= 0)
             continue;
         const Paint::PackedRgb light = getSysColor(tl), dark = getSysColor(br);
-        if (flags & Paint::BF_BOTTOM)
+        if (flags & Paint::kBottomSide)
             for (int x = r.left; x < r.right; ++x)
                 plot(x, r.bottom - 1, dark);
-        if (flags & Paint::BF_RIGHT)
+        if (flags & Paint::kRightSide)
             for (int y = r.top; y < r.bottom; ++y)
                 plot(r.right - 1, y, dark);
-        if (flags & Paint::BF_TOP)
-            for (int x = r.left; x < r.right - ((flags & Paint::BF_RIGHT) ? 1 : 0); ++x)
+        if (flags & Paint::kTopSide)
+            for (int x = r.left; x < r.right - ((flags & Paint::kRightSide) ? 1 : 0); ++x)
                 plot(x, r.top, light);
-        if (flags & Paint::BF_LEFT)
-            for (int y = r.top; y < r.bottom - ((flags & Paint::BF_BOTTOM) ? 1 : 0); ++y)
+        if (flags & Paint::kLeftSide)
+            for (int y = r.top; y < r.bottom - ((flags & Paint::kBottomSide) ? 1 : 0); ++y)
                 plot(r.left, y, light);
-        if (flags & Paint::BF_LEFT)
+        if (flags & Paint::kLeftSide)
             ++r.left;
-        if (flags & Paint::BF_TOP)
+        if (flags & Paint::kTopSide)
             ++r.top;
-        if (flags & Paint::BF_RIGHT)
+        if (flags & Paint::kRightSide)
             --r.right;
-        if (flags & Paint::BF_BOTTOM)
+        if (flags & Paint::kBottomSide)
             --r.bottom;
     }
-    if (flags & Paint::BF_ADJUST)
+    if (flags & Paint::kShrinkToInside)
         *rect = r;
     return true;
 }
@@ -450,11 +450,11 @@ bool Canvas::drawFocusRect(const Paint::Rect &rect)
     return true;
 }
 
-bool Canvas::textOut(int x, int y, const QString &text)
+bool Canvas::drawTextAt(int x, int y, const QString &text)
 {
     const QFont font = m_font;
-    const QColor ink = toQColor(m_textColor), paper = toQColor(m_bkColor);
-    const bool opaque = m_bkMode == Paint::OPAQUE;
+    const QColor ink = toQColor(m_textColor), paper = toQColor(m_backgroundColor);
+    const bool opaque = m_backgroundMode == Paint::kOpaqueBackground;
     const int escapement = m_escapement;
     paintOn(*m_bitmap, [&](QPainter &p) {
         p.setFont(font);
@@ -470,7 +470,7 @@ bool Canvas::textOut(int x, int y, const QString &text)
     return true;
 }
 
-Paint::Point Canvas::getTextExtentPoint(const QString &text) const
+Paint::Point Canvas::textSize(const QString &text) const
 {
     const QFontMetrics metrics(m_font);
     return {metrics.horizontalAdvance(text), metrics.height()};
@@ -497,31 +497,31 @@ int Canvas::drawText(const QString &text, Paint::Rect *rect, unsigned format)
     if (!rect)
         return 0;
     QString shown = text;
-    if (!(format & Paint::DT_NOPREFIX))
+    if (!(format & Paint::kNoAccessKey))
         shown.remove(QLatin1Char('&'));
     const QFontMetrics metrics(m_font);
-    if (format & Paint::DT_PATH_ELLIPSIS)
+    if (format & Paint::kPathEllipsis)
         shown = pathEllipsis(shown, m_font, rect->width());
-    else if (format & Paint::DT_END_ELLIPSIS)
+    else if (format & Paint::kEndEllipsis)
         shown = metrics.elidedText(shown, Qt::ElideRight, rect->width());
     int flags = 0;
-    flags |= (format & Paint::DT_CENTER) ? Qt::AlignHCenter : (format & Paint::DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-    if (format & Paint::DT_SINGLELINE)
-        flags |= (format & Paint::DT_VCENTER) ? Qt::AlignVCenter : (format & Paint::DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    flags |= (format & Paint::kAlignCenter) ? Qt::AlignHCenter : (format & Paint::kAlignRight) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & Paint::kOneLine)
+        flags |= (format & Paint::kAlignMiddle) ? Qt::AlignVCenter : (format & Paint::kAlignBottom) ? Qt::AlignBottom : Qt::AlignTop;
     else
         flags |= Qt::AlignTop;
-    if ((format & Paint::DT_WORDBREAK) && !(format & Paint::DT_SINGLELINE))
+    if ((format & Paint::kWrapWords) && !(format & Paint::kOneLine))
         flags |= Qt::TextWordWrap;
     const QRect area(rect->left, rect->top, rect->width(), rect->height());
     const QRect needed = metrics.boundingRect(area, flags, shown);
-    if (format & Paint::DT_CALCRECT) {
+    if (format & Paint::kMeasureOnly) {
         rect->right = rect->left + needed.width();
         rect->bottom = rect->top + needed.height();
         return needed.height();
     }
     const QFont font = m_font;
-    const QColor ink = toQColor(m_textColor), paper = toQColor(m_bkColor);
-    const bool opaque = m_bkMode == Paint::OPAQUE;
+    const QColor ink = toQColor(m_textColor), paper = toQColor(m_backgroundColor);
+    const bool opaque = m_backgroundMode == Paint::kOpaqueBackground;
     paintOn(*m_bitmap, [&](QPainter &p) {
         p.setFont(font);
         if (opaque)

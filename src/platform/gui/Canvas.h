@@ -9,71 +9,72 @@
 #include <algorithm>
 #include <memory>
 
-// A device context of the raster drawing layer: draws into the bitmap
-// selected into it, with a selected pen, brush and font, background and text
-// colours, background mode and mapping mode, as older drawing code expects.
-// Coordinates are pixels (the mapping mode is MM_TEXT).
+// The raster drawing layer: draws into the bitmap it uses, with the pen,
+// brush and font it uses, background and text colours, background mode and
+// mapping mode, as the controls' painters expect.
+// Coordinates are pixels (the mapping mode is kPixelMapping).
 class Canvas
 {
 public:
-    // A context drawing into the bitmap; without one it holds the default 1 x 1 monochrome bitmap.
+    // A canvas drawing into the bitmap; without one it holds the default 1 x 1 monochrome bitmap.
     explicit Canvas(BitmapHandle bitmap = nullptr);
 
-    static std::unique_ptr<Canvas> createCompatibleDc(const Canvas *dc);
-    // A bitmap in the format of the one selected here (monochrome while the default is selected).
-    BitmapHandle createCompatibleBitmap(int width, int height) const;
+    static std::unique_ptr<Canvas> createMatching(const Canvas *canvas);
+    // A bitmap in the format of the one used here (monochrome while the default is used).
+    BitmapHandle createMatchingBitmap(int width, int height) const;
     static BitmapHandle createBitmap(int width, int height, int planes, int bitsPerPixel, int scale = 1);
 
-    BitmapHandle selectObject(BitmapHandle bitmap);
-    Paint::Pen selectObject(const Paint::Pen &pen);
-    Paint::Brush selectObject(const Paint::Brush &brush);
-    QFont selectObject(const QFont &font);
+    // Each use gives back what was used before, to be put back after drawing.
+    BitmapHandle use(BitmapHandle bitmap);
+    Paint::Pen use(const Paint::Pen &pen);
+    Paint::Brush use(const Paint::Brush &brush);
+    QFont use(const QFont &font);
     BitmapHandle bitmap() const { return m_bitmap; }
-    // Device pixels per pixel of the selected bitmap.
+    // Device pixels per pixel of the bitmap in use.
     int scale() const { return m_bitmap->scale(); }
     const Paint::Pen &pen() const { return m_pen; }
     const Paint::Brush &brush() const { return m_brush; }
     const QFont &font() const { return m_font; }
 
-    Paint::PackedRgb setBkColor(Paint::PackedRgb colour);
-    Paint::PackedRgb getBkColor() const { return m_bkColor; }
+    Paint::PackedRgb setBackgroundColor(Paint::PackedRgb colour);
+    Paint::PackedRgb backgroundColor() const { return m_backgroundColor; }
     Paint::PackedRgb setTextColor(Paint::PackedRgb colour);
-    Paint::PackedRgb getTextColor() const { return m_textColor; }
-    int setBkMode(int mode);
-    int getBkMode() const { return m_bkMode; }
-    int setMapMode(int mode);
-    int getMapMode() const { return m_mapMode; }
-    // Device to logical points; the identity under MM_TEXT.
-    bool dPtoLp(Paint::Point *points, int count) const;
+    Paint::PackedRgb textColor() const { return m_textColor; }
+    int setBackgroundMode(int mode);
+    int backgroundMode() const { return m_backgroundMode; }
+    int setMappingMode(int mode);
+    int mappingMode() const { return m_mappingMode; }
+    // Device to logical points; the identity under kPixelMapping.
+    bool deviceToLogical(Paint::Point *points, int count) const;
 
-    // BITSPIXEL: the display's colour depth (32 unless this canvas was told otherwise).
-    int getDeviceCaps(int index) const;
+    // kBitsPerPixel: the display's colour depth (32 unless this canvas was told otherwise).
+    int deviceCapability(int index) const;
     void setDisplayBitsPerPixel(int bits);
 
-    Paint::PackedRgb getPixel(int x, int y) const;
-    bool setPixelV(int x, int y, Paint::PackedRgb colour);
+    Paint::PackedRgb pixel(int x, int y) const;
+    bool setPixel(int x, int y, Paint::PackedRgb colour);
 
     // Right and bottom exclusive.
     bool fillRect(const Paint::Rect &rect, const Paint::Brush &brush);
-    bool rectangle(int left, int top, int right, int bottom);
-    bool ellipse(int left, int top, int right, int bottom);
-    bool moveToEx(int x, int y, Paint::Point *previous = nullptr);
+    bool drawRectangle(int left, int top, int right, int bottom);
+    bool drawEllipse(int left, int top, int right, int bottom);
+    bool moveTo(int x, int y, Paint::Point *previous = nullptr);
     // Draws to the point, not including it, and moves there.
     bool lineTo(int x, int y);
 
-    bool bitBlt(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc, quint32 rop);
-    bool stretchBlt(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc,
+    bool copyRect(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc, quint32 rop);
+    bool stretchRect(int x, int y, int width, int height, const Canvas *source, int xSrc, int ySrc,
                     int srcWidth, int srcHeight, quint32 rop);
 
     bool drawEdge(Paint::Rect *rect, unsigned edge, unsigned flags);
     // The dotted rectangle, drawn by inverting: drawing it twice removes it.
     bool drawFocusRect(const Paint::Rect &rect);
 
-    // Text in the selected font and text colour; the font's escapement (tenths of
+    // Text in the font in use and the text colour; the font's escapement (tenths of
     // a degree, counter-clockwise) turns it about the start point.
-    bool textOut(int x, int y, const QString &text);
+    bool drawTextAt(int x, int y, const QString &text);
     void setFontEscapement(int tenthsOfDegree) { m_escapement = tenthsOfDegree; }
-    Paint::Point getTextExtentPoint(const QString &text) const;
+    Paint::Point textSize(const QString &text) const;
     int drawText(const QString &text, Paint::Rect *rect, unsigned format);
     // Keeps the last part of a path and puts "..." before it when the text is too wide.
     static QString pathEllipsis(const QString &text, const QFont &font, int width);
@@ -124,10 +125,10 @@ private:
     Paint::Pen m_pen;
     Paint::Brush m_brush;
     QFont m_font;
-    Paint::PackedRgb m_bkColor = 0xFFFFFF;
+    Paint::PackedRgb m_backgroundColor = 0xFFFFFF;
     Paint::PackedRgb m_textColor = 0;
-    int m_bkMode = Paint::OPAQUE;
-    int m_mapMode = Paint::MM_TEXT;
+    int m_backgroundMode = Paint::kOpaqueBackground;
+    int m_mappingMode = Paint::kPixelMapping;
     int m_escapement = 0;
     Paint::Point m_position;
 };

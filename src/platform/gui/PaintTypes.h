@@ -19,61 +19,61 @@ constexpr int blueOf(PackedRgb c) { return static_cast<int>((c >> 16) & 0xFF); }
 constexpr bool isSystemColor(qint64 c) { return (static_cast<quint32>(c) & 0x80000000u) != 0; }
 
 // Raster operations
-inline constexpr quint32 SRCCOPY = 0x00CC0020;
-inline constexpr quint32 SRCPAINT = 0x00EE0086;
-inline constexpr quint32 SRCAND = 0x008800C6;
-inline constexpr quint32 SRCINVERT = 0x00660046;
-inline constexpr quint32 SRCERASE = 0x00440328;
-inline constexpr quint32 NOTSRCCOPY = 0x00330008;
-inline constexpr quint32 MERGEPAINT = 0x00BB0226;
-inline constexpr quint32 DSTINVERT = 0x00550009;
-inline constexpr quint32 BLACKNESS = 0x00000042;
-inline constexpr quint32 WHITENESS = 0x00FF0062;
-inline constexpr quint32 PATCOPY = 0x00F00021;
-inline constexpr quint32 DSna = 0x00220326;  // destination and not source
+inline constexpr quint32 kCopySource = 0x00CC0020;
+inline constexpr quint32 kOrSource = 0x00EE0086;
+inline constexpr quint32 kAndSource = 0x008800C6;
+inline constexpr quint32 kXorSource = 0x00660046;
+inline constexpr quint32 kSourceAndNotDestination = 0x00440328;
+inline constexpr quint32 kCopyInvertedSource = 0x00330008;
+inline constexpr quint32 kOrInvertedSource = 0x00BB0226;
+inline constexpr quint32 kInvertDestination = 0x00550009;
+inline constexpr quint32 kFillBlack = 0x00000042;
+inline constexpr quint32 kFillWhite = 0x00FF0062;
+inline constexpr quint32 kCopyBrush = 0x00F00021;
+inline constexpr quint32 kAndNotSource = 0x00220326;  // destination and not source
 
 // Pen styles
-inline constexpr int PS_SOLID = 0;
-inline constexpr int PS_DASH = 1;
-inline constexpr int PS_DOT = 2;
-inline constexpr int PS_NULL = 5;
+inline constexpr int kSolidPen = 0;
+inline constexpr int kDashedPen = 1;
+inline constexpr int kDottedPen = 2;
+inline constexpr int kNoPen = 5;
 
 // Background modes and mapping modes
-inline constexpr int TRANSPARENT = 1;
-inline constexpr int OPAQUE = 2;
-inline constexpr int MM_TEXT = 1;
+inline constexpr int kTransparentBackground = 1;
+inline constexpr int kOpaqueBackground = 2;
+inline constexpr int kPixelMapping = 1;
 
-// What Canvas::getDeviceCaps answers
-inline constexpr int BITSPIXEL = 12;
+// What Canvas::deviceCapability answers
+inline constexpr int kBitsPerPixel = 12;
 
 // The edges and sides a border draws
-inline constexpr unsigned BDR_RAISEDOUTER = 0x1;
-inline constexpr unsigned BDR_SUNKENOUTER = 0x2;
-inline constexpr unsigned BDR_RAISEDINNER = 0x4;
-inline constexpr unsigned BDR_SUNKENINNER = 0x8;
-inline constexpr unsigned EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
-inline constexpr unsigned EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
-inline constexpr unsigned EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
-inline constexpr unsigned EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
-inline constexpr unsigned BF_LEFT = 0x1;
-inline constexpr unsigned BF_TOP = 0x2;
-inline constexpr unsigned BF_RIGHT = 0x4;
-inline constexpr unsigned BF_BOTTOM = 0x8;
-inline constexpr unsigned BF_RECT = 0xF;
-inline constexpr unsigned BF_ADJUST = 0x2000;
+inline constexpr unsigned kRaisedOuter = 0x1;
+inline constexpr unsigned kSunkenOuter = 0x2;
+inline constexpr unsigned kRaisedInner = 0x4;
+inline constexpr unsigned kSunkenInner = 0x8;
+inline constexpr unsigned kRaisedEdge = kRaisedOuter | kRaisedInner;
+inline constexpr unsigned kSunkenEdge = kSunkenOuter | kSunkenInner;
+inline constexpr unsigned kEtchedEdge = kSunkenOuter | kRaisedInner;
+inline constexpr unsigned kBumpEdge = kRaisedOuter | kSunkenInner;
+inline constexpr unsigned kLeftSide = 0x1;
+inline constexpr unsigned kTopSide = 0x2;
+inline constexpr unsigned kRightSide = 0x4;
+inline constexpr unsigned kBottomSide = 0x8;
+inline constexpr unsigned kAllSides = 0xF;
+inline constexpr unsigned kShrinkToInside = 0x2000;
 
 // How a text is laid out in its rectangle
-inline constexpr unsigned DT_LEFT = 0x0;
-inline constexpr unsigned DT_CENTER = 0x1;
-inline constexpr unsigned DT_RIGHT = 0x2;
-inline constexpr unsigned DT_VCENTER = 0x4;
-inline constexpr unsigned DT_BOTTOM = 0x8;
-inline constexpr unsigned DT_WORDBREAK = 0x10;
-inline constexpr unsigned DT_SINGLELINE = 0x20;
-inline constexpr unsigned DT_CALCRECT = 0x400;
-inline constexpr unsigned DT_NOPREFIX = 0x800;
-inline constexpr unsigned DT_PATH_ELLIPSIS = 0x4000;
-inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;
+inline constexpr unsigned kAlignLeft = 0x0;
+inline constexpr unsigned kAlignCenter = 0x1;
+inline constexpr unsigned kAlignRight = 0x2;
+inline constexpr unsigned kAlignMiddle = 0x4;
+inline constexpr unsigned kAlignBottom = 0x8;
+inline constexpr unsigned kWrapWords = 0x10;
+inline constexpr unsigned kOneLine = 0x20;
+inline constexpr unsigned kMeasureOnly = 0x400;
+inline constexpr unsigned kNoAccessKey = 0x800;
+inline constexpr unsigned kPathEllipsis = 0x4000;
+inline constexpr unsigned kEndEllipsis = 0x8000;
 
 struct Rect
 {
@@ -93,7 +93,7 @@ struct Point
 
 struct Pen
 {
-    int style = PS_SOLID;
+    int style = kSolidPen;
     int width = 1;
     PackedRgb color = 0;
 };

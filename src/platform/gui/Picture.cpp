@@ -8,7 +8,7 @@ Picture Picture::fromBitmap(const QImage &image)
     Picture p;
     if (image.isNull())
         return p;
-    p.m_type = TypeBitmap;
+    p.m_type = kTypeBitmap;
     p.m_image = image.convertToFormat(QImage::Format_RGB32);
     p.m_image.setDevicePixelRatio(image.devicePixelRatio());
     p.m_bitmap = std::make_shared<Bitmap>(p.m_image);
@@ -20,7 +20,7 @@ Picture Picture::fromIcon(const QImage &image)
     Picture p;
     if (image.isNull())
         return p;
-    p.m_type = TypeIcon;
+    p.m_type = kTypeIcon;
     p.m_image = image.convertToFormat(QImage::Format_ARGB32);
     p.m_image.setDevicePixelRatio(image.devicePixelRatio());
     return p;
@@ -36,9 +36,9 @@ Picture Picture::loadPicture(const QString &path)
 
 BitmapHandle Picture::render(Paint::PackedRgb background) const
 {
-    if (m_type == TypeBitmap)
+    if (m_type == kTypeBitmap)
         return std::make_shared<Bitmap>(m_image);
-    if (m_type != TypeIcon)
+    if (m_type != kTypeIcon)
         return nullptr;
     QImage canvas(m_image.size(), QImage::Format_RGB32);
     canvas.setDevicePixelRatio(m_image.devicePixelRatio());

@@ -9,9 +9,9 @@
 class Picture
 {
 public:
-    static constexpr int TypeNone = 0;
-    static constexpr int TypeBitmap = 1;
-    static constexpr int TypeIcon = 3;
+    static constexpr int kTypeNone = 0;
+    static constexpr int kTypeBitmap = 1;
+    static constexpr int kTypeIcon = 3;
 
     Picture() = default;
     static Picture fromBitmap(const QImage &image);
@@ -20,7 +20,7 @@ public:
     static Picture loadPicture(const QString &path);
 
     int type() const { return m_type; }
-    bool isNull() const { return m_type == TypeNone; }
+    bool isNull() const { return m_type == kTypeNone; }
     // In pixels; an image with a device pixel ratio keeps its finer pixels.
     int width() const { return qRound(m_image.width() / m_image.devicePixelRatio()); }
     int height() const { return qRound(m_image.height() / m_image.devicePixelRatio()); }
@@ -32,7 +32,7 @@ public:
     BitmapHandle render(Paint::PackedRgb background) const;
 
 private:
-    int m_type = TypeNone;
+    int m_type = kTypeNone;
     QImage m_image;
     BitmapHandle m_bitmap;
 };

@@ -62,22 +62,22 @@ double Printer::twipsPerDeviceY() const
 
 double Printer::toTwipsX(double v) const
 {
-    return m_scaleMode == ScalePixels ? v * twipsPerDeviceX() : v;
+    return m_scaleMode == kScalePixels ? v * twipsPerDeviceX() : v;
 }
 
 double Printer::toTwipsY(double v) const
 {
-    return m_scaleMode == ScalePixels ? v * twipsPerDeviceY() : v;
+    return m_scaleMode == kScalePixels ? v * twipsPerDeviceY() : v;
 }
 
 double Printer::fromTwipsX(double twips) const
 {
-    return m_scaleMode == ScalePixels ? twips / twipsPerDeviceX() : twips;
+    return m_scaleMode == kScalePixels ? twips / twipsPerDeviceX() : twips;
 }
 
 double Printer::fromTwipsY(double twips) const
 {
-    return m_scaleMode == ScalePixels ? twips / twipsPerDeviceY() : twips;
+    return m_scaleMode == kScalePixels ? twips / twipsPerDeviceY() : twips;
 }
 
 QPointF Printer::toDevice(double xTwips, double yTwips) const
@@ -88,7 +88,7 @@ QPointF Printer::toDevice(double xTwips, double yTwips) const
 
 void Printer::setScaleMode(int mode)
 {
-    m_scaleMode = mode == ScalePixels ? ScalePixels : ScaleTwips;
+    m_scaleMode = mode == kScalePixels ? kScalePixels : kScaleTwips;
 }
 
 double Printer::width() const

@@ -33,8 +33,8 @@ struct PrinterSettings
 class Printer
 {
 public:
-    static constexpr int ScaleTwips = 1;
-    static constexpr int ScalePixels = 3;
+    static constexpr int kScaleTwips = 1;
+    static constexpr int kScalePixels = 3;
 
     // Prints on the device given (not owned), or on one made from settings.
     explicit Printer(QPrinter *device);
@@ -118,7 +118,7 @@ private:
     std::unique_ptr<QPrinter> m_owned;
     QPrinter *m_device = nullptr;
     std::unique_ptr<QPainter> m_painter;
-    int m_scaleMode = ScaleTwips;
+    int m_scaleMode = kScaleTwips;
     double m_originX = 0, m_originY = 0;  // twips
     double m_x = 0, m_y = 0;              // twips, in the current origin
     QFont m_font;
