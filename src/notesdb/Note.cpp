@@ -1,15 +1,21 @@
 #include "notesdb/Note.h"
 
+#include "notesdb/NoteFields.h"
+
 bool Note::sameLook(const Note &o) const
 {
-    return fontName == o.fontName && qFuzzyCompare(fontSize, o.fontSize) && bold == o.bold && italic == o.italic
-           && underline == o.underline && strikethru == o.strikethru && backColor == o.backColor
-           && foreColor == o.foreColor;
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (v.role == NoteFields::Role::Look && !NoteFields::same(v, *this, o))
+            return false;
+    return true;
 }
 
 bool Note::sameContent(const Note &o) const
 {
-    return number == o.number && title == o.title && shortText == o.shortText && body == o.body && sameLook(o);
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (v.role != NoteFields::Role::Stamp && !NoteFields::same(v, *this, o))
+            return false;
+    return true;
 }
 
 NoteFolder NoteFolder::fromNote(const Note &note, qint64 backColor, qint64 foreColor)

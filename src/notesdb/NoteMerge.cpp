@@ -13,19 +13,11 @@ namespace {
 // A text as written, with line ends alike: the form every side is compared in.
 QString comparable(NoteMerge::Text text, const QString &value)
 {
-    QString out;
-    switch (text) {
-    case NoteMerge::Text::Title:
-        out = trimBlanks(value).left(NotesDatabase::kTextFieldSize);
-        break;
-    case NoteMerge::Text::ShortText:
-        // The window shows a tab of the short text as a blank.
-        out = trimBlanks(QString(value).replace(QLatin1Char('\t'), QLatin1Char(' '))).left(NotesDatabase::kTextFieldSize);
-        break;
-    case NoteMerge::Text::Body:
-        out = trimTrailingBlanks(value);
-        break;
-    }
+    // The window shows a tab of the short text as a blank.
+    QString out = NoteFields::writtenText(NoteFields::of(text), text == NoteMerge::Text::ShortText
+                                                                    ? QString(value).replace(QLatin1Char('\t'),
+                                                                                             QLatin1Char(' '))
+                                                                    : value);
     if (out.contains(QLatin1Char('\r'))) {
         out.replace(kCrLf, QStringLiteral("\n"));
         out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -76,28 +68,28 @@ bool same(NoteMerge::Text text, const QString &a, const QString &b)
     return text == NoteMerge::Text::Body ? sameBody(a, b) : comparable(text, a) == comparable(text, b);
 }
 
-struct TextField
+bool isText(const NoteFields::Value &v)
 {
-    NoteMerge::Text text;
-    QString Note::*member;
-};
+    return v.role == NoteFields::Role::Text;
+}
 
-constexpr TextField kTexts[] = {
-    {NoteMerge::Text::Title, &Note::title},
-    {NoteMerge::Text::ShortText, &Note::shortText},
-    {NoteMerge::Text::Body, &Note::body},
-};
-
-// The look: mine where mine changed it.
-template <typename T> void takeChanged(T Note::*member, Note &out, const Note &mine, const Note &base)
+QString textIn(const NoteFields::Value &v, const Note &note)
 {
-    if (!(mine.*member == base.*member))
-        out.*member = mine.*member;
+    return v.get(note).toString();
 }
 
 QString labelOf(NoteMerge::Text text, const NoteMerge::Labels &labels)
 {
-    return text == NoteMerge::Text::Title ? labels.title : text == NoteMerge::Text::ShortText ? labels.shortText : labels.body;
+    switch (text) {
+    case NoteMerge::Text::Title:
+        return labels.title;
+    case NoteMerge::Text::ShortText:
+        return labels.shortText;
+    case NoteMerge::Text::Body:
+    case NoteMerge::Text::None:
+        break;
+    }
+    return labels.body;
 }
 
 QStringList linesOf(const QString &text)
@@ -166,10 +158,9 @@ Note NoteMerge::asWritten(const Note &note)
     // Text fields hold 255 characters: a longer title or short text is cut
     // rather than failing the whole update and losing the body with it.
     Note n = note;
-    n.title = trimBlanks(note.title).left(NotesDatabase::kTextFieldSize);
-    n.shortText = trimBlanks(note.shortText).left(NotesDatabase::kTextFieldSize);
-    n.body = trimTrailingBlanks(note.body);
-    n.fontName = note.fontName.left(NotesDatabase::kTextFieldSize);
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (v.role == NoteFields::Role::Text || v.role == NoteFields::Role::Look)
+            v.set(n, NoteFields::written(v, note));
     return n;
 }
 
@@ -179,23 +170,22 @@ NoteMerge::Result NoteMerge::merge(const Note &mineNote, const Note &baseNote, c
     const Note base = asWritten(baseNote);
     Result result;
     result.note = stored;
-    for (const TextField &f : kTexts) {
-        const QString &m = mine.*f.member, &b = base.*f.member, &s = stored.*f.member;
+    for (const NoteFields::Value &f : NoteFields::all()) {
+        if (f.role == NoteFields::Role::Look) {
+            // The look: mine where mine changed it.
+            if (!NoteFields::same(f, mine, base))
+                NoteFields::copy(f, result.note, mine);
+            continue;
+        }
+        if (!isText(f))
+            continue;
+        const QString m = textIn(f, mine), b = textIn(f, base), s = textIn(f, stored);
         if (same(f.text, m, b) || same(f.text, m, s))
             continue;
         if (!same(f.text, s, b))
             result.clashes.append(f.text);
-        result.note.*f.member = m;
+        NoteFields::copy(f, result.note, mine);
     }
-    Note &out = result.note;
-    takeChanged(&Note::fontName, out, mine, base);
-    takeChanged(&Note::fontSize, out, mine, base);
-    takeChanged(&Note::bold, out, mine, base);
-    takeChanged(&Note::italic, out, mine, base);
-    takeChanged(&Note::underline, out, mine, base);
-    takeChanged(&Note::strikethru, out, mine, base);
-    takeChanged(&Note::backColor, out, mine, base);
-    takeChanged(&Note::foreColor, out, mine, base);
     return result;
 }
 
@@ -219,11 +209,11 @@ Note NoteMerge::keepBoth(const Note &mine, const Note &base, const Note &stored,
     Note both = merged.note;
     // Where both changed a text, theirs stays in its field and mine goes below.
     QStringList added;
-    for (const TextField &f : kTexts) {
-        if (!merged.clashes.contains(f.text))
+    for (const NoteFields::Value &f : NoteFields::all()) {
+        if (!isText(f) || !merged.clashes.contains(f.text))
             continue;
-        const QString typed = both.*f.member;
-        both.*f.member = stored.*f.member;
+        const QString typed = textIn(f, both);
+        NoteFields::copy(f, both, stored);
         if (f.text == Text::Body)
             added << changedLines(base.body, typed);
         else

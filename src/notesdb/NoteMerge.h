@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notesdb/Note.h"
+#include "notesdb/NoteFields.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,8 @@
 class NoteMerge
 {
 public:
-    enum class Text { Title, ShortText, Body };
+    // The typed texts, as the field table names them.
+    using Text = NoteFields::TypedText;
 
     struct Result
     {

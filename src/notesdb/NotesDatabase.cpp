@@ -166,11 +166,6 @@ qint32 NotesDatabase::initialBackColor(int p)
     return 4210752;
 }
 
-int NotesDatabase::fontStyleCode(bool bold, bool italic, bool underline, bool strikethru)
-{
-    return 10000 + (bold ? 1000 : 0) + (italic ? 100 : 0) + (underline ? 10 : 0) + (strikethru ? 1 : 0);
-}
-
 // ---------------------------------------------------------------- creation
 
 void NotesDatabase::createDatabase(const QString &path)

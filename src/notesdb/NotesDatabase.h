@@ -137,8 +137,6 @@ public:
 
     // Colour of a new note's folder at position 1..88.
     static qint32 initialBackColor(int position);
-    // Font style code: "1" then a digit each for bold, italic, underline, strikethrough.
-    static int fontStyleCode(bool bold, bool italic, bool underline, bool strikethru);
 
 private:
     Clock m_ownClock;
@@ -158,6 +156,7 @@ private:
     bool hasNoteFields(Database &db, const QString &tableName, DbError *error);
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
     Note noteFrom(Cursor &rs);
+    bool writeValues(Cursor &rs, const Note &note, DbError *error);
     std::unique_ptr<Cursor> seekNote(Database &db, int number, bool writable, DbError *error);
     // One note of an open database, read.
     NoteRead readNoteIn(Database &db, int number);

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Session.h"
 #include "notesdb/NoteField.h"
+#include "notesdb/NoteFields.h"
 #include "notesdb/NoteMerge.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesFileUsers.h"
@@ -113,35 +114,34 @@ std::unique_ptr<Cursor> NotesDatabase::seekNote(Database &db, int number, bool w
     return rs;
 }
 
+bool NotesDatabase::writeValues(Cursor &rs, const Note &note, DbError *error)
+{
+    // The style digits share one column: their code is written once.
+    bool styleWritten = false;
+    for (const NoteFields::Value &v : NoteFields::all()) {
+        if (v.role == NoteFields::Role::Key)
+            continue;
+        QVariant value = NoteFields::toColumn(v, note);
+        if (v.storage == NoteFields::Storage::StyleBit) {
+            if (styleWritten)
+                continue;
+            styleWritten = true;
+            value = NoteFields::styleCode(note);
+        }
+        if (!rs.setValue(field(v.column), value, error))
+            return false;
+        if (v.alsoIn != NoteField{} && !rs.setValue(field(v.alsoIn), value, error))
+            return false;
+    }
+    return true;
+}
+
 Note NotesDatabase::noteFrom(Cursor &rs)
 {
     Note note;
-    note.number = static_cast<int>(rs.value(field(NoteField::Number)).toLongLong());
-    note.title = textOf(rs.value(field(NoteField::Title)));
-    note.shortText = textOf(rs.value(field(NoteField::Note)));
-    note.body = textOf(rs.value(field(NoteField::Memo)));
-    const QString fontName = textOf(rs.value(field(NoteField::Fontname)));
-    if (!fontName.isEmpty())
-        note.fontName = fontName;
-    const double fontSize = rs.value(field(NoteField::Fontsize)).toDouble();
-    if (fontSize > 0 && fontSize <= kLargestFontSize)
-        note.fontSize = fontSize;
-    const QString style = QString::number(rs.value(field(NoteField::Fontattribute)).toInt());
-    if (validStyleCode(style)) {
-        note.bold = style.at(1) == QLatin1Char('1');
-        note.italic = style.at(2) == QLatin1Char('1');
-        note.underline = style.at(3) == QLatin1Char('1');
-        note.strikethru = style.at(4) == QLatin1Char('1');
-    }
-    if (const qint64 back = storedColour(rs.value(field(NoteField::FontBackColor))); back >= 0)
-        note.backColor = back;
-    if (const qint64 fore = storedColour(rs.value(field(NoteField::FontForeColor))); fore >= 0)
-        note.foreColor = fore;
-    note.lastModified = rs.value(field(NoteField::LastModified)).toInt();
-    note.lastModifiedBy = textOf(rs.value(field(NoteField::LastModifiedBy)));
-    // LastModified holds the day only; the moment of the write goes in a reserved field.
-    if (const qint64 at = rs.value(field(NoteField::RenewedSubmission)).toLongLong(); at > 0)
-        note.writtenAt = kMarkEpoch.addSecs(at);
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (const QVariant value = NoteFields::fromColumn(v, rs.value(field(v.column))); value.isValid())
+            v.set(note, value);
     return note;
 }
 
@@ -195,31 +195,16 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
             result.status = NoteWrite::Conflict;
             result.note = stored;
         } else {
-            // A stored text another tool made too long for its field would fail the whole update.
-            out.title.truncate(kTextFieldSize);
-            out.shortText.truncate(kTextFieldSize);
-            out.fontName.truncate(kTextFieldSize);
             out.lastModified = clock->today();
-            out.lastModifiedBy = userName.left(kTextFieldSize);
+            out.lastModifiedBy = userName;
             out.writtenAt = clock->now().toUTC();
             // Every value must take, or nothing is written and the caller keeps the note.
-            DbError &e = result.error;
-            const bool written =
-                rs->edit(&e) && rs->setValue(field(NoteField::Title), out.title, &e)
-                && rs->setValue(field(NoteField::Note), out.shortText, &e)
-                && rs->setValue(field(NoteField::Tooltip), out.shortText, &e)
-                && rs->setValue(field(NoteField::Memo), out.body, &e)
-                && rs->setValue(field(NoteField::Fontname), out.fontName, &e)
-                && rs->setValue(field(NoteField::Fontsize), out.fontSize, &e)
-                && rs->setValue(field(NoteField::Fontattribute),
-                                fontStyleCode(out.bold, out.italic, out.underline, out.strikethru), &e)
-                && rs->setValue(field(NoteField::FontBackColor), asLong(out.backColor), &e)
-                && rs->setValue(field(NoteField::FontForeColor), asLong(out.foreColor), &e)
-                && rs->setValue(field(NoteField::LastModified), out.lastModified, &e)
-                && rs->setValue(field(NoteField::LastModifiedBy), out.lastModifiedBy, &e)
-                && rs->setValue(field(NoteField::RenewedSubmission),
-                                static_cast<qint32>(kMarkEpoch.secsTo(out.writtenAt)), &e)
-                && rs->update(&e);
+            const bool written = rs->edit(&result.error) && writeValues(*rs, out, &result.error)
+                                 && rs->update(&result.error);
+            // What the record holds now, cut to its fields.
+            for (const NoteFields::Value &v : NoteFields::all())
+                if (v.storage == NoteFields::Storage::Line || v.storage == NoteFields::Storage::Name)
+                    v.set(out, NoteFields::toColumn(v, out));
             if (written) {
                 result.status = NoteWrite::Written;
                 result.note = out;

@@ -1,5 +1,7 @@
 #include "notesdb/RecoveryCopy.h"
 
+#include "notesdb/NoteFields.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -16,24 +18,51 @@ QString withCrLf(const QString &lf)
     return text;
 }
 
-QJsonObject lookOf(const Note &n)
+using NoteFields::Role;
+
+// The values of mine a copy keeps beside its body: the number, the other texts and the look.
+bool inMine(const NoteFields::Value &v)
 {
-    return {{QStringLiteral("fontName"), n.fontName},   {QStringLiteral("fontSize"), n.fontSize},
-            {QStringLiteral("bold"), n.bold},           {QStringLiteral("italic"), n.italic},
-            {QStringLiteral("underline"), n.underline}, {QStringLiteral("strikethru"), n.strikethru},
-            {QStringLiteral("backColor"), double(n.backColor)}, {QStringLiteral("foreColor"), double(n.foreColor)}};
+    return v.role != Role::Stamp && v.storage != NoteFields::Storage::Memo;
 }
 
-void readLook(const QJsonObject &o, Note &n)
+// Of the base it keeps the look and who wrote it when; its texts go as hashes.
+bool inBase(const NoteFields::Value &v)
 {
-    n.fontName = o.value(QStringLiteral("fontName")).toString(n.fontName);
-    n.fontSize = o.value(QStringLiteral("fontSize")).toDouble(n.fontSize);
-    n.bold = o.value(QStringLiteral("bold")).toBool();
-    n.italic = o.value(QStringLiteral("italic")).toBool();
-    n.underline = o.value(QStringLiteral("underline")).toBool();
-    n.strikethru = o.value(QStringLiteral("strikethru")).toBool();
-    n.backColor = static_cast<qint64>(o.value(QStringLiteral("backColor")).toDouble(double(n.backColor)));
-    n.foreColor = static_cast<qint64>(o.value(QStringLiteral("foreColor")).toDouble(double(n.foreColor)));
+    return v.role == Role::Look || v.role == Role::Stamp;
+}
+
+void writeValues(QJsonObject &o, const Note &n, bool (*which)(const NoteFields::Value &))
+{
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (which(v))
+            o.insert(QLatin1String(v.name), NoteFields::toJson(v, n));
+}
+
+void readValues(const QJsonObject &o, Note &n, bool (*which)(const NoteFields::Value &))
+{
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (which(v))
+            NoteFields::fromJson(v, o.value(QLatin1String(v.name)), n);
+}
+
+QString hashKey(const NoteFields::Value &v)
+{
+    return QLatin1String(v.name) + QStringLiteral("Sha1");
+}
+
+QByteArray RecoveryCopy::*hashOfBase(NoteFields::TypedText text)
+{
+    switch (text) {
+    case NoteFields::TypedText::Title:
+        return &RecoveryCopy::baseTitleHash;
+    case NoteFields::TypedText::ShortText:
+        return &RecoveryCopy::baseShortTextHash;
+    case NoteFields::TypedText::Body:
+    case NoteFields::TypedText::None:
+        break;
+    }
+    return &RecoveryCopy::baseBodyHash;
 }
 
 // Nothing a user types: a base text that no text equals.
@@ -54,12 +83,12 @@ RecoveryCopy RecoveryCopy::of(const QString &notesFile, const QString &identity,
     copy.changedAt = now.toUTC();
     copy.mine = mine;
     copy.base = base;
-    copy.base.title.clear();
-    copy.base.shortText.clear();
-    copy.base.body.clear();
-    copy.baseTitleHash = hashOf(base.title);
-    copy.baseShortTextHash = hashOf(base.shortText);
-    copy.baseBodyHash = hashOf(base.body);
+    for (const NoteFields::Value &v : NoteFields::all()) {
+        if (v.role != Role::Text)
+            continue;
+        copy.*hashOfBase(v.text) = hashOf(v.get(base).toString());
+        v.set(copy.base, QString());
+    }
     return copy;
 }
 
@@ -73,20 +102,16 @@ QString RecoveryCopy::fileName(const QString &notesFile, int number)
 QByteArray RecoveryCopy::encode() const
 {
     const QByteArray body = mine.body.toUtf8();
-    QJsonObject baseObject = lookOf(base);
-    baseObject.insert(QStringLiteral("lastModified"), base.lastModified);
-    baseObject.insert(QStringLiteral("lastModifiedBy"), base.lastModifiedBy);
-    baseObject.insert(QStringLiteral("writtenAt"), base.writtenAt.toUTC().toString(Qt::ISODate));
-    baseObject.insert(QStringLiteral("titleSha1"), QString::fromLatin1(baseTitleHash));
-    baseObject.insert(QStringLiteral("shortTextSha1"), QString::fromLatin1(baseShortTextHash));
-    baseObject.insert(QStringLiteral("bodySha1"), QString::fromLatin1(baseBodyHash));
-    QJsonObject header = lookOf(mine);
+    QJsonObject baseObject;
+    writeValues(baseObject, base, inBase);
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (v.role == Role::Text)
+            baseObject.insert(hashKey(v), QString::fromLatin1(this->*hashOfBase(v.text)));
+    QJsonObject header;
+    writeValues(header, mine, inMine);
     header.insert(QStringLiteral("notesFile"), notesFile);
     header.insert(QStringLiteral("identity"), identity);
     header.insert(QStringLiteral("changedAt"), changedAt.toUTC().toString(Qt::ISODate));
-    header.insert(QStringLiteral("number"), mine.number);
-    header.insert(QStringLiteral("title"), mine.title);
-    header.insert(QStringLiteral("shortText"), mine.shortText);
     header.insert(QStringLiteral("bodyBytes"), double(body.size()));
     header.insert(QStringLiteral("bodySha1"),
                   QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex()));
@@ -131,20 +156,14 @@ bool RecoveryCopy::decode(const QByteArray &bytes, RecoveryCopy *copy, QString *
     c.notesFile = header.value(QStringLiteral("notesFile")).toString();
     c.identity = header.value(QStringLiteral("identity")).toString();
     c.changedAt = QDateTime::fromString(header.value(QStringLiteral("changedAt")).toString(), Qt::ISODate);
-    c.mine.number = header.value(QStringLiteral("number")).toInt();
-    c.mine.title = header.value(QStringLiteral("title")).toString();
-    c.mine.shortText = header.value(QStringLiteral("shortText")).toString();
+    readValues(header, c.mine, inMine);
     c.mine.body = QString::fromUtf8(body);
-    readLook(header, c.mine);
     const QJsonObject base = header.value(QStringLiteral("base")).toObject();
-    readLook(base, c.base);
+    readValues(base, c.base, inBase);
     c.base.number = c.mine.number;
-    c.base.lastModified = base.value(QStringLiteral("lastModified")).toInt();
-    c.base.lastModifiedBy = base.value(QStringLiteral("lastModifiedBy")).toString();
-    c.base.writtenAt = QDateTime::fromString(base.value(QStringLiteral("writtenAt")).toString(), Qt::ISODate);
-    c.baseTitleHash = base.value(QStringLiteral("titleSha1")).toString().toLatin1();
-    c.baseShortTextHash = base.value(QStringLiteral("shortTextSha1")).toString().toLatin1();
-    c.baseBodyHash = base.value(QStringLiteral("bodySha1")).toString().toLatin1();
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (v.role == Role::Text)
+            c.*hashOfBase(v.text) = base.value(hashKey(v)).toString().toLatin1();
     if (c.notesFile.isEmpty() || c.mine.number <= 0 || !c.changedAt.isValid())
         return fail("damaged");
     c.size = bytes.size();
@@ -163,9 +182,12 @@ Note RecoveryCopy::baseAgainst(const Note &stored) const
 {
     Note b = base;
     b.number = stored.number;
-    b.title = hashOf(stored.title) == baseTitleHash ? stored.title : kUnknownText;
-    b.shortText = hashOf(stored.shortText) == baseShortTextHash ? stored.shortText : kUnknownText;
-    b.body = hashOf(stored.body) == baseBodyHash ? stored.body : kUnknownText;
+    for (const NoteFields::Value &v : NoteFields::all()) {
+        if (v.role != Role::Text)
+            continue;
+        const QString text = v.get(stored).toString();
+        v.set(b, hashOf(text) == this->*hashOfBase(v.text) ? text : kUnknownText);
+    }
     return b;
 }
 
@@ -190,9 +212,14 @@ bool sameText(const QString &lf, const QString &crLf)
 
 bool RecoveryCopy::sameAs(const Note &stored) const
 {
-    Note withoutBody = mine;
-    withoutBody.body.clear();
-    Note storedWithoutBody = stored;
-    storedWithoutBody.body.clear();
-    return withoutBody.sameContent(storedWithoutBody) && sameText(mine.body, stored.body);
+    for (const NoteFields::Value &v : NoteFields::all()) {
+        if (v.role == Role::Stamp)
+            continue;
+        const bool same = v.storage == NoteFields::Storage::Memo
+                              ? sameText(v.get(mine).toString(), v.get(stored).toString())
+                              : NoteFields::same(v, mine, stored);
+        if (!same)
+            return false;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "dialogs/StandardDialogs.h"
 #include "dialogs/SystemInformationDialog.h"
 #include "i18n/LanguageCatalogue.h"
+#include "notesdb/NoteFields.h"
 #include "notewindow/EarlierVersionsDialog.h"
 #include "notewindow/NoteSpelling.h"
 #include "notewindow/NoteWindow.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 constexpr int kTitleLength = 255;
@@ -353,14 +355,36 @@ Note NoteWindow::currentLook() const
 {
     const NoteTextEdit *body = m_txtInfo[1];
     Note look;
-    look.fontName = body->fontName();
-    look.fontSize = body->fontSize();
-    look.bold = body->fontBold();
-    look.italic = body->fontItalic();
-    look.underline = body->fontUnderline();
-    look.strikethru = body->fontStrikethru();
-    look.backColor = body->backColor();
-    look.foreColor = body->foreColor();
+    for (const NoteFields::Value &v : NoteFields::all()) {
+        switch (v.look) {
+        case NoteFields::LookPart::None:
+            break;
+        case NoteFields::LookPart::FontFamily:
+            v.set(look, body->fontName());
+            break;
+        case NoteFields::LookPart::PointSize:
+            v.set(look, static_cast<double>(body->fontSize()));
+            break;
+        case NoteFields::LookPart::Bold:
+            v.set(look, body->fontBold());
+            break;
+        case NoteFields::LookPart::Italic:
+            v.set(look, body->fontItalic());
+            break;
+        case NoteFields::LookPart::Underline:
+            v.set(look, body->fontUnderline());
+            break;
+        case NoteFields::LookPart::StrikeOut:
+            v.set(look, body->fontStrikethru());
+            break;
+        case NoteFields::LookPart::BackColour:
+            v.set(look, body->backColor());
+            break;
+        case NoteFields::LookPart::TextColour:
+            v.set(look, body->foreColor());
+            break;
+        }
+    }
     return look;
 }
 
@@ -368,15 +392,44 @@ void NoteWindow::applyLook(const Note &look)
 {
     for (NoteTextEdit *ctl : m_txtInfo) {
         QFont font = ctl->controlFont();
-        font.setFamilies({look.fontName});
-        font.setPointSizeF(look.fontSize);
-        font.setBold(look.bold);
-        font.setItalic(look.italic);
-        font.setUnderline(look.underline);
-        font.setStrikeOut(look.strikethru);
+        std::optional<qint64> back, fore;
+        for (const NoteFields::Value &v : NoteFields::all()) {
+            const QVariant value = v.look == NoteFields::LookPart::None ? QVariant() : v.get(look);
+            switch (v.look) {
+            case NoteFields::LookPart::None:
+                break;
+            case NoteFields::LookPart::FontFamily:
+                font.setFamilies({value.toString()});
+                break;
+            case NoteFields::LookPart::PointSize:
+                font.setPointSizeF(value.toDouble());
+                break;
+            case NoteFields::LookPart::Bold:
+                font.setBold(value.toBool());
+                break;
+            case NoteFields::LookPart::Italic:
+                font.setItalic(value.toBool());
+                break;
+            case NoteFields::LookPart::Underline:
+                font.setUnderline(value.toBool());
+                break;
+            case NoteFields::LookPart::StrikeOut:
+                font.setStrikeOut(value.toBool());
+                break;
+            case NoteFields::LookPart::BackColour:
+                back = value.toLongLong();
+                break;
+            case NoteFields::LookPart::TextColour:
+                fore = value.toLongLong();
+                break;
+            }
+        }
+        // The font first: the colours are drawn with it.
         ctl->setControlFont(font);
-        ctl->setBackColor(look.backColor);
-        ctl->setForeColor(look.foreColor);
+        if (back)
+            ctl->setBackColor(*back);
+        if (fore)
+            ctl->setForeColor(*fore);
     }
     layoutFields();
 }
