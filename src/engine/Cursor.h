@@ -53,6 +53,11 @@ public:
         return setValueAt(fieldPosition(field), value, error);
     }
 
+    // A read-only cursor reads only these positions of each record from now
+    // on (the others read as null), so a long text nobody asked for stays on
+    // disk. A backend that reads records whole may pass it over.
+    virtual void readFieldsOnly(const QList<int> &positions) { static_cast<void>(positions); }
+
     virtual void close() = 0;
 
 protected:

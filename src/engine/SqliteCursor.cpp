@@ -28,6 +28,7 @@ void SqliteCursor::close()
         m_db->m_cursors.removeAll(this);
     m_db = nullptr;
     m_rowids.clear();
+    m_rowsRead.clear();
     m_orderLoaded = false;
     m_editMode = EditMode::None;
 }
@@ -48,6 +49,28 @@ QString SqliteCursor::orderClause() const
     return QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
 }
 
+void SqliteCursor::readFieldsOnly(const QList<int> &positions)
+{
+    if (!m_readOnly)
+        return;
+    QList<int> read;
+    QStringList cols;
+    for (const int i : positions) {
+        if (i < 0 || i >= m_table.fields.size() || read.contains(i))
+            continue;
+        read << i;
+        cols << Sqlite::quoted(m_table.fields[i].name);
+    }
+    if (read.isEmpty())
+        return;
+    m_positionsRead = read;
+    m_selectRow = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                      .arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.name));
+    m_current.clear();
+    m_currentRowid = -1;
+    m_rowsRead.clear();
+}
+
 bool SqliteCursor::ensureOrder(DbError *error)
 {
     if (m_orderLoaded)
@@ -55,16 +78,33 @@ bool SqliteCursor::ensureOrder(DbError *error)
     if (!ensureOpen(error))
         return false;
     QVector<qint64> rowids;
-    StatementLease q(m_db->lease(QStringLiteral("SELECT rowid FROM ") + Sqlite::quoted(m_table.name) + orderClause()));
+    // A read-only cursor that reads a few fields takes them in the same walk:
+    // no statement per record.
+    QString read;
+    for (const int i : std::as_const(m_positionsRead))
+        read += QStringLiteral(", ") + Sqlite::quoted(m_table.fields[i].name);
+    StatementLease q(m_db->lease(QStringLiteral("SELECT rowid") + read + QStringLiteral(" FROM ")
+                                 + Sqlite::quoted(m_table.name) + orderClause()));
+    QList<QVariantList> rows;
     int rc;
-    while ((rc = q->step()) == SQLITE_ROW)
+    while ((rc = q->step()) == SQLITE_ROW) {
         rowids.append(q->column(0).toLongLong());
+        if (m_positionsRead.isEmpty())
+            continue;
+        QVariantList row(m_table.fields.size());
+        for (qsizetype c = 0; c < m_positionsRead.size(); ++c) {
+            const int i = m_positionsRead.at(c);
+            row[i] = FieldValue::fromStorage(m_table.fields[i], q->column(int(c) + 1));
+        }
+        rows.append(row);
+    }
     if (rc != SQLITE_DONE) {
         if (error)
             *error = m_db->sqliteError(rc);
         return false;
     }
     m_rowids = rowids;
+    m_rowsRead = rows;
     m_orderLoaded = true;
     if (m_atFirst)
         m_position = 0;
@@ -107,6 +147,11 @@ bool SqliteCursor::loadCurrent(DbError *error)
         return DbError::report(error, DbErr::NoCurrentRecord);
     if (rowid == m_currentRowid && !m_current.isEmpty())
         return true;
+    if (m_orderLoaded && m_position < m_rowsRead.size() && m_rowids.at(m_position) == rowid) {
+        m_current = m_rowsRead.at(m_position);
+        m_currentRowid = rowid;
+        return true;
+    }
     StatementLease q(m_db->lease(m_selectRow));
     q->bind(1, rowid);
     const int rc = q->step();
@@ -118,8 +163,16 @@ bool SqliteCursor::loadCurrent(DbError *error)
         return false;
     }
     m_current.clear();
-    for (int i = 0; i < m_table.fields.size(); ++i)
-        m_current.append(FieldValue::fromStorage(m_table.fields[i], q->column(i)));
+    if (m_positionsRead.isEmpty()) {
+        for (int i = 0; i < m_table.fields.size(); ++i)
+            m_current.append(FieldValue::fromStorage(m_table.fields[i], q->column(i)));
+    } else {
+        m_current.resize(m_table.fields.size());
+        for (qsizetype c = 0; c < m_positionsRead.size(); ++c) {
+            const int i = m_positionsRead.at(c);
+            m_current[i] = FieldValue::fromStorage(m_table.fields[i], q->column(int(c)));
+        }
+    }
     m_currentRowid = rowid;
     return true;
 }
@@ -157,6 +210,7 @@ bool SqliteCursor::setIndex(const QString &indexName, DbError *error)
     // Positioned on the first record in the new order, read when needed.
     m_orderLoaded = false;
     m_rowids.clear();
+    m_rowsRead.clear();
     m_atFirst = true;
     return true;
 }

@@ -38,6 +38,8 @@ public:
     QVariant valueAt(int position, DbError *error) override;
     bool setValueAt(int position, const QVariant &value, DbError *error) override;
 
+    void readFieldsOnly(const QList<int> &positions) override;
+
     void close() override;
 
 private:
@@ -57,7 +59,9 @@ private:
     TableDef m_table;
     bool m_readOnly;
     QString m_index;
-    QString m_selectRow;  // reads every field of one record
+    QString m_selectRow;  // reads every field of one record, or those of m_positionsRead
+    QList<int> m_positionsRead;
+    QList<QVariantList> m_rowsRead;  // those fields of each record in m_rowids, read with the order
     bool m_orderLoaded = false;
     QVector<qint64> m_rowids;
     qsizetype m_position = 0;   // into m_rowids once the order is loaded

@@ -155,7 +155,10 @@ private:
     QByteArray serverStamp() const;
     bool hasNoteFields(Database &db, const QString &tableName, DbError *error);
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
+    // The positions of the field table's columns in rs's records, in its order.
+    QList<int> notePositions(Cursor &rs) const;
     Note noteFrom(Cursor &rs);
+    Note noteFrom(Cursor &rs, const QList<int> &positions);
     bool writeValues(Cursor &rs, const Note &note, DbError *error);
     std::unique_ptr<Cursor> seekNote(Database &db, int number, bool writable, DbError *error);
     // One note of an open database, read.

@@ -81,16 +81,21 @@ QList<NoteFolder> NotesDatabase::readFolders()
     }
     // One read transaction: every folder from the same version of the file.
     const bool inTransaction = m_engine.beginTrans();
+    // Read by position, and only what a folder shows.
+    const QList<int> at = {rs->fieldPosition(field(NoteField::Number)), rs->fieldPosition(field(NoteField::Title)),
+                           rs->fieldPosition(field(NoteField::Tooltip)), rs->fieldPosition(field(NoteField::BackColor)),
+                           rs->fieldPosition(field(NoteField::ForeColor))};
+    rs->readFieldsOnly(at);
     const int count = std::min(rs->recordCount(), kMaxFolders);
     for (int n = 0; n < count; ++n) {
         NoteFolder folder;
-        folder.number = static_cast<int>(rs->value(field(NoteField::Number)).toLongLong());
-        folder.title = textOf(rs->value(field(NoteField::Title)));
-        folder.toolTip = textOf(rs->value(field(NoteField::Tooltip)));
+        folder.number = static_cast<int>(rs->valueAt(at[0]).toLongLong());
+        folder.title = textOf(rs->valueAt(at[1]));
+        folder.toolTip = textOf(rs->valueAt(at[2]));
         if (folder.toolTip.isEmpty())
             folder.toolTip = folder.title;
-        folder.backColor = storedColour(rs->value(field(NoteField::BackColor)));
-        folder.foreColor = storedColour(rs->value(field(NoteField::ForeColor)));
+        folder.backColor = storedColour(rs->valueAt(at[3]));
+        folder.foreColor = storedColour(rs->valueAt(at[4]));
         folders.append(folder);
         if (!rs->moveNext())
             break;
@@ -136,12 +141,28 @@ bool NotesDatabase::writeValues(Cursor &rs, const Note &note, DbError *error)
     return true;
 }
 
+QList<int> NotesDatabase::notePositions(Cursor &rs) const
+{
+    QList<int> positions;
+    for (const NoteFields::Value &v : NoteFields::all())
+        positions << rs.fieldPosition(field(v.column));
+    return positions;
+}
+
 Note NotesDatabase::noteFrom(Cursor &rs)
 {
+    return noteFrom(rs, notePositions(rs));
+}
+
+Note NotesDatabase::noteFrom(Cursor &rs, const QList<int> &positions)
+{
     Note note;
-    for (const NoteFields::Value &v : NoteFields::all())
-        if (const QVariant value = NoteFields::fromColumn(v, rs.value(field(v.column))); value.isValid())
+    const std::span<const NoteFields::Value> values = NoteFields::all();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const NoteFields::Value &v = values[i];
+        if (const QVariant value = NoteFields::fromColumn(v, rs.valueAt(positions.at(qsizetype(i)))); value.isValid())
             v.set(note, value);
+    }
     return note;
 }
 
@@ -275,9 +296,11 @@ QList<Note> NotesDatabase::readAllNotes(DbError *error)
     if (!rs)
         return notes;
     const bool inTransaction = m_engine.beginTrans();
+    const QList<int> positions = notePositions(*rs);
+    rs->readFieldsOnly(positions);
     const int count = std::min(rs->recordCount(), kMaxFolders);
     for (int n = 0; n < count; ++n) {
-        notes.append(noteFrom(*rs));
+        notes.append(noteFrom(*rs, positions));
         if (!rs->moveNext())
             break;
     }

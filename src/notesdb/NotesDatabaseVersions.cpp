@@ -33,9 +33,11 @@ QList<Note> NotesDatabase::readAllFromCopy(const QString &copy, DbError *error)
     std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::Access::ReadOnly, error) : nullptr;
     if (!rs)
         return notes;
+    const QList<int> positions = notePositions(*rs);
+    rs->readFieldsOnly(positions);
     const int count = std::min(rs->recordCount(), kMaxFolders);
     for (int n = 0; n < count; ++n) {
-        notes.append(noteFrom(*rs));
+        notes.append(noteFrom(*rs, positions));
         if (!rs->moveNext())
             break;
     }
