@@ -152,6 +152,10 @@ private:
     bool openServer(const QString &target);
     void showServerFailure(const QString &target, const DbError &error);
     void abandonServer();
+    // A note's mark on a server is tied to the session that made it by a lock
+    // the server lets go when that session ends (a crash, a kill, a lost network).
+    void holdServerMark(int number, bool hold);
+    bool serverMarkHeld(int number) const;
     QByteArray serverStamp() const;
     bool hasNoteFields(Database &db, const QString &tableName, DbError *error);
     void showOpenFailure(const QString &path, const DbError &error, bool isError);

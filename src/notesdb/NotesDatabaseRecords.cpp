@@ -260,7 +260,10 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
     const qint64 sinceSecs = rs->value(field(NoteField::LockedSince)).toLongLong();
     const QDateTime since = kMarkEpoch.addSecs(sinceSecs);
     const bool mine = by == userName;
-    const bool fresh = locked && !by.isEmpty() && freshMark(rs->value(field(NoteField::Signature)), sinceSecs, now);
+    // On a server the mark lives as long as the session that made it, whatever its age.
+    const bool fresh = locked && !by.isEmpty()
+                       && (isServer() ? serverMarkHeld(number)
+                                      : freshMark(rs->value(field(NoteField::Signature)), sinceSecs, now));
     bool written = true;
     if (fresh && !mine) {
         // Another user's window has it: their mark stays, and this user learns of it.
@@ -281,6 +284,8 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
     // A mark is a courtesy to other users: failing to set it loses nothing.
     if (!written)
         rs->cancelUpdate();
+    if (isServer() && !other.isSet())
+        holdServerMark(number, inUse && written);
     return other;
 }
 

@@ -20,6 +20,12 @@ constexpr int kTextServerNoDatabase = 161;
 constexpr int kTextServerVersion = 162;
 constexpr int kTextServerOtherProgram = 164;
 constexpr int kTextCouldNotCreate = 10;
+// The first key of the advisory locks that tie notes' marks to sessions; the second is the note's number.
+constexpr int kMarkLocks = 20301;
+const QString kMarkLockHeld =
+    QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                   "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                   "AND classid = $1::oid AND objid = $2::oid AND objsubid = 2 AND pid %1 pg_backend_pid())");
 }
 
 bool NotesDatabase::isServer() const
@@ -168,4 +174,29 @@ QByteArray NotesDatabase::serverStamp() const
     QDataStream out(&stamp, QIODevice::WriteOnly);
     out << result.text(0, 0) << result.text(0, 1);
     return stamp;
+}
+
+void NotesDatabase::holdServerMark(int number, bool hold)
+{
+    const std::shared_ptr<PgConnection> connection =
+        m_serverSession ? m_serverSession->connection(databaseFile, nullptr) : nullptr;
+    if (!connection)
+        return;
+    const PgResult held = connection->exec(kMarkLockHeld.arg(QLatin1Char('=')), {kMarkLocks, number});
+    const bool holding = held.ok() && held.text(0, 0) == QLatin1String("t");
+    // Shared, so that a second user's mark never waits; taken once, however often the mark is refreshed.
+    if (hold && !holding)
+        static_cast<void>(connection->run(QStringLiteral("SELECT pg_advisory_lock_shared($1, $2)"), {kMarkLocks, number}));
+    else if (!hold && holding)
+        static_cast<void>(connection->run(QStringLiteral("SELECT pg_advisory_unlock_shared($1, $2)"), {kMarkLocks, number}));
+}
+
+bool NotesDatabase::serverMarkHeld(int number) const
+{
+    const std::shared_ptr<PgConnection> connection =
+        m_serverSession ? m_serverSession->connection(databaseFile, nullptr) : nullptr;
+    if (!connection)
+        return false;
+    const PgResult held = connection->exec(kMarkLockHeld.arg(QStringLiteral("<>")), {kMarkLocks, number});
+    return held.ok() && held.text(0, 0) == QLatin1String("t");
 }

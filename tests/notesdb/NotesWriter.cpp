@@ -118,10 +118,15 @@ int holdMarks(NotesDatabase &notes, char *argv[])
 {
     notes.userName = QString::fromLocal8Bit(argv[3]);
     const int number = QByteArray(argv[4]).toInt();
+    // A server knows who is connected: only a file has marks beside it.
     NotesFileUsers users;
-    users.start(notes.databaseFile, notes.userName);
-    users.setOpenNote(number, notes.clock->now());
-    if (!users.refresh(notes.clock->now()) || notes.markInUse(number, true).isSet())
+    if (!notes.isServer()) {
+        users.start(notes.databaseFile, notes.userName);
+        users.setOpenNote(number, notes.clock->now());
+        if (!users.refresh(notes.clock->now()))
+            return 1;
+    }
+    if (notes.markInUse(number, true).isSet())
         return 1;
     std::puts("ready");
     std::fflush(stdout);

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -78,6 +82,71 @@ TEST_F(ServerNotes, AnEmptyDatabaseGetsTheNotesANewFileGets)
     NotesDatabase again(m_host, m_engine);
     ASSERT_TRUE(again.openDatabaseFile(m_target));
     EXPECT_EQ(again.readAllNotes().size(), 88);
+}
+
+// Another program's mark on a note, held by a process of its own until it is killed.
+class MarkHolder
+{
+public:
+    MarkHolder(const QString &target, const QString &user, int number)
+    {
+        m_process.start(QStringLiteral(NOTES_WRITER),
+                        {target, QStringLiteral("hold-marks"), user, QString::number(number)});
+    }
+    ~MarkHolder()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    // Its "ready", within a deadline.
+    bool ready()
+    {
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running && waited.elapsed() < 30000)
+            m_process.waitForReadyRead(500);
+        const QByteArray line = m_process.readLine().trimmed();
+        if (line != "ready")
+            ADD_FAILURE() << "the mark holder said " << line.toStdString() << m_process.readAllStandardError().toStdString()
+                          << " and ended with " << m_process.exitCode();
+        return line == "ready";
+    }
+    void killHard() { ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL); m_process.waitForFinished(10000); }
+
+private:
+    QProcess m_process;
+};
+
+// The server says whose mark is alive: one whose session ended counts for nothing, at once and at any age.
+TEST_F(ServerNotes, AMarkCountsWhileTheSessionThatMadeItLives)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    MarkHolder bob(m_target, QStringLiteral("bob"), 9);
+    ASSERT_TRUE(bob.ready());
+    EXPECT_EQ(m_notes.markInUse(9, true).by, QStringLiteral("bob"));
+
+    // Bob's program still runs, but the server ended its session (a network gone, an administrator).
+    ASSERT_TRUE(m_server->admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = "
+                                               "'advisory' AND objid = 9 AND pid <> pg_backend_pid()"),
+                                m_target.section(QStringLiteral("dbname='"), 1).section(QLatin1Char('\''), 0, 0)));
+    QElapsedTimer waited;
+    waited.start();
+    while (m_notes.markInUse(9, true).isSet() && waited.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_FALSE(m_notes.markInUse(9, true).isSet());
+
+    // A program killed outright leaves no mark that blocks.
+    MarkHolder carol(m_target, QStringLiteral("carol"), 10);
+    ASSERT_TRUE(carol.ready());
+    EXPECT_EQ(m_notes.markInUse(10, true).by, QStringLiteral("carol"));
+    carol.killHard();
+    waited.restart();
+    while (m_notes.markInUse(10, true).isSet() && waited.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_FALSE(m_notes.markInUse(10, true).isSet());
+    EXPECT_EQ(m_notes.readNote(10).ok, true);
 }
 
 // Two programs on one server: fields only one changed are merged, the same text changed twice is a conflict.
