@@ -2,13 +2,17 @@
 // paint of every folder, and one relayout after a resize. The per_folder
 // counter gives the time per folder.
 #include "app/Backups.h"
+#include "app/FindBar.h"
+#include "app/FolderWall.h"
 #include "app/MainWindow.h"
+#include "app/NoteSession.h"
 #include "controls/NoteTextEdit.h"
 #include "engine/Engine.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesIdentity.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteSpelling.h"
+#include "notewindow/NoteWindow.h"
 #include "platform/core/Speller.h"
 #include "util/WindowHelpers.h"
 

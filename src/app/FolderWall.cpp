@@ -87,7 +87,7 @@ DrawnPanel *FolderWall::makeFolder(int index)
         m_folderDesign = std::make_unique<PropertyBag>(designedFolder());
     folder->readProperties(*m_folderDesign);
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
-    connect(folder, &DrawnPanel::click, this, [this, index] { emit folderClicked(index); });
+    connect(folder, &DrawnPanel::click, this, [this, index] { emit noteClicked(noteAt(index)); });
     folder->installEventFilter(this);
     connect(folder, &DrawnPanel::keyDown, this, [this, index](int &keyCode, int &shift) { folderKey(index, keyCode, shift); });
     return folder;
@@ -250,7 +250,7 @@ void FolderWall::folderKey(int index, int &keyCode, int shift)
     }
     case KeyCode::kSpace:
         keyCode = 0;
-        emit folderClicked(index);
+        emit noteClicked(noteAt(index));
         return;
     default: return;
     }

@@ -53,7 +53,8 @@ public:
     void markCurrent(int index);
 
 signals:
-    void folderClicked(int index);
+    // A folder was clicked, or Space pressed on it: the note it shows.
+    void noteClicked(int number);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,21 +1,22 @@
 #include "app/MainWindow.h"
 
+#include "app/BackupCommands.h"
+#include "app/FindBar.h"
+#include "app/FolderWall.h"
+#include "app/NoteSession.h"
 #include "app/WindowPlacement.h"
 #include "controls/DrawnPanel.h"
 #include "dialogs/QueryDialog.h"
 #include "dialogs/SplashWindow.h"
 #include "i18n/LanguageCatalogue.h"
-#include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/LocaleIds.h"
 #include "platform/core/ProfileFile.h"
 #include "platform/core/Speller.h"
 #include "platform/gui/Twips.h"
-#include "util/Clock.h"
 #include "util/FileChecks.h"
 #include "util/ReaderNotice.h"
-#include "util/Settings.h"
 #include "util/SystemText.h"
 #include "util/UserFolders.h"
 #include "util/WindowHelpers.h"
@@ -44,16 +45,20 @@ QString withSlash(const QString &folder)
 }
 
 MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *parent)
-    : QMainWindow(parent), m_environment(std::move(environment)), m_messages(m_environment.messages),
-      m_notes(*this, engine)
+    : QMainWindow(parent), m_environment(std::move(environment)), m_services(Messages(m_environment.messages)),
+      m_notes(m_notesHost, engine)
 {
     // The window's name in the language file, which users' files keep.
     setObjectName(QStringLiteral("frmMain"));
     buildWall();
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     m_notes.userName = loginName();
-    m_notes.clock = &m_clock;
-    m_backupCommands = std::make_unique<BackupCommands>(m_notes, m_users, m_clock, *this, this);
+    m_notes.clock = &m_services.clock();
+    m_services.setLanguage([this](int number, const QString &english) { return catalogueText(m_catalogue.get(), number, english); },
+                           [this] { return locale(); });
+    m_notesHost.setPasswordPrompt([this](int attempts) { return passwordQuery(attempts); });
+    m_notesHost.setProgress([this] { stillWorking(); });
+    m_backupCommands = std::make_unique<BackupCommands>(m_notes, m_users, m_services.clock(), m_notesHost, this);
     connect(m_backupCommands.get(), &BackupCommands::closeWanted, this, &QWidget::close);
     connect(m_backupCommands.get(), &BackupCommands::restored, this, [this] {
         // This program's own restore is no news to it.
@@ -62,14 +67,21 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
         m_wall->showFolders(m_notes.readFolders());
         m_find->notesChanged();
     });
-    m_versions.setTexts([this](int number, const QString &english) { return getResourceString(number, english); });
-    m_session = std::make_unique<NoteSession>(m_notes, static_cast<NoteSessionHost &>(*this));
+    m_versions.setTexts([this](int number, const QString &english) { return m_services.text(number, english); });
+    m_session = std::make_unique<NoteSession>(m_notes, m_services, [this] { return loadNoteWindow(); });
+    connect(m_session.get(), &NoteSession::windowClosed, this, [this](NoteWindow *window) {
+        // The next note window opens at the size this one had.
+        if (window)
+            m_noteWindowSize = window->size();
+    });
+    // The day's first backup comes before the day's first write.
+    connect(m_session.get(), &NoteSession::aboutToWrite, this, [this] { m_backupCommands->daily(); });
     connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
     connect(m_session.get(), &NoteSession::recoveryCopySetAside, this,
             [this](const RecoveryStore::Aside &aside) { tellSetAside({aside}); });
     connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
         m_wall->showNoteFolder(NoteFolder::fromNote(note));
-        m_notice->say(getResourceString(158, QStringLiteral("%1 saved")).arg(note.title));
+        m_notice->say(m_services.text(158, QStringLiteral("%1 saved")).arg(note.title));
     });
     // F1 opens help from every window and dialog of Quillbox.
     qApp->installEventFilter(this);
@@ -81,49 +93,15 @@ MainWindow::~MainWindow()
     m_session.reset();
 }
 
-QString MainWindow::getResourceString(int number, const QString &english) const
-{
-    return catalogueText(m_catalogue.get(), number, english);
-}
-
 QueryDialog *MainWindow::commonDialog()
 {
     if (!m_queryDialog) {
         m_queryDialog = new QueryDialog(this);
         m_queryDialog->setPasswordSource([this] { return m_notes.databasePassword(); });
-        m_queryDialog->setHelp(&m_help);
+        m_queryDialog->setHelp(&m_services.help());
         m_queryDialog->prepare(m_catalogue.get());
     }
     return m_queryDialog;
-}
-
-// ------------------------------------------------------------ what a note's life asks of the program
-
-void MainWindow::noteWindowClosed(NoteWindow *window)
-{
-    // The next note window opens at the size this one had.
-    if (window)
-        m_noteWindowSize = window->size();
-}
-
-void MainWindow::tell(const QString &message, bool isError)
-{
-    m_messages.show(message, isError);
-}
-
-int MainWindow::ask(const QString &question, const QStringList &answers, int defaultAnswer)
-{
-    return m_messages.ask(question, answers, defaultAnswer);
-}
-
-bool MainWindow::terminating() const
-{
-    return m_terminationRequested;
-}
-
-void MainWindow::beforeWrite()
-{
-    m_backupCommands->daily();
 }
 
 QString MainWindow::passwordQuery(int attempts)
@@ -133,16 +111,35 @@ QString MainWindow::passwordQuery(int attempts)
         const QString password = m_notes.databasePassword();
         return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
     }
-    if (m_terminationRequested)
+    if (m_services.ending())
         return QString();
     return commonDialog()->passwordQuery(attempts);
 }
 
-void MainWindow::showMessage(const QString &text, bool isError, int /*resource*/)
+void MainWindow::showMessage(const QString &text, bool isError, int resource)
 {
-    // Nobody is left to read it once the session is ending.
-    if (!m_terminationRequested)
-        m_messages.show(text, isError);
+    // The notes database's rule: nothing is shown once the program is ending.
+    m_notesHost.showMessage(text, isError, resource);
+}
+
+NoteWindow *MainWindow::noteWindow() const
+{
+    return m_noteWindow.data();
+}
+
+DrawnPanel *MainWindow::folder(int index) const
+{
+    return m_wall->folder(index);
+}
+
+Backups &MainWindow::noteBackups()
+{
+    return m_backupCommands->backups();
+}
+
+bool MainWindow::backupRunning() const
+{
+    return m_backupCommands->running();
 }
 
 NoteWindow *MainWindow::loadNoteWindow()
@@ -153,9 +150,9 @@ NoteWindow *MainWindow::loadNoteWindow()
         m_noteWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_noteWindow->setCatalogue(m_catalogue.get());
         m_noteWindow->setLocale(locale());
-        m_noteWindow->setPrinterSettings(&m_printerSettings);
-        m_noteWindow->setMessages(&m_messages);
-        m_noteWindow->setHelp(&m_help);
+        m_noteWindow->setPrinterSettings(&m_services.printerSettings());
+        m_noteWindow->setMessages(&m_services.messages());
+        m_noteWindow->setHelp(&m_services.help());
         m_noteWindow->setFolders(m_programFolder, m_dataFolder);
         m_noteWindow->setWindowIcon(windowIcon());
         if (m_catalogue)
@@ -165,28 +162,26 @@ NoteWindow *MainWindow::loadNoteWindow()
         m_noteWindow->setVersionSource(
             [this](int number, EarlierVersionsDialog &dialog) { m_versions.readInto(number, dialog); });
         // Long lines wrap unless the user turned it off; the choice is kept for the next start.
-        m_noteWindow->setWrapLines(readProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
-                                                     QStringLiteral("1"), m_settingsFile, m_useSettingsStore)
+        m_noteWindow->setWrapLines(m_services.settings().read(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
+                                                     QStringLiteral("1"))
                                        .trimmed()
                                    != QLatin1String("0"));
         // Spelling in the language of Quillbox, where a dictionary for it is installed.
         const QStringList folders = Speller::defaultFolders();
         const QStringList installed = Speller::installed(folders);
-        m_noteWindow->setSpelling(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
-                                                    QStringLiteral("1"), m_settingsFile, m_useSettingsStore)
+        m_noteWindow->setSpelling(m_services.settings().read(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
+                                                    QStringLiteral("1"))
                                           .trimmed()
                                       != QLatin1String("0"),
                                   dictionaryForLanguage(installed), installed, folders,
                                   m_dataFolder + QStringLiteral("/spelling-words.txt"), m_dictionaries);
         connect(m_noteWindow, &NoteWindow::spellingChanged, this, [this](bool on) {
-            static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
-                                                 on ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
-                                                 m_useSettingsStore));
+            static_cast<void>(m_services.settings().write(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
+                                                 on ? QStringLiteral("1") : QStringLiteral("0")));
         });
         connect(m_noteWindow, &NoteWindow::wrapLinesChanged, this, [this](bool wrap) {
-            static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
-                                                 wrap ? QStringLiteral("1") : QStringLiteral("0"), m_settingsFile,
-                                                 m_useSettingsStore));
+            static_cast<void>(m_services.settings().write(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
+                                                 wrap ? QStringLiteral("1") : QStringLiteral("0")));
         });
     }
     return m_noteWindow.data();
@@ -205,7 +200,7 @@ void MainWindow::stillWorking()
     if (!m_starting || !m_splash)
         return;
     if (!m_splashShown) {
-        if (m_startedAt.msecsTo(m_clock.now()) < kMomentMs)
+        if (m_startedAt.msecsTo(m_services.clock().now()) < kMomentMs)
             return;
         m_splashShown = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -217,7 +212,7 @@ void MainWindow::stillWorking()
 
 bool MainWindow::start()
 {
-    m_startedAt = m_clock.now();
+    m_startedAt = m_services.clock().now();
     m_splash = new SplashWindow;
     // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
     const QString named = m_environment.commandLine.trimmed();
@@ -234,7 +229,7 @@ bool MainWindow::start()
         m_splashShown = false;
         QApplication::restoreOverrideCursor();
     }
-    if (m_terminationRequested && !m_unloaded) {
+    if (m_services.ending() && !m_unloaded) {
         // Asked to end while starting: close the ordinary way, saving the placement.
         close();
         return false;
@@ -262,7 +257,7 @@ void MainWindow::closeModals()
 
 void MainWindow::requestTermination()
 {
-    m_terminationRequested = true;
+    m_services.setEnding();
     m_backupCommands->stopForTermination();
     closeModals();
     // Closing happens from the main loop only, once no dialog's loop is left
@@ -289,16 +284,16 @@ void MainWindow::initApplication()
     const QFileInfo program(m_environment.programFile);
     m_programFolder = withSlash(program.absolutePath());
     m_baseName = program.completeBaseName();
-    m_help.setFile(m_programFolder + m_baseName + QStringLiteral(".html"));
+    m_services.help().setFile(m_programFolder + m_baseName + QStringLiteral(".html"));
     const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
     m_optionsFile = optionsFile;
 
     const QString options = QStringLiteral("Options");
     // Administrators may set their own password; without it the built-in one keeps older files opening.
-    m_notes.configuredPassword = readProfileString(options, QStringLiteral("DatabasePassword"), QString(), optionsFile, false);
-    m_useSettingsStore = (optionIsOn(readProfileString(options, QStringLiteral("UseRegistry"), QString(), optionsFile, false)));
-    const bool networkMode =
-        optionIsOn(readProfileString(options, QStringLiteral("NetworkMode"), QString(), optionsFile, false));
+    const SettingsFile programOptions(optionsFile, false);
+    m_notes.configuredPassword = programOptions.read(options, QStringLiteral("DatabasePassword"));
+    const bool useStore = optionIsOn(programOptions.read(options, QStringLiteral("UseRegistry")));
+    const bool networkMode = optionIsOn(programOptions.read(options, QStringLiteral("NetworkMode")));
 
     m_dataFolder = withSlash(getUserDataFolder()) + m_baseName;
     // Private to the user: other local users may neither read the notes nor hold their lock.
@@ -308,22 +303,22 @@ void MainWindow::initApplication()
     }
     const QString userSettingsFile = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI");
     // An installed program folder is not writable: settings then live with the user's data, as in network mode.
-    m_settingsFile = networkMode || !ProfileFile::isWritable(optionsFile) ? userSettingsFile : optionsFile;
+    const QString settingsFile = networkMode || !ProfileFile::isWritable(optionsFile) ? userSettingsFile : optionsFile;
+    m_services.setSettings(SettingsFile(settingsFile, useStore));
 
-    m_catalogue = std::make_unique<LanguageCatalogue>(optionsFile, m_settingsFile == optionsFile ? QString()
-                                                                                                : userSettingsFile);
+    m_catalogue = std::make_unique<LanguageCatalogue>(optionsFile, settingsFile == optionsFile ? QString()
+                                                                                              : userSettingsFile);
     m_catalogue->setDataSource(optionsFile);
     m_catalogue->importEntries(this);
     applyToolkitLanguage();
     m_find->retranslate();
-    reportUnreadSettings(m_settingsFile == optionsFile ? QStringList{optionsFile} : QStringList{optionsFile, m_settingsFile});
+    reportUnreadSettings(settingsFile == optionsFile ? QStringList{optionsFile} : QStringList{optionsFile, settingsFile});
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
     // A team's notes server: named on the command line, or in the options file when no file is named there.
     const QString configuredServer =
-        readProfileString(QStringLiteral("Configuration"), QStringLiteral("NotesServer"), QString(), optionsFile, false)
-            .trimmed();
+        programOptions.read(QStringLiteral("Configuration"), QStringLiteral("NotesServer")).trimmed();
     if (NotesDatabase::namesServer(commandLine)) {
         m_databasePath = commandLine;
     } else if (commandLine.isEmpty() && NotesDatabase::namesServer(configuredServer)) {
@@ -331,14 +326,14 @@ void MainWindow::initApplication()
     } else if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
         // A folder, a pipe or a device: say so rather than open the usual notes silently.
         showMessage(commandLine + QStringLiteral("\r\n")
-                        + getResourceString(31, QStringLiteral("is not a file but a folder, a pipe or a device; the "
+                        + m_services.text(31, QStringLiteral("is not a file but a folder, a pipe or a device; the "
                                                                "usual notes file is opened instead.")),
                     true, 31);
     } else if (!commandLine.isEmpty() && fileExists(commandLine)) {
         if (isWriteProtected(commandLine)) {
             // No drive letters here: the message names the file's folder.
             showMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
-                            + getResourceString(7, QStringLiteral("is write-protected!")),
+                            + m_services.text(7, QStringLiteral("is write-protected!")),
                         true, 7);
         } else {
             m_databasePath = commandLine;
@@ -356,10 +351,10 @@ void MainWindow::initApplication()
     bool opened = m_notes.openDatabaseFile(m_databasePath);
     // The server has said what is wrong; the notes on this computer are one answer away.
     if (!opened && NotesDatabase::namesServer(m_databasePath)
-        && ask(getResourceString(163, QStringLiteral("Open your notes file on this computer instead?")),
-               {getResourceString(165, QStringLiteral("Open the &Notes File")),
-                getResourceString(70, QStringLiteral("&Cancel"))},
-               0)
+        && m_services.messages().ask(m_services.text(163, QStringLiteral("Open your notes file on this computer instead?")),
+                                     {m_services.text(165, QStringLiteral("Open the &Notes File")),
+                                      m_services.text(70, QStringLiteral("&Cancel"))},
+                                     0)
                == 0) {
         m_databasePath = notesFile;
         m_backupCommands->loadSettings(m_optionsFile, m_databasePath, m_dataFolder);
@@ -369,8 +364,7 @@ void MainWindow::initApplication()
         m_wall->showFolders(m_notes.readFolders());
         // The keys start on the folder last opened, the first one for a new user.
         const int last = m_wall->indexOfNote(
-            readProfileString(QStringLiteral("Configuration"), QStringLiteral("LastNote"), QString(), m_settingsFile,
-                              m_useSettingsStore)
+            m_services.settings().read(QStringLiteral("Configuration"), QStringLiteral("LastNote"), QString())
                 .toInt());
         m_activeFolder = std::max(0, last);
         m_wall->focusFolder(m_activeFolder);
@@ -387,9 +381,9 @@ void MainWindow::reportUnreadSettings(const QStringList &files)
         const CheckedFile found(file, ProfileFile::kMostBytes);
         const QString why = notReadReason(
             state, found.size(), found.error(),
-            getResourceString(146, QStringLiteral("its size, %1, is more than the %2 allowed")), ProfileFile::kMostBytes,
-            [this](int number, const QString &english) { return getResourceString(number, english); });
-        const QString text = getResourceString(149, QStringLiteral("The settings file %1 is not read: %2. Quillbox goes "
+            m_services.text(146, QStringLiteral("its size, %1, is more than the %2 allowed")), ProfileFile::kMostBytes,
+            [this](int number, const QString &english) { return m_services.text(number, english); });
+        const QString text = m_services.text(149, QStringLiteral("The settings file %1 is not read: %2. Quillbox goes "
                                                                    "on with its defaults."))
                                  .arg(file, why);
         qWarning("%s", qPrintable(text));
@@ -410,13 +404,13 @@ void MainWindow::applyToolkitLanguage()
         && m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(m_qtTranslator.get());
-    m_help.setLanguage(m_catalogue->activeLanguageId(), getResourceString(49, QStringLiteral("Quillbox Help")),
-                       [this](int number, const QString &english) { return getResourceString(number, english); });
+    m_services.help().setLanguage(m_catalogue->activeLanguageId(), m_services.text(49, QStringLiteral("Quillbox Help")),
+                       [this](int number, const QString &english) { return m_services.text(number, english); });
     // Dates, numbers and sizes the wall and its dialogs show, as the chosen language writes them.
     setLocale(m_catalogue->locale());
     if (m_noteWindow)
         m_noteWindow->setLocale(m_catalogue->locale());
-    m_wall->setAccessibleName(getResourceString(129, QStringLiteral("Notes")));
+    m_wall->setAccessibleName(m_services.text(129, QStringLiteral("Notes")));
 }
 
 void MainWindow::centerAtDesignedSize()
@@ -428,8 +422,8 @@ void MainWindow::centerAtDesignedSize()
 
 void MainWindow::applyStoredPlacement()
 {
-    const QString stored = readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
-                                             QString(), m_settingsFile, m_useSettingsStore);
+    const QString stored = m_services.settings().read(QStringLiteral("Configuration"), QStringLiteral("Coordinates"),
+                                             QString());
     m_startMaximised = false;
     m_placedOuter = QRect();
     if (stored.isEmpty()) {
@@ -509,7 +503,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     event->accept();
     // Windows of Qt's own may keep the last-window rule from ending the program.
-    if (m_terminationRequested)
+    if (m_services.ending())
         emit terminationDone();
 }
 
@@ -522,31 +516,31 @@ bool MainWindow::mayQuit()
         if (m_session->failureReason().isEmpty())
             return false;  // the user went back to the note
         const QString text =
-            getResourceString(41, QStringLiteral("The note could not be saved: %1. Quillbox stays open with it: save "
+            m_services.text(41, QStringLiteral("The note could not be saved: %1. Quillbox stays open with it: save "
                                                  "its text elsewhere with File, Save As, or free some space and close "
                                                  "Quillbox again."))
                 .arg(m_session->failureReason());
-        m_messages.show(text, true);
+        m_services.messages().show(text, true);
         showNoteWindow();
         return false;
     }
     if (outcome == NoteSession::Outcome::Rescued) {
-        const QString text = getResourceString(26, QStringLiteral("The note could not be written to the notes "
+        const QString text = m_services.text(26, QStringLiteral("The note could not be written to the notes "
                                                                   "file; it was kept in the file"))
                              + QLatin1Char(' ') + m_session->rescueFile();
-        if (m_terminationRequested)
+        if (m_services.ending())
             qWarning("%s", qPrintable(text));
         else
-            m_messages.show(text, true);
+            m_services.messages().show(text, true);
     }
     m_followTimer.stop();
     m_usersTimer.stop();
     m_users.withdraw();
     m_notes.closeSession();
-    saveWindowCoordinates(this, m_settingsFile, m_useSettingsStore);
+    saveWindowCoordinates(this, m_services.settings());
     if (const int last = m_wall->noteAt(m_activeFolder); last > 0)
-        static_cast<void>(writeProfileString(QStringLiteral("Configuration"), QStringLiteral("LastNote"),
-                                             QString::number(last), m_settingsFile, m_useSettingsStore));
+        static_cast<void>(m_services.settings().write(QStringLiteral("Configuration"), QStringLiteral("LastNote"),
+                                             QString::number(last)));
     unloadAndRelease(m_queryDialog);
     if (m_noteWindow) {
         // The note is stored or kept: the window lets go without asking again.

@@ -1,20 +1,13 @@
 #pragma once
 
-#include "app/BackupCommands.h"
-#include "app/FindBar.h"
-#include "app/FolderWall.h"
-#include "app/NoteSession.h"
 #include "app/NoteVersions.h"
+#include "app/ProgramNotesHost.h"
 #include "app/StartupEnvironment.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesFileUsers.h"
-#include "notesdb/NotesHost.h"
+#include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteSpelling.h"
-#include "notewindow/NoteWindow.h"
-#include "platform/gui/Printer.h"
-#include "util/Clock.h"
-#include "util/Help.h"
-#include "util/Messages.h"
+#include "util/ProgramServices.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -25,8 +18,14 @@
 
 #include <memory>
 
+class Backups;
+class BackupCommands;
 class Engine;
 class DrawnPanel;
+class FindBar;
+class FolderWall;
+class NoteSession;
+class NoteWindow;
 class QContextMenuEvent;
 class QMenu;
 class QThread;
@@ -38,7 +37,7 @@ class ReaderNotice;
 class SplashWindow;
 
 // The main window: runs start-up when loaded and shut-down when closed.
-class MainWindow : public QMainWindow, public NotesHost, public NoteSessionHost
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -62,12 +61,10 @@ public:
     // Shows the window as placed by start-up (maximised when stored so).
     void showStartupWindow();
 
-    QString settingsFile() const { return m_settingsFile; }
-    bool usesSettingsStore() const { return m_useSettingsStore; }
-    Clock &clock() { return m_clock; }
-    // Where messages and questions go, and the help pages with their window.
-    Messages &messages() { return m_messages; }
-    Help &help() { return m_help; }
+    // Texts, messages and questions, the clock, help and settings, made once for the run.
+    ProgramServices &services() { return m_services; }
+    // What the notes database asks of the program, for a database opened beside the program's own.
+    NotesHost &notesHost() { return m_notesHost; }
     QString programFolder() const { return m_programFolder; }
     QString baseName() const { return m_baseName; }
     QString dataFolder() const { return m_dataFolder; }
@@ -83,7 +80,7 @@ public:
 
     // The wall of folders, and Find above it.
     FolderWall *wall() const { return m_wall; }
-    DrawnPanel *folder(int index) const { return m_wall->folder(index); }
+    DrawnPanel *folder(int index) const;
     FindBar *findBar() const { return m_find; }
     // Opens the folder's note; while a write runs it waits, without blocking, until it is done.
     void folderClick(int index);
@@ -95,7 +92,7 @@ public:
     int exportAllNotes(const QString &folder);
     // Replaces the notes file with a backup, keeping the current one first.
     bool restoreBackup(const QString &backup);
-    Backups &noteBackups() { return m_backupCommands->backups(); }
+    Backups &noteBackups();
     // Switches every open window to another language of the options file, and keeps it.
     void setLanguage(const QString &id);
     // Another start named this notes file: offers to switch to it (the open
@@ -116,28 +113,13 @@ public:
     // How often the wall looks at the notes file.
     static constexpr int kFollowMs = 2000;
     // True while a backup or restore copies the notes file.
-    bool backupRunning() const { return m_backupCommands->running(); }
+    bool backupRunning() const;
     // Who has the notes file open, this program's own mark included.
     NotesFileUsers &fileUsers() { return m_users; }
     // The note window while it is loaded, else null.
-    NoteWindow *noteWindow() const { return m_noteWindow.data(); }
+    NoteWindow *noteWindow() const;
     // Loads the note window hidden when there is none.
-    NoteWindow *loadNoteWindow() override;
-
-    // NotesHost
-    // Text of the active language for a message number.
-    QString getResourceString(int number, const QString &english) const override;
-    QLocale languageLocale() const override { return locale(); }
-    void showMessage(const QString &text, bool isError, int resource) override;
-    QString passwordQuery(int attempts) override;
-    void stillWorking() override;
-
-    // What a note's life asks of the program.
-    void noteWindowClosed(NoteWindow *window) override;
-    void tell(const QString &message, bool isError) override;
-    int ask(const QString &question, const QStringList &answers, int defaultAnswer) override;
-    bool terminating() const override;
-    void beforeWrite() override;
+    NoteWindow *loadNoteWindow();
 
 signals:
     // The window has closed the ordinary way at a termination request: the program may end.
@@ -163,9 +145,16 @@ private:
     bool mayQuit();
     // Ends a termination once every dialog has closed and its loop returned.
     void finishTermination();
+    // A message, unless the program is ending and nobody is left to read it.
+    void showMessage(const QString &text, bool isError, int resource);
+    // The title window and the busy pointer while a slow start waits.
+    void stillWorking();
+    QString passwordQuery(int attempts);
     void closeModals();
     void buildWall();
     void showNoteWindow();
+    // Opens a note of the wall; while a write runs it waits, without blocking, until it is done.
+    void openNote(int number);
     void buildCommands();
     QPoint menuPlace() const;
     void findAsked();
@@ -202,13 +191,9 @@ private:
     StartupEnvironment m_environment;
     QString m_programFolder;
     QString m_baseName;
-    QString m_settingsFile;
-    QString m_optionsFile;
-    Clock m_clock;  // the one clock of the run, shared with the notes database
-    bool m_useSettingsStore = false;  // "UseRegistry" of the options: settings in the per-user store
-    Messages m_messages;  // where messages and questions go
-    Help m_help;          // the help pages and their window
-    PrinterSettings m_printerSettings;  // what Printer Setup chose, for every note window of the run  // the program folder's options file, never written
+    QString m_optionsFile;  // the program folder's options file, never written
+    ProgramServices m_services;
+    ProgramNotesHost m_notesHost{m_services};
     QString m_dataFolder;
     QString m_databasePath;
     QRect m_placedOuter;  // outer rectangle start-up placed the window at
@@ -218,7 +203,7 @@ private:
     FolderWall *m_wall = nullptr;
     FindBar *m_find = nullptr;
     ReaderNotice *m_notice = nullptr;  // what screen readers are told unasked
-    int m_pendingClick = -1;
+    int m_pendingNote = 0;  // clicked while a write ran
     QPointer<NoteWindow> m_noteWindow;
     QSize m_noteWindowSize;  // of the last note window closed
     std::unique_ptr<LanguageCatalogue> m_catalogue;
@@ -231,7 +216,6 @@ private:
     NoteVersions m_versions{m_notes};  // a note as its backups hold it, read beside the window
     bool m_shutDown = false;
     bool m_starting = false;
-    bool m_terminationRequested = false;
     QPointer<SplashWindow> m_splash;
     QDateTime m_startedAt;  // when the start began, on the program's clock, for the title window
     bool m_splashShown = false;

@@ -2,13 +2,17 @@
 // the language; backups and restore through BackupCommands.
 #include "app/Backups.h"
 #include "app/MainWindow.h"
+#include "app/BackupCommands.h"
+#include "app/FindBar.h"
+#include "app/FolderWall.h"
+#include "app/NoteSession.h"
 #include "app/NoteExport.h"
 #include "controls/DrawnPanel.h"
 #include "dialogs/SystemInformationDialog.h"
 #include "i18n/LanguageCatalogue.h"
+#include "notewindow/NoteWindow.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Speller.h"
-#include "util/Clock.h"
 #include "util/HelpViewer.h"
 #include "util/Settings.h"
 #include "util/SystemText.h"
@@ -30,7 +34,7 @@ constexpr int kProgressAfterMs = 400;
 
 QString MainWindow::systemReason(int error) const
 {
-    return systemErrorText(error, [this](int k, const QString &english) { return getResourceString(k, english); });
+    return systemErrorText(error, [this](int k, const QString &english) { return m_services.text(k, english); });
 }
 
 void MainWindow::buildCommands()
@@ -62,7 +66,7 @@ QMenu *MainWindow::buildWallMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuWall"));
     auto add = [&](int resource, const char *english, QKeySequence key, void (MainWindow::*command)()) {
-        QAction *a = menu->addAction(getResourceString(resource, QString::fromUtf8(english)));
+        QAction *a = menu->addAction(m_services.text(resource, QString::fromUtf8(english)));
         a->setShortcut(key);
         // Run once the menu has closed and its own event handling has returned:
         // a long command (a backup) must never run under a handler of the menu.
@@ -75,7 +79,7 @@ QMenu *MainWindow::buildWallMenu()
     add(60, "&Back Up Now", {}, &MainWindow::backUpNowAsked)->setEnabled(!m_notes.readOnly);
     add(61, "&Restore from a Backup...", {}, &MainWindow::restoreAsked)->setEnabled(!m_notes.readOnly);
     menu->addSeparator();
-    QMenu *languages = menu->addMenu(getResourceString(62, QStringLiteral("&Language")));
+    QMenu *languages = menu->addMenu(m_services.text(62, QStringLiteral("&Language")));
     languages->setObjectName(QStringLiteral("mnuLanguage"));
     if (m_catalogue) {
         for (const QString &id : m_catalogue->languageIDs()) {
@@ -109,7 +113,7 @@ void MainWindow::quitAsked()
 
 void MainWindow::helpAsked()
 {
-    m_help.show();
+    m_services.help().show();
 }
 
 void MainWindow::systemInformationAsked()
@@ -163,7 +167,7 @@ void MainWindow::openMatch(int index, const QStringList &words)
 void MainWindow::exportAllNotesAsked()
 {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, getResourceString(66, QStringLiteral("Export all notes to")), QDir::homePath(),
+        this, m_services.text(66, QStringLiteral("Export all notes to")), QDir::homePath(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (!folder.isEmpty())
         exportAllNotes(folder);
@@ -175,7 +179,7 @@ int MainWindow::exportAllNotes(const QString &folder)
     const QList<Note> all = m_notes.readAllNotes(&error);
     if (all.isEmpty()) {
         showMessage(m_notes.databaseFile + QStringLiteral("\r\n")
-                        + getResourceString(8, QStringLiteral("could not be read!")) + QLatin1Char(' ') + error.description,
+                        + m_services.text(8, QStringLiteral("could not be read!")) + QLatin1Char(' ') + error.description,
                     true, 8);
         return -1;
     }
@@ -189,19 +193,19 @@ int MainWindow::exportAllNotes(const QString &folder)
         return QFileInfo::exists(QDir(folder).filePath(NoteExport::fileName(n)));
     });
     if (clash) {
-        const int answer = m_messages.ask(
+        const int answer = m_services.messages().ask(
             folder + QStringLiteral("\r\n")
-                + getResourceString(67, QStringLiteral("Some of these files exist already. Replace them, or keep both "
+                + m_services.text(67, QStringLiteral("Some of these files exist already. Replace them, or keep both "
                                                        "(the new ones numbered)?")),
-            {getResourceString(68, QStringLiteral("&Replace")), getResourceString(69, QStringLiteral("Keep &both")),
-             getResourceString(70, QStringLiteral("&Cancel"))},
+            {m_services.text(68, QStringLiteral("&Replace")), m_services.text(69, QStringLiteral("Keep &both")),
+             m_services.text(70, QStringLiteral("&Cancel"))},
             1);
         if (answer == 2)
             return 0;
         keepBoth = answer == 1;
     }
-    QProgressDialog progress(getResourceString(72, QStringLiteral("Exporting the notes...")),
-                             getResourceString(70, QStringLiteral("&Cancel")), 0, static_cast<int>(notes.size()), this);
+    QProgressDialog progress(m_services.text(72, QStringLiteral("Exporting the notes...")),
+                             m_services.text(70, QStringLiteral("&Cancel")), 0, static_cast<int>(notes.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressAfterMs);
     int written = 0;
@@ -221,12 +225,12 @@ int MainWindow::exportAllNotes(const QString &folder)
         progress.setValue(written + static_cast<int>(failures.size()));
     }
     progress.reset();
-    QString summary = (written == 1 ? getResourceString(96, QStringLiteral("%1 file was written to %2."))
-                                    : getResourceString(71, QStringLiteral("%1 files were written to %2.")))
+    QString summary = (written == 1 ? m_services.text(96, QStringLiteral("%1 file was written to %2."))
+                                    : m_services.text(71, QStringLiteral("%1 files were written to %2.")))
                           .arg(written)
                           .arg(folder);
     if (!failures.isEmpty())
-        summary += QStringLiteral("\r\n\r\n") + getResourceString(88, QStringLiteral("These could not be written:"))
+        summary += QStringLiteral("\r\n\r\n") + m_services.text(88, QStringLiteral("These could not be written:"))
                    + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n"));
     showMessage(summary, !failures.isEmpty(), 73);
     return written;
@@ -250,6 +254,6 @@ void MainWindow::setLanguage(const QString &id)
         m_noteWindow->refreshTexts();
         m_noteWindow->setReadOnly(m_noteWindow->isReadOnly());
     }
-    if (m_help.viewer() && m_help.viewer()->isVisible())
-        m_help.show();
+    if (m_services.help().viewer() && m_services.help().viewer()->isVisible())
+        m_services.help().show();
 }

@@ -1,12 +1,15 @@
 // The main window's wall and what it follows: the folder click and the note
 // window it opens, the notes file changing under it, recovery after a crash.
 #include "app/MainWindow.h"
+#include "app/BackupCommands.h"
+#include "app/FindBar.h"
+#include "app/FolderWall.h"
+#include "app/NoteSession.h"
 
 #include "app/Backups.h"
 #include "controls/DrawnPanel.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
-#include "util/Clock.h"
 #include "util/FileChecks.h"
 #include "util/ReaderNotice.h"
 #include "util/SystemText.h"
@@ -37,13 +40,13 @@ void MainWindow::buildWall()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_wall = new FolderWall(central);
-    m_find = new FindBar(*m_wall, m_notes, *this, central);
+    m_find = new FindBar(*m_wall, m_notes, m_notesHost, central);
     layout->addWidget(m_find);
     layout->addWidget(m_wall, 1);
     m_notice = new ReaderNotice(central);
     setCentralWidget(central);
     connect(m_find, &FindBar::countChanged, m_notice, &ReaderNotice::say);
-    connect(m_wall, &FolderWall::folderClicked, this, &MainWindow::folderClick);
+    connect(m_wall, &FolderWall::noteClicked, this, &MainWindow::openNote);
     connect(m_find, &FindBar::openAsked, this, &MainWindow::openMatch);
     connect(m_find, &FindBar::closed, this, [this] {
         if (DrawnPanel *f = folder(m_activeFolder))
@@ -57,7 +60,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
-            m_help.show();
+            m_services.help().show();
             return true;
         }
     }
@@ -66,13 +69,19 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::folderClick(int index)
 {
-    DrawnPanel *folder = this->folder(index);
-    if (!folder)
+    if (folder(index))
+        openNote(m_wall->noteAt(index));
+}
+
+void MainWindow::openNote(int number)
+{
+    const int index = m_wall->indexOfNote(number);
+    if (number <= 0 || index < 0 || !m_session)
         return;
     // A write or a creation is under way (its message may be showing): come back when it is done.
     if (busy()) {
-        const bool waiting = m_pendingClick >= 0;
-        m_pendingClick = index;
+        const bool waiting = m_pendingNote > 0;
+        m_pendingNote = number;
         if (!waiting) {
             auto retry = std::make_shared<std::function<void()>>();
             *retry = [this, retry] {
@@ -80,17 +89,12 @@ void MainWindow::folderClick(int index)
                     QTimer::singleShot(kBusyRetryMs, this, *retry);
                     return;
                 }
-                const int pending = std::exchange(m_pendingClick, -1);
-                folderClick(pending);
+                openNote(std::exchange(m_pendingNote, 0));
             };
             QTimer::singleShot(kBusyRetryMs, this, *retry);
         }
         return;
     }
-    bool ok = false;
-    const int number = folder->property("Tag").toString().toInt(&ok);
-    if (!ok || !m_session)
-        return;
     // The new note is read first; when it cannot be, or the note shown cannot
     // be stored, the window stays on the note it shows (and has said why).
     if (m_session->open(number))
@@ -206,7 +210,7 @@ void MainWindow::listenForServerChanges()
 
 void MainWindow::refreshMark()
 {
-    static_cast<void>(m_users.refresh(m_clock.now()));
+    static_cast<void>(m_users.refresh(m_services.clock().now()));
 }
 
 void MainWindow::stopFollowing()
@@ -226,18 +230,18 @@ void MainWindow::anotherStartNamed(const QString &path)
     // Never silently showing another file than the one asked for: say why, or offer to switch.
     if (named.isEmpty() || !fileExists(named)) {
         showMessage(path + QStringLiteral("\r\n")
-                        + getResourceString(100, QStringLiteral("Quillbox was started again with this notes file, "
+                        + m_services.text(100, QStringLiteral("Quillbox was started again with this notes file, "
                                                                 "but it cannot be opened: it does not exist or is no "
                                                                 "file. Quillbox goes on with %1."))
                               .arg(m_notes.databaseFile),
                     true, 100);
         return;
     }
-    const int answer = m_messages.ask(
-        getResourceString(101, QStringLiteral("Quillbox was started again with the notes file %1. It shows %2. Switch "
+    const int answer = m_services.messages().ask(
+        m_services.text(101, QStringLiteral("Quillbox was started again with the notes file %1. It shows %2. Switch "
                                               "to %1? An open note is written first."))
             .arg(named, m_notes.databaseFile),
-        {getResourceString(102, QStringLiteral("&Switch")), getResourceString(103, QStringLiteral("S&tay"))}, 0);
+        {m_services.text(102, QStringLiteral("&Switch")), m_services.text(103, QStringLiteral("S&tay"))}, 0);
     if (answer != 0)
         return;
     if (m_noteWindow && m_noteWindow->isVisible() && !m_noteWindow->close())
@@ -306,15 +310,15 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
                               : QFileInfo(backup).fileName();
     };
     const QString when = locale.toString(restore.when.toLocalTime(), QLocale::ShortFormat);
-    QString text = running ? getResourceString(83, QStringLiteral("The notes file was restored from a backup by %1 at "
+    QString text = running ? m_services.text(83, QStringLiteral("The notes file was restored from a backup by %1 at "
                                                                   "%2. The wall shows the notes as they are now; an "
                                                                   "open note keeps your changes."))
                                  .arg(restore.by, when)
-                           : getResourceString(123, QStringLiteral("%1 restored the notes file at %2."))
+                           : m_services.text(123, QStringLiteral("%1 restored the notes file at %2."))
                                  .arg(restore.by, when);
     if (!restore.from.isEmpty())
         text += QLatin1Char(' ')
-                + getResourceString(124, QStringLiteral("It came back as the backup of %1 held it."))
+                + m_services.text(124, QStringLiteral("It came back as the backup of %1 held it."))
                       .arg(backupTime(restore.from));
     // Restored by an older Quillbox: nothing says what the file held before.
     if (restore.kept.isEmpty()) {
@@ -334,15 +338,15 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
     const QList<Note> undone = NoteVersions::undoneFor(m_notes.userName, kept, restored);
     if (undone.isEmpty()) {
         showMessage(text + QStringLiteral("\r\n\r\n")
-                        + getResourceString(125, QStringLiteral("None of the notes you had changed was taken back.")),
+                        + m_services.text(125, QStringLiteral("None of the notes you had changed was taken back.")),
                     false, 125);
         return;
     }
-    text += QStringLiteral("\r\n\r\n") + getResourceString(126, QStringLiteral("It took back these notes you had changed:"));
+    text += QStringLiteral("\r\n\r\n") + m_services.text(126, QStringLiteral("It took back these notes you had changed:"));
     for (const Note &note : undone)
         text += QStringLiteral("\r\n    ") + QString::number(note.number) + QStringLiteral("  ") + note.title;
     text += QStringLiteral("\r\n\r\n")
-            + getResourceString(128, QStringLiteral("Your text of each of them is in the backup of %1: open the note, "
+            + m_services.text(128, QStringLiteral("Your text of each of them is in the backup of %1: open the note, "
                                                     "then File, Earlier Versions."))
                   .arg(backupTime(restore.kept));
     // Each of them, the first few, one click from its earlier versions.
@@ -351,16 +355,16 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
     for (qsizetype i = 0; i < std::min(kOffered, undone.size()); ++i) {
         QString title = undone.at(i).title;
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        choices << getResourceString(127, QStringLiteral("&%1 Earlier Versions of %2"))
+        choices << m_services.text(127, QStringLiteral("&%1 Earlier Versions of %2"))
                        .arg(i + 1)
                        .arg(locale.quoteString(title.left(40)));
     }
-    choices << getResourceString(120, QStringLiteral("&Close"));
-    const int chosen = m_messages.ask(text, choices, 0);
+    choices << m_services.text(120, QStringLiteral("&Close"));
+    const int chosen = m_services.messages().ask(text, choices, 0);
     if (chosen < 0 || chosen >= choices.size() - 1)
         return;
     const int number = undone.at(chosen).number;
-    folderClick(number - 1);
+    openNote(number);
     if (m_noteWindow && m_noteWindow->noteNumber() == number)
         QTimer::singleShot(0, m_noteWindow, [window = m_noteWindow, kept = restore.kept] {
             if (window)
@@ -375,56 +379,56 @@ QString MainWindow::asideLine(const RecoveryStore::Aside &aside) const
     QString why;
     switch (aside.fault) {
     case RecoveryStore::Fault::Damaged:
-        why = getResourceString(137, QStringLiteral("damaged or cut short"));
+        why = m_services.text(137, QStringLiteral("damaged or cut short"));
         break;
     case RecoveryStore::Fault::NotAFile:
-        why = getResourceString(138, QStringLiteral("not a file"));
+        why = m_services.text(138, QStringLiteral("not a file"));
         break;
     case RecoveryStore::Fault::TooLarge:
-        why = getResourceString(139, QStringLiteral("%1, larger than a note can be"))
+        why = m_services.text(139, QStringLiteral("%1, larger than a note can be"))
                   .arg(locale().formattedDataSize(aside.size, 1, QLocale::DataSizeTraditionalFormat));
         break;
     case RecoveryStore::Fault::Unreadable:
-        why = systemErrorText(aside.error, [this](int n, const QString &english) { return getResourceString(n, english); });
+        why = systemErrorText(aside.error, [this](int n, const QString &english) { return m_services.text(n, english); });
         break;
     case RecoveryStore::Fault::NoSuchNote:
-        why = getResourceString(140, QStringLiteral("the notes file has no such note"));
+        why = m_services.text(140, QStringLiteral("the notes file has no such note"));
         break;
     case RecoveryStore::Fault::NotOpened:
-        why = getResourceString(141, QStringLiteral("its note could not be opened"));
+        why = m_services.text(141, QStringLiteral("its note could not be opened"));
         break;
     }
     const QString where = aside.movedTo.isEmpty()
-                              ? getResourceString(144, QStringLiteral("could not be moved; it stays where it is"))
-                              : getResourceString(136, QStringLiteral("now %1"))
+                              ? m_services.text(144, QStringLiteral("could not be moved; it stays where it is"))
+                              : m_services.text(136, QStringLiteral("now %1"))
                                     .arg(QFileInfo(aside.path).dir().relativeFilePath(aside.movedTo));
     return aside.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
 }
 
 void MainWindow::tellSetAside(const QList<RecoveryStore::Aside> &aside)
 {
-    if (aside.isEmpty() || m_terminationRequested)
+    if (aside.isEmpty() || m_services.ending())
         return;
     QStringList lines;
     for (const RecoveryStore::Aside &a : aside)
         lines << asideLine(a);
-    m_messages.show(getResourceString(91, QStringLiteral("These recovery copies cannot be restored. They were moved "
+    m_services.messages().show(m_services.text(91, QStringLiteral("These recovery copies cannot be restored. They were moved "
                                                          "aside and will not be offered again; nothing was deleted:")),
                     true, lines);
 }
 
 QString MainWindow::oddFolderWhy(FolderState state) const
 {
-    return state == FolderState::Link         ? getResourceString(132, QStringLiteral("it is a link"))
-           : state == FolderState::OtherOwner ? getResourceString(133, QStringLiteral("it belongs to another user"))
+    return state == FolderState::Link         ? m_services.text(132, QStringLiteral("it is a link"))
+           : state == FolderState::OtherOwner ? m_services.text(133, QStringLiteral("it belongs to another user"))
            : state == FolderState::OpenToOthers
-               ? getResourceString(134, QStringLiteral("other users may put files in it"))
-               : getResourceString(135, QStringLiteral("it is not a folder"));
+               ? m_services.text(134, QStringLiteral("other users may put files in it"))
+               : m_services.text(135, QStringLiteral("it is not a folder"));
 }
 
 void MainWindow::tellOddFoldersBeside()
 {
-    if (m_terminationRequested)
+    if (m_services.ending())
         return;
     // Shared by the file's users, these are passed over when anyone may write in them
     // (or they are links): said once at the start, with what the user goes without.
@@ -434,9 +438,9 @@ void MainWindow::tellOddFoldersBeside()
         QString without;
     } beside[] = {
         {NotesFileUsers::folderFor(m_notes.databaseFile),
-         getResourceString(156, QStringLiteral("other users are not told that you have the notes file open"))},
+         m_services.text(156, QStringLiteral("other users are not told that you have the notes file open"))},
         {Backups::folderBeside(m_notes.databaseFile),
-         getResourceString(157, QStringLiteral("the backups go to your data folder"))},
+         m_services.text(157, QStringLiteral("the backups go to your data folder"))},
     };
     QStringList lines;
     for (const auto &folder : beside) {
@@ -447,14 +451,14 @@ void MainWindow::tellOddFoldersBeside()
     }
     if (lines.isEmpty())
         return;
-    m_messages.show(getResourceString(155, QStringLiteral("Quillbox did not use these folders beside the notes file; "
+    m_services.messages().show(m_services.text(155, QStringLiteral("Quillbox did not use these folders beside the notes file; "
                                                           "nothing in them was read or deleted:")),
                     true, lines);
 }
 
 void MainWindow::tellOddFolders()
 {
-    if (!m_recovery || m_terminationRequested)
+    if (!m_recovery || m_services.ending())
         return;
     const QList<RecoveryStore::OddFolder> odd = m_recovery->takeOddFolders();
     if (odd.isEmpty())
@@ -463,11 +467,11 @@ void MainWindow::tellOddFolders()
     for (const RecoveryStore::OddFolder &f : odd) {
         const QString why = oddFolderWhy(f.state);
         const QString where = f.movedTo.isEmpty()
-                                  ? getResourceString(144, QStringLiteral("could not be moved; it stays where it is"))
-                                  : getResourceString(136, QStringLiteral("now %1")).arg(f.movedTo);
+                                  ? m_services.text(144, QStringLiteral("could not be moved; it stays where it is"))
+                                  : m_services.text(136, QStringLiteral("now %1")).arg(f.movedTo);
         lines << f.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
     }
-    m_messages.show(getResourceString(131, QStringLiteral("Quillbox did not use these folders for its recovery copies "
+    m_services.messages().show(m_services.text(131, QStringLiteral("Quillbox did not use these folders for its recovery copies "
                                                           "and keeps them in a folder of its own; nothing in them was "
                                                           "read or deleted:")),
                     true, lines);
@@ -499,7 +503,7 @@ void MainWindow::offerRecovery()
         return;
     QStringList items;
     for (const RecoveryCopy &c : std::as_const(offered))
-        items << (c.mine.title.isEmpty() ? getResourceString(12, QStringLiteral("No.")) + QLatin1Char(' ')
+        items << (c.mine.title.isEmpty() ? m_services.text(12, QStringLiteral("No.")) + QLatin1Char(' ')
                                                  + locale().toString(c.mine.number)
                                            : c.mine.title.simplified())
                      + QStringLiteral(" \u2014 ") + locale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
@@ -508,17 +512,17 @@ void MainWindow::offerRecovery()
                                                   QLocale::DataSizeTraditionalFormat);
     // Every answer ends the question; nothing goes without a second word, and Cancel comes back here.
     for (;;) {
-        if (m_terminationRequested || m_shutDown)
+        if (m_services.ending() || m_shutDown)
             return;  // kept for the next start
-        const int answer = m_messages.ask(
-            getResourceString(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. "
+        const int answer = m_services.messages().ask(
+            m_services.text(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. "
                                                  "Restore them (each opens with the recovered text, written when you "
                                                  "close it), discard them, or decide later (a note you open meanwhile "
                                                  "shows its recovered text)?")),
-            {getResourceString(93, QStringLiteral("&Restore")), getResourceString(94, QStringLiteral("&Discard")),
-             getResourceString(142, QStringLiteral("&Later"))},
+            {m_services.text(93, QStringLiteral("&Restore")), m_services.text(94, QStringLiteral("&Discard")),
+             m_services.text(142, QStringLiteral("&Later"))},
             0, items);
-        if (m_terminationRequested || m_shutDown)
+        if (m_services.ending() || m_shutDown)
             return;
         if (answer == 0) {
             m_session->openRecovered(offered);
@@ -529,8 +533,8 @@ void MainWindow::offerRecovery()
             m_session->keepWaiting(offered);
             return;
         }
-        if (m_messages.ask(getResourceString(95, QStringLiteral("Discard the recovered text of these notes for good?")),
-                           {getResourceString(94, QStringLiteral("&Discard")), getResourceString(70, QStringLiteral("&Cancel"))},
+        if (m_services.messages().ask(m_services.text(95, QStringLiteral("Discard the recovered text of these notes for good?")),
+                           {m_services.text(94, QStringLiteral("&Discard")), m_services.text(70, QStringLiteral("&Cancel"))},
                            1)
             == 0) {
             for (const RecoveryCopy &c : std::as_const(offered))
@@ -556,12 +560,12 @@ void MainWindow::followReaders()
     // same note shows up in the line under it, as this user does in theirs.
     const int open = m_session && m_noteWindow && m_noteWindow->isVisible() ? m_session->number() : 0;
     if (!m_notes.readOnly)
-        m_users.setOpenNote(open, m_clock.now());
+        m_users.setOpenNote(open, m_services.clock().now());
     if (open <= 0 || !m_noteWindow)
         return;
     QStringList told;
-    for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, m_clock.now()))
-        told << getResourceString(33, QStringLiteral("This note is also open in the window of %1, since %2."))
+    for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, m_services.clock().now()))
+        told << m_services.text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
                     .arg(r.user, locale().toString(r.since.toLocalTime(), QLocale::ShortFormat));
     const QString notice = told.join(QLatin1Char(' '));
     if (notice != m_readersNotice) {

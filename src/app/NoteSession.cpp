@@ -7,6 +7,7 @@
 #include "platform/core/FileSystem.h"
 #include "util/Clock.h"
 #include "util/LineEnds.h"
+#include "util/ProgramServices.h"
 #include "util/SystemText.h"
 
 #include <QDir>
@@ -24,8 +25,8 @@ QString stamp(const QDateTime &when, const QLocale &locale)
 }
 }
 
-NoteSession::NoteSession(NotesDatabase &notes, NoteSessionHost &host, QObject *parent)
-    : QObject(parent), m_notes(notes), m_host(host)
+NoteSession::NoteSession(NotesDatabase &notes, ProgramServices &services, WindowSource window, QObject *parent)
+    : QObject(parent), m_notes(notes), m_services(services), m_windowSource(std::move(window))
 {
     m_copyClock.setSingleShot(true);
     m_copyClock.setTimerType(Qt::PreciseTimer);
@@ -41,7 +42,7 @@ NoteSession::NoteSession(NotesDatabase &notes, NoteSessionHost &host, QObject *p
 
 QString NoteSession::text(int number, const QString &english) const
 {
-    return m_host.getResourceString(number, english);
+    return m_services.text(number, english);
 }
 
 NoteMerge::Labels NoteSession::labels() const
@@ -52,13 +53,13 @@ NoteMerge::Labels NoteSession::labels() const
 NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &mine, const Note &base)
 {
     // Nobody is left to ask at the session's end: keeping both loses nothing.
-    if (m_host.terminating())
+    if (m_services.ending())
         return KeepBoth;
     const QDate date = QDate::fromString(QString::number(stored.lastModified), QStringLiteral("yyyyMMdd"));
     // The moment of the write where the record holds it, else its day; a
     // record another program wrote may hold neither, nor the writer's name.
-    const QString when = stored.writtenAt.isValid() ? stamp(stored.writtenAt.toLocalTime(), m_host.languageLocale())
-                         : date.isValid()           ? m_host.languageLocale().toString(date, QLocale::ShortFormat)
+    const QString when = stored.writtenAt.isValid() ? stamp(stored.writtenAt.toLocalTime(), m_services.locale())
+                         : date.isValid()           ? m_services.locale().toString(date, QLocale::ShortFormat)
                                                     : QString();
     const QString who = stored.lastModifiedBy;
     const QString choices = text(110, QStringLiteral("Keep both texts (the lines you changed are added below theirs), "
@@ -85,12 +86,12 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
     const QStringList both = NoteMerge::bothChanged(mine, base, stored, labels());
     if (!both.isEmpty())
         question += kCrLf + text(86, QStringLiteral("You both changed: %1")).arg(both.join(QStringLiteral(", ")));
-    const int answer = m_host.ask(question,
+    const int answer = m_services.messages().ask(question,
                                  {text(35, QStringLiteral("&Keep both")), text(36, QStringLiteral("&Use mine")),
                                   text(37, QStringLiteral("&Back to the note"))},
                                  KeepBoth);
     // A termination that closed the question leaves nobody to go back to the note.
-    if (m_host.terminating())
+    if (m_services.ending())
         return KeepBoth;
     return answer == UseMine ? UseMine : answer == KeepBoth ? KeepBoth : BackToNote;
 }
@@ -199,8 +200,8 @@ bool NoteSession::openNextRecovered()
 NoteSession::Store NoteSession::storeShown()
 {
     m_failure.clear();
-    if (!m_host.terminating())
-        m_host.beforeWrite();
+    if (!m_services.ending())
+        emit aboutToWrite();
     Note mine = m_window->currentNote();
     Note base = m_base;
     // A third user may change it again while this one answers: ask again
@@ -222,7 +223,7 @@ NoteSession::Store NoteSession::storeShown()
         // Answered already, or ending with writers that never stop: it goes
         // where a failed write goes (a recovery copy at shut-down).
         if ((round > 0 && w.note.sameContent(base) && w.note.writtenAt == base.writtenAt)
-            || (m_host.terminating() && round >= kMostRoundsEnding)) {
+            || (m_services.ending() && round >= kMostRoundsEnding)) {
             m_failure = text(111, QStringLiteral("the note was changed again each time you answered"));
             return Store::Failed;
         }
@@ -234,7 +235,7 @@ NoteSession::Store NoteSession::storeShown()
             break;
         case KeepBoth: {
             const QString header = text(38, QStringLiteral("Added by %1 on %2"))
-                                       .arg(m_notes.userName, stamp(m_notes.clock->now(), m_host.languageLocale()));
+                                       .arg(m_notes.userName, stamp(m_notes.clock->now(), m_services.locale()));
             mine = NoteMerge::keepBoth(mine, base, w.note, header, labels());
             break;
         }
@@ -278,10 +279,10 @@ void NoteSession::reportFailure(const QString &title)
         + text(21, QStringLiteral("The note could not be saved in the notes file. It stays open with your changes; try "
                                   "again in a moment, or save the text with File, Save As."))
         + kCrLf + QStringLiteral("(") + m_failure + QStringLiteral(")");
-    if (m_host.terminating())
+    if (m_services.ending())
         qWarning("%s", qPrintable(message));
     else
-        m_host.tell(message, true);
+        m_services.messages().show(message, true);
 }
 
 void NoteSession::release()
@@ -294,7 +295,7 @@ void NoteSession::release()
 bool NoteSession::open(int number)
 {
     m_readFailed = false;
-    m_window = m_host.loadNoteWindow();
+    m_window = m_windowSource();
     if (!m_window)
         return false;
     m_window->installEventFilter(this);
@@ -306,7 +307,7 @@ bool NoteSession::open(int number)
     const NoteRead read = m_notes.readNote(number);
     m_readFailed = !read.ok;
     if (!read.ok) {
-        m_host.tell(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
+        m_services.messages().show(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
                         .arg(reasonFor(read.error)),
                     true);
         return false;
@@ -332,7 +333,7 @@ bool NoteSession::open(int number)
     const InUseMark other = m_notes.markInUse(number, true);
     if (other.isSet())
         m_window->showNotice(text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
-                                 .arg(other.by, stamp(other.since, m_host.languageLocale())));
+                                 .arg(other.by, stamp(other.since, m_services.locale())));
     if (!m_notes.readOnly)
         m_refresh.start();
     return true;
@@ -377,7 +378,7 @@ bool NoteSession::eventFilter(QObject *watched, QEvent *event)
         event->ignore();
         return true;
     }
-    m_host.noteWindowClosed(m_window);
+    emit windowClosed(m_window);
     return false;
 }
 
@@ -390,7 +391,7 @@ QString NoteSession::rescue(const Note &note, int *error)
         return {};
     if (m_identity.isEmpty())
         m_identity = m_notes.fileIdentity();
-    const bool terminating = m_host.terminating();
+    const bool terminating = m_services.ending();
     return m_recovery->writeNow(RecoveryCopy::of(m_notes.databaseFile, m_identity, note, m_base, m_notes.clock->now()),
                                 error, terminating);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/NoteSessionHost.h"
 #include "notesdb/Note.h"
 #include "notesdb/NoteMerge.h"
 #include "notesdb/RecoveryCopy.h"
@@ -11,9 +10,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class NotesDatabase;
+class ProgramServices;
 class RecoveryStore;
 class NoteWindow;
 
@@ -42,7 +43,9 @@ public:
     // Conflicts answered at a termination before the note goes to a recovery copy instead.
     static constexpr int kMostRoundsEnding = 3;
 
-    NoteSession(NotesDatabase &notes, NoteSessionHost &host, QObject *parent = nullptr);
+    // Where the note window comes from: loaded hidden when there is none.
+    using WindowSource = std::function<NoteWindow *()>;
+    NoteSession(NotesDatabase &notes, ProgramServices &services, WindowSource window, QObject *parent = nullptr);
 
     // A folder click: reads the note first, and only when it was read stores
     // the note shown and shows the new one. False when the shown note stays.
@@ -86,6 +89,10 @@ signals:
     void recoveredNoteWaiting();
     // A recovered note could not be opened: its copy was set aside.
     void recoveryCopySetAside(const RecoveryStore::Aside &aside);
+    // The note window has closed (its note stored).
+    void windowClosed(NoteWindow *window);
+    // A note is about to be written (not while the program is ending).
+    void aboutToWrite();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,7 +116,8 @@ private:
     QString text(int number, const QString &english) const;
 
     NotesDatabase &m_notes;
-    NoteSessionHost &m_host;
+    ProgramServices &m_services;
+    WindowSource m_windowSource;
     QPointer<NoteWindow> m_window;
     bool m_closing = false;  // a close is asking; a second one waits for it
     int m_number = 0;  // the note the window shows; 0 before the first

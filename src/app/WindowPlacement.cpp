@@ -88,9 +88,10 @@ QRect parseCoordinates(const QString &value, const QSize &currentTwips)
                  Twips::roundHalfEven(height));
 }
 
-void saveWindowCoordinates(const QWidget *window, const QString &settingsFile, bool useSettingsStore)
+void saveWindowCoordinates(const QWidget *window, const SettingsFile &settings)
 {
-    writeProfileString(kSection, kKey, coordinatesText(window), settingsFile, useSettingsStore);
+    // A placement that cannot be kept costs only the next start's position.
+    static_cast<void>(settings.write(kSection, kKey, coordinatesText(window)));
 }
 
 void setOuterGeometry(QWidget *window, const QRect &outer)

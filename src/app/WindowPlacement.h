@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Settings.h"
+
 #include <QRect>
 #include <QString>
 
@@ -18,7 +20,7 @@ QString coordinatesText(const QWidget *window);
 // pixels) makes the whole placement count as absent: a null rectangle.
 QRect parseCoordinates(const QString &value, const QSize &currentTwips);
 
-void saveWindowCoordinates(const QWidget *window, const QString &settingsFile, bool useSettingsStore);
+void saveWindowCoordinates(const QWidget *window, const SettingsFile &settings);
 
 // Moves the window to the stored outer rectangle. A rectangle that lies off
 // every screen (a monitor that is gone) is brought back onto the primary one.

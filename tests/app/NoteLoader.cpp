@@ -7,6 +7,7 @@
 //   load.
 #include "app/MainWindow.h"
 #include "engine/Engine.h"
+#include "notewindow/NoteWindow.h"
 #include "platform/core/TerminationSignals.h"
 
 #include <QApplication>

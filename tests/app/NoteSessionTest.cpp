@@ -1,3 +1,4 @@
+#include "app/NoteSession.h"
 #include "controls/NoteTextEdit.h"
 #include "engine/Database.h"
 #include "engine/Session.h"
@@ -270,11 +271,11 @@ TEST_F(NoteSessionFlow, BodiesAnotherToolStoredAreWrittenAfterAnEditWithoutAQues
     };
     // A question would be wrong: it is recorded and goes back to the note.
     QStringList asked;
-    m_window->messages().setResponder([&asked](const QString &text, int) {
+    m_window->services().messages().setResponder([&asked](const QString &text, int) {
         asked << text;
         return static_cast<int>(NoteSession::BackToNote);
     });
-    const Finally answerAsBefore([this] { m_window->messages().setResponder(m_responder); });
+    const Finally answerAsBefore([this] { m_window->services().messages().setResponder(m_responder); });
     int number = 50;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,11 +323,11 @@ TEST_F(NoteSessionFlow, AChangeByAProgramThatRecordsNoWriterIsAskedOnceInTrueWor
               {QStringLiteral("rewritten by another program ")});
         // Answers as told, and goes back to the note should the question come again.
         QStringList asked;
-        m_window->messages().setResponder([&](const QString &text, int) {
+        m_window->services().messages().setResponder([&](const QString &text, int) {
             asked << text;
             return asked.size() == 1 ? c.answer : static_cast<int>(NoteSession::BackToNote);
         });
-        const Finally answerAsBefore([this] { m_window->messages().setResponder(m_responder); });
+        const Finally answerAsBefore([this] { m_window->services().messages().setResponder(m_responder); });
         note().close();
         ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(asked[0].contains(c.says)) << asked[0].toStdString();
@@ -442,7 +443,7 @@ TEST_F(NoteSessionFlow, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)
 
 TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
 {
-    m_window->clock().fix(QDateTime(QDate(2027, 5, 6), QTime(14, 30)));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 5, 6), QTime(14, 30)));
     class Host : public NotesHost
     {
     public:
@@ -454,7 +455,7 @@ TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
     bob.databaseFile = m_database;
     bob.connectString = m_window->notes().connectString;
     bob.userName = QStringLiteral("bob");
-    bob.clock = &m_window->clock();
+    bob.clock = &m_window->services().clock();
     EXPECT_FALSE(bob.markInUse(5, true).isSet());
     m_messages.clear();
     m_window->folderClick(4);
@@ -547,7 +548,7 @@ TEST_F(NoteSessionFlow, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdin
     };
     // Real boxes: a termination must end them too.
     m_responder = nullptr;
-    m_window->messages().setResponder(nullptr);
+    m_window->services().messages().setResponder(nullptr);
     TerminationSignals termination;
     int number = 30;
     for (const auto &c : cases) {

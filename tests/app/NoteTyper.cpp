@@ -21,6 +21,7 @@
 #include "controls/NoteTextEdit.h"
 #include "engine/Engine.h"
 #include "notesdb/RecoveryStore.h"
+#include "notewindow/NoteWindow.h"
 #include "platform/core/TerminationSignals.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // Two users, or two programs, on one notes file: backups bound to their file,
 // restores that wait for everyone, a wall that follows the file.
+#include "app/FindBar.h"
 #include "app/Backups.h"
 #include "app/NoteExport.h"
 #include "controls/NoteTextEdit.h"
@@ -113,14 +114,14 @@ TEST_F(SharedFile, HalfWrittenAndFutureBackupsDoNotStopTheDailyOne)
 {
     Backups &backups = m_window->noteBackups();
     const QDateTime today(QDate(2027, 3, 4), QTime(7, 0));
-    m_window->clock().fix(today.addDays(2));
+    m_window->services().clock().fix(today.addDays(2));
     QString ahead;
     ASSERT_TRUE(backups.backUpNow({}, nullptr, &ahead));  // made with a clock two days ahead
     const QString folder = backups.folder();
     TestEnvironment::writeFile(folder + QStringLiteral("/quillbox-2027-03-04-060000.MDB"), QByteArray());
     TestEnvironment::writeFile(folder + QStringLiteral("/.quillbox-2027-03-04-065959.MDB-99999.part"), "half");
     TestEnvironment::writeFile(folder + QStringLiteral("/.quillbox-2027-03-04-065959.MDB-99999.part-journal"), "j");
-    m_window->clock().fix(today);
+    m_window->services().clock().fix(today);
     EXPECT_TRUE(backups.due(today));
     // A start clears the half-written copy that nobody writes any more.
     EXPECT_EQ(backups.clearLeftovers(), 1);
@@ -139,7 +140,7 @@ TEST_F(SharedFile, BackupsOfOneFileAreNeverThoseOfAnother)
     // File B in the same folder: same backups folder, none of them its own.
     const QString fileB = m_programDir.filePath(QStringLiteral("other.MDB"));
     m_window->notes().createDatabase(fileB);
-    NotesDatabase b(*m_window, m_engine);
+    NotesDatabase b(m_window->notesHost(), m_engine);
     ASSERT_TRUE(b.openDatabaseFile(fileB));
     Backups backupsOfB(b);
     backupsOfB.setNotesFile(b.databaseFile, m_programDir.path());
@@ -151,7 +152,7 @@ TEST_F(SharedFile, BackupsOfOneFileAreNeverThoseOfAnother)
     // A copy of A under another name is another file too.
     const QString copyOfA = m_programDir.filePath(QStringLiteral("copy.MDB"));
     ASSERT_TRUE(QFile::copy(m_database, copyOfA));
-    NotesDatabase copy(*m_window, m_engine);
+    NotesDatabase copy(m_window->notesHost(), m_engine);
     ASSERT_TRUE(copy.openDatabaseFile(copyOfA));
     EXPECT_FALSE(copy.isCopyOfThisFile(copy.inspectCopy(ofA)));
 
@@ -159,7 +160,7 @@ TEST_F(SharedFile, BackupsOfOneFileAreNeverThoseOfAnother)
     const QString link = m_programDir.filePath(QStringLiteral("link.MDB"));
     ASSERT_TRUE(QFile::link(m_database, link));
     put(3, QStringLiteral("changed"), QStringLiteral("later"));
-    NotesDatabase viaLink(*m_window, m_engine);
+    NotesDatabase viaLink(m_window->notesHost(), m_engine);
     viaLink.connectString = m_window->notes().connectString;
     ASSERT_TRUE(viaLink.openDatabaseFile(link));
     EXPECT_EQ(viaLink.databaseFile, QFileInfo(m_database).canonicalFilePath());
@@ -328,7 +329,7 @@ TEST_F(SharedFile, MenuBackupsAndRestoresWithANoteOpenLeaveTheNoteWhole)
     // The edit itself is in the backup made before the restore.
     const QList<Backups::Entry> all = m_window->noteBackups().list();
     ASSERT_FALSE(all.isEmpty());
-    NotesDatabase kept(*m_window, m_engine);
+    NotesDatabase kept(m_window->notesHost(), m_engine);
     kept.connectString = m_window->notes().connectString;
     kept.databaseFile = all.first().path;
     EXPECT_EQ(kept.readNote(1).note.body, QStringLiteral("typed, not yet written"));
@@ -386,7 +387,7 @@ TEST_F(SharedFile, ASecondStartNamingAnotherNotesFileOffersToSwitch)
     EXPECT_EQ(m_window->notes().databaseFile, QFileInfo(other).canonicalFilePath());
     EXPECT_EQ(m_window->folder(1)->caption(), QStringLiteral("No. 2"));
     // The note open before was written into the first file.
-    NotesDatabase firstFile(*m_window, m_engine);
+    NotesDatabase firstFile(m_window->notesHost(), m_engine);
     firstFile.connectString = m_window->notes().connectString;
     firstFile.databaseFile = first;
     EXPECT_EQ(firstFile.readNote(1).note.body, QStringLiteral("written before the switch"));

@@ -88,12 +88,12 @@ TEST_F(Startup, WorksOutEveryPathWithoutAnOptionsFile)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillbox"));
     EXPECT_EQ(window->programFolder(), m_programDir.path() + QLatin1Char('/'));
     EXPECT_EQ(window->baseName(), QStringLiteral("quillbox"));
-    EXPECT_EQ(window->help().file(), m_programDir.filePath(QStringLiteral("quillbox.html")));
-    EXPECT_EQ(window->settingsFile(), m_optionsFile);
+    EXPECT_EQ(window->services().help().file(), m_programDir.filePath(QStringLiteral("quillbox.html")));
+    EXPECT_EQ(window->services().settings().file(), m_optionsFile);
     EXPECT_EQ(window->dataFolder(), m_dataFolder);
     EXPECT_TRUE(QFileInfo(m_dataFolder).isDir());
     EXPECT_EQ(window->databasePath(), m_dataFolder + QStringLiteral("/quillbox.MDB"));
-    EXPECT_FALSE(window->usesSettingsStore());
+    EXPECT_FALSE(window->services().settings().usesStore());
     expectDesignedCentred(*window);
     EXPECT_TRUE(m_messages.isEmpty());
 }
@@ -110,8 +110,8 @@ TEST_F(Startup, OptionValuesFollowTheLeadingNumber)
         TestEnvironment::writeFile(m_optionsFile, QByteArray("[Options]\r\nUseRegistry=") + c.value
                                                     + "\r\nNetworkMode=" + c.value + "\r\n");
         auto window = start();
-        EXPECT_EQ(window->usesSettingsStore(), c.on);
-        EXPECT_EQ(window->settingsFile(),
+        EXPECT_EQ(window->services().settings().usesStore(), c.on);
+        EXPECT_EQ(window->services().settings().file(),
                   c.on ? m_dataFolder + QStringLiteral("/quillbox.INI") : m_optionsFile);
     }
 }
@@ -311,7 +311,7 @@ TEST_F(Startup, TitleWindowCoversOnlyASlowStart)
     };
     TitleShowings shown;
     auto window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, folder.path(), m_responder});
-    clock = &window->clock();
+    clock = &window->services().clock();
     clock->fix(startedAt);
     EXPECT_TRUE(window->start());
     EXPECT_EQ(shown.count, 1);
@@ -325,10 +325,10 @@ TEST_F(Startup, F1OpensTheHelpWindow)
     window->show();
     QApplication::setActiveWindow(window.get());
     QTest::keyClick(window.get(), Qt::Key_F1);
-    ASSERT_NE(window->help().viewer(), nullptr);
-    EXPECT_TRUE(window->help().viewer()->toPlainText().contains(QStringLiteral("Main help")));
-    EXPECT_EQ(window->help().viewer()->windowTitle(), QStringLiteral("Quillbox Help"));
-    window->help().viewer()->close();
+    ASSERT_NE(window->services().help().viewer(), nullptr);
+    EXPECT_TRUE(window->services().help().viewer()->toPlainText().contains(QStringLiteral("Main help")));
+    EXPECT_EQ(window->services().help().viewer()->windowTitle(), QStringLiteral("Quillbox Help"));
+    window->services().help().viewer()->close();
     QApplication::processEvents();
 
     // From a dialog too: the help comes up over it, the dialog stays.
@@ -336,13 +336,13 @@ TEST_F(Startup, F1OpensTheHelpWindow)
     bool helped = false;
     const ModalAnswer answer = whenModal([&](QWidget *modal) {
         QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_F1);
-        helped = window->help().viewer() && window->help().viewer()->isVisible();
+        helped = window->services().help().viewer() && window->services().help().viewer()->isVisible();
         qobject_cast<QDialog *>(modal)->reject();
     });
     dialog.exec();
     EXPECT_TRUE(helped);
-    if (window->help().viewer())
-        window->help().viewer()->close();
+    if (window->services().help().viewer())
+        window->services().help().viewer()->close();
 }
 
 TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)

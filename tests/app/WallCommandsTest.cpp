@@ -1,4 +1,5 @@
 #include "app/BackupCommands.h"
+#include "app/FindBar.h"
 #include "app/Backups.h"
 #include "app/NoteExport.h"
 #include "controls/NoteTextEdit.h"
@@ -209,7 +210,7 @@ TEST_F(Commands, BackupsAreRotatedCountingOnlySoundOnes)
     QDir().mkpath(folder);
     TestEnvironment::writeFile(folder + QStringLiteral("/quillbox-2001-01-01-000000.MDB"), "not a notes file");
     for (int second = 1; second <= 4; ++second) {
-        m_window->clock().fix(QDateTime(QDate(2027, 2, 3), QTime(10, 0, second)));
+        m_window->services().clock().fix(QDateTime(QDate(2027, 2, 3), QTime(10, 0, second)));
         QString made;
         ASSERT_TRUE(backups.backUpNow({}, nullptr, &made)) << second;
         EXPECT_EQ(FileSystem::permissions(made), 0600);
@@ -219,45 +220,45 @@ TEST_F(Commands, BackupsAreRotatedCountingOnlySoundOnes)
                                                 QStringLiteral("quillbox-2027-02-03-100003.MDB"),
                                                 QStringLiteral("quillbox-2027-02-03-100004.MDB")}));
     EXPECT_EQ(backups.list().size(), 3);
-    m_window->clock().fix(QDateTime());
+    m_window->services().clock().fix(QDateTime());
 }
 
 TEST_F(Commands, FirstWriteOfTheDayMakesABackupUnlessTurnedOff)
 {
     Backups &backups = m_window->noteBackups();
-    m_window->clock().fix(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
-    EXPECT_TRUE(backups.due(m_window->clock().now()));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
+    EXPECT_TRUE(backups.due(m_window->services().clock().now()));
     m_window->folderClick(0);
     note().txtInfoControl(1)->setText(QStringLiteral("first edit of the day"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
-    EXPECT_FALSE(backups.due(m_window->clock().now()));
+    EXPECT_FALSE(backups.due(m_window->services().clock().now()));
     m_window->folderClick(1);
     note().txtInfoControl(1)->setText(QStringLiteral("second edit"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
     // The next day's first write makes the next one; with Backups=0 none is made.
-    m_window->clock().fix(QDateTime(QDate(2027, 4, 6), QTime(9, 0)));
-    EXPECT_TRUE(backups.due(m_window->clock().now()));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 4, 6), QTime(9, 0)));
+    EXPECT_TRUE(backups.due(m_window->services().clock().now()));
     backups.keep = 0;
-    EXPECT_FALSE(backups.due(m_window->clock().now()));
+    EXPECT_FALSE(backups.due(m_window->services().clock().now()));
     m_window->folderClick(2);
     note().txtInfoControl(1)->setText(QStringLiteral("no backup today"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
-    m_window->clock().fix(QDateTime());
+    m_window->services().clock().fix(QDateTime());
 }
 
 TEST_F(Commands, RestoreBringsABackupBackAndKeepsTheNotesAsTheyWere)
 {
     put(4, QStringLiteral("Before"), QString(), QStringLiteral("old text"));
     QString made;
-    m_window->clock().fix(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
     put(4, QStringLiteral("After"), QString(), QStringLiteral("new text"));
     m_window->folderClick(4);  // a note open with an edit: written before the restore
     note().txtInfoControl(1)->setText(QStringLiteral("typed before the restore"));
-    m_window->clock().fix(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
     ASSERT_TRUE(m_window->restoreBackup(made));
     EXPECT_EQ(stored(4).body, QStringLiteral("old text"));
     EXPECT_EQ(m_window->folder(3)->caption(), QStringLiteral("Before"));
@@ -267,7 +268,7 @@ TEST_F(Commands, RestoreBringsABackupBackAndKeepsTheNotesAsTheyWere)
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all.first().made, QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
     EXPECT_EQ(all.first().notesWithText, 2);
-    m_window->clock().fix(QDateTime());
+    m_window->services().clock().fix(QDateTime());
 }
 
 TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
@@ -285,7 +286,7 @@ TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
     }
     EXPECT_EQ(stored(9).body, QStringLiteral("must stay"));
     // A note open in another user's window refuses it too.
-    NotesDatabase bob(*m_window, m_engine);
+    NotesDatabase bob(m_window->notesHost(), m_engine);
     bob.databaseFile = m_database;
     bob.connectString = m_window->notes().connectString;
     bob.userName = QStringLiteral("bob");
@@ -304,13 +305,13 @@ TEST_F(Commands, RestoringTheOldestOfTheKeptBackupsKeepsIt)
     QStringList made;
     for (int n = 0; n < Backups::kDefaultKeep; ++n) {
         put(1, QStringLiteral("version %1").arg(n), QString(), QString());
-        m_window->clock().fix(QDateTime(QDate(2027, 8, 1), QTime(10, n)));
+        m_window->services().clock().fix(QDateTime(QDate(2027, 8, 1), QTime(10, n)));
         QString path;
         ASSERT_TRUE(backups.backUpNow({}, nullptr, &path)) << n;
         made << path;
     }
     put(1, QStringLiteral("latest"), QString(), QString());
-    m_window->clock().fix(QDateTime(QDate(2027, 8, 1), QTime(11, 0)));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 8, 1), QTime(11, 0)));
     m_messages.clear();
     ASSERT_TRUE(m_window->restoreBackup(made.first()))
         << (m_messages.isEmpty() ? std::string() : m_messages.last().toStdString());
@@ -322,7 +323,7 @@ TEST_F(Commands, RestoringTheOldestOfTheKeptBackupsKeepsIt)
     EXPECT_EQ(listed.last().path, made.first());
     // Restoring it again works just the same.
     put(1, QStringLiteral("changed again"), QString(), QString());
-    m_window->clock().fix(QDateTime(QDate(2027, 8, 1), QTime(12, 0)));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 8, 1), QTime(12, 0)));
     ASSERT_TRUE(m_window->restoreBackup(made.first()));
     EXPECT_EQ(stored(1).title, QStringLiteral("version 0"));
 
@@ -333,7 +334,7 @@ TEST_F(Commands, RestoringTheOldestOfTheKeptBackupsKeepsIt)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains(made.last() + QStringLiteral(": the file or its folder does not exist")))
         << m_messages[0].toStdString();
-    m_window->clock().fix(QDateTime());
+    m_window->services().clock().fix(QDateTime());
 }
 
 QStringList *g_logged = nullptr;
@@ -348,12 +349,12 @@ TEST_F(Commands, StartsClearAKilledRestoresCopyAndNoFileOfTheUsers)
     // Two backups that differ; a second process restores them in turn until it is killed.
     QString first, second;
     put(1, QStringLiteral("one"), QString(), QStringLiteral("first"));
-    m_window->clock().fix(QDateTime(QDate(2027, 7, 1), QTime(8, 0)));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 7, 1), QTime(8, 0)));
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &first));
     put(1, QStringLiteral("two"), QString(), QString(50000, QLatin1Char('z')));
-    m_window->clock().fix(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
+    m_window->services().clock().fix(QDateTime(QDate(2027, 7, 1), QTime(8, 1)));
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &second));
-    m_window->clock().fix(QDateTime());
+    m_window->services().clock().fix(QDateTime());
     // The user's own files beside the notes file and among the backups, named much like what Quillbox makes.
     const QFileInfo file(m_window->notes().databaseFile);
     const QString backups = m_window->noteBackups().folder();
@@ -425,7 +426,8 @@ TEST_F(Commands, TheNumberOfBackupsToKeepIsReadAndAnOddOneIsNamedTruly)
         QStringList logged;
         g_logged = &logged;
         const QtMessageHandler before = qInstallMessageHandler(keepLogged);
-        BackupCommands commands(m_window->notes(), m_window->fileUsers(), m_window->clock(), *m_window, m_window.get());
+        BackupCommands commands(m_window->notes(), m_window->fileUsers(), m_window->services().clock(), m_window->notesHost(),
+                                m_window.get());
         commands.loadSettings(options, m_window->notes().databaseFile, m_window->dataFolder());
         qInstallMessageHandler(before);
         g_logged = nullptr;
@@ -453,7 +455,7 @@ TEST_F(Commands, QuitFromTheNoteWindowEndsQuillboxAndWritesTheNote)
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(stored(3).body, QStringLiteral("written at quitting"));
     EXPECT_EQ(readProfileString(QStringLiteral("Configuration"), QStringLiteral("WrapLines"), QString(),
-                                m_window->settingsFile(), false),
+                                m_window->services().settings().file(), false),
               QStringLiteral("0"));
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "app/Backups.h"
+#include "app/FindBar.h"
+#include "app/FolderWall.h"
 #include "app/MainWindow.h"
+#include "app/NoteSession.h"
 #include "controls/DrawnPanel.h"
 #include "engine/Engine.h"
 #include "notesdb/NotesIdentity.h"
+#include "notewindow/NoteWindow.h"
 #include "tests/support/TestEnvironment.h"
 #include "util/Clock.h"
 #include "util/WindowHelpers.h"
@@ -72,10 +77,10 @@ protected:
     // Backs the notes file up as made at that time of a fixed day; the backup's path.
     QString backUp(QTime at)
     {
-        m_window->clock().fix(QDateTime(QDate(2027, 3, 4), at));
+        m_window->services().clock().fix(QDateTime(QDate(2027, 3, 4), at));
         QString made;
         EXPECT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
-        m_window->clock().fix(QDateTime());
+        m_window->services().clock().fix(QDateTime());
         return made;
     }
     // Waits, with events running, until done() holds; false when the deadline passed first.

@@ -1,3 +1,4 @@
+#include "app/FolderWall.h"
 #include "app/MainWindow.h"
 #include "controls/DrawnPanel.h"
 #include "controls/NoteTextEdit.h"
@@ -7,6 +8,7 @@
 #include "engine/Session.h"
 #include "notesdb/NotesIdentity.h"
 #include "notesdb/RecoveryStore.h"
+#include "notewindow/NoteWindow.h"
 #include "platform/core/FileSystem.h"
 #include "platform/gui/Twips.h"
 #include "tests/app/WallFixture.h"
@@ -23,6 +25,7 @@
 #include <QInputDialog>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -301,6 +304,23 @@ TEST_F(Wall, KeyboardWalksTheWallAndOpensFolders)
     QTest::keyClick(m_window->folder(15), Qt::Key_Left);
     QTest::keyClick(m_window->folder(14), Qt::Key_Space);
     EXPECT_EQ(note().cursorId(), QStringLiteral("15"));
+}
+
+TEST_F(Wall, AFolderClickedNamesItsNoteNotItsPlace)
+{
+    // Folders show notes in the order they are given: a folder's place says nothing of its note.
+    m_window->wall()->showFolders({NoteFolder{7, QStringLiteral("No. 7"), QStringLiteral("No. 7")},
+                                   NoteFolder{3, QStringLiteral("No. 3"), QStringLiteral("No. 3")}});
+    QSignalSpy clicked(m_window->wall(), &FolderWall::noteClicked);
+    QTest::mouseClick(m_window->folder(0), Qt::LeftButton);
+    ASSERT_NE(m_window->noteWindow(), nullptr) << "no note opened";
+    EXPECT_EQ(note().cursorId(), QStringLiteral("7"));
+    m_window->folder(1)->setFocus();
+    QTest::keyClick(m_window->folder(1), Qt::Key_Space);
+    EXPECT_EQ(note().cursorId(), QStringLiteral("3"));
+    ASSERT_EQ(clicked.size(), 2);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 7);
+    EXPECT_EQ(clicked.at(1).at(0).toInt(), 3);
 }
 
 }
