@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <ctime>
+
 namespace {
 QTemporaryDir *workDir = nullptr;
 Engine *engine = nullptr;
@@ -334,25 +336,38 @@ void typeIntoA10MbNoteWithRecovery(benchmark::State &state)
     }
 }
 
+// The processor time of the calling thread, in milliseconds: unlike the clock
+// on the wall, other programs on a busy machine do not add to it.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The recovery copy of a changed 10 MB note: what the window's thread spends
-// taking it out (window_ms), and the whole time until it is on disk.
+// taking it out (window_ms on the wall clock, window_cpu_ms of processor
+// time), and the whole time until it is on disk.
 void recoveryCopyOfA10MbNote(benchmark::State &state)
 {
     BigNoteSession session;
     NoteTextEdit *shortText = session.window.noteWindow()->txtInfoControl(0);
-    double windowMs = 0;
+    double windowMs = 0, windowCpuMs = 0;
     int copies = 0;
     for (auto _ : state) {
         shortText->setText(QStringLiteral("change %1").arg(copies));
         session.window.noteWindow()->setDataHasChanged(true);
         QElapsedTimer onWindow;
         onWindow.start();
+        const double cpuFrom = threadCpuMs();
         session.window.session()->copyForRecovery();
+        windowCpuMs += threadCpuMs() - cpuFrom;
         windowMs += onWindow.nsecsElapsed() / 1e6;
         ++copies;
         session.store.flush();
     }
     state.counters["window_ms"] = windowMs / std::max(copies, 1);
+    state.counters["window_cpu_ms"] = windowCpuMs / std::max(copies, 1);
 }
 
 // A 10 MB note with spelling on: one typed character with its repaint, and

@@ -1,15 +1,23 @@
 /* Starts a program and prints the milliseconds until the window manager lists
- * a window of the given title, then the program's process id.
+ * a window of the given title, the milliseconds until the screen settled (the
+ * last drawing before QUIET_MS without any, seen through the DAMAGE extension
+ * on the root window, so the window manager's frame and every child window
+ * count), then the program's process id.
  * Usage: map-watch TITLE PROGRAM [ARGS...]
- * The root window's client list is watched from before the program starts, so
- * no polling delay is counted. */
+ * The root window's client list and its drawing are watched from before the
+ * program starts, so no polling delay is counted. */
 #include <stdio.h>
 #include <sys/types.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <poll.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
+
+/* A first frame is settled once nothing has been drawn for this long. */
+#define QUIET_MS 500
 
 static xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -67,6 +75,12 @@ int main(int argc, char **argv)
     xcb_atom_t list = atom(c, "_NET_CLIENT_LIST"), name = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
     uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_query_extension_reply_t *damage = xcb_get_extension_data(c, &xcb_damage_id);
+    if (!damage || !damage->present)
+        return 1;
+    free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), NULL));
+    xcb_damage_damage_t watch = xcb_generate_id(c);
+    xcb_damage_create(c, watch, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     xcb_flush(c);
     double start = now_ms();
     pid_t pid = fork();
@@ -77,16 +91,31 @@ int main(int argc, char **argv)
         execv(argv[2], argv + 2);
         _exit(127);
     }
-    xcb_generic_event_t *e;
-    while ((e = xcb_wait_for_event(c))) {
-        int property = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-        xcb_atom_t changed = property ? ((xcb_property_notify_event_t *)e)->atom : XCB_ATOM_NONE;
-        free(e);
-        /* The title may come after the window is listed: look on either change. */
-        if (property && (changed == list || changed == name) && listed(c, root, list, name, utf8, argv[1])) {
-            printf("%.1f %d\n", now_ms() - start, (int)pid);
+    const int damaged = damage->first_event + XCB_DAMAGE_NOTIFY;
+    double shown = -1, lastDrawn = -1;
+    struct pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+    for (;;) {
+        xcb_generic_event_t *e;
+        while ((e = xcb_poll_for_event(c))) {
+            const int type = e->response_type & 0x7f;
+            int property = type == XCB_PROPERTY_NOTIFY;
+            xcb_atom_t changed = property ? ((xcb_property_notify_event_t *)e)->atom : XCB_ATOM_NONE;
+            free(e);
+            if (type == damaged)
+                lastDrawn = now_ms() - start;
+            /* The title may come after the window is listed: look on either change. */
+            if (shown < 0 && property && (changed == list || changed == name)
+                && listed(c, root, list, name, utf8, argv[1]))
+                shown = now_ms() - start;
+        }
+        if (xcb_connection_has_error(c))
+            return 1;
+        /* Settled: listed, and nothing drawn for QUIET_MS since. */
+        const double quietFor = now_ms() - start - (lastDrawn > shown ? lastDrawn : shown);
+        if (shown >= 0 && quietFor >= QUIET_MS) {
+            printf("%.1f %.1f %d\n", shown, lastDrawn > shown ? lastDrawn : shown, (int)pid);
             return 0;
         }
+        poll(&fd, 1, shown >= 0 ? (int)(QUIET_MS - quietFor) + 1 : 1000);
     }
-    return 1;
 }

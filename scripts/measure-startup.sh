@@ -1,62 +1,67 @@
 #!/usr/bin/env bash
-# Measures start-up: from launching a program under Xvfb with a window manager
-# to its main window being listed by the window manager, for a new user (fresh
-# data folder) and for a returning one, against a bare Qt main window measured
-# in the same run.
-# Also reads each program's resident memory once its window is up.
-# Prints each run, the medians and the ratios Quillbox / bare Qt.
-# Usage: measure-startup.sh [RUNS]
+# Measures start-up under Xvfb with a window manager, for a new user (fresh
+# data folder) and a returning one, against a bare Qt main window and the same
+# window showing one label, all measured in the same run:
+#  - listed: until the window manager lists the main window;
+#  - settled: until the first frame is drawn whole (the last drawing on the
+#    screen before half a second without any, seen through XDamage);
+#  - resident memory once the frame has settled.
+# Rounds interleave the kinds, so that a slow moment of the machine hits all
+# of them alike. Prints each run, the medians and the ratios: settled first
+# frame against the label window, resident memory against the bare window.
+# Usage: measure-startup.sh [RUNS]   (15 rounds unless told)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
-scripts/setup-debian.sh xvfb xdotool openbox libxcb1-dev >/dev/null
+scripts/setup-debian.sh xvfb xdotool openbox libxcb1-dev libxcb-damage0-dev >/dev/null
 [ -x build/bin/quillbox ] && [ -x build/bench/bare_window ] || scripts/build.sh >/dev/null
 mkdir -p build/scripts
 watch=build/scripts/map-watch
-[ "$watch" -nt scripts/map-watch.c ] || cc -O2 -o "$watch" scripts/map-watch.c -lxcb
+[ "$watch" -nt scripts/map-watch.c ] || cc -O2 -o "$watch" scripts/map-watch.c -lxcb -lxcb-damage
 
 display=:97
 # shellcheck source=scripts/xvfb-desktop.sh
 source scripts/xvfb-desktop.sh
 
-# one_run PROGRAM TITLE: milliseconds until the window manager lists the
-# window (watched from before the launch, so no polling delay counts), then
-# resident kB once it is up.
+# one_run TITLE PROGRAM [ARGS]: listed ms, settled ms and resident kB.
 one_run() {
-  local out ms pid rss
-  out=$("$watch" "$2" "$1")
-  ms=${out% *}; pid=${out#* }
-  sleep 0.2
+  local out listed settled pid rss
+  out=$("$watch" "$@")
+  read -r listed settled pid <<<"$out"
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   kill "$pid" 2>/dev/null || true
   while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
-  echo "$ms $rss"
+  echo "$listed $settled $rss"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# Rounds interleave the three kinds, so that a slow moment of the machine hits all of them alike.
-declare -A ms kb times mems
+kinds=(bare label new returning)
+declare -A listed settled mems med_l med_s med_m
 for ((i = 0; i < runs; i++)); do
-  for kind in bare new returning; do
-    if [ "$kind" = bare ]; then
-      read -r t m < <(one_run build/bench/bare_window BareQt)
-    else
-      if [ "$kind" = new ]; then
+  for kind in "${kinds[@]}"; do
+    case $kind in
+      bare) read -r l s m < <(one_run BareQt build/bench/bare_window) ;;
+      label) read -r l s m < <(one_run LabelQt build/bench/bare_window --label) ;;
+      new)
         rm -rf "$work/data" "$work/config"
         cp build/bin/quillbox.INI "$work/prog/"
-      fi
-      read -r t m < <(one_run "$work/prog/quillbox" Quillbox)
-    fi
-    times[$kind]+="$t "; mems[$kind]+="$m "
+        read -r l s m < <(one_run Quillbox "$work/prog/quillbox") ;;
+      returning) read -r l s m < <(one_run Quillbox "$work/prog/quillbox") ;;
+    esac
+    listed[$kind]+="$l "; settled[$kind]+="$s "; mems[$kind]+="$m "
   done
 done
-for kind in bare new returning; do
-  ms[$kind]=$(printf '%s\n' ${times[$kind]} | median)
-  kb[$kind]=$(printf '%s\n' ${mems[$kind]} | median)
-  echo "$kind: ${times[$kind]}ms; median ${ms[$kind]} ms, resident ${kb[$kind]} kB"
+for kind in "${kinds[@]}"; do
+  med_l[$kind]=$(printf '%s\n' ${listed[$kind]} | median)
+  med_s[$kind]=$(printf '%s\n' ${settled[$kind]} | median)
+  med_m[$kind]=$(printf '%s\n' ${mems[$kind]} | median)
+  echo "$kind: settled ${settled[$kind]}ms"
+  echo "  median: listed ${med_l[$kind]} ms, settled ${med_s[$kind]} ms, resident ${med_m[$kind]} kB"
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 for kind in new returning; do
-  awk -v k="$kind" -v a="${ms[$kind]}" -v b="${ms[bare]}" -v c="${kb[$kind]}" -v d="${kb[bare]}" \
-    'BEGIN { printf "%s user / bare Qt: start-up %.2fx, resident memory %.2fx\n", k, a / b, c / d }'
+  awk -v k="$kind" -v s="${med_s[$kind]}" -v ls="${med_s[label]}" -v l="${med_l[$kind]}" -v ll="${med_l[label]}" \
+    -v m="${med_m[$kind]}" -v bm="${med_m[bare]}" \
+    'BEGIN { printf "%s user / label window: settled first frame %.2fx (listed %.2fx); resident / bare window %.2fx\n", k, s / ls, l / ll, m / bm }'
 done

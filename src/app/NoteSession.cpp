@@ -123,10 +123,14 @@ void NoteSession::copyForRecovery()
         return;
     if (m_identity.isEmpty())
         m_identity = m_notes.fileIdentity();
-    // The body goes as the editor holds it; the thread does the rest.
-    m_recovery->submit(RecoveryCopy::of(m_notes.databaseFile, m_identity, m_window->noteForRecovery(), m_base,
-                                        m_notes.clock->now()),
-                       m_base);
+    // The body goes as the editor holds it; the thread does the rest, and
+    // hashes the stored texts once for every copy of this open.
+    if (!m_baseHashes || !m_baseHashes->isFor(m_base))
+        m_baseHashes = std::make_shared<BaseHashes>(m_base);
+    RecoveryCopy copy = RecoveryCopy::of(m_notes.databaseFile, m_identity, m_window->noteAsHeld(), m_baseHashes, m_base,
+                                         m_notes.clock->now());
+    copy.bodyAsHeld = true;  // made plain on the thread: the window's part is a bare copy
+    m_recovery->submit(copy, m_base);
 }
 
 void NoteSession::copyWritten(const QString &notesFile, int number, int error)

@@ -128,6 +128,7 @@ private:
     RecoveryStore *m_recovery = nullptr;
     QString m_identity;      // of the notes file, for the copies
     QTimer m_copyClock;      // runs from the first change after a copy
+    std::shared_ptr<BaseHashes> m_baseHashes;  // of m_base, for its copies
     QString m_copyNotice;    // the line the window shows while a copy fails
     QList<RecoveryCopy> m_recovered;  // copies not yet in a window
     bool m_openInTurn = false;        // each opens as the last one's window closes

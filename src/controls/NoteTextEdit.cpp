@@ -78,10 +78,7 @@ const char *const kStandardClasses[] = {"Control", "CommandButton", "Label", "Te
 
 QString NoteTextEdit::toInternalText(const QString &text)
 {
-    QString out = text;
-    out.replace(kCrLf, QStringLiteral("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
+    return LineEnds::toLf(text);
 }
 
 NoteTextEdit::NoteTextEdit(QWidget *parent) : DrawnControl(parent)

@@ -44,6 +44,8 @@ public:
     QString text() const;
     // The text as the editor holds it, with LF line ends: no conversion, for a quick copy.
     QString plainText() const { return internalText(); }
+    // The text as the editor holds it, a bare copy: LineEnds::fromEditor makes it the plain text.
+    QString heldText() const;
     void setText(const QString &text);
     QString value() const { return text(); }
     void setValue(const QString &text) { setText(text); }

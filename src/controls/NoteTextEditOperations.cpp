@@ -199,9 +199,7 @@ void NoteTextEdit::copyTextIntoClipboard()
     activeEdit()->setFocus();
     const QString selected = selText();
     // The clipboard of this desktop speaks LF.
-    QString text = selected.isEmpty() ? this->text() : selected;
-    text.replace(kCrLf, QStringLiteral("\n"));
-    clipboard->setText(text);
+    clipboard->setText(LineEnds::toLf(selected.isEmpty() ? this->text() : selected));
 }
 
 void NoteTextEdit::selectAllText()

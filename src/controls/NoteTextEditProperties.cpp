@@ -41,9 +41,8 @@ QColor colourOf(qint64 value)
 
 QString toExternalText(const QString &text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\n'), kCrLf);
-    return out;
+    // The editor holds no CR: every LF becomes CR LF.
+    return LineEnds::toCrLf(text);
 }
 
 Qt::Alignment alignmentOf(int alignment)
@@ -238,6 +237,11 @@ void NoteTextEdit::applyAlignment()
 QString NoteTextEdit::internalText() const
 {
     return m_activeIsMulti ? m_multilineEdit->toPlainText() : m_normalEdit->text();
+}
+
+QString NoteTextEdit::heldText() const
+{
+    return m_activeIsMulti ? m_txtMultiline->document()->toRawText() : m_txtNormal->text();
 }
 
 QString NoteTextEdit::text() const

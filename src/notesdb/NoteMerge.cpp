@@ -18,11 +18,7 @@ QString comparable(NoteMerge::Text text, const QString &value)
                                                                     ? QString(value).replace(QLatin1Char('\t'),
                                                                                              QLatin1Char(' '))
                                                                     : value);
-    if (out.contains(QLatin1Char('\r'))) {
-        out.replace(kCrLf, QStringLiteral("\n"));
-        out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    return out;
+    return LineEnds::toLf(out);
 }
 
 

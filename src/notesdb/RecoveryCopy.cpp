@@ -1,6 +1,7 @@
 #include "notesdb/RecoveryCopy.h"
 
 #include "notesdb/NoteFields.h"
+#include "util/LineEnds.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -9,14 +10,6 @@
 
 namespace {
 const QByteArray kMagic = QByteArrayLiteral("QUILLBOX-RECOVERY ");
-
-QString withCrLf(const QString &lf)
-{
-    QString text = lf;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
-}
 
 using NoteFields::Role;
 
@@ -74,6 +67,39 @@ QByteArray RecoveryCopy::hashOf(const QString &text)
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex();
 }
 
+const BaseHashes::Values &BaseHashes::values() const
+{
+    std::call_once(m_once, [this] {
+        m_values = {RecoveryCopy::hashOf(m_base.title), RecoveryCopy::hashOf(m_base.shortText),
+                    RecoveryCopy::hashOf(m_base.body)};
+    });
+    return m_values;
+}
+
+bool BaseHashes::isFor(const Note &base) const
+{
+    const auto same = [](const QString &a, const QString &b) {
+        return a.size() == b.size() && a.constData() == b.constData();
+    };
+    return same(m_base.title, base.title) && same(m_base.shortText, base.shortText) && same(m_base.body, base.body);
+}
+
+RecoveryCopy RecoveryCopy::of(const QString &notesFile, const QString &identity, const Note &mine,
+                              const std::shared_ptr<const BaseHashes> &hashes, const Note &base, const QDateTime &now)
+{
+    RecoveryCopy copy;
+    copy.notesFile = notesFile;
+    copy.identity = identity;
+    copy.changedAt = now.toUTC();
+    copy.mine = mine;
+    copy.base = base;
+    for (const NoteFields::Value &v : NoteFields::all())
+        if (v.role == Role::Text)
+            v.set(copy.base, QString());
+    copy.pendingHashes = hashes;
+    return copy;
+}
+
 RecoveryCopy RecoveryCopy::of(const QString &notesFile, const QString &identity, const Note &mine, const Note &base,
                               const QDateTime &now)
 {
@@ -92,6 +118,14 @@ RecoveryCopy RecoveryCopy::of(const QString &notesFile, const QString &identity,
     return copy;
 }
 
+void RecoveryCopy::makePlain()
+{
+    if (!bodyAsHeld)
+        return;
+    mine.body = LineEnds::fromEditor(std::move(mine.body));
+    bodyAsHeld = false;
+}
+
 QString RecoveryCopy::fileName(const QString &notesFile, int number)
 {
     // The notes file's own prefix: copies of two files never meet.
@@ -101,12 +135,20 @@ QString RecoveryCopy::fileName(const QString &notesFile, int number)
 
 QByteArray RecoveryCopy::encode() const
 {
-    const QByteArray body = mine.body.toUtf8();
+    const QByteArray body = (bodyAsHeld ? LineEnds::fromEditor(mine.body) : mine.body).toUtf8();
+    // The base's hashes: worked out here, by the thread that encodes, once for every copy of an open.
+    const auto baseHash = [this](NoteFields::TypedText text) {
+        if (!pendingHashes)
+            return this->*hashOfBase(text);
+        const BaseHashes::Values &h = pendingHashes->values();
+        return text == NoteFields::TypedText::Title ? h.title
+               : text == NoteFields::TypedText::ShortText ? h.shortText : h.body;
+    };
     QJsonObject baseObject;
     writeValues(baseObject, base, inBase);
     for (const NoteFields::Value &v : NoteFields::all())
         if (v.role == Role::Text)
-            baseObject.insert(hashKey(v), QString::fromLatin1(this->*hashOfBase(v.text)));
+            baseObject.insert(hashKey(v), QString::fromLatin1(baseHash(v.text)));
     QJsonObject header;
     writeValues(header, mine, inMine);
     header.insert(QStringLiteral("notesFile"), notesFile);
@@ -174,7 +216,7 @@ bool RecoveryCopy::decode(const QByteArray &bytes, RecoveryCopy *copy, QString *
 Note RecoveryCopy::recovered() const
 {
     Note n = mine;
-    n.body = withCrLf(mine.body);
+    n.body = LineEnds::toCrLf(mine.body);
     return n;
 }
 

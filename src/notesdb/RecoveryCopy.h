@@ -6,6 +6,31 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
+// The hashes of the texts of the stored note a window edits, worked out at
+// most once for every copy of one open, by whichever thread first needs
+// them: the recovery thread, never the window's for a big note.
+class BaseHashes
+{
+public:
+    explicit BaseHashes(const Note &base) : m_base(base) {}
+    struct Values
+    {
+        QByteArray title, shortText, body;
+    };
+    const Values &values() const;
+    // True while base holds the very texts these were made from (shared, not
+    // compared): a note read anew needs hashes of its own.
+    [[nodiscard]] bool isFor(const Note &base) const;
+
+private:
+    Note m_base;
+    mutable std::once_flag m_once;
+    mutable Values m_values;
+};
+
 // A note as a note window holds it, changed and not yet in the notes file,
 // with what it was edited from: kept in recovery/ of the data folder so that
 // a crash or a power cut loses nothing typed. One file per notes file and
@@ -25,12 +50,20 @@ struct RecoveryCopy
     Note base;  // the look and LastModified, LastModifiedBy, WrittenAt; no texts
     QByteArray baseTitleHash, baseShortTextHash, baseBodyHash;
 
+    std::shared_ptr<const BaseHashes> pendingHashes;  // in place of the three until encoded
+    // mine.body is still as the text editor holds it; makePlain() makes it LF text.
+    bool bodyAsHeld = false;
+    void makePlain();
+
     QString path;  // where it was read from
     qint64 size = 0;
 
     // A copy of mine, edited from base, for the notes file and identity.
     static RecoveryCopy of(const QString &notesFile, const QString &identity, const Note &mine, const Note &base,
                            const QDateTime &now);
+    // The same with the base's hashes worked out when the copy is encoded.
+    static RecoveryCopy of(const QString &notesFile, const QString &identity, const Note &mine,
+                           const std::shared_ptr<const BaseHashes> &base, const Note &baseNote, const QDateTime &now);
     static QByteArray hashOf(const QString &text);
 
     QByteArray encode() const;

@@ -74,6 +74,8 @@ void RecoveryStore::run()
             m_working = true;
         }
         const QString path = m_folder + QLatin1Char('/') + name;
+        if (job.copy)
+            job.copy->makePlain();
         if (!job.copy || job.copy->sameAs(job.stored)) {
             // Back to what is stored, or stored: nothing left to recover.
             if (privateFolderState(m_folder) == FolderState::Usable && QFile::remove(path))

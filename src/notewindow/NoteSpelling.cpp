@@ -27,8 +27,8 @@ NoteSpelling::NoteSpelling(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
     m_soon.setInterval(kCheckAfterMs);
     connect(&m_soon, &QTimer::timeout, this, &NoteSpelling::checkNow);
     // What changes what is in view: typing, scrolling, a new size.
-    connect(edit, &QPlainTextEdit::textChanged, &m_soon, qOverload<>(&QTimer::start));
-    connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, &m_soon, qOverload<>(&QTimer::start));
+    connect(edit, &QPlainTextEdit::textChanged, this, &NoteSpelling::checkSoon);
+    connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, this, &NoteSpelling::checkSoon);
     m_viewport = edit->viewport();
     edit->viewport()->installEventFilter(this);
 }
@@ -47,11 +47,23 @@ void NoteSpelling::setDictionary(const QString &name, const QStringList &folders
 {
     if (dictionaries)
         m_dictionaries = dictionaries;
+    m_folders = folders;
     if (name == m_name && (m_speller || m_loading))
         return;
     m_name = name;
-    const int generation = ++m_generation;
+    ++m_generation;
     m_speller.reset();
+    checkNow();
+    // Spelling off costs nothing: the dictionary is not read until it is switched on.
+    if (m_enabled)
+        load();
+}
+
+void NoteSpelling::load()
+{
+    const QString name = m_name;
+    const QStringList folders = m_folders;
+    const int generation = m_generation;
     // Loaded once already (another note window): no second load.
     if (m_dictionaries && m_dictionaries->contains(name)) {
         m_speller = m_dictionaries->value(name);
@@ -59,7 +71,6 @@ void NoteSpelling::setDictionary(const QString &name, const QStringList &folders
         emit ready();
         return;
     }
-    checkNow();
     if (name.isEmpty())
         return;
     keepLoaded();
@@ -117,7 +128,17 @@ void NoteSpelling::loaded(int generation)
 void NoteSpelling::setEnabled(bool on)
 {
     m_enabled = on;
+    if (!on)
+        m_soon.stop();
     checkNow();
+    if (on && !m_speller && !m_loading)
+        load();
+}
+
+void NoteSpelling::checkSoon()
+{
+    if (m_enabled && isReady())
+        m_soon.start();
 }
 
 void NoteSpelling::setWordsFile(const QString &path)
@@ -162,17 +183,20 @@ void NoteSpelling::addLineEdit(QLineEdit *line)
 {
     m_line = line;
     m_lineObject = line;
-    connect(line, &QLineEdit::textChanged, &m_soon, qOverload<>(&QTimer::start));
+    connect(line, &QLineEdit::textChanged, this, &NoteSpelling::checkSoon);
     line->installEventFilter(this);
 }
 
 void NoteSpelling::checkLine()
 {
+    const bool wasMarked = !m_lineMisspelt.isEmpty();
     m_lineMisspelt.clear();
     if (!m_line)
         return;
     if (m_enabled && isReady())
         m_lineMisspelt = misspeltIn(m_line->text());
+    if (!wasMarked && m_lineMisspelt.isEmpty())
+        return;  // nothing was marked and nothing is: the field is not disturbed
     // A one-line field takes formats only as an input method hands them over,
     // placed from the caret.
     QTextCharFormat wavy;
@@ -190,6 +214,9 @@ void NoteSpelling::checkNow()
 {
     m_misspelt.clear();
     if (!m_edit)
+        return;
+    // Off, or no dictionary yet, with no marks on screen: nothing to look at and nothing to repaint.
+    if (!(m_enabled && isReady()) && !m_marksShown)
         return;
     QList<QTextEdit::ExtraSelection> marks;
     if (m_enabled && isReady()) {
@@ -215,6 +242,7 @@ void NoteSpelling::checkNow()
         }
     }
     m_edit->setExtraSelections(marks);
+    m_marksShown = m_enabled && isReady();
     checkLine();
 }
 
@@ -345,7 +373,7 @@ bool NoteSpelling::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_viewport && m_edit) {
         if (event->type() == QEvent::Resize)
-            m_soon.start();
+            checkSoon();
         if (event->type() == QEvent::ContextMenu) {
             auto *e = static_cast<QContextMenuEvent *>(event);
             showMenu(m_edit->createStandardContextMenu(e->pos()), e->globalPos(),

@@ -33,12 +33,17 @@ public:
     // Dictionaries loaded once and shared by every note window, by name.
     using Dictionaries = std::shared_ptr<QHash<QString, std::shared_ptr<Speller>>>;
     // Takes the dictionary from dictionaries, or loads it beside the window and
-    // keeps it there (none: no checking); ready() follows once it is in.
+    // keeps it there (none: no checking); ready() follows once it is in. While
+    // checking is off nothing is loaded: the load waits for setEnabled(true).
     void setDictionary(const QString &name, const QStringList &folders, const Dictionaries &dictionaries = {});
     QString dictionary() const { return m_name; }
     bool isReady() const;
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
+    // A dictionary is being read beside the window.
+    bool isLoading() const { return m_loading != nullptr; }
+    // A check of the text in view is due shortly.
+    bool isCheckDue() const { return m_soon.isActive(); }
     // The user's own words, one a line (UTF-8); Add to Dictionary appends to it.
     // Read beside the window with the dictionary; one that is no regular file
     // or larger than kMostWordsBytes is not used, and wordsNotUsed() says why.
@@ -80,6 +85,9 @@ protected:
 
 private:
     void loaded(int generation);
+    void load();
+    // Starts the short wait before a check, only while checking can mark anything.
+    void checkSoon();
     void keepLoaded();
     // Corrections of word, Add to Dictionary and Ignore; replace puts a correction in.
     QList<QAction *> entriesFor(const QString &word, QMenu *menu, const std::function<void(const QString &)> &replace);
@@ -101,11 +109,13 @@ private:
     };
     std::shared_ptr<Loaded> m_loaded;
     QString m_name;
+    QStringList m_folders;
     int m_generation = 0;
     bool m_enabled = true;
     QString m_wordsFile;
     QSet<QString> m_ignored;
     QList<QPair<int, int>> m_misspelt;
+    bool m_marksShown = false;  // a check with a dictionary ran: wavy lines may be on screen
     QPointer<QLineEdit> m_line;
     // The watched widgets, compared by address only (never cast while they are destroyed).
     const QObject *m_viewport = nullptr;

@@ -281,6 +281,16 @@ Note NoteWindow::noteForRecovery() const
     return note;
 }
 
+Note NoteWindow::noteAsHeld() const
+{
+    Note note = currentLook();
+    note.number = m_number;
+    note.title = m_title;
+    note.shortText = m_txtInfo[0]->text().replace(QLatin1Char('\t'), QLatin1Char(' '));
+    note.body = m_txtInfo[1]->heldText();
+    return note;
+}
+
 Note NoteWindow::currentNote() const
 {
     return lookAndTexts(true);

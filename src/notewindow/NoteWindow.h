@@ -51,6 +51,9 @@ public:
     // The same with the body's line ends as the editor keeps them (LF): taken
     // out quickly, for a recovery copy.
     Note noteForRecovery() const;
+    // The same with the body as the editor holds it, a bare copy: for a copy
+    // made plain (LineEnds::fromEditor) beside the window.
+    Note noteAsHeld() const;
     int noteNumber() const { return m_number; }
     QString cursorId() const { return m_number > 0 ? QString::number(m_number) : QString(); }
     bool dataHasChanged() const { return m_changed; }

@@ -570,6 +570,13 @@ TEST(RecoveryCopies, ReadBackWholeOrRefusedWithTheReason)
     const RecoveryCopy copy = RecoveryCopy::of(QStringLiteral("/notes/a.MDB"), QStringLiteral("{G}"), mine, base,
                                                QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5), Qt::UTC));
     const QByteArray bytes = copy.encode();
+    // The stored texts hashed once for every copy of one open, when the copy is encoded: the same bytes.
+    const auto hashes = std::make_shared<BaseHashes>(base);
+    EXPECT_EQ(RecoveryCopy::of(copy.notesFile, copy.identity, mine, hashes, base, copy.changedAt).encode(), bytes);
+    EXPECT_TRUE(hashes->isFor(Note(base)));
+    Note readAnew = base;
+    readAnew.body = QString(base.body.constData(), base.body.size());
+    EXPECT_FALSE(hashes->isFor(readAnew)) << "a note read anew gets hashes of its own";
     RecoveryCopy back;
     QString why;
     ASSERT_TRUE(RecoveryCopy::decode(bytes, &back, &why)) << why.toStdString();

@@ -107,6 +107,57 @@ TEST_F(NoteWindowTest, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
     EXPECT_TRUE(edit->extraSelections().isEmpty());
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(NoteWindowTest, SpellingOffLoadsNoDictionaryAndNeverTouchesTheText)
+{
+    const QStringList folders = Speller::defaultFolders();
+    const auto dictionaries = std::make_shared<QHash<QString, std::shared_ptr<Speller>>>();
+    m_window.setSpelling(false, QStringLiteral("en_US"), Speller::installed(folders), folders, QString(), dictionaries);
+    NoteSpelling *spelling = m_window.spelling();
+    EXPECT_FALSE(spelling->isLoading());
+    QPlainTextEdit *edit = m_body->multilineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("teh recieve"));
+    QTest::keyClicks(m_shortText->normalEdit(), QStringLiteral("teh"));
+    EXPECT_FALSE(spelling->isCheckDue()) << "a check was scheduled with spelling off";
+    QApplication::processEvents();
+    // A check asked for anyway repaints neither field.
+    PaintCounter body, line;
+    edit->viewport()->installEventFilter(&body);
+    m_shortText->normalEdit()->installEventFilter(&line);
+    spelling->checkNow();
+    QApplication::processEvents();
+    EXPECT_EQ(body.paints, 0);
+    EXPECT_EQ(line.paints, 0);
+    EXPECT_FALSE(spelling->isLoading());
+    EXPECT_TRUE(dictionaries->isEmpty()) << "a dictionary was loaded with spelling off";
+
+    // Switched on, the dictionary loads and the words are marked.
+    m_window.setSpellingOn(true);
+    ASSERT_TRUE(spellingReady(spelling));
+    EXPECT_TRUE(dictionaries->contains(QStringLiteral("en_US")));
+    spelling->checkNow();
+    EXPECT_EQ(misspeltWords(spelling, edit), (QStringList{QStringLiteral("teh"), QStringLiteral("recieve")}));
+    EXPECT_EQ(spelling->lineMisspelt(), (QList<QPair<int, int>>{{0, 3}}));
+    // Off again: the marks go, once.
+    m_window.setSpellingOn(false);
+    EXPECT_TRUE(edit->extraSelections().isEmpty());
+    EXPECT_TRUE(spelling->lineMisspelt().isEmpty());
+}
+
 TEST_F(NoteWindowTest, TheShortTextIsCheckedToo)
 {
     const QStringList folders = Speller::defaultFolders();

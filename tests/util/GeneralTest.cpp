@@ -5,6 +5,7 @@
 #include "util/FileChecks.h"
 #include "util/Help.h"
 #include "util/HelpViewer.h"
+#include "util/LineEnds.h"
 #include "util/Messages.h"
 #include "util/Settings.h"
 #include "util/SystemText.h"
@@ -18,6 +19,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cerrno>
@@ -38,6 +41,48 @@ TEST(Val, LeadingNumberDecidesAnOption)
         SCOPED_TRACE(std::string("text \"") + c.text + '"');
         EXPECT_DOUBLE_EQ(val(QString::fromLatin1(c.text)), c.value);
     }
+}
+
+TEST(LineEnds, EachWayInOnePassAsTheEditorAndTheNotesFileKeepThem)
+{
+    const struct
+    {
+        const char *name;
+        QString text, lf, crLf;
+    } cases[] = {
+        {"empty", QString(), QString(), QString()},
+        {"no line end", QStringLiteral("one line"), QStringLiteral("one line"), QStringLiteral("one line")},
+        {"LF", QStringLiteral("a\nb\n"), QStringLiteral("a\nb\n"), QStringLiteral("a\r\nb\r\n")},
+        {"CR LF", QStringLiteral("a\r\nb"), QStringLiteral("a\nb"), QStringLiteral("a\r\nb")},
+        {"lone CR", QStringLiteral("a\rb\r"), QStringLiteral("a\nb\n"), QStringLiteral("a\rb\r")},
+        {"mixed, blank lines", QStringLiteral("\r\n\n\r\r\na"), QStringLiteral("\n\n\n\na"),
+         QStringLiteral("\r\n\r\n\r\r\na")},
+        {"CR CR LF", QStringLiteral("a\r\r\nb"), QStringLiteral("a\n\nb"), QStringLiteral("a\r\r\nb")},
+        {"beyond the basic plane", QStringLiteral("\U0001F600\n\u00e9\r"), QStringLiteral("\U0001F600\n\u00e9\n"),
+         QStringLiteral("\U0001F600\r\n\u00e9\r")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LineEnds::toLf(c.text), c.lf);
+        EXPECT_EQ(LineEnds::toCrLf(c.text), c.crLf);
+        // The round trip the editor makes: in as LF, out as CR LF.
+        EXPECT_EQ(LineEnds::toLf(LineEnds::toCrLf(c.lf)), c.lf);
+    }
+    // An editor's held text made plain off its thread says what its plain text says.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QString::fromUtf8("no-break\xc2\xa0space"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("line") + QChar(QChar::LineSeparator) + QStringLiteral("separated"));
+    cursor.insertBlock();
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("after an empty line\t"));
+    ASSERT_NE(document.toRawText(), document.toPlainText());
+    EXPECT_EQ(LineEnds::fromEditor(document.toRawText()), document.toPlainText());
+    // A text with nothing to convert is handed back, not copied.
+    const QString plain = QStringLiteral("nothing to do here");
+    EXPECT_EQ(LineEnds::toLf(plain).constData(), plain.constData());
+    EXPECT_EQ(LineEnds::toCrLf(plain).constData(), plain.constData());
 }
 
 TEST(Profile, RegistrySwitchUsesTheSettingsStoreAndLeavesTheFileAlone)

@@ -1,0 +1,71 @@
+// Line ends converted in one pass: QString::replace with a longer or shorter
+// text moves the rest of a big note once for every few line ends.
+#include "util/LineEnds.h"
+
+namespace LineEnds {
+
+QString toLf(const QString &text)
+{
+    const qsizetype firstCr = text.indexOf(u'\r');
+    if (firstCr < 0)
+        return text;
+    QString out(text.size(), Qt::Uninitialized);
+    const QChar *from = text.constData();
+    const QChar *const end = from + text.size();
+    QChar *to = out.data();
+    std::copy(from, from + firstCr, to);
+    to += firstCr;
+    from += firstCr;
+    while (from != end) {
+        const QChar c = *from++;
+        if (c == u'\r') {
+            *to++ = u'\n';
+            if (from != end && *from == u'\n')
+                ++from;
+        } else {
+            *to++ = c;
+        }
+    }
+    out.truncate(to - out.constData());
+    return out;
+}
+
+QString fromEditor(QString held)
+{
+    // The same characters a text document's plain text changes.
+    for (QChar &c : held) {
+        switch (c.unicode()) {
+        case 0xFDD0:  // a frame begins
+        case 0xFDD1:  // a frame ends
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator: c = u'\n'; break;
+        case QChar::Nbsp: c = u' '; break;
+        default: break;
+        }
+    }
+    return held;
+}
+
+QString toCrLf(const QString &text)
+{
+    const qsizetype lfs = text.count(u'\n');
+    if (lfs == 0)
+        return text;
+    QString out(text.size() + lfs, Qt::Uninitialized);
+    const QChar *from = text.constData();
+    const QChar *const end = from + text.size();
+    QChar *to = out.data();
+    QChar previous;
+    while (from != end) {
+        const QChar c = *from++;
+        if (c == u'\n' && previous != u'\r')
+            *to++ = u'\r';
+        *to++ = c;
+        previous = c;
+    }
+    // An LF that already had its CR took no room: the text is shorter than reserved.
+    out.truncate(to - out.constData());
+    return out;
+}
+
+}
