@@ -288,12 +288,13 @@ void MainWindow::initApplication()
     const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
     m_optionsFile = optionsFile;
 
+    // Read once for the whole start: the options and every text of the language catalogue.
+    const ProfileFile::Snapshot optionsRead(optionsFile);
     const QString options = QStringLiteral("Options");
     // Administrators may set their own password; without it the built-in one keeps older files opening.
-    const SettingsFile programOptions(optionsFile, false);
-    m_notes.configuredPassword = programOptions.read(options, QStringLiteral("DatabasePassword"));
-    const bool useStore = optionIsOn(programOptions.read(options, QStringLiteral("UseRegistry")));
-    const bool networkMode = optionIsOn(programOptions.read(options, QStringLiteral("NetworkMode")));
+    m_notes.configuredPassword = optionsRead.readString(options, QStringLiteral("DatabasePassword"), QString());
+    const bool useStore = optionIsOn(optionsRead.readString(options, QStringLiteral("UseRegistry"), QString()));
+    const bool networkMode = optionIsOn(optionsRead.readString(options, QStringLiteral("NetworkMode"), QString()));
 
     m_dataFolder = withSlash(getUserDataFolder()) + m_baseName;
     // Private to the user: other local users may neither read the notes nor hold their lock.
@@ -306,13 +307,14 @@ void MainWindow::initApplication()
     const QString settingsFile = networkMode || !ProfileFile::isWritable(optionsFile) ? userSettingsFile : optionsFile;
     m_services.setSettings(SettingsFile(settingsFile, useStore));
 
-    m_catalogue = std::make_unique<LanguageCatalogue>(optionsFile, settingsFile == optionsFile ? QString()
+    m_catalogue = std::make_unique<LanguageCatalogue>(optionsRead, settingsFile == optionsFile ? QString()
                                                                                               : userSettingsFile);
-    m_catalogue->setDataSource(optionsFile);
     m_catalogue->importEntries(this);
     applyToolkitLanguage();
     m_find->retranslate();
-    reportUnreadSettings(settingsFile == optionsFile ? QStringList{optionsFile} : QStringList{optionsFile, settingsFile});
+    reportUnreadSettings(settingsFile == optionsFile ? QList<ProfileFile::Snapshot>{optionsRead}
+                                                     : QList<ProfileFile::Snapshot>{optionsRead,
+                                                                                    ProfileFile::Snapshot(settingsFile)});
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
@@ -372,15 +374,15 @@ void MainWindow::initApplication()
     }
 }
 
-void MainWindow::reportUnreadSettings(const QStringList &files)
+void MainWindow::reportUnreadSettings(const QList<ProfileFile::Snapshot> &files)
 {
-    for (const QString &file : files) {
-        const CheckedFile::State state = ProfileFile::check(file);
+    for (const ProfileFile::Snapshot &read : files) {
+        const CheckedFile::State state = read.state();
         if (state == CheckedFile::State::Open || state == CheckedFile::State::Missing)
             continue;
-        const CheckedFile found(file, ProfileFile::kMostBytes);
+        const QString file = read.path();
         const QString why = notReadReason(
-            state, found.size(), found.error(),
+            state, read.size(), read.error(),
             m_services.text(146, QStringLiteral("its size, %1, is more than the %2 allowed")), ProfileFile::kMostBytes,
             [this](int number, const QString &english) { return m_services.text(number, english); });
         const QString text = m_services.text(149, QStringLiteral("The settings file %1 is not read: %2. Quillbox goes "

@@ -7,6 +7,7 @@
 #include "notesdb/NotesFileUsers.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteSpelling.h"
+#include "platform/core/ProfileFile.h"
 #include "util/ProgramServices.h"
 
 #include <QDateTime>
@@ -138,7 +139,7 @@ private:
     void placeOuterOnceFramed();
     void applyToolkitLanguage();
     // An options or settings file that is there but cannot be read as one is named once the wall shows.
-    void reportUnreadSettings(const QStringList &files);
+    void reportUnreadSettings(const QList<ProfileFile::Snapshot> &files);
     void applyStoredPlacement();
     void centerAtDesignedSize();
     // False when a changed note could be stored nowhere: Quillbox then stays open with it.

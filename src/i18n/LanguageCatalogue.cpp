@@ -115,8 +115,23 @@ LanguageCatalogue::LanguageCatalogue(const QString &defaultDataSource, const QSt
             folder += QLatin1Char('/');
         m_dataSource = folder + program.completeBaseName() + QStringLiteral(".INI");
     }
+    m_source = ProfileFile::Snapshot(m_dataSource);
     loadLanguageList();
     reloadResources();
+}
+
+LanguageCatalogue::LanguageCatalogue(const ProfileFile::Snapshot &dataSource, const QString &userSettingsFile)
+    : m_dataSource(dataSource.path()), m_source(dataSource), m_userSettingsFile(userSettingsFile)
+{
+    m_activeLanguageId = getDefaultLcid();
+    loadLanguageList();
+    reloadResources();
+}
+
+void LanguageCatalogue::setDataSource(const QString &filename)
+{
+    m_dataSource = filename;
+    m_source = ProfileFile::Snapshot(filename);
 }
 
 LanguageCatalogue::~LanguageCatalogue()
@@ -126,8 +141,8 @@ LanguageCatalogue::~LanguageCatalogue()
 
 QString LanguageCatalogue::readIniString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    // Always the file, whatever the settings switch says.
-    return readProfileString(section, key, defaultValue, m_dataSource, false);
+    // Always the file, whatever the settings switch says; as it was read, not read again for each key.
+    return m_source.readString(section, key, defaultValue);
 }
 
 void LanguageCatalogue::loadLanguageList()

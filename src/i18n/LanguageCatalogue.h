@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ProfileFile.h"
+
 #include <QHash>
 #include <QList>
 #include <QLocale>
@@ -22,13 +24,15 @@ public:
     // written (an installed program folder); it is asked first when it holds one.
     explicit LanguageCatalogue(const QString &defaultDataSource = QString(),
                               const QString &userSettingsFile = QString());
+    // The same from an options file already read: it is not read again.
+    explicit LanguageCatalogue(const ProfileFile::Snapshot &dataSource, const QString &userSettingsFile = QString());
     ~LanguageCatalogue();
     LanguageCatalogue(const LanguageCatalogue &) = delete;
     LanguageCatalogue &operator=(const LanguageCatalogue &) = delete;
 
     QString dataSource() const { return m_dataSource; }
-    // Only stores the path: later lookups and reloads use it.
-    void setDataSource(const QString &filename) { m_dataSource = filename; }
+    // Later lookups and reloads use this file, read once now.
+    void setDataSource(const QString &filename);
 
     QString activeLanguageId() const { return m_activeLanguageId; }
     // An unlisted ID is ignored; a change reloads the resources and every window's texts.
@@ -74,6 +78,7 @@ private:
     void addFormString(const QString &key, const QString &text);
 
     QString m_dataSource;
+    ProfileFile::Snapshot m_source;  // m_dataSource as read once: every lookup is served from it
     QString m_userSettingsFile;
     QString activeSetting() const;
     QString m_activeLanguageId;

@@ -61,10 +61,32 @@ TEST_F(ProfileFileTest, ReadsValuesAsOlderProgramsExpect)
         {"Missing", "UseRegistry", "<default>"},
         {"Other", "UseRegistry", "other section"},
     };
+    // A snapshot, read once, answers every key the same way.
+    const ProfileFile::Snapshot once(m_path);
+    EXPECT_EQ(once.state(), CheckedFile::State::Open);
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key + " gives " + c.expected);
         EXPECT_EQ(read(QString::fromLatin1(c.section), QString::fromLatin1(c.key)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(once.readString(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                  QStringLiteral("<default>")),
+                  QString::fromUtf8(c.expected));
     }
+}
+
+TEST_F(ProfileFileTest, ASnapshotIsOneReadingOfTheFile)
+{
+    TestEnvironment::writeFile(m_path, "[S]\nK=one\n");
+    const ProfileFile::Snapshot first(m_path);
+    // Not read again: what another program writes afterwards is for the next snapshot.
+    TestEnvironment::writeFile(m_path, "[S]\nK=two\n");
+    EXPECT_EQ(first.readString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("one"));
+    EXPECT_EQ(ProfileFile::Snapshot(m_path).readString(QStringLiteral("S"), QStringLiteral("K"), QString()),
+              QStringLiteral("two"));
+    EXPECT_EQ(first.readString(QStringLiteral("S"), QStringLiteral("K"), QString(), 3), QStringLiteral("on"));
+    const ProfileFile::Snapshot none(m_dir.filePath(QStringLiteral("none.INI")));
+    EXPECT_EQ(none.state(), CheckedFile::State::Missing);
+    EXPECT_EQ(none.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("<default>")),
+              QStringLiteral("<default>"));
 }
 
 TEST_F(ProfileFileTest, MissingFileGivesDefaultAndLongValuesAreCut)
@@ -185,6 +207,10 @@ TEST_F(ProfileFileTest, AFileThatIsNoSettingsFileIsNeitherReadNorReplaced)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ProfileFile::check(c.path), c.state);
+        EXPECT_EQ(ProfileFile::Snapshot(c.path).state(), c.state);
+        EXPECT_EQ(ProfileFile::Snapshot(c.path).readString(QStringLiteral("Options"), QStringLiteral("UseRegistry"),
+                                                           QStringLiteral("<default>")),
+                  QStringLiteral("<default>"));
         EXPECT_EQ(ProfileFile::readString(c.path, QStringLiteral("Options"), QStringLiteral("UseRegistry"),
                                           QStringLiteral("<default>")),
                   QStringLiteral("<default>"));

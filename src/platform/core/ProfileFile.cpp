@@ -249,6 +249,16 @@ bool allowed(const QByteArray &name, int mode)
 
 } // namespace
 
+namespace {
+QString cutToBuffer(QString value, int bufferSize)
+{
+    const int room = bufferSize > 0 ? bufferSize - 1 : 0;
+    if (value.size() > room)
+        value.truncate(room);
+    return value;
+}
+}
+
 QString ProfileFile::readString(const QString &path, const QString &section, const QString &key,
                                 const QString &defaultValue, int bufferSize)
 {
@@ -258,10 +268,44 @@ QString ProfileFile::readString(const QString &path, const QString &section, con
         if (k >= 0)
             result = valueOf(file->text[k]);
     }
-    const int room = bufferSize > 0 ? bufferSize - 1 : 0;
-    if (result.size() > room)
-        result.truncate(room);
-    return result;
+    return cutToBuffer(result, bufferSize);
+}
+
+struct ProfileFile::Snapshot::Parsed
+{
+    Lines lines;
+    KeyIndex index;
+};
+
+ProfileFile::Snapshot::Snapshot(const QString &path) : m_path(path)
+{
+    if (path.isEmpty())
+        return;
+    const CheckedFile::Contents read = CheckedFile::read(path, kMostBytes);
+    m_state = read.state;
+    m_size = read.size;
+    m_error = read.error;
+    if (!read.ok())
+        return;
+    auto parsed = std::make_shared<Parsed>();
+    parsed->lines = parse(read.bytes);
+    parsed->index = buildIndex(parsed->lines.text);
+    m_file = std::move(parsed);
+}
+
+QString ProfileFile::Snapshot::readString(const QString &section, const QString &key, const QString &defaultValue,
+                                          int bufferSize) const
+{
+    QString result = defaultValue;
+    if (m_file) {
+        const auto keys = m_file->index.constFind(section.toLower());
+        if (keys != m_file->index.constEnd()) {
+            const qsizetype k = keys->value(key.toLower(), -1);
+            if (k >= 0)
+                result = valueOf(m_file->lines.text[k]);
+        }
+    }
+    return cutToBuffer(result, bufferSize);
 }
 
 CheckedFile::State ProfileFile::check(const QString &path)

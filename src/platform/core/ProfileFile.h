@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Profile (INI) files with the behaviour older programs expect of them:
 // section and key names match ignoring case, the first match wins, blanks
 // around a value and one pair of enclosing quotes are removed, and a write
@@ -30,4 +32,31 @@ public:
     // the file could not be written.
     static bool writeString(const QString &path, const QString &section, const QString &key,
                             const QString &value);
+
+    // One reading of a file, parsed once: its keys are looked up as readString
+    // looks them up, without going back to the disk, so that a start's many
+    // reads of the options file cost one open and no stat each. Later changes
+    // of the file are not seen; a new snapshot sees them.
+    class Snapshot
+    {
+    public:
+        Snapshot() = default;
+        explicit Snapshot(const QString &path);
+        const QString &path() const { return m_path; }
+        // Open when it was read, else why not (Missing when there is none).
+        CheckedFile::State state() const { return m_state; }
+        // What was found: its size, and the errno of a failed open.
+        qint64 size() const { return m_size; }
+        int error() const { return m_error; }
+        QString readString(const QString &section, const QString &key, const QString &defaultValue,
+                           int bufferSize = 2048) const;
+
+    private:
+        struct Parsed;
+        QString m_path;
+        CheckedFile::State m_state = CheckedFile::State::Missing;
+        qint64 m_size = -1;
+        int m_error = 0;
+        std::shared_ptr<const Parsed> m_file;
+    };
 };
