@@ -320,7 +320,7 @@ void MainWindow::initApplication()
     m_databasePath.clear();
     // A team's notes server: named on the command line, or in the options file when no file is named there.
     const QString configuredServer =
-        programOptions.read(QStringLiteral("Configuration"), QStringLiteral("NotesServer")).trimmed();
+        optionsRead.readString(QStringLiteral("Configuration"), QStringLiteral("NotesServer"), QString()).trimmed();
     if (NotesDatabase::namesServer(commandLine)) {
         m_databasePath = commandLine;
     } else if (commandLine.isEmpty() && NotesDatabase::namesServer(configuredServer)) {
