@@ -241,7 +241,7 @@ QString NoteTextEdit::internalText() const
 
 QString NoteTextEdit::heldText() const
 {
-    return m_activeIsMulti ? m_txtMultiline->document()->toRawText() : m_txtNormal->text();
+    return m_activeIsMulti ? m_multilineEdit->document()->toRawText() : m_normalEdit->text();
 }
 
 QString NoteTextEdit::text() const
