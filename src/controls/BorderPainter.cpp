@@ -67,49 +67,6 @@ void BorderPainter::fillRectWithColor(Canvas &canvas, const Paint::Rect &rect, q
     canvas.fillRect(rect, Paint::Brush{SystemColors::translateColor(colour)});
 }
 
-void BorderPainter::drawFocusRectangle(Canvas &canvas, int left, int top, int right, int bottom) const
-{
-    canvas.drawFocusRect({left, top, right, bottom});
-}
-
-void BorderPainter::modifyBorder(QWidget *window, int appearance, int borderStyle) const
-{
-    auto *frame = qobject_cast<QFrame *>(window);
-    if (!frame)
-        return;
-    // Window border bits map to the frame shapes that look the same.
-    if (appearance == 0) {
-        frame->setFrameStyle(borderStyle == 0 ? QFrame::NoFrame : (QFrame::Box | QFrame::Plain));
-        frame->setLineWidth(1);
-        return;
-    }
-    switch (borderStyle) {
-    case 0: frame->setFrameStyle(QFrame::NoFrame); break;
-    case 1: frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken); break;
-    case 2: frame->setFrameStyle(QFrame::Panel | QFrame::Sunken); frame->setLineWidth(1); break;
-    case 3: frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised); break;
-    default: break;
-    }
-}
-
-void BorderPainter::drawCircle(Canvas &canvas, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
-                                  bool fillWithWindowBackground) const
-{
-    if (fillWithWindowBackground) {
-        Paint::PackedRgb fill = SystemColors::translateColor(SystemColors::kWindowBackground);
-        if (!enabled)
-            fill = adjustColor(fill, -80);
-        const Paint::Pen old = canvas.use(Paint::Pen{Paint::kSolidPen, 2, fill});
-        const int last = Twips::roundHalfEven((x2 - x1) / 2.0 + 3);
-        for (int i = 1; i <= last; i += 2)
-            canvas.drawEllipse(Twips::roundHalfEven(x1 + i), Twips::roundHalfEven(y1 + i), Twips::roundHalfEven(x2 - i), Twips::roundHalfEven(y2 - i));
-        canvas.use(old);
-    }
-    const Paint::Pen old = canvas.use(Paint::Pen{Paint::kSolidPen, 1, SystemColors::translateColor(colour)});
-    canvas.drawEllipse(Twips::roundHalfEven(x1), Twips::roundHalfEven(y1), Twips::roundHalfEven(x2), Twips::roundHalfEven(y2));
-    canvas.use(old);
-}
-
 void BorderPainter::drawRectangleClassicBorder(DrawingSurface &dest, int appearance, int left, int top, int right,
                                                   int bottom, bool enabled, bool fillBackground, qint64 &light,
                                                   qint64 &lightest, qint64 &dark, qint64 &darkest) const
@@ -273,11 +230,6 @@ int BorderPainter::drawTransparentPicture(Canvas &dest, int xDest, int yDest, in
         return 0;
     }
     return kInvalidPicture;
-}
-
-void BorderPainter::paintStandardPicture(Canvas &dest, int width, int height, const Canvas &source) const
-{
-    dest.copyRect(0, 0, width, height, &source, 0, 0, Paint::kCopySource);
 }
 
 int BorderPainter::drawStretchedPicture(Canvas &dest, int xDest, int yDest, int width, int height,

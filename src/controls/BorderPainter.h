@@ -28,9 +28,6 @@ public:
     Paint::PackedRgb adjustColor(qint64 colour, int amount) const;
     qint64 lightenColor(qint64 colour, int factor) const;
     qint64 darkenColor(qint64 colour, int factor) const;
-    void modifyBorder(QWidget *window, int appearance, int borderStyle) const;
-    void drawCircle(Canvas &canvas, float x1, float y1, float x2, float y2, bool enabled, qint64 colour,
-                    bool fillWithWindowBackground) const;
     void drawRectangleClassicBorder(DrawingSurface &destination, int appearance, int left, int top, int right, int bottom,
                                     bool enabled, bool fillBackground, qint64 &light, qint64 &lightest, qint64 &dark,
                                     qint64 &darkest) const;
@@ -41,13 +38,11 @@ public:
     // 1 the text colour, anything else the background colour.
     Paint::PackedRgb getColorValue(QWidget *window, int value) const;
     Paint::PackedRgb canvasColor(const Canvas &canvas, int value) const;
-    void drawFocusRectangle(Canvas &canvas, int left, int top, int right, int bottom) const;
     // The picture painters return 0, or 481 for a missing or unknown picture.
     int drawTransparentPicture(Canvas &dest, int xDest, int yDest, int width, int height,
                                const Picture &picture, int xSrc, int ySrc, qint64 maskColour) const;
     void drawTransparentCanvas(Canvas &dest, int xDest, int yDest, int width, int height, const Canvas &source,
                             int xSrc, int ySrc, qint64 maskColour) const;
-    void paintStandardPicture(Canvas &dest, int width, int height, const Canvas &source) const;
     int drawStretchedPicture(Canvas &dest, int xDest, int yDest, int width, int height, const Picture &picture,
                              int xSrc, int ySrc, int srcWidth, int srcHeight, qint64 maskColour) const;
 

@@ -33,7 +33,6 @@ DrawnPanel::DrawnPanel(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     resize(Twips::toPixelsX(kInitialWidth), Twips::toPixelsY(kInitialHeight));
-    detectContainerScale();
     m_initialising = false;
     fullRedraw();
 }
@@ -308,12 +307,6 @@ void DrawnPanel::updateClientRect()
 {
     m_clientRight = Twips::roundHalfEven(m_background.scaleWidth() / Twips::perPixelX());
     m_clientBottom = Twips::roundHalfEven(m_background.scaleHeight() / Twips::perPixelX());
-}
-
-void DrawnPanel::detectContainerScale()
-{
-    // Containers here are plain widgets without a scale of their own: coordinates are twips.
-    m_containerScale = false;
 }
 
 // ------------------------------------------------------------ size, show, focus

@@ -177,7 +177,6 @@ private:
     void applyTransparency();
     void copyBufferToControl();
     void updateClientRect();
-    void detectContainerScale();
     void mouseEvent(QMouseEvent *event, int kind);
     void accessKeyPressed() override;
 
@@ -193,7 +192,6 @@ private:
     bool m_afterDoubleClick = false;  // the release that ends a double-click clicks nothing
     bool m_resizing = false;
     bool m_initialising = false;
-    bool m_containerScale = false;
     int m_clientRight = 0;
     int m_clientBottom = 0;
     qint64 m_dark = 0, m_darkest = 0, m_light = 0, m_lightest = 0;

@@ -24,7 +24,6 @@
 void DrawnPanel::readProperties(const PropertyBag &bag)
 {
     readPropertyTable(*this, properties(), bag);
-    detectContainerScale();
     fullRedraw();
 }
 

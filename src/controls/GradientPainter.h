@@ -36,7 +36,6 @@ public:
     void setRepetitions(double repetitions);
     int gradientType() const { return m_type; }
     void setGradientType(int type) { m_type = type; }
-    int blendMode() const { return m_blend; }
     void setBlendMode(int mode) { m_blend = mode; }
 
     // Paints over the surface's client area; a bound of 0 keeps that edge.

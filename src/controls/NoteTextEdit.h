@@ -104,8 +104,6 @@ public:
     bool enabled() const { return isEnabled(); }
     void enable(bool enabled);
     bool hideSelection() const { return true; }
-    // The edit field in use, standing in for its window handle.
-    QWidget *hWnd() const { return activeEdit(); }
     bool dataChanged() const;
     void setDataChanged(bool changed);
     bool multiLine() const { return m_activeIsMulti; }

@@ -59,7 +59,6 @@ public:
 
     QStringList languageIDs() const { return m_languageIds; }
     QString languageName(const QString &id) const { return m_languageNames.value(id); }
-    QString languageMenu(const QString &id) const { return m_languageMenus.value(id); }
     // Texts applied while StoreFormStrings is on, by entry key.
     QString formString(const QString &key) const;
 

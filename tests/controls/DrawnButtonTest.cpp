@@ -2,9 +2,11 @@
 #include "controls/PropertyBag.h"
 #include "tests/controls/PropertyTableCheck.h"
 #include "tests/support/FixedPalette.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QTest>
 
 #include <functional>
@@ -232,6 +234,23 @@ TEST_F(Button, DoubleClickIsOneClick)
     // The next single click counts again.
     QTest::mouseClick(m_button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(m_events.count(QStringLiteral("Click")), 2);
+}
+
+// The one method a host calls for the control's credit: a message box naming the control, closed by the user.
+TEST_F(Button, AboutBoxShowsTheCreditUntilTheUserClosesIt)
+{
+    QString shown;
+    {
+        const ModalAnswer answer = whenModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            box->accept();
+        });
+        m_button->aboutBox();
+    }
+    EXPECT_EQ(shown, QApplication::applicationName() + QStringLiteral(" button control"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(Button, PropertiesKeepTheirOwnRules)

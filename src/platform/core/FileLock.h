@@ -24,7 +24,6 @@ public:
     // one (read-only media); an exclusive one is not.
     bool acquire(const QString &databasePath, Mode mode, int timeoutMs);
     void release();
-    bool isHeld() const { return m_held; }
 
     // True while some holder (another process, or another FileLock here) keeps
     // the database's lock file exclusively.

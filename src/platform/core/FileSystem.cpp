@@ -58,16 +58,6 @@ int makeDirectory(const QString &path, int permissionBits)
     return 0;
 }
 
-bool removeDirectory(const QString &path)
-{
-    return ::rmdir(QFile::encodeName(path).constData()) == 0;
-}
-
-bool isAccessError(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 namespace {
 bool allowed(const QString &name, int mode)
 {
@@ -164,11 +154,6 @@ bool syncFolder(const QString &path)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-int setPermissionBits(const QString &path, int permissionBits)
-{
-    return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(permissionBits)) == 0 ? 0 : errno;
 }
 
 int shareLike(const QString &path, const QString &reference)

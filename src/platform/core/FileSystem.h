@@ -18,10 +18,6 @@ double freeBytes(const QString &path);
 
 // mkdir; returns 0 or the errno of the failure.
 int makeDirectory(const QString &path);
-bool removeDirectory(const QString &path);
-
-// True for the errors that mean "access denied or write-protected medium".
-bool isAccessError(int error);
 
 // True when path is a folder that can be entered.
 bool folderExists(const QString &path);
@@ -43,8 +39,6 @@ int permissions(const QString &path);
 // Creates a new, empty file with exactly these permission bits; false when it
 // exists already or cannot be made.
 bool createFile(const QString &path, int permissionBits);
-// Sets exactly these permission bits; 0 or the errno.
-int setPermissionBits(const QString &path, int permissionBits);
 // Gives path the group of reference and, for a file, its read and write bits
 // (for a folder the same bits with the right to enter), so that whoever may
 // use reference may use path too. A group the user is not in is left as it

@@ -44,18 +44,6 @@ QByteArray encodeLocalText(const QString &text)
     return text.toUtf8();
 }
 
-QString decodeTextFile(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        return utf16.decode(bytes.mid(2));
-    }
-    return decodeLocalText(bytes);
-}
-
-
 namespace {
 // True when the bytes end inside a UTF-8 sequence: a whole-file decode calls that an error.
 bool endsInsideSequence(const QByteArray &tail)

@@ -11,19 +11,15 @@ QString decodeLocalText(const QByteArray &bytes);
 QString decodeWindows1252(const QByteArray &bytes);
 QByteArray encodeLocalText(const QString &text);
 
-// A text file's bytes: a byte-order mark (UTF-8, UTF-16 LE or BE) says how
-// they are encoded and is dropped; without one, UTF-8 when valid, else
-// Windows-1252.
-QString decodeTextFile(const QByteArray &bytes);
-
 }
 
 class QIODevice;
 
 namespace TextCodec {
-// Reads a text file piece by piece, decoded exactly as decodeTextFile decodes
-// it whole, so that a big file never lies in memory twice. Deciding between
-// UTF-8 and Windows-1252 reads the file once before the pieces come.
+// Reads a text file piece by piece, so that a big file never lies in memory
+// twice. A byte-order mark (UTF-8, UTF-16 LE or BE) says how the bytes are
+// encoded and is dropped; without one, UTF-8 when the whole file is valid UTF-8,
+// else Windows-1252. Deciding that reads the file once before the pieces come.
 class TextFileReader
 {
 public:

@@ -31,8 +31,6 @@ public:
     // Colour pixels as colour values; monochrome pixels as 0 (black) or 0xFFFFFF (white).
     Paint::PackedRgb pixel(int x, int y) const;
     void setPixel(int x, int y, Paint::PackedRgb colour);
-    bool bit(int x, int y) const;
-    void setBit(int x, int y, bool on);
 
     // The same in device pixels.
     Paint::PackedRgb devicePixel(int x, int y) const;

@@ -470,12 +470,6 @@ bool Canvas::drawTextAt(int x, int y, const QString &text)
     return true;
 }
 
-Paint::Point Canvas::textSize(const QString &text) const
-{
-    const QFontMetrics metrics(m_font);
-    return {metrics.horizontalAdvance(text), metrics.height()};
-}
-
 QString Canvas::pathEllipsis(const QString &text, const QFont &font, int width)
 {
     const QFontMetrics metrics(font);

@@ -41,7 +41,6 @@ public:
     Paint::PackedRgb setTextColor(Paint::PackedRgb colour);
     Paint::PackedRgb textColor() const { return m_textColor; }
     int setBackgroundMode(int mode);
-    int backgroundMode() const { return m_backgroundMode; }
     int setMappingMode(int mode);
     int mappingMode() const { return m_mappingMode; }
     // Device to logical points; the identity under kPixelMapping.
@@ -74,7 +73,6 @@ public:
     // a degree, counter-clockwise) turns it about the start point.
     bool drawTextAt(int x, int y, const QString &text);
     void setFontEscapement(int tenthsOfDegree) { m_escapement = tenthsOfDegree; }
-    Paint::Point textSize(const QString &text) const;
     int drawText(const QString &text, Paint::Rect *rect, unsigned format);
     // Keeps the last part of a path and puts "..." before it when the text is too wide.
     static QString pathEllipsis(const QString &text, const QFont &font, int width);

@@ -16,7 +16,6 @@ constexpr PackedRgb rgb(int r, int g, int b)
 constexpr int redOf(PackedRgb c) { return static_cast<int>(c & 0xFF); }
 constexpr int greenOf(PackedRgb c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int blueOf(PackedRgb c) { return static_cast<int>((c >> 16) & 0xFF); }
-constexpr bool isSystemColor(qint64 c) { return (static_cast<quint32>(c) & 0x80000000u) != 0; }
 
 // Raster operations
 inline constexpr quint32 kCopySource = 0x00CC0020;

@@ -57,11 +57,8 @@ public:
     double scaleWidth() const;
     double scaleHeight() const;
     // The coordinates of the printable area's top-left corner.
-    double scaleLeft() const { return fromTwipsX(m_originX); }
     void setScaleLeft(double value) { m_originX = toTwipsX(value); }
-    double scaleTop() const { return fromTwipsY(m_originY); }
     void setScaleTop(double value) { m_originY = toTwipsY(value); }
-    double currentX() const { return fromTwipsX(m_x); }
     void setCurrentX(double value) { m_x = toTwipsX(value); }
     double currentY() const { return fromTwipsY(m_y); }
     void setCurrentY(double value) { m_y = toTwipsY(value); }
