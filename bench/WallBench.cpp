@@ -230,7 +230,7 @@ void typeIntoA10MbNote(benchmark::State &state)
     NoteWindow window;
     window.setNote(bigNote());
     window.show();
-    QPlainTextEdit *body = window.txtInfoControl(1)->multilineEdit();
+    QPlainTextEdit *body = window.fieldEdit(1)->multilineEdit();
     body->setFocus();
     QTextCursor middle = body->textCursor();
     middle.setPosition(body->document()->characterCount() / 2);
@@ -275,7 +275,7 @@ void writeA10MbNote(benchmark::State &state)
     note.setNote(big);
     int generation = 0;
     for (auto _ : state) {
-        note.txtInfoControl(0)->setText(QString::number(++generation));
+        note.fieldEdit(0)->setText(QString::number(++generation));
         const NoteWrite w = window.notes().writeNote(note.currentNote(), base);
         if (w.status != NoteWrite::Written)
             state.SkipWithError("not written");
@@ -324,7 +324,7 @@ struct BigNoteSession
 void typeIntoA10MbNoteWithRecovery(benchmark::State &state)
 {
     BigNoteSession session;
-    QPlainTextEdit *body = session.window.noteWindow()->txtInfoControl(1)->multilineEdit();
+    QPlainTextEdit *body = session.window.noteWindow()->fieldEdit(1)->multilineEdit();
     body->setFocus();
     QTextCursor middle = body->textCursor();
     middle.setPosition(body->document()->characterCount() / 2);
@@ -351,7 +351,7 @@ double threadCpuMs()
 void recoveryCopyOfA10MbNote(benchmark::State &state)
 {
     BigNoteSession session;
-    NoteTextEdit *shortText = session.window.noteWindow()->txtInfoControl(0);
+    NoteTextEdit *shortText = session.window.noteWindow()->fieldEdit(0);
     double windowMs = 0, windowCpuMs = 0;
     int copies = 0;
     for (auto _ : state) {
@@ -387,7 +387,7 @@ void typeIntoA10MbNoteWithSpelling(benchmark::State &state)
         QApplication::processEvents();
     if (!window.spelling()->isReady())
         state.SkipWithError("no en_US dictionary");
-    QPlainTextEdit *body = window.txtInfoControl(1)->multilineEdit();
+    QPlainTextEdit *body = window.fieldEdit(1)->multilineEdit();
     body->setFocus();
     QTextCursor middle = body->textCursor();
     middle.setPosition(body->document()->characterCount() / 2);

@@ -238,17 +238,17 @@ namespace {
 // pass without a converted copy: a 10 MB note is compared in milliseconds.
 bool sameText(const QString &lf, const QString &crLf)
 {
-    const QChar *a = lf.constData(), *aEnd = a + lf.size();
-    const QChar *b = crLf.constData(), *bEnd = b + crLf.size();
-    while (a != aEnd && b != bEnd) {
-        if (*a == QLatin1Char('\n') && *b == QLatin1Char('\r') && b + 1 != bEnd && b[1] == QLatin1Char('\n'))
+    const QChar *a = lf.constData(), *endA = a + lf.size();
+    const QChar *b = crLf.constData(), *endB = b + crLf.size();
+    while (a != endA && b != endB) {
+        if (*a == QLatin1Char('\n') && *b == QLatin1Char('\r') && b + 1 != endB && b[1] == QLatin1Char('\n'))
             ++b;
         else if (*a != *b)
             return false;
         ++a;
         ++b;
     }
-    return a == aEnd && b == bEnd;
+    return a == endA && b == endB;
 }
 }
 

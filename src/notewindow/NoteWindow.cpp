@@ -111,8 +111,8 @@ void NoteWindow::buildMenus()
 
 void NoteWindow::refreshTexts()
 {
-    m_txtInfo[0]->normalEdit()->setAccessibleName(text(40, QStringLiteral("Short text")));
-    m_txtInfo[1]->multilineEdit()->setAccessibleName(text(130, QStringLiteral("Note")));
+    m_fieldEdits[0]->normalEdit()->setAccessibleName(text(40, QStringLiteral("Short text")));
+    m_fieldEdits[1]->multilineEdit()->setAccessibleName(text(130, QStringLiteral("Note")));
     // A menu shows one key of an item; an item with several names them all.
     for (QAction *a : m_actions) {
         const QList<QKeySequence> shortcuts = a->shortcuts();
@@ -185,11 +185,11 @@ void NoteWindow::buildTextControls()
                 markChanged();
         });
         ctl->activeEdit()->installEventFilter(this);
-        m_txtInfo[static_cast<size_t>(i)] = ctl;
+        m_fieldEdits[static_cast<size_t>(i)] = ctl;
     }
-    m_txtInfo[0]->setMaxLength(kShortTextLength);
-    m_spelling = new NoteSpelling(m_txtInfo[1]->multilineEdit());
-    m_spelling->addLineEdit(m_txtInfo[0]->normalEdit());
+    m_fieldEdits[0]->setMaxLength(kShortTextLength);
+    m_spelling = new NoteSpelling(m_fieldEdits[1]->multilineEdit());
+    m_spelling->addLineEdit(m_fieldEdits[0]->normalEdit());
     connect(m_spelling, &NoteSpelling::wordsNotUsed, this, [this](const QString &path, int state, qint64 size, int error) {
         const QString why = notReadReason(static_cast<CheckedFile::State>(state), size, error,
                                           text(146, QStringLiteral("its size, %1, is more than the %2 allowed")),
@@ -199,30 +199,30 @@ void NoteWindow::buildTextControls()
         qWarning("%s", qPrintable(notice));
         showNotice(notice);
     });
-    connect(m_txtInfo[0], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &) {
+    connect(m_fieldEdits[0], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &) {
         if (keyCode == KeyCode::kEnter || keyCode == KeyCode::kPageDown || keyCode == KeyCode::kDown) {
             keyCode = 0;
-            m_txtInfo[1]->activeEdit()->setFocus();
+            m_fieldEdits[1]->activeEdit()->setFocus();
         }
     });
-    connect(m_txtInfo[0], &NoteTextEdit::keyPress, this, [this](int &keyAscii) {
+    connect(m_fieldEdits[0], &NoteTextEdit::keyPress, this, [this](int &keyAscii) {
         if (keyAscii == '\r') {
             keyAscii = 0;
-            m_txtInfo[1]->activeEdit()->setFocus();
+            m_fieldEdits[1]->activeEdit()->setFocus();
         }
     });
-    connect(m_txtInfo[1], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &shift) {
-        if ((keyCode == KeyCode::kPageUp || keyCode == KeyCode::kUp) && shift == 0 && m_txtInfo[1]->selStart() == 0) {
+    connect(m_fieldEdits[1], &NoteTextEdit::keyDown, this, [this](int &keyCode, int &shift) {
+        if ((keyCode == KeyCode::kPageUp || keyCode == KeyCode::kUp) && shift == 0 && m_fieldEdits[1]->selStart() == 0) {
             keyCode = 0;
-            m_txtInfo[0]->activeEdit()->setFocus();
+            m_fieldEdits[0]->activeEdit()->setFocus();
         }
     });
     // The edit items follow the body's selection and the clipboard, not only the menu's opening,
     // so their shortcuts are right whenever they are pressed.
-    connect(m_txtInfo[1]->multilineEdit(), &QPlainTextEdit::selectionChanged, this, [this] { prepareEditMenu(); });
-    connect(m_txtInfo[1]->multilineEdit(), &QPlainTextEdit::textChanged, this, [this] { prepareEditMenu(); });
-    connect(m_txtInfo[0]->normalEdit(), &QLineEdit::selectionChanged, this, [this] { prepareEditMenu(); });
-    connect(m_txtInfo[0]->normalEdit(), &QLineEdit::textChanged, this, [this] { prepareEditMenu(); });
+    connect(m_fieldEdits[1]->multilineEdit(), &QPlainTextEdit::selectionChanged, this, [this] { prepareEditMenu(); });
+    connect(m_fieldEdits[1]->multilineEdit(), &QPlainTextEdit::textChanged, this, [this] { prepareEditMenu(); });
+    connect(m_fieldEdits[0]->normalEdit(), &QLineEdit::selectionChanged, this, [this] { prepareEditMenu(); });
+    connect(m_fieldEdits[0]->normalEdit(), &QLineEdit::textChanged, this, [this] { prepareEditMenu(); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { prepareEditMenu(); });
     prepareEditMenu();
@@ -263,7 +263,7 @@ void NoteWindow::setNote(const Note &note)
     applyLook(look);
     const QString texts[2] = {note.shortText, note.body};
     for (int i = 0; i < 2; ++i) {
-        NoteTextEdit *ctl = m_txtInfo.at(static_cast<size_t>(i));
+        NoteTextEdit *ctl = m_fieldEdits.at(static_cast<size_t>(i));
         ctl->setText(texts[i]);
         ctl->setDataChanged(false);
     }
@@ -286,8 +286,8 @@ Note NoteWindow::noteAsHeld() const
     Note note = currentLook();
     note.number = m_number;
     note.title = m_title;
-    note.shortText = m_txtInfo[0]->text().replace(QLatin1Char('\t'), QLatin1Char(' '));
-    note.body = m_txtInfo[1]->heldText();
+    note.shortText = m_fieldEdits[0]->text().replace(QLatin1Char('\t'), QLatin1Char(' '));
+    note.body = m_fieldEdits[1]->heldText();
     return note;
 }
 
@@ -302,15 +302,15 @@ Note NoteWindow::lookAndTexts(bool crLf) const
     note.number = m_number;
     note.title = m_title;
     // A tab never enters the short text, nor so the folder's tool-tip.
-    note.shortText = m_txtInfo[0]->text().replace(QLatin1Char('\t'), QLatin1Char(' '));
-    note.body = crLf ? m_txtInfo[1]->text() : m_txtInfo[1]->plainText();
+    note.shortText = m_fieldEdits[0]->text().replace(QLatin1Char('\t'), QLatin1Char(' '));
+    note.body = crLf ? m_fieldEdits[1]->text() : m_fieldEdits[1]->plainText();
     return note;
 }
 
 void NoteWindow::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
-    for (NoteTextEdit *ctl : m_txtInfo)
+    for (NoteTextEdit *ctl : m_fieldEdits)
         ctl->setLocked(readOnly);
     // What would change the note is off; reading, copying and printing stay.
     for (const NoteCommandRow &row : noteCommands())
@@ -337,8 +337,8 @@ void NoteWindow::layoutFields()
 {
     // The short text is as tall as its font needs; the body takes the rest below it.
     const QSize inner = centralWidget()->size();
-    NoteTextEdit *shortText = m_txtInfo[0];
-    NoteTextEdit *body = m_txtInfo[1];
+    NoteTextEdit *shortText = m_fieldEdits[0];
+    NoteTextEdit *body = m_fieldEdits[1];
     const int top = Twips::toPixelsY(kShortTop);
     const int height = std::max(Twips::toPixelsY(kShortHeight), shortText->normalEdit()->sizeHint().height());
     shortText->setGeometry(0, top, inner.width(), height);
@@ -349,7 +349,7 @@ void NoteWindow::layoutFields()
 bool NoteWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Undo and Redo in the body take back changes of the look too, in their order.
-    if (event->type() == QEvent::KeyPress && watched == m_txtInfo[1]->activeEdit() && !m_readOnly) {
+    if (event->type() == QEvent::KeyPress && watched == m_fieldEdits[1]->activeEdit() && !m_readOnly) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Undo)) {
             undo();
@@ -362,8 +362,8 @@ bool NoteWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::FocusIn) {
         // The Edit menu and the toolbar act on the field with the focus.
-        const bool body = watched == m_txtInfo[1]->activeEdit();
-        if (body || watched == m_txtInfo[0]->activeEdit()) {
+        const bool body = watched == m_fieldEdits[1]->activeEdit();
+        if (body || watched == m_fieldEdits[0]->activeEdit()) {
             m_editingShortText = !body;
             prepareEditMenu();
         }

@@ -76,7 +76,7 @@ public:
     void copyTextToClipboard();
 
     // The parts, for the main window and for tests.
-    NoteTextEdit *txtInfoControl(int index) const { return m_txtInfo.at(static_cast<size_t>(index)); }
+    NoteTextEdit *fieldEdit(int index) const { return m_fieldEdits.at(static_cast<size_t>(index)); }
     // The item of a command, its menu, and the toolbar's button that runs it (null: none).
     QAction *action(NoteCommand command) const { return m_actions.at(static_cast<size_t>(command)); }
     QMenu *menu(NoteMenu menu) const { return m_menus.at(static_cast<size_t>(menu)); }
@@ -215,7 +215,7 @@ private:
     QString m_lastTextFile;
     QString m_programFolder;
     QString m_dataFolder;
-    std::array<NoteTextEdit *, 2> m_txtInfo{};
+    std::array<NoteTextEdit *, 2> m_fieldEdits{};
     std::array<DrawnButton *, kNoteToolbarCount> m_toolbar{};
     std::array<QAction *, kNoteCommandCount> m_actions{};
     std::array<QMenu *, kNoteMenuCount> m_menus{};

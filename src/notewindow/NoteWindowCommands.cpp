@@ -125,7 +125,7 @@ bool NoteWindow::loadFile(const QString &filename, int /*PageNumber*/)
     const bool wasChanged = m_changed;
     bool loaded = false;
     if (QFileInfo(filename).size() < kLoadProgressFrom) {
-        loaded = m_txtInfo[1]->loadFile(filename, Note::kLargestBodyBytes);
+        loaded = m_fieldEdits[1]->loadFile(filename, Note::kLargestBodyBytes);
     } else {
         // A long load shows how far it is and can be cancelled. It runs in a
         // loop of its own under a dialog modal to the whole program: nothing
@@ -152,7 +152,7 @@ bool NoteWindow::loadFile(const QString &filename, int /*PageNumber*/)
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
             progress.show();
-            loaded = m_txtInfo[1]->loadFile(filename, Note::kLargestBodyBytes, [&](qint64 done, qint64 total) {
+            loaded = m_fieldEdits[1]->loadFile(filename, Note::kLargestBodyBytes, [&](qint64 done, qint64 total) {
                 // Once cancelled, the dialog is left closed.
                 if (!stopped)
                     progress.setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0);
@@ -188,7 +188,7 @@ bool NoteWindow::importFile(const QString &path)
 {
     if (!loadFile(path)) {
         // The body keeps what it had; the user learns which file and why.
-        const int error = m_txtInfo[1]->lastSystemError();
+        const int error = m_fieldEdits[1]->lastSystemError();
         if (error == ECANCELED)
             return false;  // the user's own choice: nothing to say
         if (error == EFBIG)
@@ -206,7 +206,7 @@ bool NoteWindow::importFile(const QString &path)
     }
     m_lastTextFile = path;
     // The loaded text is in the body: the caret goes there, and Undo takes the load back.
-    m_txtInfo[1]->activeEdit()->setFocus();
+    m_fieldEdits[1]->activeEdit()->setFocus();
     m_editingShortText = false;
     prepareEditMenu();
     return true;
@@ -239,7 +239,7 @@ void NoteWindow::saveTextAs()
         fileName += QStringLiteral(".txt");
     const QString path = withSlash(folder) + fileName;
     // Written as Linux programs expect text: LF line ends and one final newline.
-    QString content = m_txtInfo[1]->text();
+    QString content = m_fieldEdits[1]->text();
     content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!content.endsWith(QLatin1Char('\n')))
@@ -257,7 +257,7 @@ void NoteWindow::saveTextAs()
 
 void NoteWindow::printNote()
 {
-    QString title = m_txtInfo[0]->text().trimmed();
+    QString title = m_fieldEdits[0]->text().trimmed();
     if (title.isEmpty())
         title = m_title.trimmed();
     if (title.isEmpty())
@@ -282,7 +282,7 @@ void NoteWindow::printNote()
     }
     Printer printer(settings);
     printer.device()->setDocName(m_title.trimmed().isEmpty() ? title : m_title.trimmed());
-    if (m_txtInfo[1]->printText(printer, left, top, right, bottom, 567, title) && toFile)
+    if (m_fieldEdits[1]->printText(printer, left, top, right, bottom, 567, title) && toFile)
         m_messages->show(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
                         + settings.outputFile,
                     false);
@@ -309,7 +309,7 @@ void NoteWindow::applyTitleAndShortText(const Note &texts)
 {
     m_title = texts.title;
     showCaption();
-    m_txtInfo[0]->setText(texts.shortText);
+    m_fieldEdits[0]->setText(texts.shortText);
 }
 
 void NoteWindow::takeVersion(const Note &version)
@@ -318,7 +318,7 @@ void NoteWindow::takeVersion(const Note &version)
         return;
     LookStep step;
     step.before = lookAndTexts(true);
-    NoteTextEdit *body = m_txtInfo[1];
+    NoteTextEdit *body = m_fieldEdits[1];
     const bool sameBody = step.before.body == version.body;
     if (sameBody && step.before.title == version.title && step.before.shortText == version.shortText
         && step.before.sameLook(version))
@@ -353,7 +353,7 @@ void NoteWindow::printerSetup()
 
 Note NoteWindow::currentLook() const
 {
-    const NoteTextEdit *body = m_txtInfo[1];
+    const NoteTextEdit *body = m_fieldEdits[1];
     Note look;
     for (const NoteFields::Value &v : NoteFields::all()) {
         switch (v.look) {
@@ -390,7 +390,7 @@ Note NoteWindow::currentLook() const
 
 void NoteWindow::applyLook(const Note &look)
 {
-    for (NoteTextEdit *ctl : m_txtInfo) {
+    for (NoteTextEdit *ctl : m_fieldEdits) {
         QFont font = ctl->controlFont();
         std::optional<qint64> back, fore;
         for (const NoteFields::Value &v : NoteFields::all()) {
@@ -436,7 +436,7 @@ void NoteWindow::applyLook(const Note &look)
 
 int NoteWindow::bodyUndoSteps() const
 {
-    return m_txtInfo[1]->multiLine() ? m_txtInfo[1]->multilineEdit()->document()->availableUndoSteps() : 0;
+    return m_fieldEdits[1]->multiLine() ? m_fieldEdits[1]->multilineEdit()->document()->availableUndoSteps() : 0;
 }
 
 void NoteWindow::changeLook(const std::function<void()> &change)
@@ -453,20 +453,20 @@ void NoteWindow::changeLook(const std::function<void()> &change)
 
 bool NoteWindow::canUndo() const
 {
-    return !m_lookUndo.isEmpty() || (m_txtInfo[1]->multiLine() && m_txtInfo[1]->multilineEdit()->document()->isUndoAvailable());
+    return !m_lookUndo.isEmpty() || (m_fieldEdits[1]->multiLine() && m_fieldEdits[1]->multilineEdit()->document()->isUndoAvailable());
 }
 
 void NoteWindow::undo()
 {
     if (m_editingShortText) {
-        m_txtInfo[0]->undo();
+        m_fieldEdits[0]->undo();
         return;
     }
     // A change of the look made after the body's last step goes first.
     if (!m_lookUndo.isEmpty() && m_lookUndo.last().textSteps == bodyUndoSteps()) {
         const LookStep step = m_lookUndo.takeLast();
         if (step.withBodyStep)
-            m_txtInfo[1]->undo();
+            m_fieldEdits[1]->undo();
         applyLook(step.before);
         if (step.withTexts)
             applyTitleAndShortText(step.before);
@@ -474,13 +474,13 @@ void NoteWindow::undo()
         markChanged();
         return;
     }
-    m_txtInfo[1]->undo();
+    m_fieldEdits[1]->undo();
 }
 
 NoteTextEdit *NoteWindow::editedField() const
 {
     // The Edit menu and the toolbar act where the user edits: the short text or the body.
-    return m_txtInfo[m_editingShortText ? 0 : 1];
+    return m_fieldEdits[m_editingShortText ? 0 : 1];
 }
 
 void NoteWindow::cut()
@@ -508,14 +508,14 @@ void NoteWindow::deleteSelection()
 void NoteWindow::redo()
 {
     if (m_editingShortText) {
-        m_txtInfo[0]->normalEdit()->redo();
+        m_fieldEdits[0]->normalEdit()->redo();
         return;
     }
     if (!m_lookRedo.isEmpty()
         && (m_lookRedo.last().withBodyStep ? m_lookRedo.last().textStepsBefore : m_lookRedo.last().textSteps) == bodyUndoSteps()) {
         const LookStep step = m_lookRedo.takeLast();
         if (step.withBodyStep)
-            m_txtInfo[1]->multilineEdit()->redo();
+            m_fieldEdits[1]->multilineEdit()->redo();
         applyLook(step.after);
         if (step.withTexts)
             applyTitleAndShortText(step.after);
@@ -523,8 +523,8 @@ void NoteWindow::redo()
         markChanged();
         return;
     }
-    if (m_txtInfo[1]->multiLine())
-        m_txtInfo[1]->multilineEdit()->redo();
+    if (m_fieldEdits[1]->multiLine())
+        m_fieldEdits[1]->multilineEdit()->redo();
 }
 
 void NoteWindow::findNext()
@@ -542,7 +542,7 @@ void NoteWindow::findMatch(bool backwards)
     if (m_searchWords.isEmpty())
         return;
     // The body first; a note whose words stand only in its short text shows them there.
-    for (NoteTextEdit *ctl : {m_txtInfo[1], m_txtInfo[0]}) {
+    for (NoteTextEdit *ctl : {m_fieldEdits[1], m_fieldEdits[0]}) {
         // Text and selection both count a line end as CR LF.
         const QString text = ctl->text();
         const int selStart = ctl->selStart();
@@ -568,7 +568,7 @@ void NoteWindow::selectAll()
 
 void NoteWindow::chooseFont()
 {
-    const NoteTextEdit *body = m_txtInfo[1];
+    const NoteTextEdit *body = m_fieldEdits[1];
     QString name = body->fontName();
     float size = body->fontSize();
     bool bold = body->fontBold(), italic = body->fontItalic(), underline = body->fontUnderline(),
@@ -581,7 +581,7 @@ void NoteWindow::chooseFont()
         return;
     setBusyPointer(true);
     changeLook([&] {
-        for (NoteTextEdit *ctl : m_txtInfo) {
+        for (NoteTextEdit *ctl : m_fieldEdits) {
             QFont font = ctl->controlFont();
             font.setFamilies({name});
             font.setPointSizeF(size);
@@ -601,7 +601,7 @@ void NoteWindow::chooseFont()
 void NoteWindow::toggleBold()
 {
     changeLook([this] {
-        for (NoteTextEdit *ctl : m_txtInfo)
+        for (NoteTextEdit *ctl : m_fieldEdits)
             ctl->setFontBold(!ctl->fontBold());
     });
 }
@@ -609,7 +609,7 @@ void NoteWindow::toggleBold()
 void NoteWindow::toggleItalic()
 {
     changeLook([this] {
-        for (NoteTextEdit *ctl : m_txtInfo)
+        for (NoteTextEdit *ctl : m_fieldEdits)
             ctl->setFontItalic(!ctl->fontItalic());
     });
 }
@@ -617,7 +617,7 @@ void NoteWindow::toggleItalic()
 void NoteWindow::toggleUnderline()
 {
     changeLook([this] {
-        for (NoteTextEdit *ctl : m_txtInfo)
+        for (NoteTextEdit *ctl : m_fieldEdits)
             ctl->setFontUnderline(!ctl->fontUnderline());
     });
 }
@@ -625,14 +625,14 @@ void NoteWindow::toggleUnderline()
 void NoteWindow::toggleStrikethru()
 {
     changeLook([this] {
-        for (NoteTextEdit *ctl : m_txtInfo)
+        for (NoteTextEdit *ctl : m_fieldEdits)
             ctl->setFontStrikethru(!ctl->fontStrikethru());
     });
 }
 
 void NoteWindow::chooseColour(qint64 (NoteTextEdit::*colourOf)() const, void (NoteTextEdit::*setColour)(qint64))
 {
-    const NoteTextEdit *shown = m_txtInfo[1];
+    const NoteTextEdit *shown = m_fieldEdits[1];
     qint64 colour = (shown->*colourOf)();
     // Titled as the item that asked for it, in the note window's language.
     const QAction *item = action(colourOf == &NoteTextEdit::backColor ? NoteCommand::BackColour : NoteCommand::TextColour);
@@ -643,7 +643,7 @@ void NoteWindow::chooseColour(qint64 (NoteTextEdit::*colourOf)() const, void (No
     if (!showColorDialog(this, colour, title) || colour == SystemColors::translateColor((shown->*colourOf)()))
         return;
     changeLook([&] {
-        for (NoteTextEdit *ctl : m_txtInfo)
+        for (NoteTextEdit *ctl : m_fieldEdits)
             (ctl->*setColour)(colour);
     });
 }
@@ -661,8 +661,8 @@ void NoteWindow::chooseTextColor()
 void NoteWindow::setWrapLines(bool wrap)
 {
     m_wrapLines = wrap;
-    if (m_txtInfo[1]->multiLine())
-        m_txtInfo[1]->multilineEdit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    if (m_fieldEdits[1]->multiLine())
+        m_fieldEdits[1]->multilineEdit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     action(NoteCommand::WrapLines)->setChecked(wrap);
 }
 
@@ -738,13 +738,13 @@ void NoteWindow::prepareEditMenu()
     int selected = 0, length = 0;
     bool undo = false, redo = false;
     if (m_editingShortText) {
-        const QLineEdit *line = m_txtInfo[0]->normalEdit();
+        const QLineEdit *line = m_fieldEdits[0]->normalEdit();
         selected = static_cast<int>(line->selectedText().size());
         length = static_cast<int>(line->text().size());
         undo = line->isUndoAvailable();
         redo = line->isRedoAvailable();
     } else {
-        const QPlainTextEdit *bodyEdit = m_txtInfo[1]->multilineEdit();
+        const QPlainTextEdit *bodyEdit = m_fieldEdits[1]->multilineEdit();
         const QTextCursor cursor = bodyEdit->textCursor();
         selected = cursor.selectionEnd() - cursor.selectionStart();
         length = bodyEdit->document()->characterCount() - 1;
@@ -773,7 +773,7 @@ void NoteWindow::prepareMenu(NoteMenu menu)
         prepareEditMenu();
         break;
     case NoteMenu::Format: {
-        const NoteTextEdit *body = m_txtInfo[1];
+        const NoteTextEdit *body = m_fieldEdits[1];
         for (const NoteCommandRow &row : noteCommands())
             if (row.menu == NoteMenu::Format && row.has(kChangesNote))
                 action(row.command)->setEnabled(!m_readOnly);

@@ -47,7 +47,7 @@ QString editAs(const QString &path, int number, const char *user, const char *fi
 TEST_F(NoteSessionFlow, ClickWhileTheFileCannotBeReadKeepsTheNoteShown)
 {
     m_window->folderClick(2);
-    note().txtInfoControl(1)->setText(QStringLiteral("typed into three"));
+    note().fieldEdit(1)->setText(QStringLiteral("typed into three"));
     m_engine.setLockTimeout(100);
     {
         // Another user writes for longer than a read waits.
@@ -112,7 +112,7 @@ TEST_F(NoteSessionFlow, AnotherUsersChangeIsNeverOverwrittenSilently)
         SCOPED_TRACE(c.name);
         ++number;
         m_window->folderClick(number - 1);
-        note().txtInfoControl(1)->setText(QStringLiteral("alice's words"));
+        note().fieldEdit(1)->setText(QStringLiteral("alice's words"));
         ASSERT_EQ(editAs(m_database, number, "bob", "body", QStringLiteral("bob's words")), QStringLiteral("written"));
         m_choice = c.choice;
         m_messages.clear();
@@ -205,7 +205,7 @@ TEST_F(NoteSessionFlow, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
             if (field == QLatin1String("title"))
                 retitle(note(), text);
             else
-                note().txtInfoControl(field == QLatin1String("short") ? 0 : 1)->setText(text);
+                note().fieldEdit(field == QLatin1String("short") ? 0 : 1)->setText(text);
         }
         ASSERT_EQ(editAs(m_database, number, "bob", c.bob), QStringLiteral("written"));
         m_choice = c.choice;
@@ -252,7 +252,7 @@ void plant(const QString &path, int number, const char *assignments, const QStri
 // Types at the start of the body, through its editor.
 void typeIntoBody(NoteWindow &window, const QString &typed)
 {
-    QWidget *body = window.txtInfoControl(1)->activeEdit();
+    QWidget *body = window.fieldEdit(1)->activeEdit();
     body->setFocus();
     QTest::keyClicks(body, typed);
 }
@@ -407,7 +407,7 @@ TEST_F(NoteSessionFlow, TerminationWhileTheConflictQuestionIsOpenEndsWithTheText
 TEST_F(NoteSessionFlow, ClosingWhileAnotherProcessHoldsTheFileKeepsTheWindowOpenWithTheChanges)
 {
     m_window->folderClick(11);
-    note().txtInfoControl(1)->setText(QStringLiteral("typed while the file is held"));
+    note().fieldEdit(1)->setText(QStringLiteral("typed while the file is held"));
     m_engine.setLockTimeout(100);
     {
         HeldLock other(m_database, false);
@@ -431,7 +431,7 @@ TEST_F(NoteSessionFlow, ClosingWhileAnotherProcessHoldsTheFileKeepsTheWindowOpen
 TEST_F(NoteSessionFlow, OnlyTheShortTextChangedHereKeepsTheBodyRewrittenThere)
 {
     m_window->folderClick(7);
-    note().txtInfoControl(0)->setText(QStringLiteral("alice's tip"));
+    note().fieldEdit(0)->setText(QStringLiteral("alice's tip"));
     ASSERT_EQ(editAs(m_database, 8, "bob", "body", QStringLiteral("bob's new body")), QStringLiteral("written"));
     m_messages.clear();
     note().close();
@@ -488,7 +488,7 @@ void unblockDataFolder()
 TEST_F(NoteSessionFlow, QuitWithANoteThatCanBeStoredNowhereStaysOpen)
 {
     m_window->folderClick(1);
-    note().txtInfoControl(1)->setText(QStringLiteral("keep me"));
+    note().fieldEdit(1)->setText(QStringLiteral("keep me"));
     m_engine.setLockTimeout(100);
     HeldLock other(m_database, false);
     ASSERT_TRUE(other.isLocked());
@@ -513,7 +513,7 @@ TEST_F(NoteSessionFlow, TerminationRescuesANoteStoredNowhereIntoTheTemporaryFold
     const Finally restoreTmp([oldTmp] { qputenv("TMPDIR", oldTmp); });
     qputenv("TMPDIR", temp.path().toUtf8());
     m_window->folderClick(1);
-    note().txtInfoControl(1)->setText(QStringLiteral("rescue me"));
+    note().fieldEdit(1)->setText(QStringLiteral("rescue me"));
     m_engine.setLockTimeout(100);
     HeldLock other(m_database, false);
     ASSERT_TRUE(other.isLocked());
@@ -562,7 +562,7 @@ TEST_F(NoteSessionFlow, TerminationUnderEveryDialogOfTheNoteWindowClosesTheOrdin
         QObject::connect(&termination, &TerminationSignals::terminationRequested, m_window.get(),
                          &MainWindow::requestTermination);
         m_window->folderClick(number - 1);
-        note().txtInfoControl(1)->setText(QStringLiteral("written under ") + QString::fromLatin1(c.name));
+        note().fieldEdit(1)->setText(QStringLiteral("written under ") + QString::fromLatin1(c.name));
         bool sawDialog = false;
         const ModalAnswer answer = whenModal([&](QWidget *) {
             sawDialog = true;

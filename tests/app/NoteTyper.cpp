@@ -47,7 +47,7 @@ int steady(MainWindow &window, int number, const char *logPath)
     NoteWindow *note = window.noteWindow();
     if (!note)
         return 1;
-    QWidget *body = note->txtInfoControl(1)->activeEdit();
+    QWidget *body = note->fieldEdit(1)->activeEdit();
     body->setFocus();
     QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
     const int log = ::open(logPath, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
     NoteWindow *note = window.noteWindow();
     if (!note)
         return 1;
-    QWidget *body = note->txtInfoControl(1)->activeEdit();
+    QWidget *body = note->fieldEdit(1)->activeEdit();
     body->setFocus();
     QTest::keyClicks(body, QString::fromLocal8Bit(argv[4]));
     // "copied" once the copy is written; it comes within seconds.

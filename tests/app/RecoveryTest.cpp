@@ -211,7 +211,7 @@ TEST_F(Recovery, DiscardAsksOnceMoreAndDamagedCopiesAreMovedAsideAndNamed)
 TEST_F(Recovery, CopiesComeWhileTypingGoesOnGoWhenWrittenOrUndoneAndAFullDiskIsSaid)
 {
     m_window->folderClick(8);
-    NoteTextEdit *body = note().txtInfoControl(1);
+    NoteTextEdit *body = note().fieldEdit(1);
     QWidget *edit = body->activeEdit();
     edit->setFocus();
     const QDir folder(recoveryFolder());
@@ -300,7 +300,7 @@ TEST_F(Recovery, ANoteOpenedWhileItsCopyWaitsShowsTheRecoveredTextAndItsNextCopy
     EXPECT_EQ(note().currentNote().body, QStringLiteral("recovered words"));
     EXPECT_TRUE(note().dataHasChanged());
     // Typed on: the copy that replaces the waiting one holds both.
-    QWidget *edit = note().txtInfoControl(1)->activeEdit();
+    QWidget *edit = note().fieldEdit(1)->activeEdit();
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(edit, QStringLiteral(" and more"));
@@ -430,7 +430,7 @@ TEST_P(RecoveryFolders, AreNotUsedAndAreNamed)
     }
     // The copies go to a folder of this user alone.
     m_window->folderClick(2);
-    note().txtInfoControl(1)->setText(QStringLiteral("typed"));
+    note().fieldEdit(1)->setText(QStringLiteral("typed"));
     m_window->session()->copyForRecovery();
     m_window->recovery()->flush();
     EXPECT_EQ(privateFolderState(recoveryFolder()), FolderState::Usable);
@@ -516,7 +516,7 @@ TEST_F(Recovery, APlainFileWhereTheCopiesGoIsMovedAsideAndSaidSo)
     m_messages.clear();
     startAgain();
     m_window->folderClick(2);
-    note().txtInfoControl(1)->setText(QStringLiteral("typed"));
+    note().fieldEdit(1)->setText(QStringLiteral("typed"));
     m_window->session()->copyForRecovery();
     m_window->recovery()->flush();
     EXPECT_EQ(copiesIn(recoveryFolder()).size(), 1);

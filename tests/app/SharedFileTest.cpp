@@ -127,7 +127,7 @@ TEST_F(SharedFile, HalfWrittenAndFutureBackupsDoNotStopTheDailyOne)
     EXPECT_EQ(backups.clearLeftovers(), 1);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden), QStringList());
     m_window->folderClick(0);
-    note().txtInfoControl(1)->setText(QStringLiteral("first edit of the day"));
+    note().fieldEdit(1)->setText(QStringLiteral("first edit of the day"));
     note().close();
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/quillbox-2027-03-04-070000.MDB")));
     EXPECT_FALSE(backups.due(today));
@@ -290,7 +290,7 @@ TEST_F(SharedFile, MenuBackupsAndRestoresWithANoteOpenLeaveTheNoteWhole)
     for (int n = 10; n <= 13; ++n)
         put(n, QStringLiteral("big %1").arg(n), big);
     m_window->folderClick(0);
-    note().txtInfoControl(1)->setText(QStringLiteral("typed, not yet written"));
+    note().fieldEdit(1)->setText(QStringLiteral("typed, not yet written"));
     const auto fromMenu = [&](Qt::Key accessKey) {
         m_window->showWallMenu(m_window->mapToGlobal(QPoint(20, 20)));
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -341,7 +341,7 @@ TEST_F(SharedFile, ATerminationDuringABackupEndsItAndWritesTheNote)
     for (int n = 10; n <= 13; ++n)
         put(n, QStringLiteral("big %1").arg(n), big);
     m_window->folderClick(0);
-    note().txtInfoControl(1)->setText(QStringLiteral("typed before the signal"));
+    note().fieldEdit(1)->setText(QStringLiteral("typed before the signal"));
     bool ended = false, sawBackup = false;
     QObject::connect(m_window.get(), &MainWindow::terminationDone, [&] { ended = true; });
     // The signal comes while the copy runs, as SIGTERM would.
@@ -373,7 +373,7 @@ TEST_F(SharedFile, ASecondStartNamingAnotherNotesFileOffersToSwitch)
     const QString other = m_programDir.filePath(QStringLiteral("other.MDB"));
     m_window->notes().createDatabase(other);
     m_window->folderClick(0);
-    note().txtInfoControl(1)->setText(QStringLiteral("written before the switch"));
+    note().fieldEdit(1)->setText(QStringLiteral("written before the switch"));
     // A second start, by the same user on the same data folder, naming the other file.
     QProcess second;
     second.start(QStringLiteral(QUILLBOX_BINARY), {other});

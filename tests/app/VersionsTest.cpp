@@ -110,7 +110,7 @@ TEST_F(Versions, EarlierVersionsListsANoteFromThreeBackupsAndTakesOneBack)
     EXPECT_EQ(note().currentNote().body, QStringLiteral("monday"));
     // Reading them left nothing beside the backups.
     EXPECT_TRUE(QDir(m_window->noteBackups().folder()).entryList({QStringLiteral("*.LDB"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden).isEmpty());
-    NoteTextEdit *body = note().txtInfoControl(1);
+    NoteTextEdit *body = note().fieldEdit(1);
     QTest::keyClick(body->activeEdit(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(note().currentNote().body, QStringLiteral("thursday"));
     QTest::keyClick(body->activeEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -152,7 +152,7 @@ TEST_F(Versions, ARestoreByAnotherUserIsToldAtTheNextStartAndHerTextComesBack)
     ASSERT_TRUE(QFileInfo::exists(bobsBackup)) << bobsBackup.toStdString();
     // Alice types into note 10; carol changes note 11 after the backup too.
     m_window->folderClick(9);
-    note().txtInfoControl(1)->setText(QStringLiteral("Alice's afternoon of work"));
+    note().fieldEdit(1)->setText(QStringLiteral("Alice's afternoon of work"));
     ASSERT_TRUE(note().close());
     put(11, QStringLiteral("carol"), QStringLiteral("carol's second"));
     m_window->close();

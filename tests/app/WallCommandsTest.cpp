@@ -106,7 +106,7 @@ TEST_F(Commands, EnterOpensTheMatchWithTheWordSelectedAndF3WalksOn)
     QTest::keyClick(findLine(), Qt::Key_Up);  // back to the first
     QTest::keyClick(findLine(), Qt::Key_Return);
     ASSERT_NE(m_window->noteWindow(), nullptr);
-    NoteTextEdit *body = note().txtInfoControl(1);
+    NoteTextEdit *body = note().fieldEdit(1);
     EXPECT_EQ(note().noteNumber(), 6);
     EXPECT_EQ(body->selText(), QStringLiteral("Soup"));
     EXPECT_EQ(body->selStart(), 0);
@@ -229,12 +229,12 @@ TEST_F(Commands, FirstWriteOfTheDayMakesABackupUnlessTurnedOff)
     m_window->services().clock().fix(QDateTime(QDate(2027, 4, 5), QTime(9, 0)));
     EXPECT_TRUE(backups.due(m_window->services().clock().now()));
     m_window->folderClick(0);
-    note().txtInfoControl(1)->setText(QStringLiteral("first edit of the day"));
+    note().fieldEdit(1)->setText(QStringLiteral("first edit of the day"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
     EXPECT_FALSE(backups.due(m_window->services().clock().now()));
     m_window->folderClick(1);
-    note().txtInfoControl(1)->setText(QStringLiteral("second edit"));
+    note().fieldEdit(1)->setText(QStringLiteral("second edit"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
     // The next day's first write makes the next one; with Backups=0 none is made.
@@ -243,7 +243,7 @@ TEST_F(Commands, FirstWriteOfTheDayMakesABackupUnlessTurnedOff)
     backups.keep = 0;
     EXPECT_FALSE(backups.due(m_window->services().clock().now()));
     m_window->folderClick(2);
-    note().txtInfoControl(1)->setText(QStringLiteral("no backup today"));
+    note().fieldEdit(1)->setText(QStringLiteral("no backup today"));
     note().close();
     EXPECT_EQ(backupFiles(backups.folder()).size(), 1);
     m_window->services().clock().fix(QDateTime());
@@ -257,7 +257,7 @@ TEST_F(Commands, RestoreBringsABackupBackAndKeepsTheNotesAsTheyWere)
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &made));
     put(4, QStringLiteral("After"), QString(), QStringLiteral("new text"));
     m_window->folderClick(4);  // a note open with an edit: written before the restore
-    note().txtInfoControl(1)->setText(QStringLiteral("typed before the restore"));
+    note().fieldEdit(1)->setText(QStringLiteral("typed before the restore"));
     m_window->services().clock().fix(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
     ASSERT_TRUE(m_window->restoreBackup(made));
     EXPECT_EQ(stored(4).body, QStringLiteral("old text"));
@@ -445,12 +445,12 @@ TEST_F(Commands, TheNumberOfBackupsToKeepIsReadAndAnOddOneIsNamedTruly)
 TEST_F(Commands, QuitFromTheNoteWindowEndsQuillboxAndWritesTheNote)
 {
     m_window->folderClick(2);
-    note().txtInfoControl(1)->setText(QStringLiteral("written at quitting"));
+    note().fieldEdit(1)->setText(QStringLiteral("written at quitting"));
     // Wrap Lines turned off is kept for the next note window.
     note().toggleWrapLines();
     note().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&note()));
-    QTest::keyClick(note().txtInfoControl(1)->activeEdit(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(note().fieldEdit(1)->activeEdit(), Qt::Key_Q, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(stored(3).body, QStringLiteral("written at quitting"));

@@ -90,7 +90,7 @@ TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
     ASSERT_EQ(note().cursorId(), QStringLiteral("3"));
     EXPECT_EQ(note().title(), QStringLiteral("No. 3"));
     EXPECT_EQ(m_window->activeFolder(), 2);
-    note().txtInfoControl(0)->setText(QStringLiteral("milk, bread"));
+    note().fieldEdit(0)->setText(QStringLiteral("milk, bread"));
     const ModalAnswer answer = whenModal([](QWidget *modal) {
         qobject_cast<QInputDialog *>(modal)->setTextValue(QStringLiteral("Groceries"));
         qobject_cast<QDialog *>(modal)->accept();
@@ -110,7 +110,7 @@ TEST_F(Wall, ClickWritesThePreviousNoteOntoItsOwnFolder)
 TEST_F(Wall, ClickOnTheShownNoteWithChangesKeepsThem)
 {
     m_window->folderClick(7);
-    note().txtInfoControl(1)->setText(QStringLiteral("not saved yet"));
+    note().fieldEdit(1)->setText(QStringLiteral("not saved yet"));
     m_window->folderClick(7);
     EXPECT_EQ(note().currentNote().body, QStringLiteral("not saved yet"));
     EXPECT_TRUE(note().dataHasChanged());
@@ -334,8 +334,8 @@ TEST_F(Wall, NoteWindowEditsLandInTheRecord)
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->windowTitle(), QStringLiteral("No. 10"));
-    note->txtInfoControl(0)->setText(QStringLiteral("tip"));
-    note->txtInfoControl(1)->setText(QStringLiteral("body"));
+    note->fieldEdit(0)->setText(QStringLiteral("tip"));
+    note->fieldEdit(1)->setText(QStringLiteral("body"));
     note->toggleBold();
     note->toggleUnderline();
     QTimer::singleShot(50, [] {
@@ -370,7 +370,7 @@ TEST_F(Wall, NoteWindowEditsLandInTheRecord)
 TEST_F(Wall, ShutDownKeepsANoteTheFileWillNotTake)
 {
     m_window->folderClick(1);
-    m_window->noteWindow()->txtInfoControl(1)->setText(QStringLiteral("keep me"));
+    m_window->noteWindow()->fieldEdit(1)->setText(QStringLiteral("keep me"));
     // Another process holds the notes file for longer than a write waits.
     m_engine.setLockTimeout(100);
     HeldLock other(m_database, false);

@@ -208,7 +208,7 @@ TEST_F(NoteWindowTest, TheFontDialogOpensOnTheNotesFaceAndOkAloneChangesNothing)
         dialog->accept();
     });
     m_window.chooseFont();
-    EXPECT_EQ(family, QFontInfo(m_window.txtInfoControl(1)->controlFont()).family());
+    EXPECT_EQ(family, QFontInfo(m_window.fieldEdit(1)->controlFont()).family());
     EXPECT_EQ(style, QStringLiteral("bold"));
     EXPECT_FALSE(m_window.dataHasChanged());
     EXPECT_TRUE(m_window.currentNote().bold);

@@ -205,7 +205,7 @@ TEST(WordList, OneThatIsNoFileOrTooLargeIsNotReadAndTheWindowSaysSo)
         }
         ASSERT_TRUE(ready);
         QApplication::processEvents();
-        QPlainTextEdit *edit = window.txtInfoControl(1)->multilineEdit();
+        QPlainTextEdit *edit = window.fieldEdit(1)->multilineEdit();
         edit->setPlainText(QStringLiteral("Quillbx"));
         window.spelling()->checkNow();
         EXPECT_EQ(window.spelling()->misspelt().isEmpty(), c.notice.isEmpty());

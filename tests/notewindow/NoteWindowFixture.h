@@ -88,8 +88,8 @@ protected:
         m_window.show();
         m_window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
-        m_shortText = m_window.txtInfoControl(0);
-        m_body = m_window.txtInfoControl(1);
+        m_shortText = m_window.fieldEdit(0);
+        m_body = m_window.fieldEdit(1);
     }
 
     void answerTitle(const QString &answer, bool accept = true)

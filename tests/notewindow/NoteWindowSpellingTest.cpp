@@ -98,9 +98,9 @@ TEST_F(NoteWindowTest, MisspeltWordsAreMarkedCorrectedAddedAndIgnored)
     other.setSpelling(true, QStringLiteral("en_US"), Speller::installed(folders), folders, words);
     ASSERT_TRUE(spellingReady(other.spelling()));
     other.show();
-    other.txtInfoControl(1)->setText(QStringLiteral("Quillbx teh"));
+    other.fieldEdit(1)->setText(QStringLiteral("Quillbx teh"));
     other.spelling()->checkNow();
-    EXPECT_EQ(misspeltWords(other.spelling(), other.txtInfoControl(1)->multilineEdit()), QStringList{QStringLiteral("teh")});
+    EXPECT_EQ(misspeltWords(other.spelling(), other.fieldEdit(1)->multilineEdit()), QStringList{QStringLiteral("teh")});
     // Turned off, nothing is marked.
     m_window.setSpellingOn(false);
     EXPECT_TRUE(spelling->misspelt().isEmpty());
