@@ -93,6 +93,11 @@ void Bitmap::setPixel(int x, int y, Paint::PackedRgb colour)
             setDevicePixel(x * m_scale + dx, y * m_scale + dy, colour);
 }
 
+bool Bitmap::bit(int x, int y) const
+{
+    return contains(x, y) && (m_mono ? m_image.pixelIndex(x * m_scale, y * m_scale) != 0 : pixel(x, y) != 0);
+}
+
 void Bitmap::setBitsFrom(const QImage &colour)
 {
     if (!m_mono)

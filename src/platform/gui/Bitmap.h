@@ -36,6 +36,7 @@ public:
     Paint::PackedRgb devicePixel(int x, int y) const;
     void setDevicePixel(int x, int y, Paint::PackedRgb colour);
 
+    bool bit(int x, int y) const;
     // A 32-bit image of the bitmap (monochrome as black and white), at its device pixel ratio.
     QImage toImage() const;
     // Device pixels; the device pixel ratio is the scale.
