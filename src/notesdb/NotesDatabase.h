@@ -81,8 +81,10 @@ public:
     // when another user changed a text the user changed too, nothing is
     // written and the stored note comes back as a conflict.
     NoteWrite writeNote(const Note &mine, const Note &base);
-    // Marks the note as open in this user's window (or clears this user's
-    // mark). Returns the fresh mark of another user that holds it instead.
+    // Marks the note as open in this user's window, or clears the mark, in
+    // this program's mark beside the notes file (users): the notes file is not
+    // written. Returns the fresh mark of another user who has it open too: in
+    // their program's mark, or in the record, where older versions keep it.
     InUseMark markInUse(int number, bool inUse);
 
     // Every note, in the folders' order, from one version of the file.
@@ -169,6 +171,9 @@ private:
     NoteRead readNoteIn(Database &db, int number);
     std::unique_ptr<Database> openCopy(const QString &copy, DbError *error);
     QStringList usersWithANoteOpen();
+    // Clears an in-use mark an older version left in the note's record.
+    void clearRecordMark(int number);
+    InUseMark markOnServer(int number, bool inUse);
 
     NotesHost &m_host;
     Engine &m_engine;

@@ -114,12 +114,17 @@ QStringList NotesDatabase::usersWithANoteOpen()
     if (!rs)
         return holders;
     const QDateTime now = clock->now();
+    // The marks older versions keep in the records; only those fields are read.
+    const QList<int> at = {rs->fieldPosition(field(NoteField::Locked)), rs->fieldPosition(field(NoteField::LockedBy)),
+                           rs->fieldPosition(field(NoteField::LockedSince)),
+                           rs->fieldPosition(field(NoteField::Signature))};
+    rs->readFieldsOnly(at);
     const int count = rs->recordCount();
     for (int n = 0; n < count; ++n) {
-        const QString by = textOf(rs->value(field(NoteField::LockedBy)));
-        const qint64 since = rs->value(field(NoteField::LockedSince)).toLongLong();
-        if (rs->value(field(NoteField::Locked)).toBool() && !by.isEmpty() && by != userName
-            && freshMark(rs->value(field(NoteField::Signature)), since, now) && !holders.contains(by))
+        const QString by = textOf(rs->valueAt(at[1]));
+        const qint64 since = rs->valueAt(at[2]).toLongLong();
+        if (rs->valueAt(at[0]).toBool() && !by.isEmpty() && by != userName
+            && freshMark(rs->valueAt(at[3]), since, now) && !holders.contains(by))
             holders << by;
         if (!rs->moveNext())
             break;

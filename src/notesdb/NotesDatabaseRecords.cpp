@@ -243,7 +243,7 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
     return result;
 }
 
-InUseMark NotesDatabase::markInUse(int number, bool inUse)
+InUseMark NotesDatabase::markOnServer(int number, bool inUse)
 {
     InUseMark other;
     if (readOnly || !ensureSession())
@@ -287,6 +287,65 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
     if (isServer() && !other.isSet())
         holdServerMark(number, inUse && written);
     return other;
+}
+
+InUseMark NotesDatabase::markInUse(int number, bool inUse)
+{
+    InUseMark other;
+    if (readOnly)
+        return other;
+    // A server keeps marks in the records, tied to the session that made them.
+    if (isServer())
+        return markOnServer(number, inUse);
+    const QDateTime now = clock->now();
+    // The note this program shows is in its own mark beside the notes file:
+    // setting, refreshing and clearing it writes nothing to the notes file.
+    if (users) {
+        users->setOpenNote(inUse ? number : 0, now);
+        static_cast<void>(users->refresh(now));
+        const QList<NotesFileUsers::OtherReader> readers = users->othersOnNote(number, now);
+        if (!readers.isEmpty()) {
+            other.by = readers.first().user;
+            other.since = readers.first().since.toLocalTime();
+        }
+    }
+    // Older versions mark the note in its record: their mark is named, and one
+    // this user left there goes when the note closes; nothing else is written.
+    if (!ensureSession())
+        return other;
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
+    std::unique_ptr<Cursor> rs = db ? seekNote(*db, number, false, nullptr) : nullptr;
+    if (!rs)
+        return other;
+    const QList<int> at = {rs->fieldPosition(field(NoteField::Locked)), rs->fieldPosition(field(NoteField::LockedBy)),
+                           rs->fieldPosition(field(NoteField::LockedSince)),
+                           rs->fieldPosition(field(NoteField::Signature))};
+    rs->readFieldsOnly(at);
+    const bool locked = rs->valueAt(at[0]).toBool();
+    const QString by = textOf(rs->valueAt(at[1]));
+    const qint64 sinceSecs = rs->valueAt(at[2]).toLongLong();
+    const bool mine = by == userName;
+    if (!other.isSet() && locked && !by.isEmpty() && !mine && freshMark(rs->valueAt(at[3]), sinceSecs, now)) {
+        other.by = by;
+        other.since = kMarkEpoch.addSecs(sinceSecs).toLocalTime();
+    }
+    rs.reset();
+    db.reset();
+    if (!inUse && locked && mine)
+        clearRecordMark(number);
+    return other;
+}
+
+void NotesDatabase::clearRecordMark(int number)
+{
+    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, true, false, connectString);
+    std::unique_ptr<Cursor> rs = db ? seekNote(*db, number, true, nullptr) : nullptr;
+    if (!rs)
+        return;
+    // A mark is a courtesy to other users: failing to clear it loses nothing.
+    if (!(rs->edit() && rs->setValue(field(NoteField::Locked), false) && rs->setValue(field(NoteField::LockedBy), QString())
+          && rs->setValue(field(NoteField::Signature), QString()) && rs->update()))
+        rs->cancelUpdate();
 }
 
 QList<Note> NotesDatabase::readAllNotes(DbError *error)

@@ -93,8 +93,9 @@ void NotesFileUsers::start(const QString &notesFile, const QString &user)
     m_folder = folderFor(notesFile);
     m_user = user;
     m_me = ProcessIdentity::current();
+    // The user too: a program that acts for two users keeps two marks.
     m_markName = nameSafe(QSysInfo::machineHostName()) + QLatin1Char('-')
-                 + QString::number(QCoreApplication::applicationPid()) + kMarkSuffix;
+                 + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') + nameSafe(user) + kMarkSuffix;
 }
 
 bool NotesFileUsers::refresh(const QDateTime &now)

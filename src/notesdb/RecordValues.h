@@ -66,10 +66,9 @@ inline QString textOf(const QVariant &v)
 // In-use marks count seconds from here: a Long field holds them until 2068.
 inline const QDateTime kMarkEpoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
 
-// A note's in-use mark keeps Locked, LockedBy and LockedSince as older
-// programs read them; the identity of the program that made it goes into the
-// otherwise unused Signature field, with the LockedSince it was written with:
-// an older program's later mark (a new LockedSince) is then not taken for ours.
+// Older versions (and a server) keep a note's in-use mark in Locked, LockedBy
+// and LockedSince of its record, with the identity of the program that made it in Signature
+// after the LockedSince it was written with: a later mark is not taken for it.
 inline QString markSignature(qint32 lockedSince, const ProcessIdentity &me)
 {
     return (QString::number(lockedSince) + QLatin1Char(' ') + me.toText()).left(NotesDatabase::kTextFieldSize);

@@ -2,6 +2,7 @@
 #include "controls/NoteTextEdit.h"
 #include "engine/Database.h"
 #include "engine/Session.h"
+#include "notesdb/NotesFileUsers.h"
 #include "notesdb/NotesHost.h"
 #include "notesdb/RecoveryStore.h"
 #include "platform/core/FileSystem.h"
@@ -455,6 +456,9 @@ TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
     bob.databaseFile = m_database;
     bob.connectString = m_window->notes().connectString;
     bob.userName = QStringLiteral("bob");
+    NotesFileUsers bobsMarks;
+    bobsMarks.start(m_window->notes().databaseFile, bob.userName);
+    bob.users = &bobsMarks;
     bob.clock = &m_window->services().clock();
     EXPECT_FALSE(bob.markInUse(5, true).isSet());
     m_messages.clear();

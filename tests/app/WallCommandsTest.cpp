@@ -4,6 +4,7 @@
 #include "app/NoteExport.h"
 #include "controls/NoteTextEdit.h"
 #include "platform/core/FileSystem.h"
+#include "notesdb/NotesFileUsers.h"
 #include "tests/app/WallFixture.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/WhenModal.h"
@@ -290,6 +291,9 @@ TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
     bob.databaseFile = m_database;
     bob.connectString = m_window->notes().connectString;
     bob.userName = QStringLiteral("bob");
+    NotesFileUsers bobsMarks;
+    bobsMarks.start(m_window->notes().databaseFile, bob.userName);
+    bob.users = &bobsMarks;
     static_cast<void>(bob.markInUse(30, true));
     m_messages.clear();
     EXPECT_FALSE(m_window->restoreBackup(made));

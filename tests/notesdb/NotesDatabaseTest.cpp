@@ -360,31 +360,71 @@ TEST_F(Notes, InUseMarksNameTheOtherUserUntilTheyGoStale)
 {
     m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
+    NotesFileUsers alicesMarks, bobsMarks;
+    alicesMarks.start(m_notes.databaseFile, m_notes.userName);
+    m_notes.users = &alicesMarks;
     TestNotesHost bobsHost{&m_messages};
     NotesDatabase bob(bobsHost, m_engine);
-    bob.databaseFile = m_path;
+    bob.databaseFile = m_notes.databaseFile;
     bob.connectString = m_notes.connectString;
     bob.userName = QStringLiteral("bob");
     bob.clock = &m_clock;
+    bobsMarks.start(bob.databaseFile, bob.userName);
+    bob.users = &bobsMarks;
 
     EXPECT_FALSE(m_notes.markInUse(5, true).isSet());
     InUseMark seen = bob.markInUse(5, true);
     EXPECT_EQ(seen.by, QStringLiteral("alice"));
     EXPECT_EQ(seen.since, QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
-    // Refreshing one's own mark, and a mark's owner clearing it, need nobody's leave.
-    EXPECT_FALSE(m_notes.markInUse(5, true).isSet());
+    // Each sees the other while both have it open; closing takes only one's own mark.
+    EXPECT_EQ(m_notes.markInUse(5, true).by, QStringLiteral("bob"));
     static_cast<void>(bob.markInUse(5, false));
-    EXPECT_EQ(bob.markInUse(5, true).by, QStringLiteral("alice"));  // bob's clearing left alice's mark
+    EXPECT_FALSE(m_notes.markInUse(5, true).isSet());
+    EXPECT_EQ(bob.markInUse(6, true).by, QString());
+    EXPECT_EQ(bob.markInUse(5, true).by, QStringLiteral("alice"));
+    static_cast<void>(bob.markInUse(5, false));
     EXPECT_FALSE(m_notes.markInUse(5, false).isSet());
     EXPECT_FALSE(bob.markInUse(5, true).isSet());
 
-    // A mark not refreshed for ten minutes belongs to a program that died.
-    m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 11)));
+    // A mark not refreshed for its stale time belongs to a program that died.
+    m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 0).addSecs(NotesFileUsers::kStaleSeconds + 60)));
     EXPECT_FALSE(m_notes.markInUse(5, true).isSet());
-    m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 15)));
+    m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 0).addSecs(NotesFileUsers::kStaleSeconds + 120)));
     EXPECT_EQ(bob.markInUse(5, true).by, QStringLiteral("alice"));
 }
 
+// Opening a note of 10 MB and closing it unchanged writes nothing to the notes
+// file: the marks on the way cost a few small files beside it.
+TEST_F(Notes, AnUnchangedBigNoteOpenedAndClosedWritesNothingToTheNotesFile)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
+    NotesFileUsers marks;
+    marks.start(m_notes.databaseFile, m_notes.userName);
+    m_notes.users = &marks;
+    Note big = readNote(5);
+    Note mine = big;
+    mine.body = QString(10 << 20, QLatin1Char('x'));
+    ASSERT_EQ(m_notes.writeNote(mine, big).status, NoteWrite::Written);
+    // Bytes this process handed to write() and its kin, wherever they went.
+    const auto written = [] {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("wchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(-1);
+    };
+    const QByteArray stampBefore = m_notes.fileStamp();
+    const qint64 before = written();
+    ASSERT_GE(before, 0);
+    ASSERT_EQ(readNote(5).body.size(), 10 << 20);
+    EXPECT_FALSE(m_notes.markInUse(5, true).isSet());
+    EXPECT_FALSE(m_notes.markInUse(5, true).isSet());  // the refresh a window makes while it stays open
+    EXPECT_FALSE(m_notes.markInUse(5, false).isSet());
+    EXPECT_LE(written() - before, qint64(1) << 20);
+    EXPECT_EQ(m_notes.fileStamp(), stampBefore) << "the notes file was written";
+}
 
 // Another user's Quillbox, a process of its own, holds the file and note 7: a
 // restore waits for it while it runs, and not one moment after a kill -9.
@@ -403,6 +443,9 @@ TEST_F(Notes, MarksOfALiveProgramHoldAndThoseOfAKilledOneGoAtOnce)
     const QDateTime now = m_clock.now();
     EXPECT_EQ(users.others(now), QStringList{QStringLiteral("bob")});
     EXPECT_EQ(users.othersOnNote(7, now).size(), 1);
+    // Opening note 7 here says who has it open there.
+    EXPECT_EQ(m_notes.markInUse(7, true).by, QStringLiteral("bob"));
+    static_cast<void>(m_notes.markInUse(7, false));
     DbError error;
     QStringList holders;
     EXPECT_FALSE(m_notes.restoreFrom(backup, &error, &holders));
@@ -414,6 +457,8 @@ TEST_F(Notes, MarksOfALiveProgramHoldAndThoseOfAKilledOneGoAtOnce)
     // Its marks are seconds old, yet the process behind them is gone.
     EXPECT_EQ(users.others(now), QStringList());
     EXPECT_TRUE(users.othersOnNote(7, now).isEmpty());
+    EXPECT_FALSE(m_notes.markInUse(7, true).isSet());
+    static_cast<void>(m_notes.markInUse(7, false));
     EXPECT_TRUE(m_notes.restoreFrom(backup, &error)) << error.description.toStdString();
 }
 

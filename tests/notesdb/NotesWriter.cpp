@@ -122,6 +122,7 @@ int holdMarks(NotesDatabase &notes, char *argv[])
     NotesFileUsers users;
     if (!notes.isServer()) {
         users.start(notes.databaseFile, notes.userName);
+        notes.users = &users;
         users.setOpenNote(number, notes.clock->now());
         if (!users.refresh(notes.clock->now()))
             return 1;
