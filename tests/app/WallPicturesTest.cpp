@@ -87,6 +87,8 @@ TEST_F(Wall, LooksAsKept)
     // A note window on a folder of the second row.
     m_window->folderClick(15);
     NoteWindow &window = note();
+    // The spelling check marks words when it gets to them, sooner or later: the picture is of the drawing.
+    window.setSpellingOn(false);
     window.resize(420, 300);
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
