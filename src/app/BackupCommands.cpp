@@ -26,14 +26,14 @@ BackupCommands::BackupCommands(NotesDatabase &notes, NotesFileUsers &users, Cloc
 {
 }
 
-QString BackupCommands::text(int number, const QString &english) const
+QString BackupCommands::text(MessageId id) const
 {
-    return m_host.getResourceString(number, english);
+    return m_host.getResourceString(id);
 }
 
 QString BackupCommands::reason(int error) const
 {
-    return systemErrorText(error, [this](int k, const QString &english) { return text(k, english); });
+    return systemErrorText(error, [this](MessageId id) { return text(id); });
 }
 
 void BackupCommands::loadSettings(const QString &optionsFile, const QString &notesFile, const QString &dataFolder)
@@ -94,13 +94,13 @@ void BackupCommands::daily()
     QString made, reason;
     if (backUp(&made, &reason))
         return;
-    const QString told = text(89, QStringLiteral("The daily backup of the notes could not be made: %1")).arg(reason);
+    const QString told = text(MessageId::DailyBackupNotMade).arg(reason);
     qWarning("%s", qPrintable(told));
     // Said once a day, not before every write.
     const QDate today = m_clock.now().date();
     if (m_dailyFailureShown != today && !m_terminating && !m_closeAfter) {
         m_dailyFailureShown = today;
-        m_host.showMessage(told, true, 89);
+        m_host.showMessage(told, true, MessageId::DailyBackupNotMade);
     }
 }
 
@@ -108,9 +108,9 @@ void BackupCommands::backUpNowAsked()
 {
     QString made, reason;
     if (backUp(&made, &reason))
-        m_host.showMessage(text(73, QStringLiteral("The backup was made: %1")).arg(made), false, 75);
+        m_host.showMessage(text(MessageId::BackupMade).arg(made), false, MessageId::BackupMade);
     else if (!m_terminating)
-        m_host.showMessage(text(74, QStringLiteral("The backup could not be made: %1")).arg(reason), true, 76);
+        m_host.showMessage(text(MessageId::BackupNotMade).arg(reason), true, MessageId::BackupNotMade);
 }
 
 QString BackupCommands::chooseBackup()
@@ -118,18 +118,18 @@ QString BackupCommands::chooseBackup()
     int unreadable = 0;
     const QList<Backups::Entry> entries = m_backups.list(&unreadable);
     if (unreadable != 0) {
-        m_host.showMessage(text(85, QStringLiteral("The backups in %1 could not be read: %2"))
+        m_host.showMessage(text(MessageId::BackupsNotRead)
                         .arg(m_backups.folder(), reason(unreadable)),
-                    true, 85);
+                    true, MessageId::BackupsNotRead);
         return {};
     }
     if (entries.isEmpty()) {
-        m_host.showMessage(text(80, QStringLiteral("There are no backups yet.")), false, 82);
+        m_host.showMessage(text(MessageId::NoBackupsYet), false, MessageId::NoBackupsYet);
         return {};
     }
     QDialog dialog(m_window);
     dialog.setObjectName(QStringLiteral("frmRestore"));
-    dialog.setWindowTitle(text(75, QStringLiteral("Restore from a backup")));
+    dialog.setWindowTitle(text(MessageId::RestoreTitle));
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("lstBackups"));
     for (const Backups::Entry &e : entries) {
@@ -137,8 +137,8 @@ QString BackupCommands::chooseBackup()
         auto *item = new QListWidgetItem(
             m_window->locale().toString(e.made.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                 + m_window->locale().toString(e.made.time(), QStringLiteral("HH:mm:ss")) + QStringLiteral(" \u2014 ")
-                + (e.notesWithText == 1 ? text(97, QStringLiteral("%1 note with text, %2 KB"))
-                                        : text(76, QStringLiteral("%1 notes with text, %2 KB")))
+                + (e.notesWithText == 1 ? text(MessageId::NoteWithText)
+                                        : text(MessageId::NotesWithText))
                       .arg(m_window->locale().toString(e.notesWithText),
                            m_window->locale().toString((e.size + 1023) / 1024)),
             list);
@@ -150,9 +150,7 @@ QString BackupCommands::chooseBackup()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *what = new QLabel(text(99, QStringLiteral("Restore replaces the whole notes file with the backup "
-                                                                 "you choose. An open note is written first, and the "
-                                                                 "notes file as it is now is backed up first.")),
+    auto *what = new QLabel(text(MessageId::RestoreExplained),
                             &dialog);
     what->setWordWrap(true);
     what->setBuddy(list);  // the list's name for a screen reader
@@ -167,30 +165,27 @@ QString BackupCommands::chooseBackup()
 
 bool BackupCommands::refused(const QStringList &holders)
 {
-    m_host.showMessage(holders.isEmpty()
-                           ? text(79, QStringLiteral("Another user has the notes file open; it is not restored."))
-                           : text(84, QStringLiteral("%1 has the notes file open; it is not restored."))
-                                 .arg(holders.join(QStringLiteral(", "))),
-                       true, 81);
+    const MessageId said = holders.isEmpty() ? MessageId::NotRestoredOtherUser : MessageId::NotRestoredUserNamed;
+    m_host.showMessage(text(said).arg(holders.join(QStringLiteral(", "))), true, said);
     return false;
 }
 
 QString BackupCommands::backupFailure(const QString &backup, int systemError) const
 {
-    return text(78, QStringLiteral("The notes file could not be restored: %1"))
+    return text(MessageId::NotRestored)
         .arg(systemError != 0 ? backup + QStringLiteral(": ") + reason(systemError)
-                              : backup + QLatin1Char(' ') + text(19, QStringLiteral("is not a notes file or is damaged!")));
+                              : backup + QLatin1Char(' ') + text(MessageId::NotANotesFileOrDamaged));
 }
 
 bool BackupCommands::mayRestore(const QString &backup)
 {
     // Only a backup of this very file, and only while nobody else has the file open.
     if (!QFileInfo::exists(backup)) {
-        m_host.showMessage(backupFailure(backup, ENOENT), true, 80);
+        m_host.showMessage(backupFailure(backup, ENOENT), true, MessageId::NotRestored);
         return false;
     }
     if (!m_notes.isCopyOfThisFile(m_notes.inspectCopy(backup))) {
-        m_host.showMessage(backupFailure(backup, 0), true, 80);
+        m_host.showMessage(backupFailure(backup, 0), true, MessageId::NotRestored);
         return false;
     }
     if (const QStringList others = m_users.others(m_clock.now()); !others.isEmpty())
@@ -205,7 +200,7 @@ bool BackupCommands::restore(const QString &backup)
     // The chosen backup is spared by the rotation this backup runs.
     if (!backUp(&kept, &reason, backup)) {
         if (!m_terminating)
-            m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1")).arg(reason), true, 80);
+            m_host.showMessage(text(MessageId::NotRestored).arg(reason), true, MessageId::NotRestored);
         return false;
     }
     DbError error;
@@ -216,15 +211,15 @@ bool BackupCommands::restore(const QString &backup)
         // What failed is named: the backup (gone, unreadable, no sound copy), or the writing of the file.
         if (error.number == DbErr::FileNotFound || error.number == DbErr::CannotOpen
             || error.number == DbErr::UnrecognisedFormat)
-            m_host.showMessage(backupFailure(backup, error.systemError), true, 80);
+            m_host.showMessage(backupFailure(backup, error.systemError), true, MessageId::NotRestored);
         else
-            m_host.showMessage(text(78, QStringLiteral("The notes file could not be restored: %1")).arg(failure(error)),
-                               true, 80);
+            m_host.showMessage(text(MessageId::NotRestored).arg(failure(error)),
+                               true, MessageId::NotRestored);
         return false;
     }
     emit restored();
-    m_host.showMessage(text(77, QStringLiteral("The notes file was restored from %1. The notes as they were are kept in %2."))
+    m_host.showMessage(text(MessageId::Restored)
                            .arg(backup, kept),
-                       false, 79);
+                       false, MessageId::Restored);
     return true;
 }

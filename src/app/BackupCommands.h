@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include "app/Backups.h"
 
 #include <QDate>
@@ -53,7 +54,7 @@ private:
     QString backupFailure(const QString &backup, int systemError) const;
     bool refused(const QStringList &holders);
     QString failure(const DbError &error) const;
-    QString text(int number, const QString &english) const;
+    QString text(MessageId id) const;
     // A system error in the user's words.
     QString reason(int error) const;
 

@@ -43,7 +43,7 @@ void FindBar::retranslate()
 {
     if (!m_line)
         return;
-    m_label->setText(m_texts.getResourceString(82, QStringLiteral("&Find:")));
+    m_label->setText(m_texts.getResourceString(MessageId::FindLabel));
     run(m_line->text());
 }
 
@@ -89,7 +89,7 @@ void FindBar::run(const QString &line)
     m_wall.dimAllBut(QSet<int>(m_matches.cbegin(), m_matches.cend()), searching);
     m_current = m_matches.isEmpty() ? -1 : 0;
     markCurrent();
-    const QString count = searching ? m_texts.getResourceString(65, QStringLiteral("Matching notes: %1"))
+    const QString count = searching ? m_texts.getResourceString(MessageId::MatchingNotes)
                                           .arg(locale().toString(m_matches.size()))
                                     : QString();
     if (m_count)

@@ -54,7 +54,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     m_notes.userName = loginName();
     m_notes.clock = &m_services.clock();
-    m_services.setLanguage([this](int number, const QString &english) { return catalogueText(m_catalogue.get(), number, english); },
+    m_services.setLanguage([this](MessageId id) { return catalogueText(m_catalogue.get(), id); },
                            [this] { return locale(); });
     m_notesHost.setPasswordPrompt([this](int attempts) { return passwordQuery(attempts); });
     m_notesHost.setProgress([this] { stillWorking(); });
@@ -67,7 +67,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
         m_wall->showFolders(m_notes.readFolders());
         m_find->notesChanged();
     });
-    m_versions.setTexts([this](int number, const QString &english) { return m_services.text(number, english); });
+    m_versions.setTexts([this](MessageId id) { return m_services.text(id); });
     m_session = std::make_unique<NoteSession>(m_notes, m_services, [this] { return loadNoteWindow(); });
     connect(m_session.get(), &NoteSession::windowClosed, this, [this](NoteWindow *window) {
         // The next note window opens at the size this one had.
@@ -81,7 +81,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
             [this](const RecoveryStore::Aside &aside) { tellSetAside({aside}); });
     connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
         m_wall->showNoteFolder(NoteFolder::fromNote(note));
-        m_notice->say(m_services.text(158, QStringLiteral("%1 saved")).arg(note.title));
+        m_notice->say(m_services.text(MessageId::Saved).arg(note.title));
     });
     // F1 opens help from every window and dialog of Quillbox.
     qApp->installEventFilter(this);
@@ -116,7 +116,7 @@ QString MainWindow::passwordQuery(int attempts)
     return commonDialog()->passwordQuery(attempts);
 }
 
-void MainWindow::showMessage(const QString &text, bool isError, int resource)
+void MainWindow::showMessage(const QString &text, bool isError, MessageId resource)
 {
     // The notes database's rule: nothing is shown once the program is ending.
     m_notesHost.showMessage(text, isError, resource);
@@ -328,15 +328,14 @@ void MainWindow::initApplication()
     } else if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
         // A folder, a pipe or a device: say so rather than open the usual notes silently.
         showMessage(commandLine + QStringLiteral("\r\n")
-                        + m_services.text(31, QStringLiteral("is not a file but a folder, a pipe or a device; the "
-                                                               "usual notes file is opened instead.")),
-                    true, 31);
+                        + m_services.text(MessageId::NotesFileNotAFile),
+                    true, MessageId::NotesFileNotAFile);
     } else if (!commandLine.isEmpty() && fileExists(commandLine)) {
         if (isWriteProtected(commandLine)) {
             // No drive letters here: the message names the file's folder.
             showMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
-                            + m_services.text(7, QStringLiteral("is write-protected!")),
-                        true, 7);
+                            + m_services.text(MessageId::IsWriteProtected),
+                        true, MessageId::IsWriteProtected);
         } else {
             m_databasePath = commandLine;
         }
@@ -353,9 +352,9 @@ void MainWindow::initApplication()
     bool opened = m_notes.openDatabaseFile(m_databasePath);
     // The server has said what is wrong; the notes on this computer are one answer away.
     if (!opened && NotesDatabase::namesServer(m_databasePath)
-        && m_services.messages().ask(m_services.text(163, QStringLiteral("Open your notes file on this computer instead?")),
-                                     {m_services.text(165, QStringLiteral("Open the &Notes File")),
-                                      m_services.text(70, QStringLiteral("&Cancel"))},
+        && m_services.messages().ask(m_services.text(MessageId::OpenNotesFileInstead),
+                                     {m_services.text(MessageId::OpenNotesFile),
+                                      m_services.text(MessageId::Cancel)},
                                      0)
                == 0) {
         m_databasePath = notesFile;
@@ -383,14 +382,13 @@ void MainWindow::reportUnreadSettings(const QList<ProfileFile::Snapshot> &files)
         const QString file = read.path();
         const QString why = notReadReason(
             state, read.size(), read.error(),
-            m_services.text(146, QStringLiteral("its size, %1, is more than the %2 allowed")), ProfileFile::kMostBytes,
-            [this](int number, const QString &english) { return m_services.text(number, english); });
-        const QString text = m_services.text(149, QStringLiteral("The settings file %1 is not read: %2. Quillbox goes "
-                                                                   "on with its defaults."))
+            m_services.text(MessageId::SizeOverLimit), ProfileFile::kMostBytes,
+            [this](MessageId id) { return m_services.text(id); });
+        const QString text = m_services.text(MessageId::SettingsFileNotRead)
                                  .arg(file, why);
         qWarning("%s", qPrintable(text));
         // Said once the wall is up: the start is not held by it.
-        QTimer::singleShot(0, this, [this, text] { showMessage(text, true, 149); });
+        QTimer::singleShot(0, this, [this, text] { showMessage(text, true, MessageId::SettingsFileNotRead); });
     }
 }
 
@@ -406,13 +404,13 @@ void MainWindow::applyToolkitLanguage()
         && m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(m_qtTranslator.get());
-    m_services.help().setLanguage(m_catalogue->activeLanguageId(), m_services.text(49, QStringLiteral("Quillbox Help")),
-                       [this](int number, const QString &english) { return m_services.text(number, english); });
+    m_services.help().setLanguage(m_catalogue->activeLanguageId(), m_services.text(MessageId::HelpTitle),
+                       [this](MessageId id) { return m_services.text(id); });
     // Dates, numbers and sizes the wall and its dialogs show, as the chosen language writes them.
     setLocale(m_catalogue->locale());
     if (m_noteWindow)
         m_noteWindow->setLocale(m_catalogue->locale());
-    m_wall->setAccessibleName(m_services.text(129, QStringLiteral("Notes")));
+    m_wall->setAccessibleName(m_services.text(MessageId::NotesCaption));
 }
 
 void MainWindow::centerAtDesignedSize()
@@ -518,17 +516,14 @@ bool MainWindow::mayQuit()
         if (m_session->failureReason().isEmpty())
             return false;  // the user went back to the note
         const QString text =
-            m_services.text(41, QStringLiteral("The note could not be saved: %1. Quillbox stays open with it: save "
-                                                 "its text elsewhere with File, Save As, or free some space and close "
-                                                 "Quillbox again."))
+            m_services.text(MessageId::NoteNotSavedOnQuit)
                 .arg(m_session->failureReason());
         m_services.messages().show(text, true);
         showNoteWindow();
         return false;
     }
     if (outcome == NoteSession::Outcome::Rescued) {
-        const QString text = m_services.text(26, QStringLiteral("The note could not be written to the notes "
-                                                                  "file; it was kept in the file"))
+        const QString text = m_services.text(MessageId::NoteKeptInFile)
                              + QLatin1Char(' ') + m_session->rescueFile();
         if (m_services.ending())
             qWarning("%s", qPrintable(text));

@@ -147,7 +147,7 @@ private:
     // Ends a termination once every dialog has closed and its loop returned.
     void finishTermination();
     // A message, unless the program is ending and nobody is left to read it.
-    void showMessage(const QString &text, bool isError, int resource);
+    void showMessage(const QString &text, bool isError, MessageId resource);
     // The title window and the busy pointer while a slow start waits.
     void stillWorking();
     QString passwordQuery(int attempts);

@@ -34,7 +34,7 @@ constexpr int kProgressAfterMs = 400;
 
 QString MainWindow::systemReason(int error) const
 {
-    return systemErrorText(error, [this](int k, const QString &english) { return m_services.text(k, english); });
+    return systemErrorText(error, [this](MessageId id) { return m_services.text(id); });
 }
 
 void MainWindow::buildCommands()
@@ -65,21 +65,21 @@ QMenu *MainWindow::buildWallMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuWall"));
-    auto add = [&](int resource, const char *english, QKeySequence key, void (MainWindow::*command)()) {
-        QAction *a = menu->addAction(m_services.text(resource, QString::fromUtf8(english)));
+    auto add = [&](MessageId resource, QKeySequence key, void (MainWindow::*command)()) {
+        QAction *a = menu->addAction(m_services.text(resource));
         a->setShortcut(key);
         // Run once the menu has closed and its own event handling has returned:
         // a long command (a backup) must never run under a handler of the menu.
         connect(a, &QAction::triggered, this, command, Qt::QueuedConnection);
         return a;
     };
-    add(58, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::findAsked);
+    add(MessageId::FindCommand, QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::findAsked);
     menu->addSeparator();
-    add(59, "&Export All Notes...", {}, &MainWindow::exportAllNotesAsked);
-    add(60, "&Back Up Now", {}, &MainWindow::backUpNowAsked)->setEnabled(!m_notes.readOnly);
-    add(61, "&Restore from a Backup...", {}, &MainWindow::restoreAsked)->setEnabled(!m_notes.readOnly);
+    add(MessageId::ExportAllCommand, {}, &MainWindow::exportAllNotesAsked);
+    add(MessageId::BackUpNowCommand, {}, &MainWindow::backUpNowAsked)->setEnabled(!m_notes.readOnly);
+    add(MessageId::RestoreCommand, {}, &MainWindow::restoreAsked)->setEnabled(!m_notes.readOnly);
     menu->addSeparator();
-    QMenu *languages = menu->addMenu(m_services.text(62, QStringLiteral("&Language")));
+    QMenu *languages = menu->addMenu(m_services.text(MessageId::LanguageMenu));
     languages->setObjectName(QStringLiteral("mnuLanguage"));
     if (m_catalogue) {
         for (const QString &id : m_catalogue->languageIDs()) {
@@ -91,10 +91,10 @@ QMenu *MainWindow::buildWallMenu()
         }
     }
     menu->addSeparator();
-    add(63, "&Help", QKeySequence(Qt::Key_F1), &MainWindow::helpAsked);
-    add(64, "System &Information", {}, &MainWindow::systemInformationAsked);
+    add(MessageId::HelpCommand, QKeySequence(Qt::Key_F1), &MainWindow::helpAsked);
+    add(MessageId::SystemInformationCommand, {}, &MainWindow::systemInformationAsked);
     menu->addSeparator();
-    add(98, "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::quitAsked);
+    add(MessageId::QuitCommand, QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::quitAsked);
     return menu;
 }
 
@@ -167,7 +167,7 @@ void MainWindow::openMatch(int index, const QStringList &words)
 void MainWindow::exportAllNotesAsked()
 {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, m_services.text(66, QStringLiteral("Export all notes to")), QDir::homePath(),
+        this, m_services.text(MessageId::ExportAllTo), QDir::homePath(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (!folder.isEmpty())
         exportAllNotes(folder);
@@ -179,8 +179,8 @@ int MainWindow::exportAllNotes(const QString &folder)
     const QList<Note> all = m_notes.readAllNotes(&error);
     if (all.isEmpty()) {
         showMessage(m_notes.databaseFile + QStringLiteral("\r\n")
-                        + m_services.text(8, QStringLiteral("could not be read!")) + QLatin1Char(' ') + error.description,
-                    true, 8);
+                        + m_services.text(MessageId::CouldNotBeRead) + QLatin1Char(' ') + error.description,
+                    true, MessageId::CouldNotBeRead);
         return -1;
     }
     QList<Note> notes;
@@ -195,17 +195,16 @@ int MainWindow::exportAllNotes(const QString &folder)
     if (clash) {
         const int answer = m_services.messages().ask(
             folder + QStringLiteral("\r\n")
-                + m_services.text(67, QStringLiteral("Some of these files exist already. Replace them, or keep both "
-                                                       "(the new ones numbered)?")),
-            {m_services.text(68, QStringLiteral("&Replace")), m_services.text(69, QStringLiteral("Keep &both")),
-             m_services.text(70, QStringLiteral("&Cancel"))},
+                + m_services.text(MessageId::ExportFilesExist),
+            {m_services.text(MessageId::Replace), m_services.text(MessageId::KeepBothFiles),
+             m_services.text(MessageId::Cancel)},
             1);
         if (answer == 2)
             return 0;
         keepBoth = answer == 1;
     }
-    QProgressDialog progress(m_services.text(72, QStringLiteral("Exporting the notes...")),
-                             m_services.text(70, QStringLiteral("&Cancel")), 0, static_cast<int>(notes.size()), this);
+    QProgressDialog progress(m_services.text(MessageId::Exporting),
+                             m_services.text(MessageId::Cancel), 0, static_cast<int>(notes.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressAfterMs);
     int written = 0;
@@ -225,14 +224,12 @@ int MainWindow::exportAllNotes(const QString &folder)
         progress.setValue(written + static_cast<int>(failures.size()));
     }
     progress.reset();
-    QString summary = (written == 1 ? m_services.text(96, QStringLiteral("%1 file was written to %2."))
-                                    : m_services.text(71, QStringLiteral("%1 files were written to %2.")))
-                          .arg(written)
-                          .arg(folder);
+    const MessageId said = written == 1 ? MessageId::FileWritten : MessageId::FilesWritten;
+    QString summary = m_services.text(said).arg(written).arg(folder);
     if (!failures.isEmpty())
-        summary += QStringLiteral("\r\n\r\n") + m_services.text(88, QStringLiteral("These could not be written:"))
+        summary += QStringLiteral("\r\n\r\n") + m_services.text(MessageId::CouldNotBeWrittenList)
                    + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n"));
-    showMessage(summary, !failures.isEmpty(), 73);
+    showMessage(summary, !failures.isEmpty(), said);
     return written;
 }
 

@@ -230,18 +230,15 @@ void MainWindow::anotherStartNamed(const QString &path)
     // Never silently showing another file than the one asked for: say why, or offer to switch.
     if (named.isEmpty() || !fileExists(named)) {
         showMessage(path + QStringLiteral("\r\n")
-                        + m_services.text(100, QStringLiteral("Quillbox was started again with this notes file, "
-                                                                "but it cannot be opened: it does not exist or is no "
-                                                                "file. Quillbox goes on with %1."))
+                        + m_services.text(MessageId::StartedAgainCannotOpen)
                               .arg(m_notes.databaseFile),
-                    true, 100);
+                    true, MessageId::StartedAgainCannotOpen);
         return;
     }
     const int answer = m_services.messages().ask(
-        m_services.text(101, QStringLiteral("Quillbox was started again with the notes file %1. It shows %2. Switch "
-                                              "to %1? An open note is written first."))
+        m_services.text(MessageId::StartedAgainSwitch)
             .arg(named, m_notes.databaseFile),
-        {m_services.text(102, QStringLiteral("&Switch")), m_services.text(103, QStringLiteral("S&tay"))}, 0);
+        {m_services.text(MessageId::Switch), m_services.text(MessageId::Stay)}, 0);
     if (answer != 0)
         return;
     if (m_noteWindow && m_noteWindow->isVisible() && !m_noteWindow->close())
@@ -310,26 +307,22 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
                               : QFileInfo(backup).fileName();
     };
     const QString when = locale.toString(restore.when.toLocalTime(), QLocale::ShortFormat);
-    QString text = running ? m_services.text(83, QStringLiteral("The notes file was restored from a backup by %1 at "
-                                                                  "%2. The wall shows the notes as they are now; an "
-                                                                  "open note keeps your changes."))
-                                 .arg(restore.by, when)
-                           : m_services.text(123, QStringLiteral("%1 restored the notes file at %2."))
-                                 .arg(restore.by, when);
+    const MessageId said = running ? MessageId::RestoredByOther : MessageId::RestoredByAt;
+    QString text = m_services.text(said).arg(restore.by, when);
     if (!restore.from.isEmpty())
         text += QLatin1Char(' ')
-                + m_services.text(124, QStringLiteral("It came back as the backup of %1 held it."))
+                + m_services.text(MessageId::CameBackAsBackupOf)
                       .arg(backupTime(restore.from));
     // Restored by an older Quillbox: nothing says what the file held before.
     if (restore.kept.isEmpty()) {
-        showMessage(text, false, 83);
+        showMessage(text, false, said);
         return;
     }
     // What this user had changed before the restore and what came back in its place.
     const QList<Note> kept = m_notes.readAllFromCopy(restore.kept);
     // That backup is gone or cannot be read: nothing can be said of the notes.
     if (kept.isEmpty()) {
-        showMessage(text, false, 83);
+        showMessage(text, false, said);
         return;
     }
     QList<Note> restored = restore.from.isEmpty() ? QList<Note>() : m_notes.readAllFromCopy(restore.from);
@@ -338,16 +331,15 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
     const QList<Note> undone = NoteVersions::undoneFor(m_notes.userName, kept, restored);
     if (undone.isEmpty()) {
         showMessage(text + QStringLiteral("\r\n\r\n")
-                        + m_services.text(125, QStringLiteral("None of the notes you had changed was taken back.")),
-                    false, 125);
+                        + m_services.text(MessageId::NothingTakenBack),
+                    false, said);
         return;
     }
-    text += QStringLiteral("\r\n\r\n") + m_services.text(126, QStringLiteral("It took back these notes you had changed:"));
+    text += QStringLiteral("\r\n\r\n") + m_services.text(MessageId::TookBackNotes);
     for (const Note &note : undone)
         text += QStringLiteral("\r\n    ") + QString::number(note.number) + QStringLiteral("  ") + note.title;
     text += QStringLiteral("\r\n\r\n")
-            + m_services.text(128, QStringLiteral("Your text of each of them is in the backup of %1: open the note, "
-                                                    "then File, Earlier Versions."))
+            + m_services.text(MessageId::YourTextInBackup)
                   .arg(backupTime(restore.kept));
     // Each of them, the first few, one click from its earlier versions.
     constexpr qsizetype kOffered = 3;
@@ -355,11 +347,11 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
     for (qsizetype i = 0; i < std::min(kOffered, undone.size()); ++i) {
         QString title = undone.at(i).title;
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        choices << m_services.text(127, QStringLiteral("&%1 Earlier Versions of %2"))
+        choices << m_services.text(MessageId::EarlierVersionsOf)
                        .arg(i + 1)
                        .arg(locale.quoteString(title.left(40)));
     }
-    choices << m_services.text(120, QStringLiteral("&Close"));
+    choices << m_services.text(MessageId::Close);
     const int chosen = m_services.messages().ask(text, choices, 0);
     if (chosen < 0 || chosen >= choices.size() - 1)
         return;
@@ -379,28 +371,28 @@ QString MainWindow::asideLine(const RecoveryStore::Aside &aside) const
     QString why;
     switch (aside.fault) {
     case RecoveryStore::Fault::Damaged:
-        why = m_services.text(137, QStringLiteral("damaged or cut short"));
+        why = m_services.text(MessageId::DamagedOrCutShort);
         break;
     case RecoveryStore::Fault::NotAFile:
-        why = m_services.text(138, QStringLiteral("not a file"));
+        why = m_services.text(MessageId::NotAFile);
         break;
     case RecoveryStore::Fault::TooLarge:
-        why = m_services.text(139, QStringLiteral("%1, larger than a note can be"))
+        why = m_services.text(MessageId::LargerThanANote)
                   .arg(locale().formattedDataSize(aside.size, 1, QLocale::DataSizeTraditionalFormat));
         break;
     case RecoveryStore::Fault::Unreadable:
-        why = systemErrorText(aside.error, [this](int n, const QString &english) { return m_services.text(n, english); });
+        why = systemErrorText(aside.error, [this](MessageId id) { return m_services.text(id); });
         break;
     case RecoveryStore::Fault::NoSuchNote:
-        why = m_services.text(140, QStringLiteral("the notes file has no such note"));
+        why = m_services.text(MessageId::NoSuchNote);
         break;
     case RecoveryStore::Fault::NotOpened:
-        why = m_services.text(141, QStringLiteral("its note could not be opened"));
+        why = m_services.text(MessageId::NoteCouldNotBeOpened);
         break;
     }
     const QString where = aside.movedTo.isEmpty()
-                              ? m_services.text(144, QStringLiteral("could not be moved; it stays where it is"))
-                              : m_services.text(136, QStringLiteral("now %1"))
+                              ? m_services.text(MessageId::CouldNotBeMoved)
+                              : m_services.text(MessageId::NowAt)
                                     .arg(QFileInfo(aside.path).dir().relativeFilePath(aside.movedTo));
     return aside.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
 }
@@ -412,18 +404,17 @@ void MainWindow::tellSetAside(const QList<RecoveryStore::Aside> &aside)
     QStringList lines;
     for (const RecoveryStore::Aside &a : aside)
         lines << asideLine(a);
-    m_services.messages().show(m_services.text(91, QStringLiteral("These recovery copies cannot be restored. They were moved "
-                                                         "aside and will not be offered again; nothing was deleted:")),
+    m_services.messages().show(m_services.text(MessageId::RecoveryCopiesSetAside),
                     true, lines);
 }
 
 QString MainWindow::oddFolderWhy(FolderState state) const
 {
-    return state == FolderState::Link         ? m_services.text(132, QStringLiteral("it is a link"))
-           : state == FolderState::OtherOwner ? m_services.text(133, QStringLiteral("it belongs to another user"))
+    return state == FolderState::Link         ? m_services.text(MessageId::ItIsALink)
+           : state == FolderState::OtherOwner ? m_services.text(MessageId::BelongsToAnotherUser)
            : state == FolderState::OpenToOthers
-               ? m_services.text(134, QStringLiteral("other users may put files in it"))
-               : m_services.text(135, QStringLiteral("it is not a folder"));
+               ? m_services.text(MessageId::OthersMayAddFiles)
+               : m_services.text(MessageId::NotAFolder);
 }
 
 void MainWindow::tellOddFoldersBeside()
@@ -438,9 +429,9 @@ void MainWindow::tellOddFoldersBeside()
         QString without;
     } beside[] = {
         {NotesFileUsers::folderFor(m_notes.databaseFile),
-         m_services.text(156, QStringLiteral("other users are not told that you have the notes file open"))},
+         m_services.text(MessageId::OthersNotTold)},
         {Backups::folderBeside(m_notes.databaseFile),
-         m_services.text(157, QStringLiteral("the backups go to your data folder"))},
+         m_services.text(MessageId::BackupsToDataFolder)},
     };
     QStringList lines;
     for (const auto &folder : beside) {
@@ -451,8 +442,7 @@ void MainWindow::tellOddFoldersBeside()
     }
     if (lines.isEmpty())
         return;
-    m_services.messages().show(m_services.text(155, QStringLiteral("Quillbox did not use these folders beside the notes file; "
-                                                          "nothing in them was read or deleted:")),
+    m_services.messages().show(m_services.text(MessageId::FoldersBesideNotUsed),
                     true, lines);
 }
 
@@ -467,13 +457,11 @@ void MainWindow::tellOddFolders()
     for (const RecoveryStore::OddFolder &f : odd) {
         const QString why = oddFolderWhy(f.state);
         const QString where = f.movedTo.isEmpty()
-                                  ? m_services.text(144, QStringLiteral("could not be moved; it stays where it is"))
-                                  : m_services.text(136, QStringLiteral("now %1")).arg(f.movedTo);
+                                  ? m_services.text(MessageId::CouldNotBeMoved)
+                                  : m_services.text(MessageId::NowAt).arg(f.movedTo);
         lines << f.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
     }
-    m_services.messages().show(m_services.text(131, QStringLiteral("Quillbox did not use these folders for its recovery copies "
-                                                          "and keeps them in a folder of its own; nothing in them was "
-                                                          "read or deleted:")),
+    m_services.messages().show(m_services.text(MessageId::RecoveryFoldersNotUsed),
                     true, lines);
 }
 
@@ -503,7 +491,7 @@ void MainWindow::offerRecovery()
         return;
     QStringList items;
     for (const RecoveryCopy &c : std::as_const(offered))
-        items << (c.mine.title.isEmpty() ? m_services.text(12, QStringLiteral("No.")) + QLatin1Char(' ')
+        items << (c.mine.title.isEmpty() ? m_services.text(MessageId::NumberAbbreviation) + QLatin1Char(' ')
                                                  + locale().toString(c.mine.number)
                                            : c.mine.title.simplified())
                      + QStringLiteral(" \u2014 ") + locale().toString(c.changedAt.toLocalTime(), QLocale::ShortFormat)
@@ -515,12 +503,9 @@ void MainWindow::offerRecovery()
         if (m_services.ending() || m_shutDown)
             return;  // kept for the next start
         const int answer = m_services.messages().ask(
-            m_services.text(92, QStringLiteral("Quillbox ended without writing what was typed into these notes. "
-                                                 "Restore them (each opens with the recovered text, written when you "
-                                                 "close it), discard them, or decide later (a note you open meanwhile "
-                                                 "shows its recovered text)?")),
-            {m_services.text(93, QStringLiteral("&Restore")), m_services.text(94, QStringLiteral("&Discard")),
-             m_services.text(142, QStringLiteral("&Later"))},
+            m_services.text(MessageId::RecoveredTextOffered),
+            {m_services.text(MessageId::RestoreButton), m_services.text(MessageId::Discard),
+             m_services.text(MessageId::Later)},
             0, items);
         if (m_services.ending() || m_shutDown)
             return;
@@ -533,8 +518,8 @@ void MainWindow::offerRecovery()
             m_session->keepWaiting(offered);
             return;
         }
-        if (m_services.messages().ask(m_services.text(95, QStringLiteral("Discard the recovered text of these notes for good?")),
-                           {m_services.text(94, QStringLiteral("&Discard")), m_services.text(70, QStringLiteral("&Cancel"))},
+        if (m_services.messages().ask(m_services.text(MessageId::DiscardForGood),
+                           {m_services.text(MessageId::Discard), m_services.text(MessageId::Cancel)},
                            1)
             == 0) {
             for (const RecoveryCopy &c : std::as_const(offered))
@@ -565,7 +550,7 @@ void MainWindow::followReaders()
         return;
     QStringList told;
     for (const NotesFileUsers::OtherReader &r : m_users.othersOnNote(open, m_services.clock().now()))
-        told << m_services.text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
+        told << m_services.text(MessageId::NoteOpenElsewhere)
                     .arg(r.user, locale().toString(r.since.toLocalTime(), QLocale::ShortFormat));
     const QString notice = told.join(QLatin1Char(' '));
     if (notice != m_readersNotice) {

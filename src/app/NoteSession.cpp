@@ -40,14 +40,14 @@ NoteSession::NoteSession(NotesDatabase &notes, ProgramServices &services, Window
     });
 }
 
-QString NoteSession::text(int number, const QString &english) const
+QString NoteSession::text(MessageId id) const
 {
-    return m_services.text(number, english);
+    return m_services.text(id);
 }
 
 NoteMerge::Labels NoteSession::labels() const
 {
-    return {text(39, QStringLiteral("Title")), text(40, QStringLiteral("Short text")), text(87, QStringLiteral("Text"))};
+    return {text(MessageId::Title), text(MessageId::ShortText), text(MessageId::TextField)};
 }
 
 NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &mine, const Note &base)
@@ -62,33 +62,28 @@ NoteSession::Choice NoteSession::askConflict(const Note &stored, const Note &min
                          : date.isValid()           ? m_services.locale().toString(date, QLocale::ShortFormat)
                                                     : QString();
     const QString who = stored.lastModifiedBy;
-    const QString choices = text(110, QStringLiteral("Keep both texts (the lines you changed are added below theirs), "
-                                                     "use yours only, or go back to the note?"));
+    const QString choices = text(MessageId::KeepBothQuestion);
     QString said;
     if (!who.isEmpty() && !when.isEmpty())
-        said = text(34, QStringLiteral("%1 changed this note on %2 while you were editing it. Keep both texts (the "
-                                       "lines you changed are added below theirs), use yours only, or go back to the "
-                                       "note?"))
+        said = text(MessageId::ChangedWhileEditingAt)
                    .arg(who, when);
     else if (!who.isEmpty())
-        said = text(107, QStringLiteral("%1 changed this note while you were editing it.")).arg(who) + QLatin1Char(' ')
+        said = text(MessageId::ChangedWhileEditingBy).arg(who) + QLatin1Char(' ')
                + choices;
     else if (!when.isEmpty())
-        said = text(108, QStringLiteral("This note was changed on %1 while you were editing it, by another program "
-                                        "that does not record who wrote it."))
+        said = text(MessageId::ChangedWhileEditingUnknownWriter)
                    .arg(when)
                + QLatin1Char(' ') + choices;
     else
-        said = text(109, QStringLiteral("This note was changed while you were editing it, by another program that "
-                                        "records neither who wrote it nor when."))
+        said = text(MessageId::ChangedWhileEditingUnknown)
                + QLatin1Char(' ') + choices;
     QString question = stored.title + kCrLf + said;
     const QStringList both = NoteMerge::bothChanged(mine, base, stored, labels());
     if (!both.isEmpty())
-        question += kCrLf + text(86, QStringLiteral("You both changed: %1")).arg(both.join(QStringLiteral(", ")));
+        question += kCrLf + text(MessageId::BothChanged).arg(both.join(QStringLiteral(", ")));
     const int answer = m_services.messages().ask(question,
-                                 {text(35, QStringLiteral("&Keep both")), text(36, QStringLiteral("&Use mine")),
-                                  text(37, QStringLiteral("&Back to the note"))},
+                                 {text(MessageId::KeepBoth), text(MessageId::UseMine),
+                                  text(MessageId::BackToNote)},
                                  KeepBoth);
     // A termination that closed the question leaves nobody to go back to the note.
     if (m_services.ending())
@@ -138,11 +133,11 @@ void NoteSession::copyWritten(const QString &notesFile, int number, int error)
     if (!m_window || notesFile != m_notes.databaseFile || number != m_number)
         return;
     if (error != 0) {
-        const auto tr = [this](int n, const QString &english) { return text(n, english); };
+        const auto tr = [this](MessageId id) { return text(id); };
         // ENOTDIR: something that is no folder of this user's stands where the copies go, and would not move.
-        const QString why = error == ENOTDIR ? text(143, QStringLiteral("the folder for recovery copies cannot be used"))
+        const QString why = error == ENOTDIR ? text(MessageId::RecoveryFolderUnusable)
                                              : systemErrorText(error, tr);
-        m_copyNotice = text(90, QStringLiteral("Changes not yet safe: %1")).arg(why);
+        m_copyNotice = text(MessageId::ChangesNotYetSafe).arg(why);
         m_window->showNotice(m_copyNotice);
     } else if (!m_copyNotice.isEmpty()) {
         m_copyNotice.clear();
@@ -228,7 +223,7 @@ NoteSession::Store NoteSession::storeShown()
         // where a failed write goes (a recovery copy at shut-down).
         if ((round > 0 && w.note.sameContent(base) && w.note.writtenAt == base.writtenAt)
             || (m_services.ending() && round >= kMostRoundsEnding)) {
-            m_failure = text(111, QStringLiteral("the note was changed again each time you answered"));
+            m_failure = text(MessageId::ChangedAgainEachTime);
             return Store::Failed;
         }
         switch (askConflict(w.note, mine, base)) {
@@ -238,7 +233,7 @@ NoteSession::Store NoteSession::storeShown()
             mine = NoteMerge::useMine(mine, base, w.note);
             break;
         case KeepBoth: {
-            const QString header = text(38, QStringLiteral("Added by %1 on %2"))
+            const QString header = text(MessageId::AddedBy)
                                        .arg(m_notes.userName, stamp(m_notes.clock->now(), m_services.locale()));
             mine = NoteMerge::keepBoth(mine, base, w.note, header, labels());
             break;
@@ -268,11 +263,11 @@ bool NoteSession::storeChanges()
 QString NoteSession::reasonFor(const DbError &e) const
 {
     if (e.number == DbErr::FileInUse)
-        return text(42, QStringLiteral("the notes file is in use by another user"));
+        return text(MessageId::ReasonInUse);
     if (e.number == DbErr::UnrecognisedFormat)
-        return text(47, QStringLiteral("the notes file is damaged"));
+        return text(MessageId::ReasonNotesFileDamaged);
     if (e.systemError != 0)
-        return systemErrorText(e.systemError, [this](int n, const QString &english) { return text(n, english); });
+        return systemErrorText(e.systemError, [this](MessageId id) { return text(id); });
     return e.description;
 }
 
@@ -280,8 +275,7 @@ void NoteSession::reportFailure(const QString &title)
 {
     const QString message =
         title + kCrLf
-        + text(21, QStringLiteral("The note could not be saved in the notes file. It stays open with your changes; try "
-                                  "again in a moment, or save the text with File, Save As."))
+        + text(MessageId::NoteNotSavedStaysOpen)
         + kCrLf + QStringLiteral("(") + m_failure + QStringLiteral(")");
     if (m_services.ending())
         qWarning("%s", qPrintable(message));
@@ -311,7 +305,7 @@ bool NoteSession::open(int number)
     const NoteRead read = m_notes.readNote(number);
     m_readFailed = !read.ok;
     if (!read.ok) {
-        m_services.messages().show(text(48, QStringLiteral("The note could not be opened: %1. The note shown stays as it is."))
+        m_services.messages().show(text(MessageId::NoteNotOpened)
                         .arg(reasonFor(read.error)),
                     true);
         return false;
@@ -336,7 +330,7 @@ bool NoteSession::open(int number)
     }
     const InUseMark other = m_notes.markInUse(number, true);
     if (other.isSet())
-        m_window->showNotice(text(33, QStringLiteral("This note is also open in the window of %1, since %2."))
+        m_window->showNotice(text(MessageId::NoteOpenElsewhere)
                                  .arg(other.by, stamp(other.since, m_services.locale())));
     if (!m_notes.readOnly)
         m_refresh.start();
@@ -420,7 +414,7 @@ NoteSession::Outcome NoteSession::shutDown()
     int error = 0;
     m_rescueFile = rescue(m_window->noteForRecovery(), &error);
     if (m_rescueFile.isEmpty()) {
-        const auto tr = [this](int n, const QString &english) { return text(n, english); };
+        const auto tr = [this](MessageId id) { return text(id); };
         // Each reason once: a full disk refused the note and the rescue file alike.
         const QString rescueReason = systemErrorText(error, tr);
         if (!m_failure.contains(rescueReason))

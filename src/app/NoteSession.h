@@ -4,6 +4,7 @@
 #include "notesdb/NoteMerge.h"
 #include "notesdb/RecoveryCopy.h"
 #include "notesdb/RecoveryStore.h"
+#include "util/MessageId.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -113,7 +114,7 @@ private:
     void discardCopy();
     // The copy of number waiting to be restored, taken out of the waiting ones.
     std::optional<RecoveryCopy> takeWaiting(int number);
-    QString text(int number, const QString &english) const;
+    QString text(MessageId id) const;
 
     NotesDatabase &m_notes;
     ProgramServices &m_services;

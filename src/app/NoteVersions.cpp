@@ -14,8 +14,8 @@ namespace {
 class QuietHost : public NotesHost
 {
 public:
-    QString getResourceString(int, const QString &english) const override { return english; }
-    void showMessage(const QString &text, bool, int) override { qWarning("%s", qPrintable(text)); }
+    QString getResourceString(MessageId id) const override { return englishText(id); }
+    void showMessage(const QString &text, bool, MessageId) override { qWarning("%s", qPrintable(text)); }
     QString passwordQuery(int) override { return {}; }
 };
 }
@@ -74,7 +74,7 @@ void NoteVersions::readInto(int number, EarlierVersionsDialog &dialog)
         const QString folder = backups.folder();
         deliver([unreadable, folder, texts](EarlierVersionsDialog &shown) {
             shown.allRead(unreadable == 0 ? QString()
-                                           : texts(85, QStringLiteral("The backups in %1 could not be read: %2"))
+                                           : texts(MessageId::BackupsNotRead)
                                                  .arg(folder, systemErrorText(unreadable, texts)));
         });
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include "notesdb/Note.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ public:
     NoteVersions(const NoteVersions &) = delete;
     NoteVersions &operator=(const NoteVersions &) = delete;
 
-    using Texts = std::function<QString(int number, const QString &english)>;
+    using Texts = std::function<QString(MessageId id)>;
     // The texts of the active language, for what the dialog is told.
     void setTexts(Texts texts) { m_texts = std::move(texts); }
     // The data folder, where backups go when the notes file's own folder takes none.
@@ -46,7 +47,7 @@ public:
 private:
     NotesDatabase &m_notes;
     QString m_dataFolder;
-    Texts m_texts = [](int, const QString &english) { return english; };
+    Texts m_texts = englishText;
     std::thread m_thread;
     std::shared_ptr<std::atomic_bool> m_cancel;
     QPointer<EarlierVersionsDialog> m_dialog;

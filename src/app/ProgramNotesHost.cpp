@@ -2,12 +2,12 @@
 
 #include "util/ProgramServices.h"
 
-QString ProgramNotesHost::getResourceString(int number, const QString &english) const
+QString ProgramNotesHost::getResourceString(MessageId id) const
 {
-    return m_services.text(number, english);
+    return m_services.text(id);
 }
 
-void ProgramNotesHost::showMessage(const QString &text, bool isError, int /*resource*/)
+void ProgramNotesHost::showMessage(const QString &text, bool isError, MessageId /*resource*/)
 {
     // Nobody is left to read it once the program is ending.
     if (!m_services.ending())

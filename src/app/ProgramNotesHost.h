@@ -19,8 +19,8 @@ public:
     void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
-    QString getResourceString(int number, const QString &english) const override;
-    void showMessage(const QString &text, bool isError, int resource) override;
+    QString getResourceString(MessageId id) const override;
+    void showMessage(const QString &text, bool isError, MessageId resource) override;
     QString passwordQuery(int attempts) override;
     void stillWorking() override;
 

@@ -119,9 +119,9 @@ void QueryDialog::prepare(LanguageCatalogue *catalogue)
     fillSymbolList();
 }
 
-QString QueryDialog::text(int number, const QString &english) const
+QString QueryDialog::text(MessageId id) const
 {
-    return catalogueText(m_catalogue, number, english);
+    return catalogueText(m_catalogue, id);
 }
 
 void QueryDialog::reset()
@@ -134,7 +134,7 @@ void QueryDialog::reset()
 void QueryDialog::fillSymbolList()
 {
     symbolBox->clear();
-    const QString label = text(13, QStringLiteral("Character No."));
+    const QString label = text(MessageId::CharacterNumber);
     for (int c = kFirstSymbol; c <= kLastSymbol; ++c)
         symbolBox->addItem(QStringLiteral("  ") + QChar(c) + QStringLiteral("   ") + label + QLatin1Char(' ') + QString::number(c), c);
     symbolBox->setCurrentIndex(0);
@@ -204,7 +204,7 @@ void QueryDialog::acceptSelection()
 QString QueryDialog::selectSymbol(bool &cancel)
 {
     reset();
-    setWindowTitle(text(14, QStringLiteral("Symbols")));
+    setWindowTitle(text(MessageId::Symbols));
     runPanel(symbolPage);
     cancel = m_dialogAborted;
     return m_selectedText;
@@ -226,17 +226,17 @@ void QueryDialog::queryDialog(QString &textInOut, int mode, QString &caption, QS
     reset();
     if (mode == SearchQuery) {
         if (caption.isEmpty())
-            caption = text(15, QStringLiteral("Search"));
+            caption = text(MessageId::Search);
         if (information.isEmpty())
-            information = text(16, QStringLiteral("Please enter the search text:"));
+            information = text(MessageId::EnterSearchText);
         queryEdit->setEchoMode(QLineEdit::Normal);
     } else if (mode == PlainQuery) {
         queryEdit->setEchoMode(QLineEdit::Normal);
     } else {
         if (caption.isEmpty())
-            caption = text(17, QStringLiteral("Password"));
+            caption = text(MessageId::Password);
         if (information.isEmpty())
-            information = text(18, QStringLiteral("Please enter the password:"));
+            information = text(MessageId::EnterPassword);
         queryEdit->clear();
         queryEdit->setEchoMode(QLineEdit::Password);
         queryEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
@@ -261,8 +261,8 @@ QString QueryDialog::passwordQuery(int retryCount)
         if (m_passwordSource)
             password = m_passwordSource();
     } else {
-        QString caption = text(17, QStringLiteral("Password"));
-        QString information = text(18, QStringLiteral("Please enter the password:"));
+        QString caption = text(MessageId::Password);
+        QString information = text(MessageId::EnterPassword);
         bool cancelled = false;
         queryDialog(password, PasswordMode, caption, information, cancelled);
         if (cancelled)

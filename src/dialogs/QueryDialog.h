@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include <QDialog>
 
 #include <array>
@@ -75,7 +76,7 @@ private:
     void acceptSymbol();
     void acceptQuery();
     void acceptSelection();
-    QString text(int number, const QString &english) const;
+    QString text(MessageId id) const;
 
     LanguageCatalogue *m_catalogue = nullptr;
     std::function<QString()> m_passwordSource;

@@ -233,23 +233,21 @@ bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bo
     return true;
 }
 
-void showPrinterSetup(QWidget *owner, PrinterSettings &saved, const std::function<QString(int, const QString &)> &text)
+void showPrinterSetup(QWidget *owner, PrinterSettings &saved, const std::function<QString(MessageId)> &text)
 {
-    const auto tr = [&text](int number, const char *english) {
-        return text ? text(number, QString::fromUtf8(english)) : QString::fromUtf8(english);
-    };
+    const auto tr = [&text](MessageId id) { return text ? text(id) : englishText(id); };
     Printer current(saved);
     QPageLayout layout = current.device()->pageLayout();
 
     QDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("PrinterSetup"));
-    dialog.setWindowTitle(tr(51, "Printer Setup"));
+    dialog.setWindowTitle(tr(MessageId::PrinterSetup));
     auto *printers = new QComboBox(&dialog);
     printers->setObjectName(QStringLiteral("printer"));
     const QStringList names = QPrinterInfo::availablePrinterNames();
     // Without any printer, printing goes into a PDF file the user names.
     if (names.isEmpty())
-        printers->addItem(tr(52, "PDF file (no printer installed)"), QString());
+        printers->addItem(tr(MessageId::PdfFileNoPrinter), QString());
     const QString chosen = saved.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : saved.printerName;
     for (const QString &name : names) {
         printers->addItem(name, name);
@@ -264,18 +262,18 @@ void showPrinterSetup(QWidget *owner, PrinterSettings &saved, const std::functio
         if (layout.pageSize().id() == id)
             paper->setCurrentIndex(paper->count() - 1);
     }
-    auto *portrait = new QRadioButton(tr(53, "P&ortrait"), &dialog);
+    auto *portrait = new QRadioButton(tr(MessageId::Portrait), &dialog);
     portrait->setObjectName(QStringLiteral("portrait"));
-    auto *landscape = new QRadioButton(tr(54, "&Landscape"), &dialog);
+    auto *landscape = new QRadioButton(tr(MessageId::Landscape), &dialog);
     landscape->setObjectName(QStringLiteral("landscape"));
     (layout.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
     auto *orientation = new QHBoxLayout;
     orientation->addWidget(portrait);
     orientation->addWidget(landscape);
     auto *form = new QFormLayout;
-    form->addRow(tr(55, "&Printer:"), printers);
-    form->addRow(tr(56, "P&aper:"), paper);
-    form->addRow(tr(57, "Orientation:"), orientation);
+    form->addRow(tr(MessageId::PrinterLabel), printers);
+    form->addRow(tr(MessageId::PaperLabel), paper);
+    form->addRow(tr(MessageId::Orientation), orientation);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include <QString>
 
 #include <functional>
@@ -36,7 +37,7 @@ bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bo
 // Chooses the printer, paper and orientation; the choice is kept for the next setup and
 // for printing. text gives the dialog's texts in the active language.
 void showPrinterSetup(QWidget *owner, PrinterSettings &settings,
-                      const std::function<QString(int, const QString &)> &text = {});
+                      const std::function<QString(MessageId)> &text = {});
 
 // The font description's arithmetic: the height (negative) of a size at a
 // DPI, rounded, and the size of a height, not rounded.

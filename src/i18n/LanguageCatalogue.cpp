@@ -387,9 +387,9 @@ QString LanguageCatalogue::getLanguageName(int &lcid) const
     return LocaleIds::englishLanguageName(lcid);
 }
 
-QString catalogueText(const LanguageCatalogue *catalogue, int number, const QString &english)
+QString catalogueText(const LanguageCatalogue *catalogue, MessageId id)
 {
-    return catalogue ? catalogue->getResourceString(number, english) : english;
+    return catalogue ? catalogue->getResourceString(resourceNumber(id), englishText(id)) : englishText(id);
 }
 
 QLocale catalogueLocale(const LanguageCatalogue *catalogue)

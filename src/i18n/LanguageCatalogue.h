@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/ProfileFile.h"
+#include "util/MessageId.h"
 
 #include <QHash>
 #include <QList>
@@ -91,7 +92,7 @@ private:
     QList<QPointer<QWidget>> m_windows;  // every window that asked for its texts
 };
 
-// Text number NUMBER of the active language, or the English text when there is no catalogue.
-QString catalogueText(const LanguageCatalogue *catalogue, int number, const QString &english);
+// A text of the active language, or its English when there is no catalogue.
+QString catalogueText(const LanguageCatalogue *catalogue, MessageId id);
 // The locale of the active language, or the user's when there is no catalogue.
 QLocale catalogueLocale(const LanguageCatalogue *catalogue);

@@ -51,17 +51,6 @@ constexpr FieldSpec kNotesFields[kNoteFieldCount] = {
     {Db::Long, 4, -1, kUpd},    {Db::Double, 8, -1, kUpd},
 };
 
-// Resource numbers of the messages shown here.
-constexpr int kTextWriteProtected = 7;
-constexpr int kTextNoSpace = 9;
-constexpr int kTextCouldNotCreate = 10;
-constexpr int kTextInUse = 11;
-constexpr int kTextNumber = 12;
-constexpr int kTextNotANotesFile = 19;
-constexpr int kTextNoPermission = 20;
-constexpr int kTextDamaged = 29;
-constexpr int kTextMissingFields = 30;
-
 // The file a new database is built in before it is renamed into place, so a
 // notes file exists either whole or not at all.
 QString buildingName(const QString &path)
@@ -80,9 +69,9 @@ void removeBuilding(const QString &building)
 
 NotesDatabase::NotesDatabase(NotesHost &host, Engine &engine) : m_host(host), m_engine(engine) {}
 
-QString NotesDatabase::text(int number, const QString &english) const
+QString NotesDatabase::text(MessageId id) const
 {
-    return m_host.getResourceString(number, english);
+    return m_host.getResourceString(id);
 }
 
 QString NotesDatabase::field(NoteField f) const
@@ -95,28 +84,27 @@ void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, b
     // Name what the engine found, so nobody goes looking for another user when the file is damaged.
     switch (error.number) {
     case DbErr::UnrecognisedFormat:
-        m_host.showMessage(path + kCrLf + text(kTextNotANotesFile, QStringLiteral("is not a notes file or is damaged!")),
-                           isError, kTextNotANotesFile);
+        m_host.showMessage(path + kCrLf + text(MessageId::NotANotesFileOrDamaged),
+                           isError, MessageId::NotANotesFileOrDamaged);
         break;
     case DbErr::ObjectNotFound:
         m_host.showMessage(path + kCrLf
-                               + text(kTextMissingFields, QStringLiteral("is not a notes file: its notes table or some of "
-                                                                         "its fields are missing.")),
-                           isError, kTextMissingFields);
+                               + text(MessageId::NotesTableOrFieldsMissing),
+                           isError, MessageId::NotesTableOrFieldsMissing);
         break;
     case DbErr::DiskError:
         m_host.showMessage(path + kCrLf
-                               + text(kTextDamaged, QStringLiteral("is damaged; Quillbox has left it as it is.")),
-                           isError, kTextDamaged);
+                               + text(MessageId::NotesFileDamagedLeftAlone),
+                           isError, MessageId::NotesFileDamagedLeftAlone);
         break;
     case DbErr::CannotOpen:
     case DbErr::ReadOnly:
-        m_host.showMessage(path + kCrLf + text(kTextNoPermission, QStringLiteral("could not be opened: no permission!")),
-                           isError, kTextNoPermission);
+        m_host.showMessage(path + kCrLf + text(MessageId::NoPermissionToOpen),
+                           isError, MessageId::NoPermissionToOpen);
         break;
     default:
-        m_host.showMessage(path + kCrLf + text(kTextInUse, QStringLiteral("is already in use!")).trimmed(), isError,
-                           kTextInUse);
+        m_host.showMessage(path + kCrLf + text(MessageId::IsInUse).trimmed(), isError,
+                           MessageId::IsInUse);
         break;
     }
 }
@@ -173,13 +161,13 @@ void NotesDatabase::createDatabase(const QString &path)
     // No drive letters here: messages name the file's folder instead.
     const QString folder = QFileInfo(path).absolutePath();
     if (isWriteProtected(path)) {
-        m_host.showMessage(folder + QLatin1Char(' ') + text(kTextWriteProtected, QStringLiteral("is write-protected!")),
-                           false, kTextWriteProtected);
+        m_host.showMessage(folder + QLatin1Char(' ') + text(MessageId::IsWriteProtected),
+                           false, MessageId::IsWriteProtected);
         return;
     }
     if (!enoughDiskSpace(path, 80000)) {
-        m_host.showMessage(text(kTextNoSpace, QStringLiteral("Not enough free disk space at the destination!")), true,
-                           kTextNoSpace);
+        m_host.showMessage(text(MessageId::NoSpaceAtDestination), true,
+                           MessageId::NoSpaceAtDestination);
         return;
     }
     busy = true;
@@ -200,8 +188,8 @@ void NotesDatabase::createDatabase(const QString &path)
         }
         QFile::remove(FileLock::lockFileFor(building));
         if (!made)
-            m_host.showMessage(path + kCrLf + text(kTextCouldNotCreate, QStringLiteral("could not be created!")), true,
-                               kTextCouldNotCreate);
+            m_host.showMessage(path + kCrLf + text(MessageId::CouldNotBeCreated), true,
+                               MessageId::CouldNotBeCreated);
     }
     busy = false;
 }
@@ -232,10 +220,10 @@ bool NotesDatabase::appendTable(Database &db, const TableDef &table)
     DbError error;
     if (db.appendTableDef(table, &error))
         return true;
-    m_host.showMessage(text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ") + QString::number(error.number)
+    m_host.showMessage(text(MessageId::Error) + QStringLiteral(": ") + QString::number(error.number)
                            + kCrLf + table.name + QLatin1Char(' ')
-                           + text(kTextCouldNotCreate, QStringLiteral("could not be created!")) + kCrLf + error.description,
-                       true, kTextCouldNotCreate);
+                           + text(MessageId::CouldNotBeCreated) + kCrLf + error.description,
+                       true, MessageId::CouldNotBeCreated);
     return false;
 }
 
@@ -289,7 +277,7 @@ bool NotesDatabase::createTableList(Database &db)
 
 bool NotesDatabase::fillNotesTable(Database &db)
 {
-    const QString number = text(kTextNumber, QStringLiteral("No."));
+    const QString number = text(MessageId::NumberAbbreviation);
     std::unique_ptr<Cursor> rs = db.openCursor(notesTable);
     if (!rs)
         return false;
@@ -369,8 +357,8 @@ bool NotesDatabase::openDatabaseFile(const QString &path)
             QFile::remove(lockFile);
         }
     } else if (FileLock::isHeldExclusively(path)) {
-        m_host.showMessage(path + QLatin1Char(' ') + text(kTextInUse, QStringLiteral("is already in use!")).trimmed(),
-                           false, kTextInUse);
+        m_host.showMessage(path + QLatin1Char(' ') + text(MessageId::IsInUse).trimmed(),
+                           false, MessageId::IsInUse);
     } else {
         showOpenFailure(path, DbError::make(DbErr::CannotOpen, path), false);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include "notesdb/Note.h"
 #include "notesdb/NoteField.h"
 #include "util/Clock.h"
@@ -143,7 +144,7 @@ public:
 private:
     Clock m_ownClock;
     bool ensureSession();
-    QString text(int number, const QString &english) const;
+    QString text(MessageId id) const;
     QString field(NoteField f) const;
     QString configuredConnect() const;
     bool appendTable(Database &db, const TableDef &table);

@@ -61,9 +61,9 @@ QList<NoteFolder> NotesDatabase::readFolders()
             showOpenFailure(databaseFile, error, true);
             return folders;
         default:
-            m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
+            m_host.showMessage(databaseFile + kCrLf + text(MessageId::Error) + QStringLiteral(": ")
                                    + error.description,
-                               true, kTextError);
+                               true, MessageId::Error);
             return folders;
         }
     }
@@ -74,9 +74,9 @@ QList<NoteFolder> NotesDatabase::readFolders()
     std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::Access::ReadOnly, &error);
     if (!rs) {
         if (error.number != DbErr::ObjectNotFound)
-            m_host.showMessage(databaseFile + kCrLf + text(kTextError, QStringLiteral("Error")) + QStringLiteral(": ")
+            m_host.showMessage(databaseFile + kCrLf + text(MessageId::Error) + QStringLiteral(": ")
                                    + error.description,
-                               true, kTextError);
+                               true, MessageId::Error);
         return folders;
     }
     // One read transaction: every folder from the same version of the file.

@@ -13,13 +13,6 @@
 using namespace RecordValues;
 
 namespace {
-// Resource numbers of the messages about a notes server.
-constexpr int kTextServerUnreachable = 159;
-constexpr int kTextServerLogin = 160;
-constexpr int kTextServerNoDatabase = 161;
-constexpr int kTextServerVersion = 162;
-constexpr int kTextServerOtherProgram = 164;
-constexpr int kTextCouldNotCreate = 10;
 // The first key of the advisory locks that tie notes' marks to sessions; the second is the note's number.
 constexpr int kMarkLocks = 20301;
 const QString kMarkLockHeld =
@@ -94,9 +87,9 @@ bool NotesDatabase::openServer(const QString &target)
         const bool made = buildNotes(target, &error);
         busy = false;
         if (!made) {
-            m_host.showMessage(m_serverName + kCrLf + text(kTextCouldNotCreate, QStringLiteral("could not be created!"))
+            m_host.showMessage(m_serverName + kCrLf + text(MessageId::CouldNotBeCreated)
                                    + kCrLf + error.description,
-                               true, kTextCouldNotCreate);
+                               true, MessageId::CouldNotBeCreated);
             abandonServer();
             return false;
         }
@@ -108,10 +101,8 @@ bool NotesDatabase::openServer(const QString &target)
     }
     if (!hasNoteFields(*db, notesTable, &error)) {
         m_host.showMessage(m_serverName + kCrLf
-                               + text(kTextServerOtherProgram, QStringLiteral("holds the tables of another program; "
-                                                                              "Quillbox leaves it as it is and keeps no "
-                                                                              "notes there.")),
-                           true, kTextServerOtherProgram);
+                               + text(MessageId::ServerHoldsOtherTables),
+                           true, MessageId::ServerHoldsOtherTables);
         db->close();
         abandonServer();
         return false;
@@ -125,28 +116,21 @@ void NotesDatabase::showServerFailure(const QString &target, const DbError &erro
 {
     // The engine's description names the server as libpq reached it, never with a password.
     const QString name = m_serverName.isEmpty() ? PgConnection::describe(target) : m_serverName;
-    int number = kTextServerUnreachable;
-    QString english = QStringLiteral("The notes server %1 cannot be reached.");
+    MessageId said = MessageId::ServerUnreachable;
     switch (error.number) {
     case DbErr::ServerLoginFailed:
-        number = kTextServerLogin;
-        english = QStringLiteral("The notes server %1 did not accept the login. Quillbox takes the user name and "
-                                 "password from ~/.pgpass, the PGUSER and PGPASSWORD variables or pg_service.conf; it "
-                                 "keeps no password of its own.");
+        said = MessageId::ServerLoginRefused;
         break;
     case DbErr::ServerNoDatabase:
-        number = kTextServerNoDatabase;
-        english = QStringLiteral("The notes server %1 has no such database.");
+        said = MessageId::ServerNoDatabase;
         break;
     case DbErr::ServerVersion:
-        number = kTextServerVersion;
-        english = QStringLiteral("The notes server %1 runs a PostgreSQL version older than 12, which Quillbox cannot "
-                                 "use.");
+        said = MessageId::ServerTooOld;
         break;
     default:
         break;
     }
-    m_host.showMessage(text(number, english).arg(name) + kCrLf + error.description, true, number);
+    m_host.showMessage(text(said).arg(name) + kCrLf + error.description, true, said);
     abandonServer();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,10 +14,10 @@ public:
     virtual ~NotesHost() = default;
 
     // Text of the active language for a message number.
-    virtual QString getResourceString(int number, const QString &english) const = 0;
+    virtual QString getResourceString(MessageId id) const = 0;
     // Shows a message to the user (the critical icon when isError). resource
-    // is the number of the text it was made from, for hosts that log or test.
-    virtual void showMessage(const QString &text, bool isError, int resource) = 0;
+    // is the text it was made from, for hosts that log or test.
+    virtual void showMessage(const QString &text, bool isError, MessageId resource) = 0;
     // The connect string for a password round: round 0 brings the configured
     // password without asking, later rounds ask the user; empty when cancelled.
     virtual QString passwordQuery(int attempts) = 0;

@@ -14,8 +14,7 @@
 // database that read and write records.
 namespace RecordValues {
 
-// The text number of "Error", and how often the user is asked for a password before giving up.
-inline constexpr int kTextError = 1;
+// How often the user is asked for a password before giving up.
 inline constexpr int kMaxUserPasswordRounds = 3;
 
 inline constexpr qint64 kSystemWindowBackground = -2147483643;  // 0x80000005

@@ -15,15 +15,13 @@ EarlierVersionsDialog::EarlierVersionsDialog(const QString &noteTitle, const Tex
     : QDialog(parent), m_texts(texts)
 {
     setObjectName(QStringLiteral("frmVersions"));
-    setWindowTitle(m_texts(112, QStringLiteral("Earlier versions of %1")).arg(noteTitle));
+    setWindowTitle(m_texts(MessageId::EarlierVersionsTitle).arg(noteTitle));
     auto *layout = new QVBoxLayout(this);
-    auto *what = new QLabel(m_texts(113, QStringLiteral("This note as each backup of the notes file holds it. Take "
-                                                        "This Version puts the chosen text into the note window; "
-                                                        "Edit, Undo takes it back.")),
+    auto *what = new QLabel(m_texts(MessageId::EarlierVersionsExplained),
                             this);
     what->setWordWrap(true);
     layout->addWidget(what);
-    m_status = new QLabel(m_texts(114, QStringLiteral("Reading the backups...")), this);
+    m_status = new QLabel(m_texts(MessageId::ReadingBackups), this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
@@ -33,12 +31,12 @@ EarlierVersionsDialog::EarlierVersionsDialog(const QString &noteTitle, const Tex
     m_list->setObjectName(QStringLiteral("lstVersions"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    m_list->setHeaderLabels({m_texts(115, QStringLiteral("Backup of")), m_texts(116, QStringLiteral("Changed by")),
-                             m_texts(117, QStringLiteral("Text"))});
+    m_list->setHeaderLabels({m_texts(MessageId::BackupOf), m_texts(MessageId::ChangedBy),
+                             m_texts(MessageId::VersionText)});
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_list->header()->setStretchLastSection(true);
-    m_list->setAccessibleName(m_texts(118, QStringLiteral("Versions")));
+    m_list->setAccessibleName(m_texts(MessageId::Versions));
     auto *shown = new QWidget(split);
     auto *shownLayout = new QVBoxLayout(shown);
     shownLayout->setContentsMargins(0, 0, 0, 0);
@@ -53,18 +51,18 @@ EarlierVersionsDialog::EarlierVersionsDialog(const QString &noteTitle, const Tex
     m_text = new QPlainTextEdit(shown);
     m_text->setObjectName(QStringLiteral("txtVersion"));
     m_text->setReadOnly(true);
-    m_text->setAccessibleName(m_texts(117, QStringLiteral("Text")));
+    m_text->setAccessibleName(m_texts(MessageId::VersionText));
     shownLayout->addWidget(m_text);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
     layout->addWidget(split, 1);
 
     auto *buttons = new QDialogButtonBox(this);
-    m_take = buttons->addButton(m_texts(119, QStringLiteral("&Take This Version")), QDialogButtonBox::AcceptRole);
+    m_take = buttons->addButton(m_texts(MessageId::TakeThisVersion), QDialogButtonBox::AcceptRole);
     m_take->setObjectName(QStringLiteral("cmdTake"));
     m_take->setEnabled(false);
     m_take->setDefault(true);
-    QPushButton *close = buttons->addButton(m_texts(120, QStringLiteral("&Close")), QDialogButtonBox::RejectRole);
+    QPushButton *close = buttons->addButton(m_texts(MessageId::Close), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("cmdClose"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -98,7 +96,7 @@ void EarlierVersionsDialog::addVersion(const NoteVersion &version)
                          + locale.toString(version.made.time(), QStringLiteral("HH:mm:ss"));
     QString line = firstLine(version.note);
     if (line.isEmpty())
-        line = m_texts(121, QStringLiteral("(empty)"));
+        line = m_texts(MessageId::Empty);
     auto *item = new QTreeWidgetItem(m_list, {made, version.note.lastModifiedBy, line});
     item->setData(0, Qt::UserRole, static_cast<int>(m_versions.size() - 1));
     if (m_list->topLevelItemCount() == 1 || (!m_preferred.isEmpty() && version.backup == m_preferred))
@@ -112,7 +110,7 @@ void EarlierVersionsDialog::allRead(const QString &problem)
         m_status->hide();
         return;
     }
-    m_status->setText(problem.isEmpty() ? m_texts(122, QStringLiteral("No backup holds this note yet.")) : problem);
+    m_status->setText(problem.isEmpty() ? m_texts(MessageId::NoBackupHoldsNote) : problem);
 }
 
 void EarlierVersionsDialog::setTakeAllowed(bool allowed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include "notesdb/Note.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ class EarlierVersionsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using Texts = std::function<QString(int number, const QString &english)>;
+    using Texts = std::function<QString(MessageId id)>;
 
     EarlierVersionsDialog(const QString &noteTitle, const Texts &texts, QWidget *parent = nullptr);
 

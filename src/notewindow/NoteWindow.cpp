@@ -65,9 +65,9 @@ NoteWindow::NoteWindow(QWidget *owner) : QMainWindow(owner, Qt::Window)
 
 NoteWindow::~NoteWindow() = default;
 
-QString NoteWindow::text(int number, const QString &english) const
+QString NoteWindow::text(MessageId id) const
 {
-    return catalogueText(m_catalogue, number, english);
+    return catalogueText(m_catalogue, id);
 }
 
 void NoteWindow::setFolders(const QString &programFolder, const QString &dataFolder)
@@ -111,8 +111,8 @@ void NoteWindow::buildMenus()
 
 void NoteWindow::refreshTexts()
 {
-    m_fieldEdits[0]->normalEdit()->setAccessibleName(text(40, QStringLiteral("Short text")));
-    m_fieldEdits[1]->multilineEdit()->setAccessibleName(text(130, QStringLiteral("Note")));
+    m_fieldEdits[0]->normalEdit()->setAccessibleName(text(MessageId::ShortText));
+    m_fieldEdits[1]->multilineEdit()->setAccessibleName(text(MessageId::NoteCaption));
     // A menu shows one key of an item; an item with several names them all.
     for (QAction *a : m_actions) {
         const QList<QKeySequence> shortcuts = a->shortcuts();
@@ -192,10 +192,10 @@ void NoteWindow::buildTextControls()
     m_spelling->addLineEdit(m_fieldEdits[0]->normalEdit());
     connect(m_spelling, &NoteSpelling::wordsNotUsed, this, [this](const QString &path, int state, qint64 size, int error) {
         const QString why = notReadReason(static_cast<CheckedFile::State>(state), size, error,
-                                          text(146, QStringLiteral("its size, %1, is more than the %2 allowed")),
+                                          text(MessageId::SizeOverLimit),
                                           NoteSpelling::kMostWordsBytes,
-                                          [this](int number, const QString &english) { return text(number, english); });
-        const QString notice = text(148, QStringLiteral("Your own word list %1 is not used: %2.")).arg(path, why);
+                                          [this](MessageId id) { return text(id); });
+        const QString notice = text(MessageId::WordListNotUsed).arg(path, why);
         qWarning("%s", qPrintable(notice));
         showNotice(notice);
     });
@@ -246,7 +246,7 @@ void NoteWindow::markChanged()
 
 void NoteWindow::showCaption()
 {
-    setWindowTitle(m_readOnly ? m_title + QStringLiteral(" \u2013 ") + text(32, QStringLiteral("read-only")) : m_title);
+    setWindowTitle(m_readOnly ? m_title + QStringLiteral(" \u2013 ") + text(MessageId::ReadOnly) : m_title);
 }
 
 void NoteWindow::setNote(const Note &note)

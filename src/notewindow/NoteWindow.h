@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include "notesdb/Note.h"
 #include "notewindow/NoteCommands.h"
 #include "notewindow/NoteSpelling.h"
@@ -171,7 +172,7 @@ private:
     void prepareEditMenu();
     NoteTextEdit *editedField() const;
     bool m_editingShortText = false;
-    QString text(int number, const QString &english) const;
+    QString text(MessageId id) const;
     QString textFileFilter() const;
     // A system error in the user's words.
     QString reasonOf(int error) const;

@@ -56,21 +56,21 @@ QString withSlash(const QString &folder)
 
 QString NoteWindow::reasonOf(int error) const
 {
-    return systemErrorText(error, [this](int number, const QString &english) { return text(number, english); });
+    return systemErrorText(error, [this](MessageId id) { return text(id); });
 }
 
 QString NoteWindow::textFileFilter() const
 {
-    return text(3, QStringLiteral("Plain Text Files")) + QStringLiteral(" (*.txt)") + kNul + QStringLiteral("*.txt") + kNul
-           + text(5, QStringLiteral("All Files")) + QStringLiteral(" (*.*)") + kNul + QStringLiteral("*.*") + kNul;
+    return text(MessageId::PlainTextFiles) + QStringLiteral(" (*.txt)") + kNul + QStringLiteral("*.txt") + kNul
+           + text(MessageId::AllFiles) + QStringLiteral(" (*.*)") + kNul + QStringLiteral("*.*") + kNul;
 }
 
 void NoteWindow::changeTitle()
 {
     const QString old = m_title;
     QInputDialog box(this);
-    box.setWindowTitle(text(6, QStringLiteral("Change the title")));
-    box.setLabelText(text(50, QStringLiteral("Title of the note:")));
+    box.setWindowTitle(text(MessageId::ChangeTitle));
+    box.setLabelText(text(MessageId::TitleOfNote));
     box.setTextValue(old);
     // Wide enough for a title and the box's own caption.
     box.resize(std::max(360, box.sizeHint().width()), box.sizeHint().height());
@@ -132,8 +132,8 @@ bool NoteWindow::loadFile(const QString &filename, int /*PageNumber*/)
         // else changes the note meanwhile, and a quit or a termination signal
         // closes the dialog (cancelling the load) and goes on once it has
         // unwound.
-        QProgressDialog progress(text(153, QStringLiteral("Loading %1 ...")).arg(QFileInfo(filename).fileName()),
-                                 text(70, QStringLiteral("&Cancel")), 0, kProgressSteps, this);
+        QProgressDialog progress(text(MessageId::Loading).arg(QFileInfo(filename).fileName()),
+                                 text(MessageId::Cancel), 0, kProgressSteps, this);
         progress.setObjectName(QStringLiteral("LoadProgress"));
         progress.setWindowTitle(QApplication::applicationName());
         progress.setWindowModality(Qt::ApplicationModal);
@@ -192,14 +192,14 @@ bool NoteWindow::importFile(const QString &path)
         if (error == ECANCELED)
             return false;  // the user's own choice: nothing to say
         if (error == EFBIG)
-            m_messages->show(text(151, QStringLiteral("The text file %1 is not loaded: %2."))
-                                 .arg(path, text(152, QStringLiteral("its size, %1, is more than a note can hold (%2)"))
+            m_messages->show(text(MessageId::TextFileNotLoaded)
+                                 .arg(path, text(MessageId::TooLargeForANote)
                                                 .arg(sizeText(QFileInfo(path).size()), sizeText(Note::kLargestBodyBytes))),
                              true);
         else if (error == EISDIR || error == EILSEQ)
-            m_messages->show(path + QStringLiteral("\r\n") + text(28, QStringLiteral("is not a text file")), true);
+            m_messages->show(path + QStringLiteral("\r\n") + text(MessageId::NotATextFile), true);
         else
-            m_messages->show(path + QStringLiteral("\r\n") + text(22, QStringLiteral("could not be read:")) + QLatin1Char(' ')
+            m_messages->show(path + QStringLiteral("\r\n") + text(MessageId::CouldNotBeReadBecause) + QLatin1Char(' ')
                             + reasonOf(error),
                         true);
         return false;
@@ -247,7 +247,7 @@ void NoteWindow::saveTextAs()
     const int error = FileSystem::replaceFile(path, TextCodec::encodeLocalText(content));
     if (error != 0) {
         // The system's own reason, not one rebuilt from the old error numbers.
-        m_messages->show(path + QStringLiteral("\r\n") + text(23, QStringLiteral("could not be written:")) + QLatin1Char(' ')
+        m_messages->show(path + QStringLiteral("\r\n") + text(MessageId::CouldNotBeWrittenBecause) + QLatin1Char(' ')
                         + reasonOf(error),
                     true);
         return;
@@ -272,7 +272,7 @@ void NoteWindow::printNote()
     while (fileTitle.startsWith(QLatin1Char('.')))
         fileTitle.remove(0, 1);
     if (toFile) {
-        const QString file = QFileDialog::getSaveFileName(this, text(24, QStringLiteral("Print to a PDF file")),
+        const QString file = QFileDialog::getSaveFileName(this, text(MessageId::PrintToPdf),
                                                           QDir::homePath() + QLatin1Char('/') + fileTitle + QStringLiteral(".pdf"),
                                                           QStringLiteral("PDF (*.pdf)"), nullptr,
                                                           QFileDialog::DontUseNativeDialog);
@@ -283,14 +283,14 @@ void NoteWindow::printNote()
     Printer printer(settings);
     printer.device()->setDocName(m_title.trimmed().isEmpty() ? title : m_title.trimmed());
     if (m_fieldEdits[1]->printText(printer, left, top, right, bottom, 567, title) && toFile)
-        m_messages->show(text(25, QStringLiteral("There is no printer; the note was printed into the file")) + QLatin1Char(' ')
+        m_messages->show(text(MessageId::NoPrinterPrintedToFile) + QLatin1Char(' ')
                         + settings.outputFile,
                     false);
 }
 
 void NoteWindow::showEarlierVersions(const QString &preferred)
 {
-    EarlierVersionsDialog dialog(m_title, [this](int number, const QString &english) { return text(number, english); },
+    EarlierVersionsDialog dialog(m_title, [this](MessageId id) { return text(id); },
                                  this);
     dialog.preferBackup(preferred);
     dialog.setTakeAllowed(!m_readOnly);
@@ -348,7 +348,7 @@ void NoteWindow::takeVersion(const Note &version)
 
 void NoteWindow::printerSetup()
 {
-    showPrinterSetup(this, *m_printerSettings, [this](int number, const QString &english) { return text(number, english); });
+    showPrinterSetup(this, *m_printerSettings, [this](MessageId id) { return text(id); });
 }
 
 Note NoteWindow::currentLook() const
@@ -673,12 +673,12 @@ void NoteWindow::setSpelling(bool on, const QString &dictionary, const QStringLi
     m_dictionaryFolders = folders;
     m_dictionaries = dictionaries;
     m_spelling->setWordsFile(wordsFile);
-    m_spelling->setEntryTexts(text(105, QStringLiteral("&Add to Dictionary")), text(106, QStringLiteral("&Ignore")));
+    m_spelling->setEntryTexts(text(MessageId::AddToDictionary), text(MessageId::Ignore));
     m_dictionaryMenu->clear();
     QAction *check = action(NoteCommand::CheckSpelling);
     // Without a dictionary the item says so, and nothing else changes.
     if (installed.isEmpty()) {
-        m_dictionaryMenu->addAction(text(104, QStringLiteral("No dictionary is installed")))->setEnabled(false);
+        m_dictionaryMenu->addAction(text(MessageId::NoDictionary))->setEnabled(false);
         check->setEnabled(false);
         check->setChecked(false);
         m_spelling->setDictionary(QString(), folders);

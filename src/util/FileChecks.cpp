@@ -70,13 +70,13 @@ QString notReadReason(CheckedFile::State state, qint64 size, int error, const QS
     case CheckedFile::State::Open:
         return {};
     case CheckedFile::State::Missing:
-        return text(154, QStringLiteral("it is not there"));
+        return text(MessageId::NotThere);
     case CheckedFile::State::NotAFile:
-        return text(145, QStringLiteral("it is not a file but a folder, a pipe or a device"));
+        return text(MessageId::NotARegularFile);
     case CheckedFile::State::TooLarge:
         return tooLarge.arg(sizeText(size), sizeText(mostBytes));
     case CheckedFile::State::Unreadable:
         break;
     }
-    return text(147, QStringLiteral("it cannot be read: %1")).arg(systemErrorText(error, text));
+    return text(MessageId::CannotBeRead).arg(systemErrorText(error, text));
 }

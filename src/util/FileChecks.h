@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include "platform/core/CheckedFile.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ bool enoughDiskSpace(const QString &path, qint64 bytesNeeded);
 // Why a file from the user's folders was not read, in the user's words, to
 // follow "... is not used: ". tooLarge words a size above the limit (the file's
 // size, then the limit, as "1.5 GB"); text(number, English) translates.
-using TextLookup = std::function<QString(int, const QString &)>;
+using TextLookup = std::function<QString(MessageId)>;
 QString notReadReason(CheckedFile::State state, qint64 size, int error, const QString &tooLarge, qint64 mostBytes,
                       const TextLookup &text);
 // "1.5 GB", "400 KB", as the user's locale writes numbers.

@@ -1,4 +1,5 @@
 #include "util/HelpViewer.h"
+#include "util/MessageId.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -85,10 +86,10 @@ void HelpViewer::showFile(const QString &path, const QString &title, bool fresh,
     if (page.isOpen()) {
         viewer->setSource(QUrl::fromLocalFile(path));
     } else {
-        const TextLookup say = text ? text : TextLookup([](int, const QString &english) { return english; });
-        viewer->setPlainText(say(150, QStringLiteral("The help page %1 is not shown: %2."))
+        const TextLookup say = text ? text : TextLookup(englishText);
+        viewer->setPlainText(say(MessageId::HelpPageNotShown)
                                  .arg(path, notReadReason(page.state(), page.size(), page.error(),
-                                                          say(146, QStringLiteral("its size, %1, is more than the %2 allowed")),
+                                                          say(MessageId::SizeOverLimit),
                                                           kMostBytes, say)));
     }
     // A new help window opens over the window it was asked from.

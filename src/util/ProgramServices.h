@@ -3,6 +3,7 @@
 #include "platform/gui/Printer.h"
 #include "util/Clock.h"
 #include "util/Help.h"
+#include "util/MessageId.h"
 #include "util/Messages.h"
 #include "util/Settings.h"
 
@@ -18,15 +19,15 @@
 class ProgramServices
 {
 public:
-    using Texts = std::function<QString(int number, const QString &english)>;
+    using Texts = std::function<QString(MessageId id)>;
     using Locale = std::function<QLocale()>;
 
     explicit ProgramServices(Messages messages = Messages()) : m_messages(std::move(messages)) {}
     ProgramServices(const ProgramServices &) = delete;
     ProgramServices &operator=(const ProgramServices &) = delete;
 
-    // Text number NUMBER of the active language; the English one until a language is given.
-    QString text(int number, const QString &english) const { return m_texts ? m_texts(number, english) : english; }
+    // The text ID in the active language; the English one until a language is given.
+    QString text(MessageId id) const { return m_texts ? m_texts(id) : englishText(id); }
     // Dates and numbers as the active language writes them.
     QLocale locale() const { return m_locale ? m_locale() : QLocale(); }
     void setLanguage(Texts texts, Locale locale)

@@ -7,19 +7,19 @@
 #include <pwd.h>
 #include <unistd.h>
 
-QString systemErrorText(int error, const std::function<QString(int, const QString &)> &text)
+QString systemErrorText(int error, const std::function<QString(MessageId)> &text)
 {
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return text(43, QStringLiteral("the disk is full"));
+        return text(MessageId::ReasonDiskFull);
     case EACCES:
     case EPERM:
-        return text(44, QStringLiteral("no permission"));
+        return text(MessageId::ReasonNoPermission);
     case EROFS:
-        return text(45, QStringLiteral("the file system is read-only"));
+        return text(MessageId::ReasonReadOnlyFileSystem);
     case ENOENT:
-        return text(46, QStringLiteral("the file or its folder does not exist"));
+        return text(MessageId::ReasonMissing);
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

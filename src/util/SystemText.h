@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/MessageId.h"
 #include <QString>
 
 #include <functional>
@@ -9,7 +10,7 @@
 // The reason behind a system error number in the user's words: the
 // commonest ones through text(number, English) so they can be translated,
 // the others as the system words them.
-QString systemErrorText(int error, const std::function<QString(int, const QString &)> &text);
+QString systemErrorText(int error, const std::function<QString(MessageId)> &text);
 
 // The user's login name, as other users sharing a notes file know them.
 QString loginName();

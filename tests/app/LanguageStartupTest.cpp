@@ -161,7 +161,7 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     EXPECT_EQ(note->spelling()->dictionary(), QStringLiteral("de_DE"));
     EXPECT_TRUE(note->action(NoteCommand::Paste)->text().contains(QStringLiteral("Strg+V")));
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("lblFind"))->text(), QStringLiteral("&Suchen:"));
-    EXPECT_EQ(window->services().text(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
+    EXPECT_EQ(window->services().text(MessageId::Error), QStringLiteral("Fehler"));
     std::unique_ptr<QMenu> german(window->buildWallMenu());
     EXPECT_EQ(german->actions().first()->text(), QStringLiteral("&Suchen..."));
     // The menus belong to the window: gone before it.
@@ -171,9 +171,9 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     window.reset();
     // Kept: the next start speaks German whatever the locale says.
     auto again = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
-    EXPECT_EQ(again->services().text(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
+    EXPECT_EQ(again->services().text(MessageId::Error), QStringLiteral("Fehler"));
     again->setLanguage(QStringLiteral("1033"));
-    EXPECT_EQ(again->services().text(1, QStringLiteral("Error")), QStringLiteral("Error"));
+    EXPECT_EQ(again->services().text(MessageId::Error), QStringLiteral("Error"));
     again->close();
 }
 
@@ -219,7 +219,7 @@ TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
         window->wall()->showFolders(window->notes().readFolders());
         EXPECT_EQ(window->folder(6)->caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7"));
         EXPECT_EQ(window->commonDialog()->queryButtons[1]->text(), QString::fromUtf8(c.cancel));
-        EXPECT_EQ(window->services().text(1, QStringLiteral("Error")), QString::fromUtf8(c.error));
+        EXPECT_EQ(window->services().text(MessageId::Error), QString::fromUtf8(c.error));
         window->close();
     }
 }

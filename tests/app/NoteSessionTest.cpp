@@ -448,8 +448,8 @@ TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
     class Host : public NotesHost
     {
     public:
-        QString getResourceString(int, const QString &english) const override { return english; }
-        void showMessage(const QString &, bool, int) override {}
+        QString getResourceString(MessageId id) const override { return englishText(id); }
+        void showMessage(const QString &, bool, MessageId) override {}
         QString passwordQuery(int) override { return {}; }
     } host;
     NotesDatabase bob(host, m_engine);

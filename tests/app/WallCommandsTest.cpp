@@ -3,12 +3,14 @@
 #include "app/Backups.h"
 #include "app/NoteExport.h"
 #include "controls/NoteTextEdit.h"
+#include "notesdb/NotesHost.h"
 #include "platform/core/FileSystem.h"
 #include "notesdb/NotesFileUsers.h"
 #include "tests/app/WallFixture.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/WhenModal.h"
 #include "util/Clock.h"
+#include "util/MessageId.h"
 #include "util/Settings.h"
 
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -443,6 +446,58 @@ TEST_F(Commands, TheNumberOfBackupsToKeepIsReadAndAnOddOneIsNamedTruly)
             ASSERT_EQ(said.size(), 1);
             EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.logged))) << said[0].toStdString();
         }
+    }
+}
+
+// Keeps each message shown with the text it says it was made from.
+class MessageRecorder : public NotesHost
+{
+public:
+    struct Shown
+    {
+        QString text;
+        MessageId resource;
+    };
+    QList<Shown> shown;
+
+    QString getResourceString(MessageId id) const override { return englishText(id); }
+    void showMessage(const QString &text, bool, MessageId resource) override { shown.append({text, resource}); }
+    QString passwordQuery(int) override { return {}; }
+};
+
+TEST_F(Commands, BackupMessagesNameTheTextTheyShow)
+{
+    const QString missing = m_window->dataFolder() + QStringLiteral("/no such backup.MDB");
+    const struct
+    {
+        const char *name;
+        std::function<void(BackupCommands &)> act;
+        MessageId expected;
+    } cases[] = {
+        {"no backups yet", [](BackupCommands &c) { EXPECT_EQ(c.chooseBackup(), QString()); }, MessageId::NoBackupsYet},
+        {"back up now", [](BackupCommands &c) { c.backUpNowAsked(); }, MessageId::BackupMade},
+        {"restore from a backup that is gone", [&](BackupCommands &c) { EXPECT_FALSE(c.mayRestore(missing)); },
+         MessageId::NotRestored},
+        {"restore from a backup",
+         [](BackupCommands &c) {
+             const QList<Backups::Entry> made = c.backups().list();
+             ASSERT_FALSE(made.isEmpty());
+             EXPECT_TRUE(c.restore(made.first().path));
+         },
+         MessageId::Restored},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder host;
+        BackupCommands commands(m_window->notes(), m_window->fileUsers(), m_window->services().clock(), host, m_window.get());
+        commands.loadSettings(QString(), m_window->notes().databaseFile, m_window->dataFolder());
+        c.act(commands);
+        ASSERT_FALSE(host.shown.isEmpty());
+        const auto &last = host.shown.last();
+        EXPECT_EQ(resourceNumber(last.resource), resourceNumber(c.expected));
+        // The words before the first place holder are the message's own.
+        EXPECT_TRUE(last.text.startsWith(englishText(last.resource).section(QLatin1Char('%'), 0, 0)))
+            << last.text.toStdString();
     }
 }
 

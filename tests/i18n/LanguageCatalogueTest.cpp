@@ -1,9 +1,11 @@
 #include "i18n/LanguageCatalogue.h"
 #include "tests/support/TestEnvironment.h"
+#include "util/MessageId.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,6 +35,29 @@ protected:
         return std::make_unique<LanguageCatalogue>(m_ini);
     }
 };
+
+// The shipped options file holds each message's English under its number and
+// a German text beside it, and no text it ships goes without a name here.
+TEST_F(Catalogue, EveryMessageIsTheShippedTextOfItsNumber)
+{
+    QFile shipped(QStringLiteral(QUILLBOX_SHIPPED_INI));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray options = shipped.readAll();
+    const QString none = QStringLiteral("<none>");
+    {
+        auto english = load(options);
+        for (const MessageId id : allMessages()) {
+            SCOPED_TRACE(resourceNumber(id));
+            EXPECT_EQ(english->getResourceString(resourceNumber(id), none), englishText(id));
+        }
+        EXPECT_EQ(english->getResourceString(resourceNumber(allMessages().last()) + 1, none), none);
+    }
+    auto german = load(options, QLocale::German, QLocale::Germany);
+    for (const MessageId id : allMessages()) {
+        SCOPED_TRACE(resourceNumber(id));
+        EXPECT_NE(german->getResourceString(resourceNumber(id), none), none);
+    }
+}
 
 TEST_F(Catalogue, LanguageListAndActiveLanguage)
 {

@@ -220,7 +220,7 @@ TEST_F(Notes, NotesFileExistsWholeOrNotAtAll)
     failing.notesTable = QStringLiteral("bad.name");
     failing.createDatabase(m_path);
     EXPECT_EQ(filesIn(m_dir.path()), QStringList());
-    EXPECT_EQ(broken.shownResources.value(0), 10);  // the table could not be created
+    EXPECT_EQ(broken.shownResources.value(0), MessageId::CouldNotBeCreated);  // the table could not be created
     EXPECT_FALSE(failing.busy);
 
     // A building file left by a start that was killed is cleared away; the new file comes whole.
@@ -302,11 +302,11 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
     {
         const char *name;
         std::function<void()> make;
-        int resource;
+        MessageId resource;
         QString text;
     } cases[] = {
-        {"zero-length file", [&] { TestEnvironment::writeFile(other, QByteArray()); }, 19, notANotes},
-        {"another program's SQLite file", sqliteFile("CREATE TABLE t(x)"), 19, notANotes},
+        {"zero-length file", [&] { TestEnvironment::writeFile(other, QByteArray()); }, MessageId::NotANotesFileOrDamaged, notANotes},
+        {"another program's SQLite file", sqliteFile("CREATE TABLE t(x)"), MessageId::NotANotesFileOrDamaged, notANotes},
         {"random bytes",
          [&] {
              QByteArray bytes(65536, Qt::Uninitialized);
@@ -314,19 +314,19 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
                  bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
              TestEnvironment::writeFile(other, bytes);
          },
-         19, notANotes},
+         MessageId::NotANotesFileOrDamaged, notANotes},
         {"damaged header",
          [&] { TestEnvironment::writeFile(other, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(3000, 'z')); },
-         19, notANotes},
-        {"notes table without its fields", noNoteFields, 30, missing},
+         MessageId::NotANotesFileOrDamaged, notANotes},
+        {"notes table without its fields", noNoteFields, MessageId::NotesTableOrFieldsMissing, missing},
         // The cut shows as soon as the file is opened: the general message fits it.
         {"tail cut off",
          [&] {
              copyOfSound();
              ASSERT_TRUE(QFile::resize(other, QFileInfo(other).size() / 2));
          },
-         19, notANotes},
-        {"damaged index", damagedIndex, 29, damaged},
+         MessageId::NotANotesFileOrDamaged, notANotes},
+        {"damaged index", damagedIndex, MessageId::NotesFileDamagedLeftAlone, damaged},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,7 +339,7 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
         TestNotesHost later{&m_messages};
         NotesDatabase db(later, m_engine);
         EXPECT_FALSE(db.openDatabaseFile(other));
-        EXPECT_EQ(later.shownResources, QList<int>{c.resource});
+        EXPECT_EQ(later.shownResources, QList<MessageId>{c.resource});
         ASSERT_EQ(m_messages.size(), 1);
         EXPECT_EQ(m_messages[0].text, other + c.text);
         EXPECT_EQ(later.userAsks, 0);
@@ -365,7 +365,7 @@ TEST_F(Notes, FileTheUserMayNotReadIsReportedAsSuch)
         ASSERT_EQ(::seteuid(0), 0);
     }
     EXPECT_FALSE(opened);
-    EXPECT_EQ(later.shownResources, QList<int>{20});
+    EXPECT_EQ(later.shownResources, QList<MessageId>{MessageId::NoPermissionToOpen});
 }
 
 TEST_F(Notes, LockFileFollowsTheEngineRule)

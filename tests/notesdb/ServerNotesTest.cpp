@@ -186,22 +186,22 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
     {
         const char *name;
         QString target;
-        int resource;
+        MessageId resource;
         QString named;
     } cases[] = {
-        {"refused", QStringLiteral("postgresql://127.0.0.1:%1/office").arg(nobodyListens), 159, QStringLiteral("office")},
-        {"missing database", m_server->target(QStringLiteral("no_such_notes")), 161, QStringLiteral("no_such_notes")},
-        {"another program's database", m_server->target(otherProgram), 164, otherProgram},
+        {"refused", QStringLiteral("postgresql://127.0.0.1:%1/office").arg(nobodyListens), MessageId::ServerUnreachable, QStringLiteral("office")},
+        {"missing database", m_server->target(QStringLiteral("no_such_notes")), MessageId::ServerNoDatabase, QStringLiteral("no_such_notes")},
+        {"another program's database", m_server->target(otherProgram), MessageId::ServerHoldsOtherTables, otherProgram},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         m_messages.clear();
         m_host.shownResources.clear();
         EXPECT_FALSE(m_notes.openDatabaseFile(c.target));
-        ASSERT_EQ(m_host.shownResources, QList<int>{c.resource});
+        ASSERT_EQ(m_host.shownResources, QList<MessageId>{c.resource});
         EXPECT_TRUE(m_messages[0].text.contains(c.named)) << m_messages[0].text.toStdString();
 
-        const QString file = m_dir.filePath(QStringLiteral("%1.MDB").arg(c.resource));
+        const QString file = m_dir.filePath(QStringLiteral("%1.MDB").arg(resourceNumber(c.resource)));
         ASSERT_TRUE(m_notes.openDatabaseFile(file));
         EXPECT_EQ(m_notes.readFolders().size(), 88);
     }

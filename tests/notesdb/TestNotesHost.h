@@ -20,10 +20,10 @@ public:
     explicit TestNotesHost(QList<Message> *shown = nullptr) : m_shown(shown) {}
     QStringList typedPasswords;  // answers to the rounds that ask the user; none left = cancel
     int userAsks = 0;
-    QList<int> shownResources;  // resource numbers of the messages shown, in order
+    QList<MessageId> shownResources;  // the texts the messages shown were made from, in order
 
-    QString getResourceString(int, const QString &english) const override { return english; }
-    void showMessage(const QString &text, bool isError, int resource) override
+    QString getResourceString(MessageId id) const override { return englishText(id); }
+    void showMessage(const QString &text, bool isError, MessageId resource) override
     {
         shownResources.append(resource);
         if (m_shown)

@@ -121,7 +121,7 @@ TEST(Dates, TodayIgnoresTheLocaleDateFormat)
 
 TEST(Reasons, SystemErrorsInTheUsersWords)
 {
-    const auto english = [](int, const QString &text) { return text; };
+    const auto english = englishText;
     const struct
     {
         int error;
@@ -138,7 +138,7 @@ TEST(Reasons, SystemErrorsInTheUsersWords)
     }
     // Others as the system words them; translations come through the text function.
     EXPECT_EQ(systemErrorText(EISDIR, english), QString::fromLocal8Bit(std::strerror(EISDIR)));
-    EXPECT_EQ(systemErrorText(EROFS, [](int n, const QString &) { return QString::number(n); }), QStringLiteral("45"));
+    EXPECT_EQ(systemErrorText(EROFS, [](MessageId n) { return QString::number(resourceNumber(n)); }), QStringLiteral("45"));
 }
 
 TEST(Guid, BracedUpperCaseAndNew)
