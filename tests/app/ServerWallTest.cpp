@@ -1,75 +1,17 @@
-#include "app/MainWindow.h"
-#include "controls/DrawnPanel.h"
-#include "engine/Engine.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/app/WallFixture.h"
 #include "tests/support/ThrowAwayServer.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <functional>
 
 namespace {
 
 // A wall on a throw-away server's fresh database, named on the command line or in the options file.
-class ServerWall : public ::testing::Test
+class ServerWall : public OnFreshServerDatabase<WallWindow>
 {
-protected:
-    ThrowAwayServer *m_server = nullptr;
-    QString m_target;
-    Engine m_engine;
-    QTemporaryDir m_programDir;
-    QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
-    std::unique_ptr<MainWindow> m_window;
-    QStringList m_messages;
-    int m_choice = 0;
-    Messages::Responder m_responder = [this](const QString &text, int style) {
-        m_messages << text;
-        return style == 32 ? m_choice : 6;
-    };
-
-    void SetUp() override
-    {
-        QB_REQUIRE_SERVER(server);
-        m_server = server;
-        const QString database = server->freshDatabase();
-        ASSERT_FALSE(database.isEmpty());
-        m_target = server->target(database);
-    }
-    void TearDown() override
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-    }
-
-    bool start(const QString &commandLine)
-    {
-        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine, m_responder});
-        if (!m_window->start())
-            return false;
-        m_window->show();
-        QApplication::processEvents();
-        return true;
-    }
-
-    static bool waitFor(const std::function<bool()> &done, int deadlineMs)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > deadlineMs)
-                return false;
-            QTest::qWait(10);
-        }
-        return true;
-    }
 };
 
 // The wall hears the server's notice: no look at the clock's pace (every two seconds) is needed.

@@ -25,35 +25,31 @@
 #include <functional>
 #include <memory>
 
-// A main window started on a fresh notes file of its own.
-class Wall : public ::testing::Test
+// A main window of a program in a temporary folder, started by the test on the notes it names.
+class WallWindow : public ::testing::Test
 {
 protected:
     Engine m_engine;
     QTemporaryDir m_programDir;
     QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
-    QString m_database = m_programDir.filePath(QStringLiteral("notes.MDB"));
     std::unique_ptr<MainWindow> m_window;
     QStringList m_messages;  // every message and question shown
-    Messages::Responder m_responder;  // where the windows made here send them
     int m_choice = 0;        // the answer to a question with buttons of its own
+    Messages::Responder m_responder = [this](const QString &text, int style) {  // where the windows made here send them
+        m_messages << text;
+        return style == 32 ? m_choice : 6;
+    };
 
-    void SetUp() override
+    // Starts the window as the command line would; false when start-up gave up.
+    [[nodiscard]] bool start(const QString &commandLine)
     {
-        m_responder = ([this](const QString &text, int style) {
-            m_messages << text;
-            return style == 32 ? m_choice : 6;
-        });
-        // Created first, then named on the command line.
-        {
-            MainWindow first(m_engine, StartupEnvironment{m_program, QString(), m_responder});
-            first.notes().createDatabase(m_database);
-        }
-        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, m_database, m_responder});
-        ASSERT_TRUE(m_window->start());
+        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine, m_responder});
+        if (!m_window->start())
+            return false;
         m_window->show();
         // Start-up puts the window back where it was placed once it is mapped; let that happen first.
         QApplication::processEvents();
+        return true;
     }
     void TearDown() override
     {
@@ -94,5 +90,22 @@ protected:
             QTest::qWait(20);
         }
         return true;
+    }
+};
+
+// A main window started on a fresh notes file of its own.
+class Wall : public WallWindow
+{
+protected:
+    QString m_database = m_programDir.filePath(QStringLiteral("notes.MDB"));
+
+    void SetUp() override
+    {
+        // Created first, then named on the command line.
+        {
+            MainWindow first(m_engine, StartupEnvironment{m_program, QString(), m_responder});
+            first.notes().createDatabase(m_database);
+        }
+        ASSERT_TRUE(start(m_database));
     }
 };

@@ -16,11 +16,9 @@
 namespace {
 
 // Notes on a throw-away server's fresh database, beside a notes file made the usual way.
-class ServerNotes : public ::testing::Test
+class ServerNotes : public OnFreshServerDatabase<>
 {
 protected:
-    ThrowAwayServer *m_server = nullptr;
-    QString m_target;
     QList<Message> m_messages;
     TestNotesHost m_host{&m_messages};
     Engine m_engine;
@@ -29,11 +27,7 @@ protected:
 
     void SetUp() override
     {
-        QB_REQUIRE_SERVER(server);
-        m_server = server;
-        const QString database = server->freshDatabase();
-        ASSERT_FALSE(database.isEmpty());
-        m_target = server->target(database);
+        OnFreshServerDatabase::SetUp();
         m_notes.userName = QStringLiteral("alice");
     }
 
@@ -130,7 +124,7 @@ TEST_F(ServerNotes, AMarkCountsWhileTheSessionThatMadeItLives)
     // Bob's program still runs, but the server ended its session (a network gone, an administrator).
     ASSERT_TRUE(m_server->admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = "
                                                "'advisory' AND objid = 9 AND pid <> pg_backend_pid()"),
-                                m_target.section(QStringLiteral("dbname='"), 1).section(QLatin1Char('\''), 0, 0)));
+                                m_serverDatabase));
     QElapsedTimer waited;
     waited.start();
     while (m_notes.markInUse(9, true).isSet() && waited.elapsed() < 5000)
@@ -217,7 +211,7 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
 TEST_F(ServerNotes, ARoleThatMayOnlyReadOpensTheNotesReadOnly)
 {
     ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
-    const QString database = m_target.section(QStringLiteral("dbname='"), 1).section(QLatin1Char('\''), 0, 0);
+    const QString &database = m_serverDatabase;
     const QString role = QStringLiteral("reader_") + database;
     ASSERT_TRUE(m_server->admin(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; GRANT SELECT ON ALL "
                                                "TABLES IN SCHEMA public TO %1")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -71,3 +73,25 @@ private:
             GTEST_SKIP() << "no PostgreSQL server for this test: " << why_.toStdString();                      \
         }                                                                                                      \
     } while (false)
+
+// Each test on a fresh, empty database of the shared server; Base is the fixture it adds the server to.
+template <class Base = ::testing::Test>
+class OnFreshServerDatabase : public Base
+{
+protected:
+    ThrowAwayServer *m_server = nullptr;
+    QString m_serverDatabase;  // its name on the server
+    QString m_target;          // a connection string to it
+
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (this->HasFatalFailure() || this->IsSkipped())
+            return;
+        QB_REQUIRE_SERVER(server);
+        m_server = server;
+        m_serverDatabase = server->freshDatabase();
+        ASSERT_FALSE(m_serverDatabase.isEmpty());
+        m_target = server->target(m_serverDatabase);
+    }
+};
