@@ -206,11 +206,11 @@ bool BackupCommands::restore(const QString &backup)
     DbError error;
     QStringList holders;
     if (!m_notes.restoreFrom(backup, &error, &holders, kept)) {
-        if (error.number == DbErr::FileInUse)
+        if (error.outcome == DbOutcome::FileLocked)
             return refused(holders);
         // What failed is named: the backup (gone, unreadable, no sound copy), or the writing of the file.
-        if (error.number == DbErr::FileNotFound || error.number == DbErr::CannotOpen
-            || error.number == DbErr::UnrecognisedFormat)
+        if (error.outcome == DbOutcome::FileNotFound || error.outcome == DbOutcome::CannotOpen
+            || error.outcome == DbOutcome::NotADatabase)
             m_host.showMessage(backupFailure(backup, error.systemError), true, MessageId::NotRestored);
         else
             m_host.showMessage(text(MessageId::NotRestored).arg(failure(error)),

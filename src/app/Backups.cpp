@@ -166,7 +166,7 @@ bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QS
     QString aside;
     if (m_private && !makePrivateFolder(m_folder, &found, &aside)) {
         // This user's own backups go nowhere another hand could reach.
-        DbError e = DbError::make(DbErr::CannotOpen, m_folder);
+        DbError e = DbError::make(DbOutcome::CannotOpen, m_folder);
         e.systemError = EACCES;
         return DbError::report(error, e);
     }
@@ -192,7 +192,7 @@ bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QS
     removeCopy(part);
     FileLock writing;
     if (!writing.acquire(part, FileLock::Mode::Exclusive, 0)) {
-        DbError e = DbError::make(DbErr::CannotOpen, part);
+        DbError e = DbError::make(DbOutcome::CannotOpen, part);
         e.systemError = QFileInfo(m_folder).isWritable() ? EIO : EACCES;
         return DbError::report(error, e);
     }
@@ -200,7 +200,7 @@ bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QS
     if (ok) {
         static_cast<void>(FileSystem::shareLike(part, m_notes.databaseFile));
         if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-            DbError e = DbError::make(DbErr::DiskError);
+            DbError e = DbError::make(DbOutcome::ReadWriteFailed);
             e.systemError = errno;
             ok = DbError::report(error, e);
         } else {

@@ -262,9 +262,9 @@ bool NoteSession::storeChanges()
 
 QString NoteSession::reasonFor(const DbError &e) const
 {
-    if (e.number == DbErr::FileInUse)
+    if (e.outcome == DbOutcome::FileLocked)
         return text(MessageId::ReasonInUse);
-    if (e.number == DbErr::UnrecognisedFormat)
+    if (e.outcome == DbOutcome::NotADatabase)
         return text(MessageId::ReasonNotesFileDamaged);
     if (e.systemError != 0)
         return systemErrorText(e.systemError, [this](MessageId id) { return text(id); });

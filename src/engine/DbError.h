@@ -2,68 +2,76 @@
 
 #include <QString>
 
-// An engine error: its number and description, as DAO reports them.
-// Number 0 means no error.
+// What an engine step can end in: a name saying what happened, the number a
+// message shows for it (users have seen these numbers in messages for years)
+// and its English description; %1 in the text takes the step's argument.
+#define QUILLBOX_DB_OUTCOMES(X) \
+    X(ValueOutOfRange, 6, "The value does not fit its type.") \
+    X(InvalidArgument, 3001, "An argument is not valid.") \
+    X(TableExists, 3010, "The table '%1' exists already.") \
+    X(NotFound, 3011, "'%1' is not in the database.") \
+    X(NotAnIndex, 3015, "'%1' is not an index of this table.") \
+    X(NoIndexChosen, 3019, "No index is chosen to seek in.") \
+    X(StoreWithoutEdit, 3020, "There is no new or edited record to store or cancel.") \
+    X(NoCurrentRecord, 3021, "There is no current record.") \
+    X(DuplicateKey, 3022, "The change would give two records the same key.") \
+    X(FileNotFound, 3024, "The file '%1' does not exist.") \
+    X(ReadOnly, 3027, "The database or what was to change is read-only.") \
+    X(ServerLoginRefused, 3029, "The server '%1' did not accept the login (user name or password).") \
+    X(WrongPassword, 3031, "The password is wrong.") \
+    X(ReadWriteFailed, 3043, "Reading or writing failed on the disk or the network.") \
+    X(FolderMissing, 3044, "'%1' cannot be a database's path: its folder does not exist.") \
+    X(FileLocked, 3045, "'%1' is in use by another user or program.") \
+    X(CannotOpen, 3051, "The file '%1' cannot be opened: another user has it to themselves, or there is no permission to read it.") \
+    X(Cancelled, 3059, "The user cancelled the operation.") \
+    X(InvalidName, 3125, "'%1' is not a valid name: it holds characters that are not allowed, or it is too long.") \
+    X(ServerRefusedRequest, 3146, "The server '%1' refused the request.") \
+    X(ServerUnreachable, 3151, "The server '%1' cannot be reached.") \
+    X(ServerNoDatabase, 3153, "The server '%1' has no such database.") \
+    X(ServerTooOld, 3154, "The server '%1' runs a version that is too old.") \
+    X(ValueTooLong, 3163, "The field is too small for the data given; give less.") \
+    X(FieldNotUpdatable, 3164, "The field cannot be changed.") \
+    X(DatabaseExists, 3204, "The database exists already.") \
+    X(ServerTimeout, 3234, "The server '%1' did not answer in time.") \
+    X(InvalidFieldType, 3259, "The field's data type is not valid.") \
+    X(NoFieldDefined, 3264, "The table or index has no field.") \
+    X(NoSuchItem, 3265, "There is no such item in this list.") \
+    X(NoSuchProperty, 3270, "There is no such property.") \
+    X(EmptyTextNotAllowed, 3315, "The field '%1' may not hold empty text.") \
+    X(NotADatabase, 3343, "'%1' is not a database this program reads, or it is damaged.") \
+    X(NumberTooLarge, 3349, "The number does not fit the field.") \
+    X(NameTaken, 3367, "Something of that name is there already.") \
+    X(ObjectClosed, 3420, "The object is closed or no longer valid.") \
+    X(NotConvertible, 3421, "The value cannot be converted to the field's type.") \
+    X(PasswordChangeWhileShared, 3621, "The password cannot be changed while others may have the database open.")
+
+enum class DbOutcome {
+    Ok,
+#define QUILLBOX_DB_OUTCOME_NAME(name, number, english) name,
+    QUILLBOX_DB_OUTCOMES(QUILLBOX_DB_OUTCOME_NAME)
+#undef QUILLBOX_DB_OUTCOME_NAME
+};
+
+// An engine step that went wrong: what happened and its description.
 struct DbError
 {
-    int number = 0;
+    DbOutcome outcome = DbOutcome::Ok;
     QString description;
     // The system's errno underneath, when it gave one (disk full, read-only
     // file system, no permission), so a message can name the real reason.
     int systemError = 0;
 
-    explicit operator bool() const { return number != 0; }
+    explicit operator bool() const { return outcome != DbOutcome::Ok; }
     void clear() { *this = DbError(); }
 
+    // The number a message shows for this error; 0 for none.
+    [[nodiscard]] int shownNumber() const;
+
     // The error with its standard description; %1 in the text takes arg.
-    static DbError make(int number, const QString &arg = QString());
+    static DbError make(DbOutcome outcome, const QString &arg = QString());
 
     // Hands the error to the caller when it asked for one; always false, so a
     // failing step can end with `return DbError::report(...)`.
     static bool report(DbError *target, const DbError &error);
-    static bool report(DbError *target, int number, const QString &arg = QString());
+    static bool report(DbError *target, DbOutcome outcome, const QString &arg = QString());
 };
-
-// Error numbers the engine reports.
-namespace DbErr {
-inline constexpr int Overflow = 6;
-inline constexpr int InvalidArgument = 3001;
-inline constexpr int TableExists = 3010;
-inline constexpr int ObjectNotFound = 3011;
-inline constexpr int NotAnIndex = 3015;
-inline constexpr int NoCurrentIndex = 3019;
-inline constexpr int UpdateWithoutEdit = 3020;
-inline constexpr int NoCurrentRecord = 3021;
-inline constexpr int DuplicateValue = 3022;
-inline constexpr int FileNotFound = 3024;
-inline constexpr int ReadOnly = 3027;
-inline constexpr int InvalidPassword = 3031;
-inline constexpr int DiskError = 3043;
-inline constexpr int InvalidPath = 3044;
-inline constexpr int FileInUse = 3045;
-inline constexpr int CannotOpen = 3051;
-inline constexpr int Cancelled = 3059;
-inline constexpr int InvalidName = 3125;
-inline constexpr int FieldTooSmall = 3163;
-inline constexpr int FieldNotUpdatable = 3164;
-inline constexpr int DatabaseExists = 3204;
-inline constexpr int InvalidFieldType = 3259;
-inline constexpr int NoFieldDefined = 3264;
-inline constexpr int ItemNotFound = 3265;
-inline constexpr int PropertyNotFound = 3270;
-inline constexpr int ZeroLengthString = 3315;
-inline constexpr int UnrecognisedFormat = 3343;
-inline constexpr int NumericFieldOverflow = 3349;
-inline constexpr int ObjectExists = 3367;
-inline constexpr int ObjectClosed = 3420;
-inline constexpr int ConversionError = 3421;
-inline constexpr int SharedPasswordChange = 3621;
-
-// A database server's answers, named for the user by the layers above.
-inline constexpr int ServerLoginFailed = 3029;
-inline constexpr int ServerCallFailed = 3146;
-inline constexpr int ServerUnreachable = 3151;
-inline constexpr int ServerNoDatabase = 3153;
-inline constexpr int ServerVersion = 3154;
-inline constexpr int ServerTimeout = 3234;
-}

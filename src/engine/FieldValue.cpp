@@ -44,10 +44,10 @@ bool toWhole(const QVariant &v, double low, double high, QVariant *stored, DbErr
 {
     double d = 0;
     if (!toNumber(v, &d) || !std::isfinite(d))
-        return DbError::report(error, DbErr::ConversionError);
+        return DbError::report(error, DbOutcome::NotConvertible);
     d = std::nearbyint(d);
     if (d < low || d > high)
-        return DbError::report(error, DbErr::Overflow);
+        return DbError::report(error, DbOutcome::ValueOutOfRange);
     *stored = QVariant(static_cast<qint64>(d));
     return true;
 }
@@ -65,9 +65,9 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
     case Db::Memo: {
         const QString text = value.toString();
         if (text.isEmpty() && !field.allowZeroLength)
-            return DbError::report(error, DbErr::ZeroLengthString, qualifiedName);
+            return DbError::report(error, DbOutcome::EmptyTextNotAllowed, qualifiedName);
         if (field.type == Db::Text && text.size() > field.size)
-            return DbError::report(error, DbErr::FieldTooSmall);
+            return DbError::report(error, DbOutcome::ValueTooLong);
         *stored = QVariant(text);
         return true;
     }
@@ -78,7 +78,7 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
         }
         double d = 0;
         if (!toNumber(value, &d))
-            return DbError::report(error, DbErr::ConversionError);
+            return DbError::report(error, DbOutcome::NotConvertible);
         *stored = QVariant(static_cast<qint64>(d != 0 ? -1 : 0));
         return true;
     }
@@ -90,17 +90,17 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
     case Db::Double: {
         double d = 0;
         if (!toNumber(value, &d) || std::isnan(d))
-            return DbError::report(error, DbErr::ConversionError);
+            return DbError::report(error, DbOutcome::NotConvertible);
         if (field.type == Db::Single) {
             if (std::isinf(d) || std::fabs(d) > std::numeric_limits<float>::max())
-                return DbError::report(error, DbErr::Overflow);
+                return DbError::report(error, DbOutcome::ValueOutOfRange);
             d = static_cast<double>(static_cast<float>(d));
         }
         *stored = QVariant(d);
         return true;
     }
     default:
-        return DbError::report(error, DbErr::InvalidFieldType);
+        return DbError::report(error, DbOutcome::InvalidFieldType);
     }
 }
 

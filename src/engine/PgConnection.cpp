@@ -31,9 +31,9 @@ bool saysNoDatabase(const QString &message)
     return words.match(message).hasMatch();
 }
 
-DbError serverError(int number, const QString &server, const QString &detail)
+DbError serverError(DbOutcome outcome, const QString &server, const QString &detail)
 {
-    DbError error = DbError::make(number, server);
+    DbError error = DbError::make(outcome, server);
     if (!detail.isEmpty())
         error.description += QLatin1Char(' ') + detail;
     return error;
@@ -205,22 +205,22 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
     PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
     connection->m_displayName = displayNameOf(raw, target);
     if (!raw) {
-        DbError::report(error, DbErr::ServerUnreachable, target.section(QLatin1Char('@'), -1));
+        DbError::report(error, DbOutcome::ServerUnreachable, target.section(QLatin1Char('@'), -1));
         return nullptr;
     }
     if (PQstatus(raw) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(raw)).trimmed();
-        int number = DbErr::ServerUnreachable;
+        DbOutcome outcome = DbOutcome::ServerUnreachable;
         if (PQconnectionNeedsPassword(raw) || saysLoginFailed(message))
-            number = DbErr::ServerLoginFailed;
+            outcome = DbOutcome::ServerLoginRefused;
         else if (saysNoDatabase(message))
-            number = DbErr::ServerNoDatabase;
-        DbError::report(error, serverError(number, connection->m_displayName, message));
+            outcome = DbOutcome::ServerNoDatabase;
+        DbError::report(error, serverError(outcome, connection->m_displayName, message));
         return nullptr;
     }
     if (PQserverVersion(raw) < limits.oldestServer) {
         const int version = PQserverVersion(raw);
-        DbError::report(error, serverError(DbErr::ServerVersion, connection->m_displayName,
+        DbError::report(error, serverError(DbOutcome::ServerTooOld, connection->m_displayName,
                                            QStringLiteral("(%1.%2)").arg(version / 10000).arg(version % 10000)));
         return nullptr;
     }
@@ -244,7 +244,7 @@ bool PgConnection::isUsable() const
 
 DbError PgConnection::connectionLost() const
 {
-    return serverError(DbErr::ServerUnreachable, m_displayName, QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+    return serverError(DbOutcome::ServerUnreachable, m_displayName, QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
 }
 
 DbError PgConnection::errorFrom(const PgResult &result) const
@@ -254,25 +254,25 @@ DbError PgConnection::errorFrom(const PgResult &result) const
     const QString state = result.sqlState();
     const QString message = result.message();
     if (state == QLatin1String("42501") || state == QLatin1String("25006")) {
-        DbError error = DbError::make(DbErr::ReadOnly);
+        DbError error = DbError::make(DbOutcome::ReadOnly);
         error.systemError = EACCES;
         return error;
     }
     if (state == QLatin1String("57014"))
-        return serverError(DbErr::ServerTimeout, m_displayName, message);
+        return serverError(DbOutcome::ServerTimeout, m_displayName, message);
     if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01"))
-        return DbError::make(DbErr::FileInUse, m_displayName);
+        return DbError::make(DbOutcome::FileLocked, m_displayName);
     if (state == QLatin1String("42P01"))
-        return DbError::make(DbErr::ObjectNotFound, message);
+        return DbError::make(DbOutcome::NotFound, message);
     if (state == QLatin1String("23505"))
-        return DbError::make(DbErr::DuplicateValue);
+        return DbError::make(DbOutcome::DuplicateKey);
     if (state == QLatin1String("22001"))
-        return DbError::make(DbErr::FieldTooSmall);
+        return DbError::make(DbOutcome::ValueTooLong);
     if (state == QLatin1String("22003"))
-        return DbError::make(DbErr::NumericFieldOverflow);
+        return DbError::make(DbOutcome::NumberTooLarge);
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
-        return serverError(DbErr::ServerUnreachable, m_displayName, message);
-    return serverError(DbErr::ServerCallFailed, m_displayName, message);
+        return serverError(DbOutcome::ServerUnreachable, m_displayName, message);
+    return serverError(DbOutcome::ServerRefusedRequest, m_displayName, message);
 }
 
 PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, DbError *error)

@@ -82,7 +82,7 @@ public:
     bool isUsable() const;
 
     // Runs one statement with $1.. parameters. A failure gives an invalid
-    // result and, in error, the engine's number for it.
+    // result and, in error, what went wrong.
     [[nodiscard]] PgResult exec(const QString &sql, const QVariantList &parameters = {}, DbError *error = nullptr);
     [[nodiscard]] bool run(const QString &sql, const QVariantList &parameters = {}, DbError *error = nullptr);
 
@@ -107,7 +107,7 @@ public:
     // Waits up to milliseconds for a notice (for callers with no event loop).
     QList<Notice> waitForNotices(int milliseconds);
 
-    // An error for this server from a result that failed, mapped to the engine's numbers.
+    // An error for this server from a result that failed, told as the engine's outcome.
     DbError errorFrom(const PgResult &result) const;
 
 private:

@@ -57,7 +57,7 @@ QString PgCursor::columns() const
 bool PgCursor::readRows(const QString &where, const QVariantList &parameters, bool lock, DbError *error)
 {
     if (!m_db->isOpen())
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     // Walking leaves long texts on the server until one is asked for.
     QStringList list;
     for (const Field &f : m_table.fields)
@@ -129,7 +129,7 @@ bool PgCursor::moveNext(DbError *error)
     if (!load(error))
         return false;
     if (m_position >= m_rows.size())
-        return DbError::report(error, DbErr::NoCurrentRecord);
+        return DbError::report(error, DbOutcome::NoCurrentRecord);
     ++m_position;
     return true;
 }
@@ -137,7 +137,7 @@ bool PgCursor::moveNext(DbError *error)
 bool PgCursor::setIndex(const QString &indexName, DbError *error)
 {
     if (!m_table.index(indexName))
-        return DbError::report(error, DbErr::NotAnIndex, indexName);
+        return DbError::report(error, DbOutcome::NotAnIndex, indexName);
     m_index = m_table.index(indexName)->name;
     m_loaded = false;
     m_rows.clear();
@@ -147,11 +147,11 @@ bool PgCursor::setIndex(const QString &indexName, DbError *error)
 bool PgCursor::seek(const QString &comparison, const QVariant &key, DbError *error)
 {
     if (m_index.isEmpty())
-        return DbError::report(error, DbErr::NoCurrentIndex);
+        return DbError::report(error, DbOutcome::NoIndexChosen);
     static const QStringList comparisons = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
                                             QStringLiteral("<="), QStringLiteral("<")};
     if (!comparisons.contains(comparison))
-        return DbError::report(error, DbErr::InvalidArgument);
+        return DbError::report(error, DbOutcome::InvalidArgument);
     const QString field = quotedName(orderField());
     const bool downward = comparison.startsWith(QLatin1Char('<'));
     // Whoever writes what it read here holds the record until its transaction ends.
@@ -170,20 +170,20 @@ int PgCursor::fieldIndex(const QString &name, DbError *error) const
     for (int i = 0; i < m_table.fields.size(); ++i)
         if (m_table.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
-    DbError::report(error, DbErr::ItemNotFound);
+    DbError::report(error, DbOutcome::NoSuchItem);
     return -1;
 }
 
 QVariant PgCursor::valueAt(int position, DbError *error)
 {
     if (position < 0 || position >= m_table.fields.size()) {
-        DbError::report(error, DbErr::ItemNotFound);
+        DbError::report(error, DbOutcome::NoSuchItem);
         return QVariant();
     }
     if (m_editMode != EditNone)
         return m_buffer.value(position);
     if (m_position >= m_rows.size()) {
-        DbError::report(error, DbErr::NoCurrentRecord);
+        DbError::report(error, DbOutcome::NoCurrentRecord);
         return QVariant();
     }
     if (!m_longRead[position]) {
@@ -210,7 +210,7 @@ QVariant PgCursor::valueAt(int position, DbError *error)
 bool PgCursor::addNew(DbError *error)
 {
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     m_buffer = QVariantList(m_table.fields.size());
     m_changed = QList<bool>(m_table.fields.size(), false);
     m_editMode = EditAdd;
@@ -220,9 +220,9 @@ bool PgCursor::addNew(DbError *error)
 bool PgCursor::edit(DbError *error)
 {
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     if (m_position >= m_rows.size())
-        return DbError::report(error, DbErr::NoCurrentRecord);
+        return DbError::report(error, DbOutcome::NoCurrentRecord);
     for (int c = 0; c < m_table.fields.size(); ++c)
         static_cast<void>(valueAt(c));
     m_buffer = m_rows[m_position];
@@ -234,12 +234,12 @@ bool PgCursor::edit(DbError *error)
 bool PgCursor::setValueAt(int position, const QVariant &value, DbError *error)
 {
     if (m_editMode == EditNone)
-        return DbError::report(error, DbErr::UpdateWithoutEdit);
+        return DbError::report(error, DbOutcome::StoreWithoutEdit);
     if (position < 0 || position >= m_table.fields.size())
-        return DbError::report(error, DbErr::ItemNotFound);
+        return DbError::report(error, DbOutcome::NoSuchItem);
     const Field &f = m_table.fields[position];
     if (f.attributes & Db::AutoIncrField)
-        return DbError::report(error, DbErr::FieldNotUpdatable);
+        return DbError::report(error, DbOutcome::FieldNotUpdatable);
     QVariant stored;
     if (!FieldValue::toStorage(f, m_table.name + QLatin1Char('.') + f.name, value, &stored, error))
         return false;
@@ -251,7 +251,7 @@ bool PgCursor::setValueAt(int position, const QVariant &value, DbError *error)
 bool PgCursor::update(DbError *error)
 {
     if (m_editMode == EditNone)
-        return DbError::report(error, DbErr::UpdateWithoutEdit);
+        return DbError::report(error, DbOutcome::StoreWithoutEdit);
     QStringList names;
     QStringList placeholders;
     QVariantList parameters;
@@ -287,7 +287,7 @@ bool PgCursor::update(DbError *error)
         return false;
     }
     if (result.rows() != 1)
-        return DbError::report(error, DbErr::NoCurrentRecord);
+        return DbError::report(error, DbOutcome::NoCurrentRecord);
     QVariantList row;
     for (int c = 0; c < m_table.fields.size(); ++c)
         row.append(result.value(0, c, m_table.fields[c].type));

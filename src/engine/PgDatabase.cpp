@@ -62,7 +62,7 @@ std::unique_ptr<PgDatabase> PgDatabase::open(std::shared_ptr<PgConnection> conne
                                              DbError *error)
 {
     if (!connection || !connection->isUsable()) {
-        DbError::report(error, DbErr::ServerUnreachable, connection ? connection->displayName() : QString());
+        DbError::report(error, DbOutcome::ServerUnreachable, connection ? connection->displayName() : QString());
         return nullptr;
     }
     std::unique_ptr<PgDatabase> db(new PgDatabase(std::move(connection), exclusive, readOnly));
@@ -98,7 +98,7 @@ bool PgDatabase::commitAndClose(DbError *error)
     if (m_ownTransaction) {
         if (m_spoiled) {
             m_connection->rollback();
-            done = DbError::report(error, DbErr::DiskError);
+            done = DbError::report(error, DbOutcome::ReadWriteFailed);
         } else {
             done = m_connection->commit(error);
         }
@@ -123,7 +123,7 @@ bool PgDatabase::commitChange(DbError *error)
 bool PgDatabase::quickCheck(DbError *error)
 {
     if (!m_connection)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     return m_connection->run(QStringLiteral("SELECT 1"), {}, error);
 }
 
@@ -131,7 +131,7 @@ QList<TableDef> PgDatabase::tableDefs(DbError *error)
 {
     QList<TableDef> tables;
     if (!m_connection) {
-        DbError::report(error, DbErr::ObjectClosed);
+        DbError::report(error, DbOutcome::ObjectClosed);
         return tables;
     }
     const PgResult columns = m_connection->exec(
@@ -198,7 +198,7 @@ const TableDef *PgDatabase::tableDef(const QString &name, DbError *error)
     }
     const auto found = m_tables.constFind(key);
     if (found == m_tables.constEnd()) {
-        DbError::report(error, DbErr::ObjectNotFound, name);
+        DbError::report(error, DbOutcome::NotFound, name);
         return nullptr;
     }
     return &*found;
@@ -207,15 +207,15 @@ const TableDef *PgDatabase::tableDef(const QString &name, DbError *error)
 bool PgDatabase::appendTableDef(const TableDef &table, DbError *error)
 {
     if (!m_connection)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     if (table.fields.isEmpty())
-        return DbError::report(error, DbErr::NoFieldDefined);
+        return DbError::report(error, DbOutcome::NoFieldDefined);
     QStringList parts;
     for (const Field &f : table.fields) {
         if (!Db::isKnownType(f.type))
-            return DbError::report(error, DbErr::InvalidFieldType);
+            return DbError::report(error, DbOutcome::InvalidFieldType);
         QString column = quotedName(f.name) + QLatin1Char(' ') + columnType(f);
         if (f.required)
             column += QStringLiteral(" NOT NULL");
@@ -274,7 +274,7 @@ QString PgDatabase::sortOrder() const
 
 bool PgDatabase::backupTo(const QString &, const std::function<bool()> &, DbError *error)
 {
-    return DbError::report(error, DbErr::InvalidArgument);
+    return DbError::report(error, DbOutcome::InvalidArgument);
 }
 
 bool PgDatabase::newPassword(const QString &, const QString &, DbError *)
@@ -294,9 +294,9 @@ bool PgDatabase::mayChange(const QString &table) const
 bool PgDatabase::appendProperty(const Property &property, DbError *error)
 {
     if (!m_connection)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     const QString table = quotedName(QString::fromLatin1(kPropertiesTable));
     const bool done =
         m_connection->run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name text PRIMARY KEY, type integer NOT NULL, "
@@ -314,7 +314,7 @@ QList<Property> PgDatabase::properties(DbError *error)
 {
     QList<Property> list;
     if (!m_connection) {
-        DbError::report(error, DbErr::ObjectClosed);
+        DbError::report(error, DbOutcome::ObjectClosed);
         return list;
     }
     const PgResult exists =
@@ -333,7 +333,7 @@ QList<Property> PgDatabase::properties(DbError *error)
 std::unique_ptr<Cursor> PgDatabase::openCursor(const QString &table, Db::Access access, DbError *error)
 {
     if (!m_connection) {
-        DbError::report(error, DbErr::ObjectClosed);
+        DbError::report(error, DbOutcome::ObjectClosed);
         return nullptr;
     }
     const TableDef *def = tableDef(table, error);

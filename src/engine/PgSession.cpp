@@ -18,7 +18,7 @@ std::shared_ptr<PgConnection> PgSession::connection(const QString &target, DbErr
         return m_connection;
     // A transaction that was open on a broken connection is gone with it.
     if (m_connection && m_level > 0) {
-        DbError::report(error, DbErr::ServerUnreachable, m_connection->displayName());
+        DbError::report(error, DbOutcome::ServerUnreachable, m_connection->displayName());
         return nullptr;
     }
     m_connection = PgConnection::open(target, m_limits, error);
@@ -36,7 +36,7 @@ std::unique_ptr<Database> PgSession::createDatabase(const QString &target, const
         return nullptr;
     const QList<TableDef> tables = db->tableDefs(error);
     if (!tables.isEmpty()) {
-        DbError::report(error, DbErr::DatabaseExists);
+        DbError::report(error, DbOutcome::DatabaseExists);
         return nullptr;
     }
     return db;
@@ -53,7 +53,7 @@ std::unique_ptr<Database> PgSession::openDatabase(const QString &target, bool ex
 
 std::unique_ptr<Database> PgSession::openCopy(const QString &path, const QString &, DbError *error)
 {
-    DbError::report(error, DbErr::FileNotFound, path);
+    DbError::report(error, DbOutcome::FileNotFound, path);
     return nullptr;
 }
 
@@ -71,7 +71,7 @@ bool PgSession::beginTrans(DbError *error)
 bool PgSession::commitTrans(DbError *error)
 {
     if (!m_connection || m_level == 0)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     --m_level;
     return m_level == 0 ? m_connection->commit(error)
                         : m_connection->run(QStringLiteral("RELEASE SAVEPOINT level_%1").arg(m_level), {}, error);
@@ -80,7 +80,7 @@ bool PgSession::commitTrans(DbError *error)
 bool PgSession::rollback(DbError *error)
 {
     if (!m_connection || m_level == 0)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     --m_level;
     if (m_level == 0) {
         m_connection->rollback();

@@ -35,7 +35,7 @@ void SqliteCursor::close()
 
 bool SqliteCursor::ensureOpen(DbError *error) const
 {
-    return (m_db && m_db->isOpen()) || DbError::report(error, DbErr::ObjectClosed);
+    return (m_db && m_db->isOpen()) || DbError::report(error, DbOutcome::ObjectClosed);
 }
 
 QString SqliteCursor::orderClause() const
@@ -144,7 +144,7 @@ bool SqliteCursor::loadCurrent(DbError *error)
         return false;
     const qint64 rowid = currentRowid();
     if (rowid < 0)
-        return DbError::report(error, DbErr::NoCurrentRecord);
+        return DbError::report(error, DbOutcome::NoCurrentRecord);
     if (rowid == m_currentRowid && !m_current.isEmpty())
         return true;
     if (m_orderLoaded && m_position < m_rowsRead.size() && m_rowids.at(m_position) == rowid) {
@@ -157,7 +157,7 @@ bool SqliteCursor::loadCurrent(DbError *error)
     const int rc = q->step();
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE)
-            return DbError::report(error, DbErr::NoCurrentRecord);
+            return DbError::report(error, DbOutcome::NoCurrentRecord);
         if (error)
             *error = m_db->sqliteError(rc);
         return false;
@@ -193,7 +193,7 @@ bool SqliteCursor::moveNext(DbError *error)
     if (!ensureOrder(error))
         return false;
     if (endOfFile())
-        return DbError::report(error, DbErr::NoCurrentRecord);
+        return DbError::report(error, DbOutcome::NoCurrentRecord);
     cancelUpdate();
     ++m_position;
     return true;
@@ -205,7 +205,7 @@ bool SqliteCursor::setIndex(const QString &indexName, DbError *error)
         return false;
     const ::Index *index = m_table.index(indexName);
     if (!index)
-        return DbError::report(error, DbErr::NotAnIndex, indexName);
+        return DbError::report(error, DbOutcome::NotAnIndex, indexName);
     m_index = index->name;
     // Positioned on the first record in the new order, read when needed.
     m_orderLoaded = false;
@@ -221,12 +221,12 @@ bool SqliteCursor::seek(const QString &comparison, const QVariant &key, DbError 
         return false;
     const ::Index *index = m_table.index(m_index);
     if (!index)
-        return DbError::report(error, DbErr::NoCurrentIndex);
+        return DbError::report(error, DbOutcome::NoIndexChosen);
     const QString op = comparison.trimmed();
     static const QStringList operators = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
                                           QStringLiteral("<="), QStringLiteral("<")};
     if (!operators.contains(op))
-        return DbError::report(error, DbErr::InvalidArgument);
+        return DbError::report(error, DbOutcome::InvalidArgument);
     cancelUpdate();
     const Field *field = m_table.field(index->fields.first());
     QVariant stored;
@@ -263,7 +263,7 @@ bool SqliteCursor::seek(const QString &comparison, const QVariant &key, DbError 
 
 bool SqliteCursor::validPosition(int position, DbError *error) const
 {
-    return (position >= 0 && position < m_table.fields.size()) || DbError::report(error, DbErr::ItemNotFound);
+    return (position >= 0 && position < m_table.fields.size()) || DbError::report(error, DbOutcome::NoSuchItem);
 }
 
 QVariant SqliteCursor::valueAt(int i, DbError *error)
@@ -284,10 +284,10 @@ bool SqliteCursor::setValueAt(int i, const QVariant &value, DbError *error)
     if (!ensureOpen(error) || !validPosition(i, error))
         return false;
     if (m_editMode == EditMode::None)
-        return DbError::report(error, DbErr::UpdateWithoutEdit);
+        return DbError::report(error, DbOutcome::StoreWithoutEdit);
     const Field &f = m_table.fields[i];
     if (f.attributes & Db::AutoIncrField)
-        return DbError::report(error, DbErr::FieldNotUpdatable);
+        return DbError::report(error, DbOutcome::FieldNotUpdatable);
     QVariant stored;
     if (!FieldValue::toStorage(f, m_table.name + QLatin1Char('.') + f.name, value, &stored, error))
         return false;
@@ -301,7 +301,7 @@ bool SqliteCursor::addNew(DbError *error)
     if (!ensureOpen(error))
         return false;
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     m_buffer = QVariantList(m_table.fields.size());
     m_changed = QList<bool>(m_table.fields.size(), false);
     m_editMode = EditMode::Add;
@@ -313,7 +313,7 @@ bool SqliteCursor::edit(DbError *error)
     if (!ensureOpen(error))
         return false;
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     if (!loadCurrent(error))
         return false;
     m_buffer = QVariantList(m_table.fields.size());
@@ -334,7 +334,7 @@ bool SqliteCursor::update(DbError *error)
     if (!ensureOpen(error))
         return false;
     if (m_editMode == EditMode::None)
-        return DbError::report(error, DbErr::UpdateWithoutEdit);
+        return DbError::report(error, DbOutcome::StoreWithoutEdit);
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < m_table.fields.size(); ++i) {

@@ -102,14 +102,14 @@ void SqliteDatabase::close()
 bool SqliteDatabase::openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error)
 {
     if (!m_lock.acquire(m_path, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, lockTimeoutMs))
-        return DbError::report(error, DbErr::FileInUse, m_path);
+        return DbError::report(error, DbOutcome::FileLocked, m_path);
     // Readers open writable when they may, so that a journal left by a writer
     // that died is rolled back; query_only keeps them from writing.
     // A new file is made by us, private to its owner; SQLite would give it the umask's permissions.
     if (create) {
         if (!FileSystem::createFile(m_path, 0600)) {
             m_lock.release();
-            return DbError::report(error, QFileInfo::exists(m_path) ? DbErr::DatabaseExists : DbErr::CannotOpen, m_path);
+            return DbError::report(error, QFileInfo::exists(m_path) ? DbOutcome::DatabaseExists : DbOutcome::CannotOpen, m_path);
         }
         m_createdFile = true;
     }
@@ -123,11 +123,11 @@ bool SqliteDatabase::openFile(bool create, bool exclusive, bool readOnly, int lo
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_lock.release();
-        return DbError::report(error, DbErr::CannotOpen, m_path);
+        return DbError::report(error, DbOutcome::CannotOpen, m_path);
     }
     if (!m_session) {
         close();
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, lockTimeoutMs);
@@ -135,7 +135,7 @@ bool SqliteDatabase::openFile(bool create, bool exclusive, bool readOnly, int lo
         // Read-only file, read-only file system or a folder we may not write: say which.
         const int why = ::access(QFile::encodeName(m_path).constData(), W_OK) == 0 ? EACCES : errno;
         close();
-        DbError e = DbError::make(DbErr::CannotOpen, m_path);
+        DbError e = DbError::make(DbOutcome::CannotOpen, m_path);
         e.systemError = why;
         return DbError::report(error, e);
     }
@@ -157,7 +157,7 @@ bool SqliteDatabase::openFinishedCopy(DbError *error)
     const int rc = sqlite3_open_v2(uri.toEncoded().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK || !m_session) {
         close();
-        return DbError::report(error, DbErr::CannotOpen, m_path);
+        return DbError::report(error, DbOutcome::CannotOpen, m_path);
     }
     sqlite3_extended_result_codes(m_db, 1);
     m_readOnly = true;
@@ -196,7 +196,7 @@ bool SqliteDatabase::checkFormat(DbError *error)
     if (rc != SQLITE_ROW)
         return DbError::report(error, sqliteError(rc));
     if (id->column(0).toInt() != kApplicationId)
-        return DbError::report(error, DbErr::UnrecognisedFormat, m_path);
+        return DbError::report(error, DbOutcome::NotADatabase, m_path);
     return true;
 }
 
@@ -206,7 +206,7 @@ bool SqliteDatabase::checkPassword(const QString &connect, DbError *error)
     StatementLease q(lease(QStringLiteral(
         "SELECT key, value FROM _engine_info WHERE key IN ('password_salt', 'password_hash', 'schema_id')")));
     if (!q->isValid())
-        return DbError::report(error, DbErr::UnrecognisedFormat, m_path);
+        return DbError::report(error, DbOutcome::NotADatabase, m_path);
     QString salt, hash;
     while (q->step() == SQLITE_ROW) {
         const QString key = q->column(0).toString();
@@ -220,7 +220,7 @@ bool SqliteDatabase::checkPassword(const QString &connect, DbError *error)
     }
     if (hash.isEmpty() || passwordHash(salt, passwordFrom(connect)) == hash)
         return true;
-    return DbError::report(error, DbErr::InvalidPassword);
+    return DbError::report(error, DbOutcome::WrongPassword);
 }
 
 QString SqliteDatabase::info(const QString &key)
@@ -287,7 +287,7 @@ bool SqliteDatabase::inTransaction(const std::function<bool(DbError *)> &work, D
     runCached(QStringLiteral("RELEASE engine_op"));
     // A failure always carries its number, even from a step that forgot to say.
     if (!e)
-        e = DbError::make(DbErr::DiskError);
+        e = DbError::make(DbOutcome::ReadWriteFailed);
     return DbError::report(error, e);
 }
 
@@ -329,9 +329,9 @@ bool SqliteDatabase::backupTo(const QString &target, const std::function<bool()>
 {
     constexpr int kPagesPerStep = 256;
     if (!m_db)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     if (!FileSystem::createFile(target, 0600)) {
-        DbError e = DbError::make(QFileInfo::exists(target) ? DbErr::DatabaseExists : DbErr::CannotOpen, target);
+        DbError e = DbError::make(QFileInfo::exists(target) ? DbOutcome::DatabaseExists : DbOutcome::CannotOpen, target);
         e.systemError = errno;
         return DbError::report(error, e);
     }
@@ -375,8 +375,8 @@ bool SqliteDatabase::backupTo(const QString &target, const std::function<bool()>
             sqlite3_finalize(check);
         }
     }
-    DbError e = cancelled            ? DbError::make(DbErr::Cancelled)
-                : rc == SQLITE_DONE ? DbError::make(DbErr::UnrecognisedFormat, target)
+    DbError e = cancelled            ? DbError::make(DbOutcome::Cancelled)
+                : rc == SQLITE_DONE ? DbError::make(DbOutcome::NotADatabase, target)
                                     : Sqlite::toDbError(rc, target);
     e.systemError = copy ? sqlite3_system_errno(copy) : 0;
     // A full disk may come without an errno of its own.
@@ -392,20 +392,20 @@ bool SqliteDatabase::backupTo(const QString &target, const std::function<bool()>
 bool SqliteDatabase::quickCheck(DbError *error)
 {
     if (!m_db)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     StatementLease q(lease(QStringLiteral("PRAGMA quick_check(1)")));
     const int rc = q->step();
     if (rc != SQLITE_ROW)
         return DbError::report(error, sqliteError(rc));
     if (q->column(0).toString() != QLatin1String("ok"))
-        return DbError::report(error, DbErr::UnrecognisedFormat, m_path);
+        return DbError::report(error, DbOutcome::NotADatabase, m_path);
     return true;
 }
 
 std::unique_ptr<Cursor> SqliteDatabase::openCursor(const QString &table, Db::Access access, DbError *error)
 {
     if (!m_db) {
-        DbError::report(error, DbErr::ObjectClosed);
+        DbError::report(error, DbOutcome::ObjectClosed);
         return nullptr;
     }
     const TableDef *def = tableDef(table, error);
@@ -419,16 +419,16 @@ std::unique_ptr<Cursor> SqliteDatabase::openCursor(const QString &table, Db::Acc
 bool SqliteDatabase::newPassword(const QString &oldPassword, const QString &newPassword, DbError *error)
 {
     if (!m_db)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     if (!m_exclusive)
-        return DbError::report(error, DbErr::SharedPasswordChange);
+        return DbError::report(error, DbOutcome::PasswordChangeWhileShared);
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     const QString hash = info(QStringLiteral("password_hash"));
     const bool oldFits = hash.isEmpty() ? oldPassword.isEmpty()
                                         : passwordHash(info(QStringLiteral("password_salt")), oldPassword) == hash;
     if (!oldFits)
-        return DbError::report(error, DbErr::InvalidPassword);
+        return DbError::report(error, DbOutcome::WrongPassword);
     return inTransaction(
         [&](DbError *e) {
             if (newPassword.isEmpty()) {

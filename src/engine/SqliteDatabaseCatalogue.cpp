@@ -72,20 +72,20 @@ bool settledDefinition(TableDef &def, QStringList &columns, DbError *error)
         Field &f = def.fields[i];
         f.ordinalPosition = i;
         if (!validName(f.name))
-            return DbError::report(error, DbErr::InvalidName, f.name);
+            return DbError::report(error, DbOutcome::InvalidName, f.name);
         if (!Db::isKnownType(f.type))
-            return DbError::report(error, DbErr::InvalidFieldType);
+            return DbError::report(error, DbOutcome::InvalidFieldType);
         if (f.type == Db::Text) {
             if (f.size <= 0)
                 f.size = 50;
             if (f.size > 255)
-                return DbError::report(error, DbErr::InvalidArgument);
+                return DbError::report(error, DbOutcome::InvalidArgument);
         } else {
             f.size = Db::fixedSize(f.type);
         }
         if (f.attributes & Db::AutoIncrField) {
             if (f.type != Db::Long || ++autoFields > 1)
-                return DbError::report(error, DbErr::InvalidArgument);
+                return DbError::report(error, DbOutcome::InvalidArgument);
             f.attributes |= Db::FixedField;
         }
         if (f.type != Db::Text && f.type != Db::Memo)
@@ -95,14 +95,14 @@ bool settledDefinition(TableDef &def, QStringList &columns, DbError *error)
     int primaries = 0;
     for (const Index &i : std::as_const(def.indexes)) {
         if (!validName(i.name))
-            return DbError::report(error, DbErr::InvalidName, i.name);
+            return DbError::report(error, DbOutcome::InvalidName, i.name);
         if (i.fields.isEmpty())
-            return DbError::report(error, DbErr::NoFieldDefined);
+            return DbError::report(error, DbOutcome::NoFieldDefined);
         for (const QString &name : i.fields)
             if (!def.field(name))
-                return DbError::report(error, DbErr::ItemNotFound);
+                return DbError::report(error, DbOutcome::NoSuchItem);
         if (i.primary && ++primaries > 1)
-            return DbError::report(error, DbErr::ObjectExists);
+            return DbError::report(error, DbOutcome::NameTaken);
     }
     return true;
 }
@@ -135,7 +135,7 @@ const TableDef *SqliteDatabase::tableDef(const QString &name, DbError *error)
     }
     // Every table of ours has fields: none means no such table.
     if (def.fields.isEmpty()) {
-        DbError::report(error, DbErr::ObjectNotFound, name);
+        DbError::report(error, DbOutcome::NotFound, name);
         return nullptr;
     }
     StatementLease indexes(lease(QStringLiteral("SELECT name, fields, is_unique, is_primary FROM _engine_indexes "
@@ -157,7 +157,7 @@ QList<TableDef> SqliteDatabase::tableDefs(DbError *error)
 {
     QList<TableDef> result;
     if (!m_db) {
-        DbError::report(error, DbErr::ObjectClosed);
+        DbError::report(error, DbOutcome::ObjectClosed);
         return result;
     }
     QStringList names;
@@ -179,15 +179,15 @@ QList<TableDef> SqliteDatabase::tableDefs(DbError *error)
 bool SqliteDatabase::appendTableDef(const TableDef &table, DbError *error)
 {
     if (!m_db)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     if (!validName(table.name))
-        return DbError::report(error, DbErr::InvalidName, table.name);
+        return DbError::report(error, DbOutcome::InvalidName, table.name);
     if (table.fields.isEmpty())
-        return DbError::report(error, DbErr::NoFieldDefined);
+        return DbError::report(error, DbOutcome::NoFieldDefined);
     if (tableDef(table.name, nullptr))
-        return DbError::report(error, DbErr::TableExists, table.name);
+        return DbError::report(error, DbOutcome::TableExists, table.name);
 
     TableDef def = table;
     def.attributes = 0;
@@ -247,17 +247,17 @@ bool SqliteDatabase::appendTableDef(const TableDef &table, DbError *error)
 bool SqliteDatabase::appendProperty(const Property &property, DbError *error)
 {
     if (!m_db)
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     if (m_readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     if (!validName(property.name))
-        return DbError::report(error, DbErr::InvalidName, property.name);
+        return DbError::report(error, DbOutcome::InvalidName, property.name);
     if (!Db::isKnownType(property.type))
-        return DbError::report(error, DbErr::InvalidFieldType);
+        return DbError::report(error, DbOutcome::InvalidFieldType);
     StatementLease exists(lease(QStringLiteral("SELECT 1 FROM _engine_properties WHERE name=?")));
     exists->bind(1, property.name);
     if (exists->step() == SQLITE_ROW)
-        return DbError::report(error, DbErr::ObjectExists);
+        return DbError::report(error, DbOutcome::NameTaken);
     return inTransaction(
         [&](DbError *e) {
             StatementLease insert(lease(QStringLiteral("INSERT INTO _engine_properties(name, type, value) VALUES(?, ?, ?)")));
@@ -274,7 +274,7 @@ QList<Property> SqliteDatabase::properties(DbError *error)
 {
     QList<Property> result;
     if (!m_db) {
-        DbError::report(error, DbErr::ObjectClosed);
+        DbError::report(error, DbOutcome::ObjectClosed);
         return result;
     }
     StatementLease q(lease(QStringLiteral("SELECT name, type, value FROM _engine_properties ORDER BY rowid")));

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 namespace {
-// 3044 when the folder the path lies in does not exist.
+// FolderMissing when the folder the path lies in does not exist.
 bool folderMissing(const QString &path)
 {
     return path.trimmed().isEmpty() || !QFileInfo(QFileInfo(path).absolutePath()).isDir();
@@ -23,11 +23,11 @@ SqliteSession::~SqliteSession()
 std::unique_ptr<Database> SqliteSession::createDatabase(const QString &path, const QString &sortOrder, DbError *error)
 {
     if (folderMissing(path)) {
-        DbError::report(error, DbError::make(DbErr::InvalidPath, path));
+        DbError::report(error, DbError::make(DbOutcome::FolderMissing, path));
         return nullptr;
     }
     if (QFileInfo::exists(path)) {
-        DbError::report(error, DbError::make(DbErr::DatabaseExists));
+        DbError::report(error, DbError::make(DbOutcome::DatabaseExists));
         return nullptr;
     }
     std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
@@ -37,7 +37,7 @@ std::unique_ptr<Database> SqliteSession::createDatabase(const QString &path, con
         db->close();
         if (made)
             QFile::remove(path);
-        DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
+        DbError::report(error, e ? e : DbError::make(DbOutcome::ReadWriteFailed));
         return nullptr;
     }
     return db;
@@ -47,11 +47,11 @@ std::unique_ptr<Database> SqliteSession::openDatabase(const QString &path, bool 
                                                   const QString &connect, DbError *error)
 {
     if (folderMissing(path)) {
-        DbError::report(error, DbError::make(DbErr::InvalidPath, path));
+        DbError::report(error, DbError::make(DbOutcome::FolderMissing, path));
         return nullptr;
     }
     if (!QFileInfo(path).isFile()) {
-        DbError::report(error, DbError::make(DbErr::FileNotFound, path));
+        DbError::report(error, DbError::make(DbOutcome::FileNotFound, path));
         return nullptr;
     }
     std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
@@ -59,7 +59,7 @@ std::unique_ptr<Database> SqliteSession::openDatabase(const QString &path, bool 
     if (!db->openFile(false, exclusive, readOnly, engine()->lockTimeout(), &e) || !db->checkFormat(&e)
         || !db->checkPassword(connect, &e)) {
         db->close();
-        DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
+        DbError::report(error, e ? e : DbError::make(DbOutcome::ReadWriteFailed));
         return nullptr;
     }
     return db;
@@ -68,14 +68,14 @@ std::unique_ptr<Database> SqliteSession::openDatabase(const QString &path, bool 
 std::unique_ptr<Database> SqliteSession::openCopy(const QString &path, const QString &connect, DbError *error)
 {
     if (!QFileInfo(path).isFile()) {
-        DbError::report(error, DbError::make(DbErr::FileNotFound, path));
+        DbError::report(error, DbError::make(DbOutcome::FileNotFound, path));
         return nullptr;
     }
     std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
     DbError e;
     if (!db->openFinishedCopy(&e) || !db->checkFormat(&e) || !db->checkPassword(connect, &e)) {
         db->close();
-        DbError::report(error, e ? e : DbError::make(DbErr::DiskError));
+        DbError::report(error, e ? e : DbError::make(DbOutcome::ReadWriteFailed));
         return nullptr;
     }
     return db;
@@ -86,7 +86,7 @@ bool SqliteSession::beginTrans(DbError *error)
     const int level = m_level + 1;
     for (SqliteDatabase *db : std::as_const(m_databases)) {
         if (!db->beginLevel(level)) {
-            DbError::report(error, DbError::make(DbErr::DiskError));
+            DbError::report(error, DbError::make(DbOutcome::ReadWriteFailed));
             return false;
         }
     }
@@ -113,7 +113,7 @@ bool SqliteSession::endTransaction(bool commit, DbError *error)
         ok = db->endLevel(m_level, commit) && ok;
     --m_level;
     if (!ok)
-        DbError::report(error, DbError::make(DbErr::DiskError));
+        DbError::report(error, DbError::make(DbOutcome::ReadWriteFailed));
     return ok;
 }
 

@@ -112,28 +112,28 @@ DbError toDbError(int code, const QString &path, const QString &message)
     case SQLITE_READONLY_RECOVERY:
     case SQLITE_READONLY_CANTLOCK:
     case SQLITE_READONLY_DIRECTORY:
-        return DbError::make(DbErr::CannotOpen, path);
+        return DbError::make(DbOutcome::CannotOpen, path);
     default:
         break;
     }
     switch (code & 0xff) {
     case SQLITE_CONSTRAINT:
-        return DbError::make(DbErr::DuplicateValue);
+        return DbError::make(DbOutcome::DuplicateKey);
     case SQLITE_READONLY:
-        return DbError::make(DbErr::ReadOnly);
+        return DbError::make(DbOutcome::ReadOnly);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return DbError::make(DbErr::FileInUse, path);
+        return DbError::make(DbOutcome::FileLocked, path);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
-        return DbError::make(DbErr::UnrecognisedFormat, path);
+        return DbError::make(DbOutcome::NotADatabase, path);
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        return DbError::make(DbErr::CannotOpen, path);
+        return DbError::make(DbOutcome::CannotOpen, path);
     default: {
-        DbError e = DbError::make(DbErr::DiskError);
+        DbError e = DbError::make(DbOutcome::ReadWriteFailed);
         if (!message.isEmpty())
             e.description += QLatin1Char(' ') + message;
         return e;

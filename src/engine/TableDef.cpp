@@ -45,7 +45,7 @@ Index TableDef::createIndex(const QString &name)
 bool TableDef::appendField(Field f, DbError *error)
 {
     if (field(f.name)) {
-        DbError::report(error, DbErr::ObjectExists);
+        DbError::report(error, DbOutcome::NameTaken);
         return false;
     }
     f.ordinalPosition = static_cast<int>(fields.size());
@@ -56,7 +56,7 @@ bool TableDef::appendField(Field f, DbError *error)
 bool TableDef::appendIndex(const Index &i, DbError *error)
 {
     if (index(i.name)) {
-        DbError::report(error, DbErr::ObjectExists);
+        DbError::report(error, DbOutcome::NameTaken);
         return false;
     }
     indexes.append(i);

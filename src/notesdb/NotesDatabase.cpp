@@ -82,23 +82,23 @@ QString NotesDatabase::field(NoteField f) const
 void NotesDatabase::showOpenFailure(const QString &path, const DbError &error, bool isError)
 {
     // Name what the engine found, so nobody goes looking for another user when the file is damaged.
-    switch (error.number) {
-    case DbErr::UnrecognisedFormat:
+    switch (error.outcome) {
+    case DbOutcome::NotADatabase:
         m_host.showMessage(path + kCrLf + text(MessageId::NotANotesFileOrDamaged),
                            isError, MessageId::NotANotesFileOrDamaged);
         break;
-    case DbErr::ObjectNotFound:
+    case DbOutcome::NotFound:
         m_host.showMessage(path + kCrLf
                                + text(MessageId::NotesTableOrFieldsMissing),
                            isError, MessageId::NotesTableOrFieldsMissing);
         break;
-    case DbErr::DiskError:
+    case DbOutcome::ReadWriteFailed:
         m_host.showMessage(path + kCrLf
                                + text(MessageId::NotesFileDamagedLeftAlone),
                            isError, MessageId::NotesFileDamagedLeftAlone);
         break;
-    case DbErr::CannotOpen:
-    case DbErr::ReadOnly:
+    case DbOutcome::CannotOpen:
+    case DbOutcome::ReadOnly:
         m_host.showMessage(path + kCrLf + text(MessageId::NoPermissionToOpen),
                            isError, MessageId::NoPermissionToOpen);
         break;
@@ -182,7 +182,7 @@ void NotesDatabase::createDatabase(const QString &path)
         made = made && QFile::rename(building, path);
         if (made) {
             FileSystem::syncFolder(folder);
-        } else if (error.number != DbErr::FileInUse) {
+        } else if (error.outcome != DbOutcome::FileLocked) {
             // Not while another start is building it.
             removeBuilding(building);
         }
@@ -220,7 +220,7 @@ bool NotesDatabase::appendTable(Database &db, const TableDef &table)
     DbError error;
     if (db.appendTableDef(table, &error))
         return true;
-    m_host.showMessage(text(MessageId::Error) + QStringLiteral(": ") + QString::number(error.number)
+    m_host.showMessage(text(MessageId::Error) + QStringLiteral(": ") + QString::number(error.shownNumber())
                            + kCrLf + table.name + QLatin1Char(' ')
                            + text(MessageId::CouldNotBeCreated) + kCrLf + error.description,
                        true, MessageId::CouldNotBeCreated);
@@ -360,7 +360,7 @@ bool NotesDatabase::openDatabaseFile(const QString &path)
         m_host.showMessage(path + QLatin1Char(' ') + text(MessageId::IsInUse).trimmed(),
                            false, MessageId::IsInUse);
     } else {
-        showOpenFailure(path, DbError::make(DbErr::CannotOpen, path), false);
+        showOpenFailure(path, DbError::make(DbOutcome::CannotOpen, path), false);
     }
     return result;
 }
@@ -388,11 +388,11 @@ bool NotesDatabase::hasNoteFields(Database &db, const QString &tableName, DbErro
                 return f.name.compare(name, Qt::CaseInsensitive) == 0;
             });
             if (!found)
-                return DbError::report(error, DbErr::ObjectNotFound, name);
+                return DbError::report(error, DbOutcome::NotFound, name);
         }
         return true;
     }
-    return DbError::report(error, DbErr::ObjectNotFound, tableName);
+    return DbError::report(error, DbOutcome::NotFound, tableName);
 }
 
 bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
@@ -408,7 +408,7 @@ bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
     for (;;) {
         openError.clear();
         db = dbSession->openDatabase(path, false, true, connect, &openError);
-        if (db || openError.number != DbErr::InvalidPassword)
+        if (db || openError.outcome != DbOutcome::WrongPassword)
             break;
         connect = m_host.passwordQuery(attempts);
         if (connect.isEmpty())
@@ -430,10 +430,10 @@ bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
     bool result = hasNoteFields(*db, tableName, &error);
     if (result && !db->quickCheck(&error)) {
         result = false;
-        if (error.number == DbErr::UnrecognisedFormat)
-            error = DbError::make(DbErr::DiskError);
-    } else if (!result && error.number == DbErr::UnrecognisedFormat) {
-        error = DbError::make(DbErr::DiskError);
+        if (error.outcome == DbOutcome::NotADatabase)
+            error = DbError::make(DbOutcome::ReadWriteFailed);
+    } else if (!result && error.outcome == DbOutcome::NotADatabase) {
+        error = DbError::make(DbOutcome::ReadWriteFailed);
     }
     db->close();
     if (!result)

@@ -36,7 +36,7 @@ using namespace RecordValues;
 bool NotesDatabase::backupTo(const QString &target, const std::function<bool()> &between, DbError *error)
 {
     if (!ensureSession())
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
     return db && db->backupTo(target, between, error);
 }
@@ -135,17 +135,17 @@ QStringList NotesDatabase::usersWithANoteOpen()
 bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringList *holders, const QString &kept)
 {
     if (readOnly)
-        return DbError::report(error, DbErr::ReadOnly);
+        return DbError::report(error, DbOutcome::ReadOnly);
     if (!ensureSession())
-        return DbError::report(error, DbErr::ObjectClosed);
+        return DbError::report(error, DbOutcome::ObjectClosed);
     // A backup that is gone (removed meanwhile) is named as such, not as a damaged file.
     if (!QFileInfo::exists(source)) {
-        DbError e = DbError::make(DbErr::FileNotFound, source);
+        DbError e = DbError::make(DbOutcome::FileNotFound, source);
         e.systemError = ENOENT;
         return DbError::report(error, e);
     }
     if (!isCopyOfThisFile(inspectCopy(source)))
-        return DbError::report(error, DbErr::UnrecognisedFormat, source);
+        return DbError::report(error, DbOutcome::NotADatabase, source);
     // Everyone who has the file open, with a note or without, must have left it.
     QStringList others = users ? users->others(clock->now()) : QStringList();
     for (const QString &user : usersWithANoteOpen())
@@ -154,22 +154,22 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
     if (!others.isEmpty()) {
         if (holders)
             *holders = others;
-        return DbError::report(error, DbErr::FileInUse, databaseFile);
+        return DbError::report(error, DbOutcome::FileLocked, databaseFile);
     }
     // The real file is replaced: a symlink to it stays a symlink.
     const QString real = QFileInfo(databaseFile).canonicalFilePath();
     if (real.isEmpty())
-        return DbError::report(error, DbErr::FileNotFound, databaseFile);
+        return DbError::report(error, DbOutcome::FileNotFound, databaseFile);
     // Held exclusively for the whole replacement: nobody reads or writes meanwhile.
     FileLock lock;
     if (!lock.acquire(databaseFile, FileLock::Mode::Exclusive, m_engine.lockTimeout()))
-        return DbError::report(error, DbErr::FileInUse, databaseFile);
+        return DbError::report(error, DbOutcome::FileLocked, databaseFile);
     // A journal left by a writer that died belongs to the old file, not to the new one.
     if (QFileInfo::exists(real + QStringLiteral("-journal")))
-        return DbError::report(error, DbErr::FileInUse, databaseFile);
+        return DbError::report(error, DbOutcome::FileLocked, databaseFile);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        DbError e = DbError::make(DbErr::CannotOpen, source);
+        DbError e = DbError::make(DbOutcome::CannotOpen, source);
         e.systemError = QFileInfo::exists(source) ? EACCES : ENOENT;
         return DbError::report(error, e);
     }
@@ -180,7 +180,7 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
     QFile::remove(building);  // only this very process could have left one of this name
     const int written = FileSystem::replaceFileVia(real, building, in.readAll(), -1, true, beforeReplacing);
     if (written != 0) {
-        DbError e = DbError::make(DbErr::DiskError);
+        DbError e = DbError::make(DbOutcome::ReadWriteFailed);
         e.systemError = written;
         return DbError::report(error, e);
     }

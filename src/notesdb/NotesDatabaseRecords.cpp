@@ -27,6 +27,15 @@
 
 using namespace RecordValues;
 
+namespace {
+// An engine failure the folders have no words of their own for: its number
+// follows the description, as users have always quoted it.
+QString describedWithNumber(const DbError &error)
+{
+    return error.description + QLatin1Char(' ') + QString::number(error.shownNumber());
+}
+}
+
 // ---------------------------------------------------------------- records
 
 QList<NoteFolder> NotesDatabase::readFolders()
@@ -42,8 +51,8 @@ QList<NoteFolder> NotesDatabase::readFolders()
         db = dbSession->openDatabase(databaseFile, false, true, connect, &error);
         if (db)
             break;
-        switch (error.number) {
-        case DbErr::InvalidPassword:
+        switch (error.outcome) {
+        case DbOutcome::WrongPassword:
             // Round 0 is the configured password; then the user is asked at most three times.
             if (attempts > kMaxUserPasswordRounds)
                 return folders;
@@ -52,17 +61,17 @@ QList<NoteFolder> NotesDatabase::readFolders()
                 return folders;
             ++attempts;
             continue;
-        case DbErr::ObjectNotFound:
+        case DbOutcome::NotFound:
             return folders;
-        case DbErr::FileInUse:
-        case DbErr::UnrecognisedFormat:
-        case DbErr::CannotOpen:
-        case DbErr::ReadOnly:
+        case DbOutcome::FileLocked:
+        case DbOutcome::NotADatabase:
+        case DbOutcome::CannotOpen:
+        case DbOutcome::ReadOnly:
             showOpenFailure(databaseFile, error, true);
             return folders;
         default:
             m_host.showMessage(databaseFile + kCrLf + text(MessageId::Error) + QStringLiteral(": ")
-                                   + error.description,
+                                   + describedWithNumber(error),
                                true, MessageId::Error);
             return folders;
         }
@@ -73,9 +82,9 @@ QList<NoteFolder> NotesDatabase::readFolders()
     DbError error;
     std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::Access::ReadOnly, &error);
     if (!rs) {
-        if (error.number != DbErr::ObjectNotFound)
+        if (error.outcome != DbOutcome::NotFound)
             m_host.showMessage(databaseFile + kCrLf + text(MessageId::Error) + QStringLiteral(": ")
-                                   + error.description,
+                                   + describedWithNumber(error),
                                true, MessageId::Error);
         return folders;
     }
@@ -113,7 +122,7 @@ std::unique_ptr<Cursor> NotesDatabase::seekNote(Database &db, int number, bool w
         || !rs->seek(QStringLiteral("="), number, error))
         return nullptr;
     if (rs->noMatch()) {
-        DbError::report(error, DbErr::NoCurrentRecord);
+        DbError::report(error, DbOutcome::NoCurrentRecord);
         return nullptr;
     }
     return rs;
@@ -170,7 +179,7 @@ NoteRead NotesDatabase::readNote(int number)
 {
     NoteRead read;
     if (!ensureSession()) {
-        read.error = DbError::make(DbErr::ObjectClosed);
+        read.error = DbError::make(DbOutcome::ObjectClosed);
         return read;
     }
     std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, &read.error);
@@ -193,7 +202,7 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
 {
     NoteWrite result;
     if (readOnly) {
-        result.error = DbError::make(DbErr::ReadOnly);
+        result.error = DbError::make(DbOutcome::ReadOnly);
         result.error.systemError = EACCES;
         return result;
     }
@@ -202,7 +211,7 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
         db = dbSession->openDatabase(databaseFile, true, false, connectString, &result.error);
     if (!db) {
         if (!result.error)
-            result.error = DbError::make(DbErr::ObjectClosed);
+            result.error = DbError::make(DbOutcome::ObjectClosed);
         return result;
     }
     busy = true;
@@ -233,7 +242,7 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
             } else {
                 rs->cancelUpdate();
                 if (!result.error)
-                    result.error = DbError::make(DbErr::DiskError);
+                    result.error = DbError::make(DbOutcome::ReadWriteFailed);
             }
         }
     }

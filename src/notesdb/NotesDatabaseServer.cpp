@@ -117,14 +117,14 @@ void NotesDatabase::showServerFailure(const QString &target, const DbError &erro
     // The engine's description names the server as libpq reached it, never with a password.
     const QString name = m_serverName.isEmpty() ? PgConnection::describe(target) : m_serverName;
     MessageId said = MessageId::ServerUnreachable;
-    switch (error.number) {
-    case DbErr::ServerLoginFailed:
+    switch (error.outcome) {
+    case DbOutcome::ServerLoginRefused:
         said = MessageId::ServerLoginRefused;
         break;
-    case DbErr::ServerNoDatabase:
+    case DbOutcome::ServerNoDatabase:
         said = MessageId::ServerNoDatabase;
         break;
-    case DbErr::ServerVersion:
+    case DbOutcome::ServerTooOld:
         said = MessageId::ServerTooOld;
         break;
     default:

@@ -8,7 +8,7 @@
 std::unique_ptr<Database> NotesDatabase::openCopy(const QString &copy, DbError *error)
 {
     if (!ensureSession()) {
-        DbError::report(error, DbErr::ObjectClosed);
+        DbError::report(error, DbOutcome::ObjectClosed);
         return nullptr;
     }
     // Never locked, never written: other users list, restore and rotate the same copies.

@@ -7,6 +7,7 @@
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
 #include "tests/support/HeldLock.h"
+#include "tests/support/OutcomeNames.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -80,27 +81,27 @@ TEST_F(EngineTest, CreateRefusesExistingFilesAndMissingFolders)
 {
     DbError e;
     EXPECT_EQ(m_ws->createDatabase(m_dir.filePath(QStringLiteral("no/such/t.MDB")), QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3044);
+    EXPECT_EQ(e.outcome, DbOutcome::FolderMissing);
     auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder), &e);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->version(), QStringLiteral("3.0"));
     EXPECT_EQ(db->sortOrder(), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
     EXPECT_EQ(m_ws->createDatabase(m_path, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3204);
-    EXPECT_EQ(e.description, QStringLiteral("Database already exists."));
+    EXPECT_EQ(e.outcome, DbOutcome::DatabaseExists);
+    EXPECT_EQ(e.description, QStringLiteral("The database exists already."));
 }
 
 TEST_F(EngineTest, OpenRejectsWhatIsNotAnEngineFile)
 {
     DbError e;
     EXPECT_EQ(m_ws->openDatabase(m_dir.filePath(QStringLiteral("missing.MDB")), false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3024);
+    EXPECT_EQ(e.outcome, DbOutcome::FileNotFound);
     EXPECT_EQ(m_ws->openDatabase(m_dir.filePath(QStringLiteral("x/missing.MDB")), false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3044);
+    EXPECT_EQ(e.outcome, DbOutcome::FolderMissing);
 
     const QString text = TestEnvironment::writeFile(m_dir.filePath(QStringLiteral("text.MDB")), "just some text, not a database");
     EXPECT_EQ(m_ws->openDatabase(text, false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3343);
+    EXPECT_EQ(e.outcome, DbOutcome::NotADatabase);
 
     const QString other = m_dir.filePath(QStringLiteral("other.db"));
     sqlite3 *raw = nullptr;
@@ -108,7 +109,7 @@ TEST_F(EngineTest, OpenRejectsWhatIsNotAnEngineFile)
     sqlite3_exec(raw, "CREATE TABLE Notes1(x)", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     EXPECT_EQ(m_ws->openDatabase(other, false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3343);
+    EXPECT_EQ(e.outcome, DbOutcome::NotADatabase);
 }
 
 TEST_F(EngineTest, TableDefinitionsComeBackAsDefined)
@@ -164,26 +165,26 @@ TEST_F(EngineTest, BadDefinitionsAreRefusedWithTheirNumbers)
     const struct
     {
         TableDef table;
-        int number;
+        DbOutcome outcome;
     } cases[] = {
-        {tableWith(QStringLiteral("People"), Db::Text), 3010},
-        {tableWith(QStringLiteral("PEOPLE"), Db::Text), 3010},
-        {tableWith(QStringLiteral("Bad"), 99), 3259},
-        {tableWith(QStringLiteral("a.b"), Db::Text), 3125},
-        {tableWith(QStringLiteral("_engine_tables"), Db::Text), 3125},
-        {TableDef{QStringLiteral("Empty"), 0, {}, {}}, 3264},
+        {tableWith(QStringLiteral("People"), Db::Text), DbOutcome::TableExists},
+        {tableWith(QStringLiteral("PEOPLE"), Db::Text), DbOutcome::TableExists},
+        {tableWith(QStringLiteral("Bad"), 99), DbOutcome::InvalidFieldType},
+        {tableWith(QStringLiteral("a.b"), Db::Text), DbOutcome::InvalidName},
+        {tableWith(QStringLiteral("_engine_tables"), Db::Text), DbOutcome::InvalidName},
+        {TableDef{QStringLiteral("Empty"), 0, {}, {}}, DbOutcome::NoFieldDefined},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("table " + c.table.name.toStdString());
         DbError e;
         EXPECT_FALSE(db->appendTableDef(c.table, &e));
-        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.outcome, c.outcome);
     }
     TableDef twice;
     twice.appendField(TableDef::createField(QStringLiteral("F"), Db::Text, 10));
     DbError e;
     EXPECT_FALSE(twice.appendField(TableDef::createField(QStringLiteral("f"), Db::Long), &e));
-    EXPECT_EQ(e.number, 3367);
+    EXPECT_EQ(e.outcome, DbOutcome::NameTaken);
 }
 
 TEST_F(EngineTest, RecordsAreAddedNumberedSoughtAndEdited)
@@ -227,7 +228,7 @@ TEST_F(EngineTest, RecordsAreAddedNumberedSoughtAndEdited)
     EXPECT_TRUE(rs->noMatch());
     DbError e;
     EXPECT_FALSE(rs->value(QStringLiteral("Name"), &e).isValid());
-    EXPECT_EQ(e.number, 3021);
+    EXPECT_EQ(e.outcome, DbOutcome::NoCurrentRecord);
 
     ASSERT_TRUE(rs->setIndex(QStringLiteral("ByName")));
     QStringList ordered;
@@ -266,7 +267,7 @@ TEST_F(EngineTest, FieldsAreReadAndSetByPositionAsByName)
     for (const int outside : {-1, 7}) {
         DbError e;
         EXPECT_FALSE(rs->valueAt(outside, &e).isValid()) << outside;
-        EXPECT_EQ(e.number, 3265) << outside;
+        EXPECT_EQ(e.outcome, DbOutcome::NoSuchItem) << outside;
     }
 }
 
@@ -279,29 +280,29 @@ TEST_F(EngineTest, FieldRulesAreEnforcedWithTheirNumbers)
     ASSERT_NE(rs, nullptr);
     DbError e;
     EXPECT_FALSE(rs->setValue(QStringLiteral("Name"), QStringLiteral("x"), &e));
-    EXPECT_EQ(e.number, 3020);
+    EXPECT_EQ(e.outcome, DbOutcome::StoreWithoutEdit);
     ASSERT_TRUE(rs->edit());
     const struct
     {
         const char *field;
         QVariant value;
-        int number;
+        DbOutcome outcome;
     } cases[] = {
-        {"Name", QStringLiteral("eleven chr!"), 3163},
-        {"Name", QString(QLatin1String("")), 3315},
-        {"Age", 40000, 6},
-        {"Age", QStringLiteral("old"), 3421},
-        {"Id", 7, 3164},
-        {"Missing", 1, 3265},
+        {"Name", QStringLiteral("eleven chr!"), DbOutcome::ValueTooLong},
+        {"Name", QString(QLatin1String("")), DbOutcome::EmptyTextNotAllowed},
+        {"Age", 40000, DbOutcome::ValueOutOfRange},
+        {"Age", QStringLiteral("old"), DbOutcome::NotConvertible},
+        {"Id", 7, DbOutcome::FieldNotUpdatable},
+        {"Missing", 1, DbOutcome::NoSuchItem},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.field << " = " << c.value.toString().toStdString());
         e.clear();
         EXPECT_FALSE(rs->setValue(QString::fromLatin1(c.field), c.value, &e));
-        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.outcome, c.outcome);
     }
-    EXPECT_EQ(DbError::make(3315, QStringLiteral("People.Name")).description,
-              QStringLiteral("Field 'People.Name' cannot be a zero-length string."));
+    EXPECT_EQ(DbError::make(DbOutcome::EmptyTextNotAllowed, QStringLiteral("People.Name")).description,
+              QStringLiteral("The field 'People.Name' may not hold empty text."));
     EXPECT_TRUE(rs->setValue(QStringLiteral("Nick"), QString(QLatin1String(""))));  // allowed there
     EXPECT_TRUE(rs->setValue(QStringLiteral("Age"), QStringLiteral(" 12 ")));
     EXPECT_TRUE(rs->setValue(QStringLiteral("Name"), QVariant()));
@@ -314,7 +315,7 @@ TEST_F(EngineTest, FieldRulesAreEnforcedWithTheirNumbers)
     ASSERT_TRUE(rs->setValue(QStringLiteral("Name"), QStringLiteral("Bea")));
     ASSERT_TRUE(rs->setValue(QStringLiteral("Age"), 99));
     EXPECT_FALSE(rs->update(&e));
-    EXPECT_EQ(e.number, 3022);
+    EXPECT_EQ(e.outcome, DbOutcome::DuplicateKey);
     rs->cancelUpdate();
     EXPECT_EQ(rs->value(QStringLiteral("Age")).toInt(), 12);
 }
@@ -328,16 +329,16 @@ TEST_F(EngineTest, ReadOnlyOpensAndCursorsRefuseChanges)
         auto rs = db->openCursor(QStringLiteral("People"), Db::Access::ReadOnly);
         DbError e;
         EXPECT_FALSE(rs->edit(&e));
-        EXPECT_EQ(e.number, 3027);
+        EXPECT_EQ(e.outcome, DbOutcome::ReadOnly);
     }
     auto db = m_ws->openDatabase(m_path, false, true, QString());
     ASSERT_NE(db, nullptr);
     auto rs = db->openCursor(QStringLiteral("People"));
     DbError e;
     EXPECT_FALSE(rs->addNew(&e));
-    EXPECT_EQ(e.number, 3027);
+    EXPECT_EQ(e.outcome, DbOutcome::ReadOnly);
     EXPECT_EQ(db->openCursor(QStringLiteral("Nobody"), Db::Access::Writable, &e), nullptr);
-    EXPECT_EQ(e.number, 3011);
+    EXPECT_EQ(e.outcome, DbOutcome::NotFound);
 }
 
 // A backup is read while anyone may hold, remove or copy it: reading it takes
@@ -365,7 +366,7 @@ TEST_F(EngineTest, AFinishedCopyIsReadWithoutLockOrWrite)
         EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Abe"));
         DbError e;
         EXPECT_FALSE(rs->addNew(&e));
-        EXPECT_EQ(e.number, 3027);
+        EXPECT_EQ(e.outcome, DbOutcome::ReadOnly);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files) << "nothing beside it while open";
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
@@ -375,14 +376,14 @@ TEST_F(EngineTest, AFinishedCopyIsReadWithoutLockOrWrite)
     ASSERT_TRUE(holder.acquire(m_path, FileLock::Mode::Exclusive, 0));
     DbError e;
     EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3045);
+    EXPECT_EQ(e.outcome, DbOutcome::FileLocked);
     EXPECT_NE(m_ws->openCopy(m_path, QString()), nullptr);
-    // A file that is not there, or not an engine file, is refused with its number.
+    // A file that is not there, or not an engine file, is refused, saying which.
     EXPECT_EQ(m_ws->openCopy(m_dir.filePath(QStringLiteral("none.MDB")), QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3024);
+    EXPECT_EQ(e.outcome, DbOutcome::FileNotFound);
     TestEnvironment::writeFile(m_dir.filePath(QStringLiteral("junk.MDB")), QByteArray(4096, 'j'));
     EXPECT_EQ(m_ws->openCopy(m_dir.filePath(QStringLiteral("junk.MDB")), QString(), &e), nullptr);
-    EXPECT_NE(e.number, 0);
+    EXPECT_NE(e.outcome, DbOutcome::Ok);
 }
 
 TEST_F(EngineTest, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
@@ -395,7 +396,7 @@ TEST_F(EngineTest, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
         auto shared = m_ws->openDatabase(m_path, false, false, QString());
         DbError e;
         EXPECT_FALSE(shared->newPassword(QString(), QStringLiteral("tops3cret"), &e));
-        EXPECT_EQ(e.number, 3621);
+        EXPECT_EQ(e.outcome, DbOutcome::PasswordChangeWhileShared);
     }
     {
         auto db = m_ws->openDatabase(m_path, true, false, QString());
@@ -416,13 +417,13 @@ TEST_F(EngineTest, PasswordGuardsEveryOpenAndIsNeverStoredInClear)
         auto db = m_ws->openDatabase(m_path, false, true, QString::fromLatin1(c.connect), &e);
         EXPECT_EQ(db != nullptr, c.opens);
         if (!c.opens) {
-            EXPECT_EQ(e.number, 3031);
+            EXPECT_EQ(e.outcome, DbOutcome::WrongPassword);
         }
     }
     auto db = m_ws->openDatabase(m_path, true, false, QStringLiteral(";PWD=tops3cret;"));
     DbError e;
     EXPECT_FALSE(db->newPassword(QStringLiteral("wrong"), QStringLiteral("x"), &e));
-    EXPECT_EQ(e.number, 3031);
+    EXPECT_EQ(e.outcome, DbOutcome::WrongPassword);
 }
 
 TEST_F(EngineTest, PropertiesAreTypedAndNamedOnce)
@@ -433,7 +434,7 @@ TEST_F(EngineTest, PropertiesAreTypedAndNamedOnce)
     ASSERT_TRUE(db->appendProperty(Database::createProperty(QStringLiteral("GUID"), Db::Text, QStringLiteral("{G}"))));
     DbError e;
     EXPECT_FALSE(db->appendProperty(Database::createProperty(QStringLiteral("appname"), Db::Text, QStringLiteral("Y")), &e));
-    EXPECT_EQ(e.number, 3367);
+    EXPECT_EQ(e.outcome, DbOutcome::NameTaken);
     const QList<Property> props = db->properties();
     ASSERT_EQ(props.size(), 2);
     EXPECT_EQ(props[0].name, QStringLiteral("AppName"));
@@ -472,7 +473,7 @@ TEST_F(EngineTest, ClosingTheSessionClosesItsDatabases)
     EXPECT_FALSE(db->isOpen());
     DbError e;
     EXPECT_FALSE(rs->addNew(&e));
-    EXPECT_EQ(e.number, 3420);
+    EXPECT_EQ(e.outcome, DbOutcome::ObjectClosed);
     // The file is free again: another exclusive open succeeds at once.
     EXPECT_NE(m_ws->openDatabase(m_path, true, false, QString()), nullptr);
 }
@@ -507,26 +508,26 @@ TEST(EngineErrors, SqliteCodesMapToTheirEngineNumbers)
     {
         const char *name;
         int code;
-        int expected;
+        DbOutcome expected;
     } cases[] = {
-        {"constraint", SQLITE_CONSTRAINT_UNIQUE, DbErr::DuplicateValue},
-        {"read-only", SQLITE_READONLY, DbErr::ReadOnly},
-        {"hot journal in a read-only folder", SQLITE_READONLY_RECOVERY, DbErr::CannotOpen},
-        {"cannot lock read-only", SQLITE_READONLY_CANTLOCK, DbErr::CannotOpen},
-        {"busy", SQLITE_BUSY, DbErr::FileInUse},
-        {"locked", SQLITE_LOCKED, DbErr::FileInUse},
-        {"not a database", SQLITE_NOTADB, DbErr::UnrecognisedFormat},
-        {"corrupt", SQLITE_CORRUPT, DbErr::UnrecognisedFormat},
-        {"cannot open", SQLITE_CANTOPEN, DbErr::CannotOpen},
-        {"permission", SQLITE_PERM, DbErr::CannotOpen},
-        {"disk full", SQLITE_FULL, DbErr::DiskError},
-        {"input/output", SQLITE_IOERR_WRITE, DbErr::DiskError},
-        {"anything else", SQLITE_MISUSE, DbErr::DiskError},
+        {"constraint", SQLITE_CONSTRAINT_UNIQUE, DbOutcome::DuplicateKey},
+        {"read-only", SQLITE_READONLY, DbOutcome::ReadOnly},
+        {"hot journal in a read-only folder", SQLITE_READONLY_RECOVERY, DbOutcome::CannotOpen},
+        {"cannot lock read-only", SQLITE_READONLY_CANTLOCK, DbOutcome::CannotOpen},
+        {"busy", SQLITE_BUSY, DbOutcome::FileLocked},
+        {"locked", SQLITE_LOCKED, DbOutcome::FileLocked},
+        {"not a database", SQLITE_NOTADB, DbOutcome::NotADatabase},
+        {"corrupt", SQLITE_CORRUPT, DbOutcome::NotADatabase},
+        {"cannot open", SQLITE_CANTOPEN, DbOutcome::CannotOpen},
+        {"permission", SQLITE_PERM, DbOutcome::CannotOpen},
+        {"disk full", SQLITE_FULL, DbOutcome::ReadWriteFailed},
+        {"input/output", SQLITE_IOERR_WRITE, DbOutcome::ReadWriteFailed},
+        {"anything else", SQLITE_MISUSE, DbOutcome::ReadWriteFailed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const DbError e = Sqlite::toDbError(c.code, QStringLiteral("/x/y.MDB"), QStringLiteral("sqlite says"));
-        EXPECT_EQ(e.number, c.expected);
+        EXPECT_EQ(e.outcome, c.expected);
         EXPECT_FALSE(e.description.isEmpty());
     }
     EXPECT_TRUE(Sqlite::toDbError(SQLITE_BUSY, QStringLiteral("/x/y.MDB")).description.contains(QStringLiteral("/x/y.MDB")));
@@ -539,7 +540,7 @@ TEST_F(EngineTest, EveryFailedOpenOrCreateCarriesAnErrorNumber)
     TestEnvironment::writeFile(m_path, QByteArray());
     DbError e;
     EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
+    EXPECT_EQ(e.outcome, DbOutcome::NotADatabase);
 
     QFile::remove(m_path);
     sqlite3 *raw = nullptr;
@@ -548,21 +549,21 @@ TEST_F(EngineTest, EveryFailedOpenOrCreateCarriesAnErrorNumber)
     sqlite3_close(raw);
     e.clear();
     EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
+    EXPECT_EQ(e.outcome, DbOutcome::NotADatabase);
 
     TestEnvironment::writeFile(m_path, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(4000, '\x5a'));
     e.clear();
     EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, DbErr::UnrecognisedFormat);
+    EXPECT_EQ(e.outcome, DbOutcome::NotADatabase);
 
-    // A password change on a shared open, and a removal of the password: numbered either way.
+    // A password change on a shared open, and a removal of the password: refused either way.
     QFile::remove(m_path);
     ASSERT_NE(createPeople(), nullptr);
     auto shared = m_ws->openDatabase(m_path, false, true, QString());
     ASSERT_NE(shared, nullptr);
     e.clear();
     EXPECT_FALSE(shared->newPassword(QString(), QStringLiteral("x"), &e));
-    EXPECT_EQ(e.number, DbErr::SharedPasswordChange);
+    EXPECT_EQ(e.outcome, DbOutcome::PasswordChangeWhileShared);
 }
 
 TEST_F(EngineTest, PasswordsWithSeparatorsQuotesAndBlanksWorkEndToEnd)
@@ -581,7 +582,7 @@ TEST_F(EngineTest, PasswordsWithSeparatorsQuotesAndBlanksWorkEndToEnd)
         EXPECT_NE(m_ws->openDatabase(m_path, false, true, connect, &e), nullptr) << raw;
         e.clear();
         EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QStringLiteral(";PWD=a;"), &e), nullptr) << raw;
-        EXPECT_EQ(e.number, DbErr::InvalidPassword) << raw;
+        EXPECT_EQ(e.outcome, DbOutcome::WrongPassword) << raw;
     }
 }
 
@@ -610,7 +611,7 @@ TEST_F(EngineSharing, ExclusiveOpenFailsWhileAnotherProcessHoldsTheFile)
         ASSERT_TRUE(other.isLocked());
         DbError e;
         EXPECT_EQ(m_ws->openDatabase(m_path, true, false, QString(), &e), nullptr);
-        EXPECT_EQ(e.number, 3045);
+        EXPECT_EQ(e.outcome, DbOutcome::FileLocked);
         EXPECT_TRUE(e.description.contains(m_path));
         // Readers share with readers only.
         EXPECT_EQ(m_ws->openDatabase(m_path, false, true, QString(), &e) != nullptr, !otherExclusive);

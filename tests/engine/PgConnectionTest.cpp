@@ -1,6 +1,7 @@
 #include "engine/DbTypes.h"
 #include "engine/PgConnection.h"
 #include "tests/support/Finally.h"
+#include "tests/support/OutcomeNames.h"
 #include "tests/support/ThrowAwayServer.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(PgConnectionServer, ValuesGoAndComeBackAsTheFieldsHoldThem)
     EXPECT_FALSE(result.value(0, 6, Db::Text).isValid());
 }
 
-// Each way a connection fails gives its own number and a description that names the server.
+// Each way a connection fails gives its own outcome and a description that names the server.
 TEST(PgConnectionServer, EachFailureToConnectIsToldApartAndNamesTheServer)
 {
     QB_REQUIRE_SERVER(server);
@@ -86,24 +87,24 @@ TEST(PgConnectionServer, EachFailureToConnectIsToldApartAndNamesTheServer)
         const char *name;
         QString target;
         PgConnection::Limits limits;
-        int number;
+        DbOutcome outcome;
         QString named;
     } cases[] = {
-        {"refused", QStringLiteral("host=127.0.0.1 port=%1 dbname=office").arg(nobodyListens), {}, DbErr::ServerUnreachable,
+        {"refused", QStringLiteral("host=127.0.0.1 port=%1 dbname=office").arg(nobodyListens), {}, DbOutcome::ServerUnreachable,
          QStringLiteral("office")},
         {"wrong password", server->tcpTarget(fresh, QStringLiteral("bob"), QStringLiteral("wrong")), {},
-         DbErr::ServerLoginFailed, fresh},
+         DbOutcome::ServerLoginRefused, fresh},
         {"no password anywhere", QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=bob").arg(server->port()).arg(fresh),
-         {}, DbErr::ServerLoginFailed, fresh},
+         {}, DbOutcome::ServerLoginRefused, fresh},
         {"missing database", server->tcpTarget(QStringLiteral("no_such_notes"), QStringLiteral("bob"), QStringLiteral("right")),
-         {}, DbErr::ServerNoDatabase, QStringLiteral("no_such_notes")},
-        {"too old a server", server->target(fresh), {5, 8000, 9990000}, DbErr::ServerVersion, fresh},
+         {}, DbOutcome::ServerNoDatabase, QStringLiteral("no_such_notes")},
+        {"too old a server", server->target(fresh), {5, 8000, 9990000}, DbOutcome::ServerTooOld, fresh},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         DbError error;
         EXPECT_FALSE(PgConnection::open(c.target, c.limits, &error));
-        EXPECT_EQ(error.number, c.number) << error.description.toStdString();
+        EXPECT_EQ(error.outcome, c.outcome) << error.description.toStdString();
         EXPECT_TRUE(error.description.contains(c.named)) << error.description.toStdString();
         EXPECT_FALSE(error.description.contains(QStringLiteral("wrong")));
     }
@@ -119,7 +120,7 @@ TEST(PgConnectionServer, AStatementThatRunsTooLongEndsWithATimeout)
     auto connection = PgConnection::open(server->target(QStringLiteral("postgres")), {5, 200, 120000}, &error);
     ASSERT_TRUE(connection) << error.description.toStdString();
     EXPECT_FALSE(connection->run(QStringLiteral("SELECT pg_sleep(30)"), {}, &error));
-    EXPECT_EQ(error.number, DbErr::ServerTimeout) << error.description.toStdString();
+    EXPECT_EQ(error.outcome, DbOutcome::ServerTimeout) << error.description.toStdString();
     EXPECT_TRUE(connection->isUsable());
 }
 
@@ -155,7 +156,7 @@ TEST(PgConnectionServer, AServerStoppedMidSessionIsToldAsUnreachable)
     ASSERT_TRUE(server->stopImmediately(&why)) << why.toStdString();
     Finally restart([&] { EXPECT_TRUE(server->startAgain(&why)) << why.toStdString(); });
     EXPECT_FALSE(connection->run(QStringLiteral("SELECT 1"), {}, &error));
-    EXPECT_EQ(error.number, DbErr::ServerUnreachable) << error.description.toStdString();
+    EXPECT_EQ(error.outcome, DbOutcome::ServerUnreachable) << error.description.toStdString();
     EXPECT_FALSE(connection->isUsable());
     EXPECT_TRUE(error.description.contains(QStringLiteral("postgres"))) << error.description.toStdString();
 }

@@ -2,6 +2,7 @@
 #include "engine/PgConnection.h"
 #include "engine/PgCursor.h"
 #include "engine/PgDatabase.h"
+#include "tests/support/OutcomeNames.h"
 #include "tests/support/ThrowAwayServer.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ TEST_F(PgDatabaseTest, ARecordSoughtToChangeIsHeldAgainstOtherWritersUntilItsCha
     auto second = PgDatabase::open(connect({5, 300, 120000}), true, false, &error);
     ASSERT_TRUE(second);
     EXPECT_FALSE(seekPerson(*second, 1, &error));
-    EXPECT_EQ(error.number, DbErr::FileInUse) << error.description.toStdString();
+    EXPECT_EQ(error.outcome, DbOutcome::FileLocked) << error.description.toStdString();
     second.reset();
 
     ASSERT_TRUE(held->edit() && held->setValue(QStringLiteral("Age"), 40) && held->update(&error))
@@ -197,7 +198,7 @@ TEST_F(PgDatabaseTest, AChangeIsOnTheServerWhenUpdateSaysSoAndAFailedOneChangesN
     ASSERT_TRUE(two);
     ASSERT_TRUE(two->edit() && two->setValue(QStringLiteral("Name"), QStringLiteral("p1")));
     EXPECT_FALSE(two->update(&error));
-    EXPECT_EQ(error.number, DbErr::DuplicateValue) << error.description.toStdString();
+    EXPECT_EQ(error.outcome, DbOutcome::DuplicateKey) << error.description.toStdString();
 
     auto reader = PgDatabase::open(connect(), false, true);
     auto rs = reader ? seekPerson(*reader, 1, &error) : nullptr;
@@ -218,7 +219,7 @@ TEST_F(PgDatabaseTest, AServerStoppedBeforeAChangeLeavesTheRecordAsItWas)
     QString why;
     ASSERT_TRUE(m_server->stopImmediately(&why)) << why.toStdString();
     EXPECT_FALSE(rs->update(&error));
-    EXPECT_EQ(error.number, DbErr::ServerUnreachable) << error.description.toStdString();
+    EXPECT_EQ(error.outcome, DbOutcome::ServerUnreachable) << error.description.toStdString();
     ASSERT_TRUE(m_server->startAgain(&why)) << why.toStdString();
     auto reader = PgDatabase::open(connect(), false, true);
     auto after = reader ? seekPerson(*reader, 1, &error) : nullptr;
@@ -259,7 +260,7 @@ TEST_F(PgDatabaseTest, ARoleThatMayOnlyReadIsRefusedChanges)
     EXPECT_FALSE(db->mayChange(QStringLiteral("People")));
     auto rs = seekPerson(*db, 1, &error);
     EXPECT_FALSE(rs);
-    EXPECT_EQ(error.number, DbErr::ReadOnly) << error.description.toStdString();
+    EXPECT_EQ(error.outcome, DbOutcome::ReadOnly) << error.description.toStdString();
 
     auto owner = PgDatabase::open(connect(), false, false);
     EXPECT_TRUE(owner->mayChange(QStringLiteral("People")));

@@ -1,6 +1,7 @@
 #include "notesdb/NotesFileUsers.h"
 #include "platform/core/ProcessIdentity.h"
 #include "tests/notesdb/NotesFixture.h"
+#include "tests/support/OutcomeNames.h"
 
 #include <csignal>
 
@@ -135,7 +136,7 @@ TEST_F(Notes, NewDatabaseOpensOnlyWithItsPasswordButReadsWithoutAPrompt)
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     DbError e;
     EXPECT_EQ(m_engine.session().openDatabase(m_path, false, true, QString(), &e), nullptr);
-    EXPECT_EQ(e.number, 3031);
+    EXPECT_EQ(e.outcome, DbOutcome::WrongPassword);
     EXPECT_NE(openWithPassword(), nullptr);
     // Reading the folders found the password in its first round, without asking.
     EXPECT_EQ(m_host.userAsks, 0);
@@ -290,7 +291,7 @@ TEST_F(Notes, UnknownNoteIsNeitherReadNorWritten)
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     const NoteRead read = m_notes.readNote(4711);
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.error.number, DbErr::NoCurrentRecord);
+    EXPECT_EQ(read.error.outcome, DbOutcome::NoCurrentRecord);
     Note ghost;
     ghost.number = 4711;
     EXPECT_EQ(m_notes.writeNote(ghost, ghost).status, NoteWrite::Failed);
@@ -449,7 +450,7 @@ TEST_F(Notes, MarksOfALiveProgramHoldAndThoseOfAKilledOneGoAtOnce)
     DbError error;
     QStringList holders;
     EXPECT_FALSE(m_notes.restoreFrom(backup, &error, &holders));
-    EXPECT_EQ(error.number, DbErr::FileInUse);
+    EXPECT_EQ(error.outcome, DbOutcome::FileLocked);
     EXPECT_EQ(holders, QStringList{QStringLiteral("bob")});
 
     ::kill(static_cast<pid_t>(bob.processId()), SIGKILL);

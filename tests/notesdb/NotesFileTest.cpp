@@ -1,5 +1,6 @@
 #include "notesdb/NotesFileUsers.h"
 #include "tests/notesdb/NotesFixture.h"
+#include "tests/support/OutcomeNames.h"
 
 #include <QFile>
 
@@ -108,6 +109,20 @@ TEST_F(Notes, DatabaseOfAnotherProgramIsReportedAsUnreadable)
     EXPECT_TRUE(m_notes.databaseFile.isEmpty());
 }
 
+TEST_F(Notes, FailureWithoutWordsOfItsOwnShowsTheEngineNumber)
+{
+    // The notes file went away after it was opened: reading the folders says
+    // what the engine found, and the number users quote for it.
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
+    m_messages.clear();
+    ASSERT_TRUE(QFile::remove(m_path));
+    EXPECT_TRUE(m_notes.readFolders().isEmpty());
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0].text, m_path + QStringLiteral("\r\nError: The file '") + m_path
+                                      + QStringLiteral("' does not exist. 3024"));
+    EXPECT_EQ(m_messages[0].style, 16);
+}
+
 TEST_F(Notes, TableNamesMatchIgnoringCaseAndOnlyTheLockFileGetsWritable)
 {
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
@@ -164,7 +179,7 @@ TEST_F(Notes, WriteWaitsForAShortReadAndFailsReliablyAfterALongOne)
     ASSERT_TRUE(longReader.isLocked());
     const NoteWrite failed = m_notes.writeNote(mine, base);
     EXPECT_EQ(failed.status, NoteWrite::Failed);
-    EXPECT_EQ(failed.error.number, DbErr::FileInUse);
+    EXPECT_EQ(failed.error.outcome, DbOutcome::FileLocked);
     EXPECT_FALSE(m_notes.busy);
 }
 
@@ -221,6 +236,8 @@ TEST_F(Notes, NotesFileExistsWholeOrNotAtAll)
     failing.createDatabase(m_path);
     EXPECT_EQ(filesIn(m_dir.path()), QStringList());
     EXPECT_EQ(broken.shownResources.value(0), MessageId::CouldNotBeCreated);  // the table could not be created
+    EXPECT_TRUE(m_messages.value(0).text.startsWith(QStringLiteral("Error: 3125\r\nbad.name ")))
+        << m_messages.value(0).text.toStdString();
     EXPECT_FALSE(failing.busy);
 
     // A building file left by a start that was killed is cleared away; the new file comes whole.
