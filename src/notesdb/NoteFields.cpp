@@ -185,24 +185,10 @@ void copy(const Value &v, Note &to, const Note &from)
 QJsonValue toJson(const Value &v, const Note &note)
 {
     const QVariant value = v.get(note);
-    switch (v.storage) {
-    case Storage::Number:
-    case Storage::Day:
-        return value.toInt();
-    case Storage::Line:
-    case Storage::Name:
-    case Storage::Memo:
-        return value.toString();
-    case Storage::FontSize:
-        return value.toDouble();
-    case Storage::StyleBit:
-        return value.toBool();
-    case Storage::Colour:
-        return static_cast<double>(value.toLongLong());
-    case Storage::Moment:
+    if (v.storage == Storage::Moment)
         return value.toDateTime().toUTC().toString(Qt::ISODate);
-    }
-    return {};
+    // Every other member is a number, a text or a flag, which JSON holds as the member does.
+    return QJsonValue::fromVariant(value);
 }
 
 void fromJson(const Value &v, const QJsonValue &json, Note &note)

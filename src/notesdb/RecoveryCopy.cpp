@@ -62,6 +62,21 @@ QByteArray RecoveryCopy::*hashOfBase(NoteFields::TypedText text)
 const QString kUnknownText = QString(QChar(0xFFFF)) + QStringLiteral("unknown") + QChar(0xFFFF);
 }
 
+namespace {
+// Where a copy belongs, whose it is and its two notes, however its base's texts are kept.
+RecoveryCopy begun(const QString &notesFile, const QString &identity, const Note &mine, const Note &base,
+                   const QDateTime &now)
+{
+    RecoveryCopy copy;
+    copy.notesFile = notesFile;
+    copy.identity = identity;
+    copy.changedAt = now.toUTC();
+    copy.mine = mine;
+    copy.base = base;
+    return copy;
+}
+}
+
 QByteArray RecoveryCopy::hashOf(const QString &text)
 {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex();
@@ -87,12 +102,7 @@ bool BaseHashes::isFor(const Note &base) const
 RecoveryCopy RecoveryCopy::of(const QString &notesFile, const QString &identity, const Note &mine,
                               const std::shared_ptr<const BaseHashes> &hashes, const Note &base, const QDateTime &now)
 {
-    RecoveryCopy copy;
-    copy.notesFile = notesFile;
-    copy.identity = identity;
-    copy.changedAt = now.toUTC();
-    copy.mine = mine;
-    copy.base = base;
+    RecoveryCopy copy = begun(notesFile, identity, mine, base, now);
     for (const NoteFields::Value &v : NoteFields::all())
         if (v.role == Role::Text)
             v.set(copy.base, QString());
@@ -103,12 +113,7 @@ RecoveryCopy RecoveryCopy::of(const QString &notesFile, const QString &identity,
 RecoveryCopy RecoveryCopy::of(const QString &notesFile, const QString &identity, const Note &mine, const Note &base,
                               const QDateTime &now)
 {
-    RecoveryCopy copy;
-    copy.notesFile = notesFile;
-    copy.identity = identity;
-    copy.changedAt = now.toUTC();
-    copy.mine = mine;
-    copy.base = base;
+    RecoveryCopy copy = begun(notesFile, identity, mine, base, now);
     for (const NoteFields::Value &v : NoteFields::all()) {
         if (v.role != Role::Text)
             continue;
