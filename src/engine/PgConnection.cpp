@@ -5,7 +5,7 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
-#include <libpq-fe.h>
+#include "engine/PgCalls.h"
 
 #include <poll.h>
 
@@ -187,6 +187,11 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, DbError 
 
 std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Limits &limits, DbError *error)
 {
+    if (!pgLibrary().loaded) {
+        // Without its client library no server can be reached: say which part is missing.
+        DbError::report(error, serverError(DbOutcome::ServerUnreachable, describe(target), pgLibrary().loadError));
+        return nullptr;
+    }
     // Ours first, the target last: what the user's target (or service) says wins.
     const QByteArray connectTimeout = QByteArray::number(limits.connectSeconds);
     const QByteArray options = QByteArrayLiteral("-c statement_timeout=") + QByteArray::number(limits.statementMilliseconds)
