@@ -36,10 +36,10 @@ QString BackupCommands::reason(int error) const
     return systemErrorText(error, [this](MessageId id) { return text(id); });
 }
 
-void BackupCommands::loadSettings(const QString &optionsFile, const QString &notesFile, const QString &dataFolder)
+void BackupCommands::loadSettings(const ProfileFile::Snapshot &options, const QString &notesFile,
+                                  const QString &dataFolder)
 {
-    const QString keep =
-        readProfileString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString(), optionsFile, false).trimmed();
+    const QString keep = options.readString(QStringLiteral("Configuration"), QStringLiteral("Backups"), QString()).trimmed();
     bool number = false;
     const int value = keep.toInt(&number);
     m_backups.keep = Backups::kDefaultKeep;

@@ -2,6 +2,7 @@
 
 #include "util/MessageId.h"
 #include "app/Backups.h"
+#include "platform/core/ProfileFile.h"
 
 #include <QDate>
 #include <QObject>
@@ -25,7 +26,7 @@ public:
 
     Backups &backups() { return m_backups; }
     // "Backups" of the options file: how many are kept.
-    void loadSettings(const QString &optionsFile, const QString &notesFile, const QString &dataFolder);
+    void loadSettings(const ProfileFile::Snapshot &options, const QString &notesFile, const QString &dataFolder);
     // True while a copy of the notes file runs.
     bool running() const { return m_running; }
     // Stops a running copy; the window closes once it has stopped (closeWanted).

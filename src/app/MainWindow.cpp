@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/AfterFirstFrame.h"
 #include "app/BackupCommands.h"
 #include "app/FindBar.h"
 #include "app/FolderWall.h"
@@ -51,6 +52,8 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     // The window's name in the language file, which users' files keep.
     setObjectName(QStringLiteral("frmMain"));
     buildWall();
+    // The wall's first folder is in every first frame.
+    m_afterFirstFrame = new AfterFirstFrame(this, m_wall->folder(0));
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
     m_notes.userName = loginName();
     m_notes.clock = &m_services.clock();
@@ -286,7 +289,6 @@ void MainWindow::initApplication()
     m_baseName = program.completeBaseName();
     m_services.help().setFile(m_programFolder + m_baseName + QStringLiteral(".html"));
     const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
-    m_optionsFile = optionsFile;
 
     // Read once for the whole start: the options and every text of the language catalogue.
     const ProfileFile::Snapshot optionsRead(optionsFile);
@@ -305,7 +307,8 @@ void MainWindow::initApplication()
     const QString userSettingsFile = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI");
     // An installed program folder is not writable: settings then live with the user's data, as in network mode.
     const QString settingsFile = networkMode || !ProfileFile::isWritable(optionsFile) ? userSettingsFile : optionsFile;
-    m_services.setSettings(SettingsFile(settingsFile, useStore));
+    const ProfileFile::Snapshot settingsRead = settingsFile == optionsFile ? optionsRead : ProfileFile::Snapshot(settingsFile);
+    m_services.setSettings(SettingsFile(settingsFile, useStore, settingsRead));
 
     m_catalogue = std::make_unique<LanguageCatalogue>(optionsRead, settingsFile == optionsFile ? QString()
                                                                                               : userSettingsFile);
@@ -313,8 +316,7 @@ void MainWindow::initApplication()
     applyToolkitLanguage();
     m_find->retranslate();
     reportUnreadSettings(settingsFile == optionsFile ? QList<ProfileFile::Snapshot>{optionsRead}
-                                                     : QList<ProfileFile::Snapshot>{optionsRead,
-                                                                                    ProfileFile::Snapshot(settingsFile)});
+                                                     : QList<ProfileFile::Snapshot>{optionsRead, settingsRead});
 
     const QString commandLine = m_environment.commandLine.trimmed();
     m_databasePath.clear();
@@ -345,7 +347,7 @@ void MainWindow::initApplication()
         m_databasePath = notesFile;
 
     applyStoredPlacement();
-    m_backupCommands->loadSettings(m_optionsFile, m_notes.databaseFile.isEmpty() ? m_databasePath : m_notes.databaseFile,
+    m_backupCommands->loadSettings(optionsRead, m_notes.databaseFile.isEmpty() ? m_databasePath : m_notes.databaseFile,
                                    m_dataFolder);
 
     m_notes.notesTable = QStringLiteral("Notes") + QString::number(1);
@@ -358,7 +360,7 @@ void MainWindow::initApplication()
                                      0)
                == 0) {
         m_databasePath = notesFile;
-        m_backupCommands->loadSettings(m_optionsFile, m_databasePath, m_dataFolder);
+        m_backupCommands->loadSettings(optionsRead, m_databasePath, m_dataFolder);
         opened = m_notes.openDatabaseFile(m_databasePath);
     }
     if (opened) {
@@ -388,7 +390,7 @@ void MainWindow::reportUnreadSettings(const QList<ProfileFile::Snapshot> &files)
                                  .arg(file, why);
         qWarning("%s", qPrintable(text));
         // Said once the wall is up: the start is not held by it.
-        QTimer::singleShot(0, this, [this, text] { showMessage(text, true, MessageId::SettingsFileNotRead); });
+        m_afterFirstFrame->then([this, text] { showMessage(text, true, MessageId::SettingsFileNotRead); });
     }
 }
 

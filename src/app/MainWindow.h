@@ -25,6 +25,7 @@ class Engine;
 class DrawnPanel;
 class FindBar;
 class FolderWall;
+class AfterFirstFrame;
 class NoteSession;
 class NoteWindow;
 class QContextMenuEvent;
@@ -192,7 +193,6 @@ private:
     StartupEnvironment m_environment;
     QString m_programFolder;
     QString m_baseName;
-    QString m_optionsFile;  // the program folder's options file, never written
     ProgramServices m_services;
     ProgramNotesHost m_notesHost{m_services};
     QString m_dataFolder;
@@ -211,6 +211,7 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslator;
     QPointer<QueryDialog> m_queryDialog;
     NotesDatabase m_notes;
+    AfterFirstFrame *m_afterFirstFrame = nullptr;  // what the start leaves until the wall is drawn
     std::unique_ptr<RecoveryStore> m_recovery;  // outlives the session that writes into it
     std::unique_ptr<NoteSession> m_session;
     std::unique_ptr<BackupCommands> m_backupCommands;

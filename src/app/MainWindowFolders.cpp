@@ -1,6 +1,7 @@
 // The main window's wall and what it follows: the folder click and the note
 // window it opens, the notes file changing under it, recovery after a crash.
 #include "app/MainWindow.h"
+#include "app/AfterFirstFrame.h"
 #include "app/BackupCommands.h"
 #include "app/FindBar.h"
 #include "app/FolderWall.h"
@@ -78,6 +79,8 @@ void MainWindow::openNote(int number)
     const int index = m_wall->indexOfNote(number);
     if (number <= 0 || index < 0 || !m_session)
         return;
+    // A note opened before the first frame (by the program's own caller) finds the start's work done.
+    m_afterFirstFrame->runNow();
     // A write or a creation is under way (its message may be showing): come back when it is done.
     if (busy()) {
         const bool waiting = m_pendingNote > 0;
@@ -146,7 +149,7 @@ void MainWindow::startFollowing()
     m_versions.setDataFolder(m_dataFolder);
     // A server knows who is connected; the marks beside a file are a file's.
     if (m_notes.isServer()) {
-        listenForServerChanges();
+        m_afterFirstFrame->then([this] { listenForServerChanges(); });
     } else {
         m_users.start(m_notes.databaseFile, m_notes.userName);
         m_notes.users = &m_users;
@@ -162,8 +165,8 @@ void MainWindow::startFollowing()
         });
     }
     m_session->setRecovery(m_recovery.get());
-    // The rest waits until the window is up: the start shows the wall first.
-    QTimer::singleShot(0, this, [this] {
+    // The rest waits until the wall is on the screen.
+    m_afterFirstFrame->then([this] {
         // What killed backups and restores left behind goes before anything is written.
         m_backupCommands->backups().clearLeftovers();
         m_notes.clearRestoreLeftovers();

@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
+#include "controls/DrawnPanel.h"
 #include "dialogs/SplashWindow.h"
 #include "engine/Engine.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/ProfileFile.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/TerminationSignals.h"
 #include "platform/gui/SingleInstance.h"
@@ -32,10 +34,29 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Counts the paints of whatever it watches.
+class Counting : public QObject
+{
+public:
+    explicit Counting(std::function<void()> painted) : m_painted(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_painted;
+};
 
 class Startup : public ::testing::Test
 {
@@ -484,6 +505,54 @@ TEST_F(Startup, OptionsFileIsNotRewrittenWhenNothingChanged)
     ASSERT_EQ(::stat(QFile::encodeName(m_optionsFile).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(TestEnvironment::readFile(m_optionsFile), afterFirst);
+}
+
+TEST_F(Startup, TheOptionsFileIsReadOncePerStart)
+{
+    // A returning user's file: options, a placement, the last note and backups all in it.
+    TestEnvironment::writeFile(m_optionsFile, "[Options]\r\nNetworkMode=0\r\n[Configuration]\r\n"
+                                              "Coordinates=LEFT=1800|TOP=1350|WIDTH=6000|HEIGHT=5000\r\n"
+                                              "LastNote=3\r\nBackups=4\r\n");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const auto closeWatch = Finally([watch] { ::close(watch); });
+    // Closes are watched too: alike events in a row would be told as one.
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(m_optionsFile).constData(), IN_OPEN | IN_CLOSE), 0);
+    auto window = start();
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char *e = events; e < events + n; e += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(e)->len)
+            opens += (reinterpret_cast<inotify_event *>(e)->mask & IN_OPEN) ? 1 : 0;
+    }
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(window->services().settings().read(QStringLiteral("Configuration"), QStringLiteral("LastNote")),
+              QStringLiteral("3"));
+}
+
+TEST_F(Startup, WhatTheWallDoesNotShowWaitsUntilItIsDrawn)
+{
+    // An options file too large to read: its message is work the first frame does not show.
+    TestEnvironment::writeFile(m_optionsFile, QByteArray(ProfileFile::kMostBytes + 1, ';'));
+    int paints = 0;
+    QList<int> paintsAtMessage;
+    m_responder = [&](const QString &, int) {
+        paintsAtMessage << paints;
+        return 1;
+    };
+    auto window = start();
+    Counting counting([&] { ++paints; });
+    window->folder(0)->installEventFilter(&counting);  // the window itself is covered by what it holds
+    // The loop turns before the window is mapped, as it does under a window manager.
+    QTest::qWait(200);
+    EXPECT_TRUE(paintsAtMessage.isEmpty()) << "the message came before the wall was drawn";
+    window->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (paintsAtMessage.isEmpty() && waited.elapsed() < 5000)
+        QTest::qWait(20);
+    ASSERT_EQ(paintsAtMessage.size(), 1);
+    EXPECT_GE(paintsAtMessage.at(0), 1);
 }
 
 TEST_F(Startup, TerminationDuringAStartupMessageClosesTheOrdinaryWay)

@@ -435,7 +435,7 @@ TEST_F(Commands, TheNumberOfBackupsToKeepIsReadAndAnOddOneIsNamedTruly)
         const QtMessageHandler before = qInstallMessageHandler(keepLogged);
         BackupCommands commands(m_window->notes(), m_window->fileUsers(), m_window->services().clock(), m_window->notesHost(),
                                 m_window.get());
-        commands.loadSettings(options, m_window->notes().databaseFile, m_window->dataFolder());
+        commands.loadSettings(ProfileFile::Snapshot(options), m_window->notes().databaseFile, m_window->dataFolder());
         qInstallMessageHandler(before);
         g_logged = nullptr;
         EXPECT_EQ(commands.backups().keep, c.kept);
@@ -490,7 +490,7 @@ TEST_F(Commands, BackupMessagesNameTheTextTheyShow)
         SCOPED_TRACE(c.name);
         MessageRecorder host;
         BackupCommands commands(m_window->notes(), m_window->fileUsers(), m_window->services().clock(), host, m_window.get());
-        commands.loadSettings(QString(), m_window->notes().databaseFile, m_window->dataFolder());
+        commands.loadSettings(ProfileFile::Snapshot(), m_window->notes().databaseFile, m_window->dataFolder());
         c.act(commands);
         ASSERT_FALSE(host.shown.isEmpty());
         const auto &last = host.shown.last();

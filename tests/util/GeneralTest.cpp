@@ -105,6 +105,22 @@ TEST(Profile, RegistrySwitchUsesTheSettingsStoreAndLeavesTheFileAlone)
               QStringLiteral("2"));
 }
 
+TEST(Profile, SettingsReadAtTheStartSeeTheirOwnWritesInEveryCopy)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.INI"));
+    TestEnvironment::writeFile(ini, "[Configuration]\r\nSpelling=1\r\n");
+    const SettingsFile settings(ini, false, ProfileFile::Snapshot(ini));
+    const SettingsFile handedDown = settings;  // as a window is given it
+    ASSERT_TRUE(handedDown.write(QStringLiteral("Configuration"), QStringLiteral("Spelling"), QStringLiteral("0")));
+    ASSERT_TRUE(handedDown.write(QStringLiteral("Configuration"), QStringLiteral("LastNote"), QStringLiteral("7")));
+    for (const SettingsFile *reader : {&settings, &handedDown}) {
+        EXPECT_EQ(reader->read(QStringLiteral("Configuration"), QStringLiteral("Spelling")), QStringLiteral("0"));
+        EXPECT_EQ(reader->read(QStringLiteral("Configuration"), QStringLiteral("LastNote")), QStringLiteral("7"));
+    }
+    EXPECT_EQ(TestEnvironment::readFile(ini), QByteArray("[Configuration]\r\nSpelling=0\r\nLastNote=7\r\n"));
+}
+
 TEST(Dates, TodayIgnoresTheLocaleDateFormat)
 {
     const QLocale saved;

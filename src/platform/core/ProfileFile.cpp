@@ -10,8 +10,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <optional>
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,64 +27,9 @@ struct Lines
     bool endsWithEol = true;
 };
 
-// What identifies one version of a file on disk.
-struct Stamp
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    struct timespec modified {};
-    struct timespec changed {};
-
-    bool operator==(const Stamp &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
-               && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-bool stampOf(const QString &path, Stamp &out)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
-    out.size = st.st_size;
-    out.modified = st.st_mtim;
-    out.changed = st.st_ctim;
-    return true;
-}
-
 // Where each section's keys are: section, then key, both in lower case, to
 // the line holding the value; the first section and key of a name count.
 using KeyIndex = QHash<QString, QHash<QString, qsizetype>>;
-
-struct Cached
-{
-    Stamp stamp;
-    Lines lines;
-    KeyIndex index;
-};
-
-// Files are parsed once and again only after they change on disk: start-up
-// asks the options file for dozens of keys. The program reads two or three
-// files; a few more are kept, and past that the cache starts again.
-constexpr qsizetype kMostCachedFiles = 8;
-
-QHash<QString, Cached> &cache()
-{
-    static QHash<QString, Cached> files;
-    return files;
-}
-
-Cached &cacheFile(const QString &path, Cached file)
-{
-    if (!cache().contains(path) && cache().size() >= kMostCachedFiles)
-        cache().clear();
-    return *cache().insert(path, std::move(file));
-}
 
 Lines parse(const QByteArray &bytes)
 {
@@ -104,29 +50,16 @@ Lines parse(const QByteArray &bytes)
     return out;
 }
 
-// The parsed file, or null when it cannot be read.
-const Lines *readLines(const QString &path)
+// The file as it is now, or nothing when it cannot be read. Never more than a
+// settings file can sensibly be, and never a FIFO or a device.
+std::optional<Lines> readLines(const QString &path)
 {
-    Stamp stamp;
-    if (path.isEmpty() || !stampOf(path, stamp)) {
-        cache().remove(path);
-        return nullptr;
-    }
-    auto found = cache().find(path);
-    if (found != cache().end() && found->stamp == stamp)
-        return &found->lines;
-    // Never more than a settings file can sensibly be, and never a FIFO or a device.
+    if (path.isEmpty())
+        return std::nullopt;
     const CheckedFile::Contents read = CheckedFile::read(path, ProfileFile::kMostBytes);
-    if (!read.ok()) {
-        cache().remove(path);
-        return nullptr;
-    }
-    const QByteArray &bytes = read.bytes;
-    // A file that changed while it was read is parsed again next time.
-    Stamp after;
-    if (!stampOf(path, after) || !(after == stamp))
-        stamp.size = -1;
-    return &cacheFile(path, Cached{stamp, parse(bytes), {}}).lines;
+    if (!read.ok())
+        return std::nullopt;
+    return parse(read.bytes);
 }
 
 QString sectionName(const QString &line);
@@ -157,20 +90,6 @@ KeyIndex buildIndex(const QStringList &lines)
             keys->insert(key, i);
     }
     return index;
-}
-
-// The line holding the key's value, or -1; the index is made on the first look.
-qsizetype indexedKey(const QString &path, const QString &section, const QString &key)
-{
-    auto found = cache().find(path);
-    if (found == cache().end())
-        return -1;
-    if (found->index.isEmpty())
-        found->index = buildIndex(found->lines.text);
-    const auto keys = found->index.constFind(section.toLower());
-    if (keys == found->index.constEnd())
-        return -1;
-    return keys->value(key.toLower(), -1);
 }
 
 // "[ name ]" gives "name"; anything else gives a null string.
@@ -262,13 +181,7 @@ QString cutToBuffer(QString value, int bufferSize)
 QString ProfileFile::readString(const QString &path, const QString &section, const QString &key,
                                 const QString &defaultValue, int bufferSize)
 {
-    QString result = defaultValue;
-    if (const Lines *file = readLines(path)) {
-        const qsizetype k = indexedKey(path, section, key);
-        if (k >= 0)
-            result = valueOf(file->text[k]);
-    }
-    return cutToBuffer(result, bufferSize);
+    return Snapshot(path).readString(section, key, defaultValue, bufferSize);
 }
 
 struct ProfileFile::Snapshot::Parsed
@@ -326,10 +239,10 @@ bool ProfileFile::writeString(const QString &path, const QString &section, const
         // The rename below would replace a read-only file; refuse as the original does.
         if (!allowed(QFile::encodeName(path), W_OK))
             return false;
-        const Lines *current = readLines(path);
+        std::optional<Lines> current = readLines(path);
         if (!current)
             return false;
-        file = *current;
+        file = std::move(*current);
     }
     const QString entry = key + QLatin1Char('=') + value;
     const QByteArray entryBytes = TextCodec::encodeLocalText(entry);
@@ -365,12 +278,5 @@ bool ProfileFile::writeString(const QString &path, const QString &section, const
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        return false;
-    Stamp stamp;
-    if (stampOf(path, stamp))
-        cacheFile(path, Cached{stamp, std::move(file), {}});
-    else
-        cache().remove(path);
-    return true;
+    return out.write(bytes) == bytes.size() && out.commit();
 }

@@ -19,8 +19,9 @@ public:
     // Whether the file can be read as one: Open, or why not (Missing when there is none).
     static CheckedFile::State check(const QString &path);
 
-    // Returns the value, or Default when the key is absent. Like the
-    // fixed-buffer original, at most bufferSize - 1 characters come back.
+    // Returns the value, or Default when the key is absent, reading the file
+    // for this one key (a snapshot serves many). Like the fixed-buffer
+    // original, at most bufferSize - 1 characters come back.
     static QString readString(const QString &path, const QString &section, const QString &key,
                               const QString &defaultValue, int bufferSize = 2048);
 
@@ -36,7 +37,8 @@ public:
     // One reading of a file, parsed once: its keys are looked up as readString
     // looks them up, without going back to the disk, so that a start's many
     // reads of the options file cost one open and no stat each. Later changes
-    // of the file are not seen; a new snapshot sees them.
+    // of the file are not seen; a new snapshot sees them. Copies share the
+    // parsed file.
     class Snapshot
     {
     public:

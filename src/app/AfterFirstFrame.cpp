@@ -1,0 +1,41 @@
+#include "app/AfterFirstFrame.h"
+
+#include <QEvent>
+
+AfterFirstFrame::AfterFirstFrame(QObject *parent, QWidget *drawn) : QObject(parent), m_drawnWidget(drawn)
+{
+    m_latest.setSingleShot(true);
+    m_latest.setInterval(kLatestMs);
+    connect(&m_latest, &QTimer::timeout, this, &AfterFirstFrame::runNow);
+    drawn->installEventFilter(this);
+}
+
+void AfterFirstFrame::then(std::function<void()> work)
+{
+    m_waiting.push_back(std::move(work));
+    if (m_drawn)
+        QTimer::singleShot(0, this, &AfterFirstFrame::runNow);
+    else if (!m_latest.isActive())
+        m_latest.start();
+}
+
+void AfterFirstFrame::runNow()
+{
+    m_latest.stop();
+    // Work may queue more work: that runs at the next turn, not inside this one.
+    std::vector<std::function<void()>> work;
+    work.swap(m_waiting);
+    for (const std::function<void()> &step : work)
+        step();
+}
+
+bool AfterFirstFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_drawn && watched == m_drawnWidget && event->type() == QEvent::Paint) {
+        m_drawn = true;
+        m_drawnWidget->removeEventFilter(this);
+        // Queued behind the paint: the frame is drawn and flushed before the work begins.
+        QTimer::singleShot(0, this, &AfterFirstFrame::runNow);
+    }
+    return QObject::eventFilter(watched, event);
+}
