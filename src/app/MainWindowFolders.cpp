@@ -149,7 +149,8 @@ void MainWindow::startFollowing()
     m_versions.setDataFolder(m_dataFolder);
     // A server knows who is connected; the marks beside a file are a file's.
     if (m_notes.isServer()) {
-        m_afterFirstFrame->then([this] { listenForServerChanges(); });
+        // Listening from the moment the folders were read: a change in between would go unheard.
+        listenForServerChanges();
     } else {
         m_users.start(m_notes.databaseFile, m_notes.userName);
         m_notes.users = &m_users;
@@ -165,8 +166,11 @@ void MainWindow::startFollowing()
         });
     }
     m_session->setRecovery(m_recovery.get());
+    // A restore told at this start is one from before it; a later one is news to a running program.
+    const NotesFileUsers::Restore restore = m_users.lastRestore();
+    m_restoreSeen = restore.when;
     // The rest waits until the wall is on the screen.
-    m_afterFirstFrame->then([this] {
+    m_afterFirstFrame->then([this, restore] {
         // What killed backups and restores left behind goes before anything is written.
         m_backupCommands->backups().clearLeftovers();
         m_notes.clearRestoreLeftovers();
@@ -176,8 +180,6 @@ void MainWindow::startFollowing()
             connect(&m_usersTimer, &QTimer::timeout, this, &MainWindow::refreshMark, Qt::UniqueConnection);
             m_usersTimer.start();
         }
-        const NotesFileUsers::Restore restore = m_users.lastRestore();
-        m_restoreSeen = restore.when;
         tellOddFoldersBeside();
         offerRecovery();
         // Another user's restore since this user last used the file is told at this start.
