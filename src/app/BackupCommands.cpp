@@ -188,7 +188,8 @@ bool BackupCommands::mayRestore(const QString &backup)
         m_host.showMessage(backupFailure(backup, 0), true, MessageId::NotRestored);
         return false;
     }
-    if (const QStringList others = m_users.others(m_clock.now()); !others.isEmpty())
+    const QStringList others = m_notes.isServer() ? m_notes.othersOnServer() : m_users.others(m_clock.now());
+    if (!others.isEmpty())
         return refused(others);
     return true;
 }

@@ -54,6 +54,12 @@ QString Backups::folderBeside(const QString &notesFile)
 void Backups::setNotesFile(const QString &notesFile, const QString &dataFolder)
 {
     const QFileInfo file(notesFile);
+    // A server has no folder beside it: its backups are this user's, named for the server's database.
+    if (NotesDatabase::namesServer(notesFile)) {
+        m_private = true;
+        m_folder = dataFolder + QStringLiteral("/backups/") + NotesDatabase::serverFolderName(notesFile);
+        return;
+    }
     const QString beside = folderBeside(notesFile);
     m_private = false;
     if (usableFolder(beside)) {

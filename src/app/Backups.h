@@ -13,7 +13,8 @@ class NotesDatabase;
 // the first write of each day and on request, the newest Keep of them kept.
 // They live in backups/ beside the notes file, where every user of a shared
 // file finds them, or, when that folder cannot be used, in a folder of that
-// file's own in the user's data folder. Only a copy of this very file that
+// file's own in the user's data folder; a notes server's in a folder of the
+// user's data folder named for the server's database. Only a copy of this very file that
 // passes every check an open makes counts as a backup.
 class Backups
 {

@@ -65,7 +65,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     connect(m_backupCommands.get(), &BackupCommands::closeWanted, this, &QWidget::close);
     connect(m_backupCommands.get(), &BackupCommands::restored, this, [this] {
         // This program's own restore is no news to it.
-        m_restoreSeen = m_users.lastRestore().when;
+        m_restoreSeen = lastRestore().when;
         m_followedStamp = m_notes.fileStamp();
         m_wall->showFolders(m_notes.readFolders());
         m_find->notesChanged();

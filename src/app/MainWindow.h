@@ -178,6 +178,10 @@ private:
     void followReaders();
     // Tells of another user's restore: who, when, from which backup, and the
     // notes of this user it took back, each offered in its Earlier Versions.
+    // The last restore and the last one this user was told of: beside a file, or on the server.
+    NotesFileUsers::Restore lastRestore();
+    QDateTime restoreTold();
+    void setRestoreTold(const QDateTime &when);
     void tellRestore(const NotesFileUsers::Restore &restore, bool running);
     // Offers the recovery copies a crash or a failed quit left for the open notes file.
     void offerRecovery();

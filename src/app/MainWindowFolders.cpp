@@ -167,7 +167,7 @@ void MainWindow::startFollowing()
     }
     m_session->setRecovery(m_recovery.get());
     // A restore told at this start is one from before it; a later one is news to a running program.
-    const NotesFileUsers::Restore restore = m_users.lastRestore();
+    const NotesFileUsers::Restore restore = lastRestore();
     m_restoreSeen = restore.when;
     // The rest waits until the wall is on the screen.
     m_afterFirstFrame->then([this, restore] {
@@ -183,7 +183,7 @@ void MainWindow::startFollowing()
         tellOddFoldersBeside();
         offerRecovery();
         // Another user's restore since this user last used the file is told at this start.
-        if (restore.isSet() && restore.by != m_notes.userName && m_users.restoreTold() != restore.when)
+        if (restore.isSet() && restore.by != m_notes.userName && restoreTold() != restore.when)
             tellRestore(restore, false);
     });
     m_followTimer.setInterval(kFollowMs);
@@ -292,7 +292,7 @@ void MainWindow::followNotesFile()
     if (!replaced)
         return;
     // Replaced whole: a restore by someone else is told once.
-    const NotesFileUsers::Restore restore = m_users.lastRestore();
+    const NotesFileUsers::Restore restore = lastRestore();
     if (restore.isSet() && restore.when != m_restoreSeen) {
         m_restoreSeen = restore.when;
         m_followTimer.stop();
@@ -301,9 +301,27 @@ void MainWindow::followNotesFile()
     }
 }
 
+NotesFileUsers::Restore MainWindow::lastRestore()
+{
+    return m_notes.isServer() ? m_notes.serverRestore() : m_users.lastRestore();
+}
+
+QDateTime MainWindow::restoreTold()
+{
+    return m_notes.isServer() ? m_notes.serverRestoreTold() : m_users.restoreTold();
+}
+
+void MainWindow::setRestoreTold(const QDateTime &when)
+{
+    if (m_notes.isServer())
+        m_notes.setServerRestoreTold(when);
+    else
+        m_users.setRestoreTold(when);
+}
+
 void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool running)
 {
-    m_users.setRestoreTold(restore.when);
+    setRestoreTold(restore.when);
     const QLocale locale = this->locale();  // the active language's way
     const auto backupTime = [&](const QString &backup) {
         const QDateTime made = Backups::timeOf(backup);

@@ -173,6 +173,23 @@ QString PgConnection::describe(const QString &target)
     return service.isEmpty() ? host : QStringLiteral("service ") + service;
 }
 
+QString PgConnection::withoutPassword(const QString &target)
+{
+    PQconninfoOption *options = PQconninfoParse(target.trimmed().toUtf8().constData(), nullptr);
+    if (!options)
+        return target.section(QLatin1Char('@'), -1);
+    QStringList words;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val || qstrcmp(o->keyword, "password") == 0)
+            continue;
+        QString value = QString::fromUtf8(o->val);
+        value.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        words << QString::fromUtf8(o->keyword) + QStringLiteral("='") + value + QLatin1Char('\'');
+    }
+    PQconninfoFree(options);
+    return words.join(QLatin1Char(' '));
+}
+
 PgConnection::PgConnection(pg_conn *connection) : m_connection(connection) {}
 
 PgConnection::~PgConnection()

@@ -65,6 +65,8 @@ public:
     // The database and server a name points at, as a user reads them ("office on
     // notes.example"), without connecting and never with a password.
     static QString describe(const QString &target);
+    // target with any password taken out, in key='value' words.
+    static QString withoutPassword(const QString &target);
 
     [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, DbError *error = nullptr);
     [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, const Limits &limits,

@@ -311,11 +311,13 @@ bool NotesDatabase::addTableListEntry(Database &db, const QString &description)
     return rs->update();
 }
 
-void NotesDatabase::setDatabaseProperties(Database &db)
+void NotesDatabase::setDatabaseProperties(Database &db, const QString &identity)
 {
     // A property that cannot be added is skipped.
-    for (const auto &[name, value] : newFileProperties(clock->now()))
-        static_cast<void>(db.appendProperty(Database::createProperty(name, Db::Text, value)));
+    for (const auto &[name, value] : newFileProperties(clock->now())) {
+        const bool isIdentity = name == QLatin1String("GUID") && !identity.isEmpty();
+        static_cast<void>(db.appendProperty(Database::createProperty(name, Db::Text, isIdentity ? identity : value)));
+    }
 }
 
 bool NotesDatabase::setDatabasePassword(Database &db)

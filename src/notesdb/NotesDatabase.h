@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/DbError.h"
 #include "util/MessageId.h"
 #include "notesdb/Note.h"
 #include "notesdb/NoteField.h"
+#include "notesdb/NotesFileUsers.h"
 #include "util/Clock.h"
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -65,7 +68,8 @@ public:
     bool createTableList(Database &db);
     bool fillNotesTable(Database &db);
     bool addTableListEntry(Database &db, const QString &description);
-    void setDatabaseProperties(Database &db);
+    // identity, when given, is the new database's instead of a new one (a server's backup keeps the server's).
+    void setDatabaseProperties(Database &db, const QString &identity = {});
     // Protects the new file (open exclusively) with the configured password.
     bool setDatabasePassword(Database &db);
 
@@ -125,6 +129,53 @@ public:
     // Who else has the file open, as their marks say; null for none kept.
     NotesFileUsers *users = nullptr;
 
+    // Whole notes moved between a file and a server (backups, restore, import,
+    // export): every column of every record, in the folders' order, but the
+    // in-use marks, which belong to the place they were made in.
+    using Records = QList<QVariantList>;
+    // The open notes' records; empty with error set when they cannot be read.
+    Records readRecords(DbError *error = nullptr);
+    // A notes file's records (a backup, a file to import), read without a lock.
+    Records readRecordsFromCopy(const QString &copy, DbError *error = nullptr);
+    // How many of the records hold a short text or a body.
+    static int notesWithText(const Records &records);
+    // Makes a new notes file at target (nothing may be there yet) holding
+    // records, with identity as its own (a new one when empty). between runs
+    // after each note and ends the copy (Cancelled) by returning false. The
+    // file passes the quick check an open makes, or it is removed again.
+    bool writeNotesFile(const QString &target, const Records &records, const QString &identity,
+                        const std::function<bool()> &between = {}, DbError *error = nullptr);
+    // Replaces every note on the server with records in one transaction, only
+    // while no other Quillbox is in: FileInUse then, with their names in
+    // holders. A restore (from set) is recorded for the others in the same transaction.
+    bool replaceServerNotes(const Records &records, DbError *error = nullptr, QStringList *holders = nullptr,
+                            const NotesFileUsers::Restore &restore = {});
+    // The server's record of its last restore, and the last one this user was told of.
+    NotesFileUsers::Restore serverRestore();
+    QDateTime serverRestoreTold();
+    void setServerRestoreTold(const QDateTime &when);
+    // Import and Export: a whole notes file's notes onto the open server, and
+    // the open notes into a notes file of their own (a new identity). Notes
+    // that hold text are replaced only when replace says so; a file that is
+    // no notes file never is.
+    struct Transfer
+    {
+        enum class Outcome { Done, TargetHoldsNotes, NotANotesFile, InUse, Failed };
+        Outcome outcome = Outcome::Failed;
+        int notesWithText = 0;  // TargetHoldsNotes: how many notes with text the target has
+        QStringList holders;    // InUse: who else is in
+        DbError error;          // Failed: why
+        bool done() const { return outcome == Outcome::Done; }
+    };
+    [[nodiscard]] Transfer importNotesFile(const QString &file, bool replace);
+    [[nodiscard]] Transfer exportNotesFile(const QString &file, bool replace);
+
+    // The other Quillboxes that have the server's notes open, by their logins.
+    QStringList othersOnServer() const;
+    // A folder name for a server's own things (its backups): the database and
+    // server it names, never a password, and a short hash that tells two apart.
+    static QString serverFolderName(const QString &target);
+
     // The notes are a server's (databaseFile is a libpq connection name), not a file's.
     bool isServer() const;
     static bool namesServer(const QString &place);
@@ -171,6 +222,15 @@ private:
     // One note of an open database, read.
     NoteRead readNoteIn(Database &db, int number);
     std::unique_ptr<Database> openCopy(const QString &copy, DbError *error);
+    // The password copies are opened with: a file's copies have the file's, a server's the configured one.
+    QString copyConnect() const;
+    Records recordsIn(Database &db, DbError *error);
+    bool writeRecords(Database &db, const Records &records, const std::function<bool()> &between,
+                      DbError *error);
+    // Every server database has an identity the way a file has one; older ones get theirs at an open.
+    void ensureServerIdentity(Database &db);
+    bool setServerProperty(const QString &name, const QString &value, DbError *error = nullptr);
+    QString serverProperty(const QString &name);
     QStringList usersWithANoteOpen();
     // Clears an in-use mark an older version left in the note's record.
     void clearRecordMark(int number);

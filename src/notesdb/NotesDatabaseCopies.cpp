@@ -37,6 +37,14 @@ bool NotesDatabase::backupTo(const QString &target, const std::function<bool()> 
 {
     if (!ensureSession())
         return DbError::report(error, DbOutcome::ObjectClosed);
+    // A server's notes are copied note by note into a notes file that carries the server's identity.
+    if (isServer()) {
+        const Records records = readRecords(error);
+        const QString identity = fileIdentity();
+        if (identity.isEmpty())
+            return DbError::report(error, DbOutcome::ObjectNotFound, QStringLiteral("GUID"));
+        return !records.isEmpty() && writeNotesFile(target, records, identity, between, error);
+    }
     std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
     return db && db->backupTo(target, between, error);
 }
@@ -49,7 +57,8 @@ CopyFacts NotesDatabase::inspectCopy(const QString &file)
     const QString lockFile = FileLock::lockFileFor(file);
     const bool lockExisted = QFileInfo::exists(lockFile);
     {
-        std::unique_ptr<Database> db = dbSession->openDatabase(file, false, true, connectString);
+        // Copies are files, also a server's.
+        std::unique_ptr<Database> db = m_engine.session().openDatabase(file, false, true, copyConnect());
         if (db) {
             db->readDefinitionsFresh();
             if (hasNoteFields(*db, notesTable, nullptr) && db->quickCheck()) {
@@ -98,6 +107,9 @@ bool NotesDatabase::isCopyOfThisFile(const CopyFacts &facts)
     if (!facts.sound)
         return false;
     const QString identity = fileIdentity();
+    // A server's copies are known by its identity alone: it has no file name.
+    if (isServer())
+        return !identity.isEmpty() && identity == facts.identity;
     if (!identity.isEmpty() && !facts.identity.isEmpty() && identity != facts.identity)
         return false;
     // A copy of the file under another name (same identity) is another file.
@@ -145,7 +157,12 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
         return DbError::report(error, e);
     }
     if (!isCopyOfThisFile(inspectCopy(source)))
-        return DbError::report(error, DbOutcome::NotADatabase, source);
+        return DbError::report(error, DbOutcome::UnrecognisedFormat, source);
+    if (isServer()) {
+        const Records records = readRecordsFromCopy(source, error);
+        return !records.isEmpty()
+               && replaceServerNotes(records, error, holders, {userName, clock->now().toUTC(), source, kept});
+    }
     // Everyone who has the file open, with a note or without, must have left it.
     QStringList others = users ? users->others(clock->now()) : QStringList();
     for (const QString &user : usersWithANoteOpen())

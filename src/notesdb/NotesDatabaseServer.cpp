@@ -109,6 +109,9 @@ bool NotesDatabase::openServer(const QString &target)
     }
     // A role that may only read gets what a read-only file gives.
     readOnly = !db->updatable();
+    ensureServerIdentity(*db);
+    // In while the session lives: a restore waits until nobody else is.
+    holdServerMark(0, true);
     return true;
 }
 

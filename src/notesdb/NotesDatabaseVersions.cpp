@@ -2,6 +2,7 @@
 #include "engine/Cursor.h"
 #include "engine/Database.h"
 #include "engine/DbTypes.h"
+#include "engine/Engine.h"
 #include "engine/Session.h"
 #include "notesdb/NotesDatabase.h"
 
@@ -12,7 +13,8 @@ std::unique_ptr<Database> NotesDatabase::openCopy(const QString &copy, DbError *
         return nullptr;
     }
     // Never locked, never written: other users list, restore and rotate the same copies.
-    std::unique_ptr<Database> db = dbSession->openCopy(copy, connectString, error);
+    // Copies are files, also a server's.
+    std::unique_ptr<Database> db = m_engine.session().openCopy(copy, copyConnect(), error);
     // Its own catalogue, not definitions other opens share: a copy may be read beside the window.
     if (db)
         db->readDefinitionsFresh();

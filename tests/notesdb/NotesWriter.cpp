@@ -120,6 +120,9 @@ int holdMarks(NotesDatabase &notes, char *argv[])
     const int number = QByteArray(argv[4]).toInt();
     // A server knows who is connected: only a file has marks beside it.
     NotesFileUsers users;
+    // On a server the program is in from its open, with a note open (NUMBER) or none (0).
+    if (notes.isServer() && !notes.openDatabaseFile(notes.databaseFile))
+        return 1;
     if (!notes.isServer()) {
         users.start(notes.databaseFile, notes.userName);
         notes.users = &users;
@@ -127,7 +130,7 @@ int holdMarks(NotesDatabase &notes, char *argv[])
         if (!users.refresh(notes.clock->now()))
             return 1;
     }
-    if (notes.markInUse(number, true).isSet())
+    if (number > 0 && notes.markInUse(number, true).isSet())
         return 1;
     std::puts("ready");
     std::fflush(stdout);

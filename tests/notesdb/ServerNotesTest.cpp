@@ -1,12 +1,15 @@
 #include "engine/Engine.h"
+#include "notesdb/NoteFields.h"
 #include "notesdb/NotesDatabase.h"
 #include "tests/notesdb/TestNotesHost.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/ThrowAwayServer.h"
 #include "util/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -205,6 +208,223 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
                                                "'public') <> 1 THEN RAISE 'tables were added'; END IF; END$$"),
                                 otherProgram, &why))
         << why.toStdString();
+}
+
+// A note as distinct as can be in every stored value, so a value lost on the way shows.
+Note distinctNote(const Note &base, int seed)
+{
+    Note n = base;
+    n.title = QStringLiteral("Title %1 \u00e4\u00f6\u00fc").arg(seed);
+    n.shortText = QStringLiteral("short %1").arg(seed);
+    n.body = QStringLiteral("body %1\r\nsecond line \u20ac").arg(seed);
+    n.fontName = QStringLiteral("DejaVu Serif");
+    n.fontSize = 12 + seed % 5;
+    n.bold = seed % 2 == 0;
+    n.italic = seed % 3 == 0;
+    n.underline = true;
+    n.strikethru = seed % 2 == 1;
+    n.backColor = 0x102030 + seed;
+    n.foreColor = 0x405060 + seed;
+    return n;
+}
+
+// Every value the field table names, note by note, and the folders' colours.
+void expectSameNotes(NotesDatabase &expected, NotesDatabase &actual)
+{
+    const QList<Note> want = expected.readAllNotes();
+    const QList<Note> got = actual.readAllNotes();
+    ASSERT_EQ(want.size(), 88);
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 0; i < want.size(); ++i)
+        for (const NoteFields::Value &v : NoteFields::all()) {
+            SCOPED_TRACE(QStringLiteral("note %1, %2").arg(want[i].number).arg(QLatin1String(v.name)).toStdString());
+            EXPECT_TRUE(NoteFields::same(v, want[i], got[i]));
+        }
+    const QList<NoteFolder> wantFolders = expected.readFolders();
+    const QList<NoteFolder> gotFolders = actual.readFolders();
+    ASSERT_EQ(gotFolders.size(), wantFolders.size());
+    for (int i = 0; i < wantFolders.size(); ++i) {
+        EXPECT_EQ(gotFolders[i].backColor, wantFolders[i].backColor) << i;
+        EXPECT_EQ(gotFolders[i].title, wantFolders[i].title) << i;
+    }
+}
+
+// The notes of a server in a file, and back: what Back Up Now and Restore do on a server.
+class ServerCopies : public ServerNotes
+{
+protected:
+    Note write(NotesDatabase &notes, int number, const QString &body)
+    {
+        const NoteRead base = notes.readNote(number);
+        EXPECT_TRUE(base.ok);
+        Note mine = base.note;
+        mine.body = body;
+        const NoteWrite written = notes.writeNote(mine, base.note);
+        EXPECT_EQ(written.status, NoteWrite::Written) << written.error.description.toStdString();
+        return written.note;
+    }
+};
+
+TEST_F(ServerCopies, ABackupIsASoundFileOfThisServerAndRestoresItsNotes)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    write(m_notes, 5, QStringLiteral("as backed up"));
+    const QString backup = m_dir.filePath(QStringLiteral("server.MDB"));
+    DbError error;
+    ASSERT_TRUE(m_notes.backupTo(backup, {}, &error)) << error.description.toStdString();
+    const CopyFacts facts = m_notes.inspectCopy(backup);
+    EXPECT_TRUE(facts.sound);
+    EXPECT_EQ(facts.notesWithText, 1);
+    EXPECT_EQ(facts.identity, m_notes.fileIdentity());
+    EXPECT_TRUE(m_notes.isCopyOfThisFile(facts));
+    EXPECT_EQ(m_notes.readNoteFromCopy(backup, 5).note.body, QStringLiteral("as backed up"));
+
+    // Neither another server database nor a notes file takes it for theirs.
+    NotesDatabase other(m_host, m_engine);
+    ASSERT_TRUE(other.openDatabaseFile(m_server->target(m_server->freshDatabase())));
+    EXPECT_FALSE(other.isCopyOfThisFile(other.inspectCopy(backup)));
+    NotesDatabase file(m_host, m_engine);
+    ASSERT_TRUE(file.openDatabaseFile(m_dir.filePath(QStringLiteral("file.MDB"))));
+    EXPECT_FALSE(file.isCopyOfThisFile(file.inspectCopy(backup)));
+
+    write(m_notes, 5, QStringLiteral("changed since"));
+    write(m_notes, 6, QStringLiteral("written since"));
+    ASSERT_TRUE(m_notes.restoreFrom(backup, &error, nullptr, QStringLiteral("kept.MDB"))) << error.description.toStdString();
+    EXPECT_EQ(m_notes.readNote(5).note.body, QStringLiteral("as backed up"));
+    EXPECT_EQ(m_notes.readNote(6).note.body, QString());
+    // The record the others read at their next start.
+    const NotesFileUsers::Restore told = m_notes.serverRestore();
+    EXPECT_EQ(told.by, QStringLiteral("alice"));
+    EXPECT_EQ(told.from, backup);
+    EXPECT_EQ(told.kept, QStringLiteral("kept.MDB"));
+
+    // Another server database refuses it, and keeps its notes.
+    write(other, 7, QStringLiteral("other's"));
+    EXPECT_FALSE(other.restoreFrom(backup, &error));
+    EXPECT_EQ(other.readNote(7).note.body, QStringLiteral("other's"));
+}
+
+// Older server databases had no identity: they get one at an open, and keep it.
+TEST_F(ServerCopies, AServerDatabaseWithoutAnIdentityGetsOneOnce)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    ASSERT_TRUE(m_server->admin(QStringLiteral("DELETE FROM _engine_properties WHERE name = 'GUID'"), m_serverDatabase));
+    NotesDatabase again(m_host, m_engine);
+    ASSERT_TRUE(again.openDatabaseFile(m_target));
+    const QString identity = again.fileIdentity();
+    EXPECT_FALSE(identity.isEmpty());
+    NotesDatabase third(m_host, m_engine);
+    ASSERT_TRUE(third.openDatabaseFile(m_target));
+    EXPECT_EQ(third.fileIdentity(), identity);
+}
+
+// Only while nobody else is in: another program on the server, with a note open or none, stops a restore.
+TEST_F(ServerCopies, ARestoreIsRefusedWhileAnotherProgramIsIn)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    const QString backup = m_dir.filePath(QStringLiteral("server.MDB"));
+    ASSERT_TRUE(m_notes.backupTo(backup, {}));
+    write(m_notes, 3, QStringLiteral("after the backup"));
+    const struct
+    {
+        const char *name;
+        int noteOpen;
+    } cases[] = {{"with a note open", 9}, {"with no note open", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkHolder bob(m_target, QStringLiteral("bob"), c.noteOpen);
+        ASSERT_TRUE(bob.ready());
+        DbError error;
+        QStringList holders;
+        EXPECT_FALSE(m_notes.restoreFrom(backup, &error, &holders));
+        EXPECT_EQ(error.outcome, DbOutcome::FileInUse);
+        EXPECT_EQ(holders, QStringList{QString::fromLatin1(ThrowAwayServer::kAdmin)});
+        EXPECT_EQ(m_notes.readNote(3).note.body, QStringLiteral("after the backup"));
+        EXPECT_FALSE(m_notes.serverRestore().isSet());
+    }
+    // Once they have gone, the restore goes through.
+    DbError error;
+    EXPECT_TRUE(m_notes.restoreFrom(backup, &error)) << error.description.toStdString();
+    EXPECT_EQ(m_notes.readNote(3).note.body, QString());
+}
+
+// A notes file onto the server and back again: nothing of any note changes on the way.
+TEST_F(ServerCopies, ImportThenExportKeepsEveryValueOfEveryNote)
+{
+    NotesDatabase file(m_host, m_engine);
+    file.userName = QStringLiteral("carol");
+    ASSERT_TRUE(file.openDatabaseFile(m_dir.filePath(QStringLiteral("mine.MDB"))));
+    for (int number : {1, 2, 17, 44, 88}) {
+        const NoteRead base = file.readNote(number);
+        ASSERT_TRUE(base.ok);
+        ASSERT_EQ(file.writeNote(distinctNote(base.note, number), base.note).status, NoteWrite::Written);
+    }
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    const NotesDatabase::Transfer in = m_notes.importNotesFile(file.databaseFile, false);
+    ASSERT_TRUE(in.done()) << in.error.description.toStdString();
+    expectSameNotes(file, m_notes);
+
+    const QString back = m_dir.filePath(QStringLiteral("back.MDB"));
+    const NotesDatabase::Transfer out = m_notes.exportNotesFile(back, false);
+    ASSERT_TRUE(out.done()) << out.error.description.toStdString();
+    NotesDatabase exported(m_host, m_engine);
+    ASSERT_TRUE(exported.openDatabaseFile(back));
+    expectSameNotes(file, exported);
+    // A file of its own, not taken for the server's backup nor for the file it came from.
+    EXPECT_NE(exported.fileIdentity(), m_notes.fileIdentity());
+    EXPECT_NE(exported.fileIdentity(), file.fileIdentity());
+}
+
+// Notes with text are replaced only when asked; what is no notes file never.
+TEST_F(ServerCopies, NotesWithTextAreReplacedOnlyWhenAsked)
+{
+    NotesDatabase file(m_host, m_engine);
+    const QString source = m_dir.filePath(QStringLiteral("source.MDB"));
+    ASSERT_TRUE(file.openDatabaseFile(source));
+    write(file, 1, QStringLiteral("from the file"));
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    write(m_notes, 2, QStringLiteral("on the server"));
+    const QString exportedBefore = m_dir.filePath(QStringLiteral("held.MDB"));
+    ASSERT_TRUE(m_notes.exportNotesFile(exportedBefore, false).done());
+    const QString other = m_dir.filePath(QStringLiteral("letter.txt"));
+    TestEnvironment::writeFile(other, "not notes");
+
+    using Outcome = NotesDatabase::Transfer::Outcome;
+    const struct
+    {
+        const char *name;
+        bool import;
+        QString file;
+        bool replace;
+        Outcome outcome;
+    } cases[] = {
+        {"import onto a server with notes", true, source, false, Outcome::TargetHoldsNotes},
+        {"export onto a file with notes", false, source, false, Outcome::TargetHoldsNotes},
+        {"export onto what is no notes file", false, other, true, Outcome::NotANotesFile},
+        {"import of what is no notes file", true, other, true, Outcome::NotANotesFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const NotesDatabase::Transfer t =
+            c.import ? m_notes.importNotesFile(c.file, c.replace) : m_notes.exportNotesFile(c.file, c.replace);
+        EXPECT_EQ(t.outcome, c.outcome);
+        if (c.outcome == Outcome::TargetHoldsNotes) {
+            EXPECT_EQ(t.notesWithText, 1);
+        }
+        EXPECT_EQ(m_notes.readNote(2).note.body, QStringLiteral("on the server"));
+        EXPECT_EQ(file.readNote(1).note.body, QStringLiteral("from the file"));
+    }
+    EXPECT_EQ(TestEnvironment::readFile(other), QByteArray("not notes"));
+
+    // Asked, each side takes the other's notes.
+    ASSERT_TRUE(m_notes.exportNotesFile(source, true).done());
+    EXPECT_EQ(file.readNote(2).note.body, QStringLiteral("on the server"));
+    EXPECT_EQ(file.readNote(1).note.body, QString());
+    NotesDatabase held(m_host, m_engine);
+    ASSERT_TRUE(held.openDatabaseFile(exportedBefore));
+    write(held, 4, QStringLiteral("only in held"));
+    ASSERT_TRUE(m_notes.importNotesFile(exportedBefore, true).done());
+    EXPECT_EQ(m_notes.readNote(4).note.body, QStringLiteral("only in held"));
 }
 
 // A role that may only read has the notes as a read-only file gives them.
