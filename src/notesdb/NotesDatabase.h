@@ -146,7 +146,7 @@ public:
     bool writeNotesFile(const QString &target, const Records &records, const QString &identity,
                         const std::function<bool()> &between = {}, DbError *error = nullptr);
     // Replaces every note on the server with records in one transaction, only
-    // while no other Quillbox is in: FileInUse then, with their names in
+    // while no other Quillbox is in: FileLocked then, with their names in
     // holders. A restore (from set) is recorded for the others in the same transaction.
     bool replaceServerNotes(const Records &records, DbError *error = nullptr, QStringList *holders = nullptr,
                             const NotesFileUsers::Restore &restore = {});

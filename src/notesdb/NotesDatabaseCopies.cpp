@@ -42,7 +42,7 @@ bool NotesDatabase::backupTo(const QString &target, const std::function<bool()> 
         const Records records = readRecords(error);
         const QString identity = fileIdentity();
         if (identity.isEmpty())
-            return DbError::report(error, DbOutcome::ObjectNotFound, QStringLiteral("GUID"));
+            return DbError::report(error, DbOutcome::NotFound, QStringLiteral("GUID"));
         return !records.isEmpty() && writeNotesFile(target, records, identity, between, error);
     }
     std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
@@ -157,7 +157,7 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
         return DbError::report(error, e);
     }
     if (!isCopyOfThisFile(inspectCopy(source)))
-        return DbError::report(error, DbOutcome::UnrecognisedFormat, source);
+        return DbError::report(error, DbOutcome::NotADatabase, source);
     if (isServer()) {
         const Records records = readRecordsFromCopy(source, error);
         return !records.isEmpty()

@@ -201,7 +201,7 @@ bool NotesDatabase::replaceServerNotes(const Records &records, DbError *error, Q
             return false;
         if (holders)
             *holders = others;
-        return DbError::report(error, DbOutcome::FileInUse, placeName());
+        return DbError::report(error, DbOutcome::FileLocked, placeName());
     }
     std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, true, false, QString(), error);
     bool done = db && writeRecords(*db, records, {}, error);
@@ -315,7 +315,7 @@ NotesDatabase::Transfer NotesDatabase::importNotesFile(const QString &file, bool
     }
     if (replaceServerNotes(records, &t.error, &t.holders))
         t.outcome = Transfer::Outcome::Done;
-    else if (t.error.outcome == DbOutcome::FileInUse)
+    else if (t.error.outcome == DbOutcome::FileLocked)
         t.outcome = Transfer::Outcome::InUse;
     return t;
 }
@@ -344,7 +344,7 @@ NotesDatabase::Transfer NotesDatabase::exportNotesFile(const QString &file, bool
     if (!writeNotesFile(building, records, QString(), {}, &t.error))
         return t;
     if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(file).constData()) != 0) {
-        t.error = DbError::make(DbOutcome::DiskError, file);
+        t.error = DbError::make(DbOutcome::ReadWriteFailed, file);
         t.error.systemError = errno;
         QFile::remove(building);
         return t;

@@ -337,7 +337,7 @@ TEST_F(ServerCopies, ARestoreIsRefusedWhileAnotherProgramIsIn)
         DbError error;
         QStringList holders;
         EXPECT_FALSE(m_notes.restoreFrom(backup, &error, &holders));
-        EXPECT_EQ(error.outcome, DbOutcome::FileInUse);
+        EXPECT_EQ(error.outcome, DbOutcome::FileLocked);
         EXPECT_EQ(holders, QStringList{QString::fromLatin1(ThrowAwayServer::kAdmin)});
         EXPECT_EQ(m_notes.readNote(3).note.body, QStringLiteral("after the backup"));
         EXPECT_FALSE(m_notes.serverRestore().isSet());
