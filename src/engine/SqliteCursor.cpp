@@ -10,11 +10,20 @@
 SqliteCursor::SqliteCursor(SqliteDatabase *db, const TableDef &table, bool readOnly)
     : m_db(db), m_table(table), m_readOnly(readOnly)
 {
+}
+
+QString SqliteCursor::selectRow() const
+{
+    // Made when first needed: a cursor that reads its fields with the order never needs it.
     QStringList cols;
-    for (const Field &f : std::as_const(m_table.fields))
-        cols << Sqlite::quoted(f.name);
-    m_selectRow = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                      .arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.name));
+    if (m_positionsRead.isEmpty()) {
+        for (const Field &f : std::as_const(m_table.fields))
+            cols << Sqlite::quoted(f.name);
+    } else {
+        for (const int i : std::as_const(m_positionsRead))
+            cols << Sqlite::quoted(m_table.fields[i].name);
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.name));
 }
 
 SqliteCursor::~SqliteCursor()
@@ -29,6 +38,7 @@ void SqliteCursor::close()
     m_db = nullptr;
     m_rowids.clear();
     m_rowsRead.clear();
+    m_currentRead = -1;
     m_orderLoaded = false;
     m_editMode = EditMode::None;
 }
@@ -54,20 +64,21 @@ void SqliteCursor::readFieldsOnly(const QList<int> &positions)
     if (!m_readOnly)
         return;
     QList<int> read;
-    QStringList cols;
     for (const int i : positions) {
         if (i < 0 || i >= m_table.fields.size() || read.contains(i))
             continue;
         read << i;
-        cols << Sqlite::quoted(m_table.fields[i].name);
     }
     if (read.isEmpty())
         return;
     m_positionsRead = read;
-    m_selectRow = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                      .arg(cols.join(QStringLiteral(", ")), Sqlite::quoted(m_table.name));
+    m_columnOf = QList<int>(m_table.fields.size(), -1);
+    for (qsizetype c = 0; c < read.size(); ++c)
+        m_columnOf[read.at(c)] = int(c);
+    m_selectRow.clear();
     m_current.clear();
     m_currentRowid = -1;
+    m_currentRead = -1;
     m_rowsRead.clear();
 }
 
@@ -91,11 +102,11 @@ bool SqliteCursor::ensureOrder(DbError *error)
         rowids.append(q->column(0).toLongLong());
         if (m_positionsRead.isEmpty())
             continue;
-        QVariantList row(m_table.fields.size());
-        for (qsizetype c = 0; c < m_positionsRead.size(); ++c) {
-            const int i = m_positionsRead.at(c);
-            row[i] = FieldValue::fromStorage(m_table.fields[i], q->column(int(c) + 1));
-        }
+        // Only the fields read, in the order of m_positionsRead.
+        QVariantList row;
+        row.reserve(m_positionsRead.size());
+        for (qsizetype c = 0; c < m_positionsRead.size(); ++c)
+            row.append(q->columnAs(int(c) + 1, m_table.fields[m_positionsRead.at(c)]));
         rows.append(row);
     }
     if (rc != SQLITE_DONE) {
@@ -105,6 +116,7 @@ bool SqliteCursor::ensureOrder(DbError *error)
     }
     m_rowids = rowids;
     m_rowsRead = rows;
+    m_currentRead = -1;
     m_orderLoaded = true;
     if (m_atFirst)
         m_position = 0;
@@ -145,13 +157,17 @@ bool SqliteCursor::loadCurrent(DbError *error)
     const qint64 rowid = currentRowid();
     if (rowid < 0)
         return DbError::report(error, DbOutcome::NoCurrentRecord);
-    if (rowid == m_currentRowid && !m_current.isEmpty())
+    if (rowid == m_currentRowid && (!m_current.isEmpty() || m_currentRead >= 0))
         return true;
     if (m_orderLoaded && m_position < m_rowsRead.size() && m_rowids.at(m_position) == rowid) {
-        m_current = m_rowsRead.at(m_position);
+        m_current.clear();
+        m_currentRead = m_position;
         m_currentRowid = rowid;
         return true;
     }
+    m_currentRead = -1;
+    if (m_selectRow.isEmpty())
+        m_selectRow = selectRow();
     StatementLease q(m_db->lease(m_selectRow));
     q->bind(1, rowid);
     const int rc = q->step();
@@ -165,12 +181,12 @@ bool SqliteCursor::loadCurrent(DbError *error)
     m_current.clear();
     if (m_positionsRead.isEmpty()) {
         for (int i = 0; i < m_table.fields.size(); ++i)
-            m_current.append(FieldValue::fromStorage(m_table.fields[i], q->column(i)));
+            m_current.append(q->columnAs(i, m_table.fields[i]));
     } else {
         m_current.resize(m_table.fields.size());
         for (qsizetype c = 0; c < m_positionsRead.size(); ++c) {
             const int i = m_positionsRead.at(c);
-            m_current[i] = FieldValue::fromStorage(m_table.fields[i], q->column(int(c)));
+            m_current[i] = q->columnAs(int(c), m_table.fields[i]);
         }
     }
     m_currentRowid = rowid;
@@ -211,6 +227,7 @@ bool SqliteCursor::setIndex(const QString &indexName, DbError *error)
     m_orderLoaded = false;
     m_rowids.clear();
     m_rowsRead.clear();
+    m_currentRead = -1;
     m_atFirst = true;
     return true;
 }
@@ -276,6 +293,10 @@ QVariant SqliteCursor::valueAt(int i, DbError *error)
         return {};
     if (!loadCurrent(error))
         return {};
+    if (m_currentRead >= 0) {
+        const int c = m_columnOf.at(i);
+        return c < 0 ? QVariant() : m_rowsRead.at(m_currentRead).at(c);
+    }
     return m_current.at(i);
 }
 
@@ -379,6 +400,7 @@ bool SqliteCursor::update(DbError *error)
     cancelUpdate();
     m_current.clear();
     m_currentRowid = -1;
+    m_currentRead = -1;
     if (adding && m_orderLoaded) {
         // The record that was current stays current; the new one takes its place in the order.
         const qint64 current = m_position < m_rowids.size() ? m_rowids.at(m_position) : -1;

@@ -54,14 +54,17 @@ private:
     bool loadCurrent(DbError *error);
     bool validPosition(int position, DbError *error) const;
     QString orderClause() const;
+    QString selectRow() const;
 
     SqliteDatabase *m_db;
     TableDef m_table;
     bool m_readOnly;
     QString m_index;
-    QString m_selectRow;  // reads every field of one record, or those of m_positionsRead
+    QString m_selectRow;  // reads every field of one record, or those of m_positionsRead; made when first used
     QList<int> m_positionsRead;
+    QList<int> m_columnOf;  // field position -> its place in a row of m_rowsRead, -1 when not read
     QList<QVariantList> m_rowsRead;  // those fields of each record in m_rowids, read with the order
+    qsizetype m_currentRead = -1;    // the row of m_rowsRead that is the current record, or -1
     bool m_orderLoaded = false;
     QVector<qint64> m_rowids;
     qsizetype m_position = 0;   // into m_rowids once the order is loaded

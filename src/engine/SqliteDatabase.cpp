@@ -115,7 +115,8 @@ bool SqliteDatabase::openFile(bool create, bool exclusive, bool readOnly, int lo
     }
     const QFileInfo info(m_path);
     const bool writable = create || info.isWritable();
-    int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    // A connection is used only by the thread that opened it: no mutex around each call.
+    int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
@@ -141,12 +142,31 @@ bool SqliteDatabase::openFile(bool create, bool exclusive, bool readOnly, int lo
     }
     m_readOnly = readOnly;
     m_exclusive = exclusive;
-    Sqlite::exec(m_db, readOnly ? QStringLiteral("PRAGMA synchronous=FULL; PRAGMA query_only=1")
-                                : QStringLiteral("PRAGMA synchronous=FULL"));
+    if (readOnly)
+        Sqlite::exec(m_db, QStringLiteral("PRAGMA query_only=1"));
     m_session->attach(this);
+    return true;
+}
+
+void SqliteDatabase::settle()
+{
+    // Outside any transaction: SQLite refuses to change the safety level inside one.
+    Sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=FULL"));
     for (int level = 1; level <= m_session->transactionLevel(); ++level)
         beginLevel(level);
-    return true;
+}
+
+bool SqliteDatabase::checkOpened(const QString &connect, DbError *error)
+{
+    // Both checks under one shared lock: the schema, the header and the
+    // engine's own table are read in one go rather than one lock each.
+    const bool own = Sqlite::exec(m_db, QStringLiteral("BEGIN")) == SQLITE_OK;
+    const bool ok = checkFormat(error) && checkPassword(connect, error);
+    if (own)
+        Sqlite::exec(m_db, QStringLiteral("COMMIT"));
+    if (ok)
+        settle();
+    return ok;
 }
 
 bool SqliteDatabase::openFinishedCopy(DbError *error)
@@ -202,21 +222,20 @@ bool SqliteDatabase::checkFormat(DbError *error)
 
 bool SqliteDatabase::checkPassword(const QString &connect, DbError *error)
 {
-    // Also proves the engine's own tables are there.
-    StatementLease q(lease(QStringLiteral(
-        "SELECT key, value FROM _engine_info WHERE key IN ('password_salt', 'password_hash', 'schema_id')")));
+    // Also proves the engine's own tables are there. The table holds a handful
+    // of rows: a plain walk is cheaper to prepare than a lookup of three keys.
+    StatementLease q(lease(QStringLiteral("SELECT key, value FROM _engine_info")));
     if (!q->isValid())
         return DbError::report(error, DbOutcome::NotADatabase, m_path);
     QString salt, hash;
     while (q->step() == SQLITE_ROW) {
         const QString key = q->column(0).toString();
-        const QString value = q->column(1).toString();
         if (key == QLatin1String("password_hash"))
-            hash = value;
+            hash = q->column(1).toString();
         else if (key == QLatin1String("password_salt"))
-            salt = value;
-        else
-            m_schemaId = value;
+            salt = q->column(1).toString();
+        else if (key == QLatin1String("schema_id"))
+            m_schemaId = q->column(1).toString();
     }
     if (hash.isEmpty() || passwordHash(salt, passwordFrom(connect)) == hash)
         return true;

@@ -57,6 +57,10 @@ private:
     bool initialiseNew(const QString &sortOrder, DbError *error);
     bool checkFormat(DbError *error);
     bool checkPassword(const QString &connect, DbError *error);
+    // After openFile: the format and password checked, then the database joins the session.
+    bool checkOpened(const QString &connect, DbError *error);
+    // The safety level set and the session's open transactions joined.
+    void settle();
     QString info(const QString &key);
     bool setInfo(const QString &key, const QVariant &value, DbError *error);
     const TableDef *tableDef(const QString &name, DbError *error);

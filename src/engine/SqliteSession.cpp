@@ -32,7 +32,10 @@ std::unique_ptr<Database> SqliteSession::createDatabase(const QString &path, con
     }
     std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
     DbError e;
-    if (!db->openFile(true, true, false, engine()->lockTimeout(), &e) || !db->initialiseNew(sortOrder, &e)) {
+    const bool opened = db->openFile(true, true, false, engine()->lockTimeout(), &e);
+    if (opened)
+        db->settle();
+    if (!opened || !db->initialiseNew(sortOrder, &e)) {
         const bool made = db->m_createdFile;
         db->close();
         if (made)
@@ -56,8 +59,7 @@ std::unique_ptr<Database> SqliteSession::openDatabase(const QString &path, bool 
     }
     std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
     DbError e;
-    if (!db->openFile(false, exclusive, readOnly, engine()->lockTimeout(), &e) || !db->checkFormat(&e)
-        || !db->checkPassword(connect, &e)) {
+    if (!db->openFile(false, exclusive, readOnly, engine()->lockTimeout(), &e) || !db->checkOpened(connect, &e)) {
         db->close();
         DbError::report(error, e ? e : DbError::make(DbOutcome::ReadWriteFailed));
         return nullptr;

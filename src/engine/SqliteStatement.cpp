@@ -1,5 +1,9 @@
 #include "engine/SqliteStatement.h"
 
+#include "engine/DbTypes.h"
+#include "engine/FieldValue.h"
+
+#include <limits>
 #include <sqlite3.h>
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : m_db(db)
@@ -82,6 +86,31 @@ QVariant SqliteStatement::column(int index) const
         return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index)));
     }
     }
+}
+
+QVariant SqliteStatement::columnAs(int index, const Field &field) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        if (field.type == Db::Long || field.type == Db::Integer) {
+            const qint64 n = sqlite3_column_int64(m_stmt, index);
+            if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
+                return QVariant(static_cast<int>(n));
+            return QVariant();
+        }
+        break;
+    case SQLITE_TEXT:
+        if (field.type == Db::Text || field.type == Db::Memo) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index)));
+        }
+        break;
+    default:
+        break;
+    }
+    return FieldValue::fromStorage(field, column(index));
 }
 
 int SqliteStatement::columnCount() const

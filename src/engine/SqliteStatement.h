@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DbError.h"
+#include "engine/Field.h"
 
 #include <QString>
 #include <QVariant>
@@ -29,6 +30,9 @@ public:
     int step();
     void reset();
     QVariant column(int index) const;
+    // The column as the field's type, as FieldValue::fromStorage(field, column(index))
+    // gives it, without the detour through a stored value where the types agree.
+    QVariant columnAs(int index, const Field &field) const;
     int columnCount() const;
 
 private:

@@ -271,6 +271,66 @@ TEST_F(EngineTest, FieldsAreReadAndSetByPositionAsByName)
     }
 }
 
+// A cursor told to read a few fields takes them with the order in one walk:
+// each record gives the same values a cursor reading whole records does,
+// also for values another program stored in a type of its own, and null for
+// the fields it was not told to read.
+TEST_F(EngineTest, ACursorReadingAFewFieldsGivesThemAsWholeRecordsDo)
+{
+    {
+        auto db = createPeople();
+        ASSERT_NE(db, nullptr);
+        addPeople(*db, {QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cy"), QStringLiteral("Di")});
+        auto rs = db->openCursor(QStringLiteral("People"));
+        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(rs->edit());
+        ASSERT_TRUE(rs->setValue(QStringLiteral("Notes"), QStringLiteral("caf\u00e9 \U0001F600")));
+        ASSERT_TRUE(rs->setValue(QStringLiteral("Age"), 7));
+        ASSERT_TRUE(rs->setValue(QStringLiteral("Ok"), true));
+        ASSERT_TRUE(rs->update());
+    }
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &raw), SQLITE_OK);
+    // Another program's values: a number as text, one too big for the field, text in a number field.
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "UPDATE People SET Age='41' WHERE Name='Bea';"
+                           "UPDATE People SET Age=99999999999 WHERE Name='Cy';"
+                           "UPDATE People SET Age='old', Notes=12 WHERE Name='Di';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    auto db = m_ws->openDatabase(m_path, false, true, QString());
+    ASSERT_NE(db, nullptr);
+    auto whole = db->openCursor(QStringLiteral("People"), Db::Access::ReadOnly);
+    auto few = db->openCursor(QStringLiteral("People"), Db::Access::ReadOnly);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(few, nullptr);
+    const QList<int> read = {few->fieldPosition(QStringLiteral("Notes")), few->fieldPosition(QStringLiteral("Id")),
+                             few->fieldPosition(QStringLiteral("Age")), few->fieldPosition(QStringLiteral("Ok"))};
+    few->readFieldsOnly(read);
+    ASSERT_EQ(few->recordCount(), 4);
+    QList<QVariant> ages;
+    for (int record = 0; record < 4; ++record) {
+        SCOPED_TRACE(record);
+        const QList<Field> &fields = few->definition().fields;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (read.contains(i))
+                EXPECT_EQ(few->valueAt(i), whole->valueAt(i)) << fields[i].name.toStdString();
+            else
+                EXPECT_FALSE(few->valueAt(i).isValid()) << fields[i].name.toStdString();
+        }
+        ages << few->valueAt(read[2]);
+        ASSERT_TRUE(few->moveNext());
+        ASSERT_TRUE(whole->moveNext());
+    }
+    EXPECT_TRUE(few->endOfFile());
+    EXPECT_EQ(ages, QList<QVariant>({QVariant(7), QVariant(41), QVariant(), QVariant()}));
+    ASSERT_TRUE(few->moveFirst());
+    EXPECT_EQ(few->valueAt(read[0]).toString(), QStringLiteral("caf\u00e9 \U0001F600"));
+    EXPECT_EQ(few->valueAt(read[3]), QVariant(true));
+}
+
 TEST_F(EngineTest, FieldRulesAreEnforcedWithTheirNumbers)
 {
     auto db = createPeople();
