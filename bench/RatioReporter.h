@@ -14,11 +14,44 @@ class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds;
+    std::map<std::string, std::map<std::string, double>> counters;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
+        for (const Run &run : runs) {
             seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            cpuSeconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto &[name, counter] : run.counters)
+                counters[run.benchmark_name()][name] = counter.value;
+        }
+    }
+
+    // A case's target, in milliseconds of real time, of processor time
+    // ("cpu") or of one of its counters (named, and in milliseconds): one line per case that ran,
+    // "label  measured  target  ratio x".
+    struct Target
+    {
+        std::string benchmark;
+        std::string counter;  // empty: the real time; "cpu": the processor time
+        double ms;
+    };
+    void printTargets(const char *heading, const std::vector<Target> &targets)
+    {
+        std::printf("\n%s\n", heading);
+        for (const Target &t : targets) {
+            double ms = -1;
+            if (t.counter.empty() && seconds.count(t.benchmark))
+                ms = seconds[t.benchmark] * 1e3;
+            else if (t.counter == "cpu" && cpuSeconds.count(t.benchmark))
+                ms = cpuSeconds[t.benchmark] * 1e3;
+            else if (!t.counter.empty() && counters[t.benchmark].count(t.counter))
+                ms = counters[t.benchmark][t.counter];
+            if (ms < 0)
+                continue;
+            const std::string label = t.counter.empty() ? t.benchmark : t.benchmark + " " + t.counter;
+            std::printf("  %-44s %8.1f ms  target %6.1f ms  %5.2fx\n", label.c_str(), ms, t.ms, ms / t.ms);
+        }
     }
 
     // One line per (case, floor) pair that both ran: "label  ratio x".

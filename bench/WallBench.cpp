@@ -2,10 +2,12 @@
 // paint of every folder, and one relayout after a resize. The per_folder
 // counter gives the time per folder.
 #include "app/Backups.h"
+#include "bench/RatioReporter.h"
 #include "app/FindBar.h"
 #include "app/FolderWall.h"
 #include "app/MainWindow.h"
 #include "app/NoteSession.h"
+#include "controls/DrawnPanel.h"
 #include "controls/NoteTextEdit.h"
 #include "engine/Engine.h"
 #include "notesdb/NotesDatabase.h"
@@ -320,6 +322,156 @@ struct BigNoteSession
     }
 };
 
+// Counts the paints of one widget.
+struct PaintWatch : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The wall of a notes file whose note 70 holds a 10 MB body, shown, with the
+// note window closed: the click on its folder opens it anew each time.
+struct BigNoteWall
+{
+    static constexpr int kNumber = 70;
+    MainWindow window{*engine, environment()};
+    QString file = notesFile();
+    PaintWatch watch;
+    BigNoteWall()
+    {
+        openOn(window, file);
+        window.notes().userName = QStringLiteral("bench");
+        const Note base = window.notes().readNote(kNumber).note;
+        Note big = bigNote();
+        big.number = kNumber;
+        big.title = base.title;
+        static_cast<void>(window.notes().writeNote(big, base));
+        window.wall()->showFolders(window.notes().readFolders());
+        window.resize(1280, 1000);
+        window.show();
+        QApplication::processEvents();
+    }
+    int folderIndex() const { return window.wall()->indexOfNote(kNumber); }
+
+    // The real click on the folder, until the note window is shown, its text
+    // laid out and painted, and nothing more waits in the queue.
+    bool clickAndSettle()
+    {
+        DrawnPanel *folder = window.folder(folderIndex());
+        if (!folder)
+            return false;
+        QTest::mouseClick(folder, Qt::LeftButton, Qt::NoModifier, QPoint(folder->width() / 2, folder->height() / 2));
+        NoteWindow *note = window.noteWindow();
+        if (!note)
+            return false;
+        QWidget *viewport = note->fieldEdit(1)->multilineEdit()->viewport();
+        viewport->installEventFilter(&watch);
+        watch.paints = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (watch.paints == 0 && waited.elapsed() < 10000)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        viewport->removeEventFilter(&watch);
+        return watch.paints > 0 && note->isVisible();
+    }
+
+    // Ctrl+W on the note window, as the user types it; true once it has closed.
+    bool closeByKey()
+    {
+        NoteWindow *note = window.noteWindow();
+        QApplication::setActiveWindow(note);
+        QTest::keyClick(note, Qt::Key_W, Qt::ControlModifier);
+        return !note->isVisible();
+    }
+
+    QString storedBody() { return window.notes().readNote(kNumber).note.body; }
+};
+
+// From the click on the folder of a 10 MB note until its window is settled.
+void folderClickToA10MbNoteWindow(benchmark::State &state)
+{
+    BigNoteWall wall;
+    for (auto _ : state) {
+        if (!wall.clickAndSettle())
+            state.SkipWithError("the note window was not shown and painted");
+        state.PauseTiming();
+        if (!wall.closeByKey())
+            state.SkipWithError("the note window did not close");
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// Ctrl+W on the window of a 10 MB note after one key was typed into it,
+// until the note is written in the notes file.
+void closeA10MbNoteAfterAKey(benchmark::State &state)
+{
+    BigNoteWall wall;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!wall.clickAndSettle())
+            state.SkipWithError("the note window was not shown and painted");
+        QPlainTextEdit *body = wall.window.noteWindow()->fieldEdit(1)->multilineEdit();
+        body->setFocus();
+        QTextCursor start = body->textCursor();
+        start.setPosition(0);
+        body->setTextCursor(start);
+        const QChar key = QChar(u'a' + round++ % 26);
+        QTest::keyClicks(body, QString(key));
+        state.ResumeTiming();
+        if (!wall.closeByKey())
+            state.SkipWithError("the note window did not close");
+        state.PauseTiming();
+        if (!wall.storedBody().startsWith(key))
+            state.SkipWithError("the typed key is not in the notes file");
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// Ctrl+W on the window of an unchanged 10 MB note; written_bytes is what the
+// process handed to write() while it closed.
+void closeA10MbNoteUnchanged(benchmark::State &state)
+{
+    BigNoteWall wall;
+    const auto written = [] {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("wchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(-1);
+    };
+    qint64 bytes = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!wall.clickAndSettle())
+            state.SkipWithError("the note window was not shown and painted");
+        const QByteArray stamp = wall.window.notes().fileStamp();
+        const qint64 before = written();
+        state.ResumeTiming();
+        if (!wall.closeByKey())
+            state.SkipWithError("the note window did not close");
+        state.PauseTiming();
+        bytes += written() - before;
+        ++rounds;
+        if (wall.window.notes().fileStamp() != stamp)
+            state.SkipWithError("the unchanged note was written");
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["written_bytes"] = static_cast<double>(bytes) / std::max(rounds, 1);
+}
+
 // One typed character in the middle of a 10 MB note with recovery copies on.
 void typeIntoA10MbNoteWithRecovery(benchmark::State &state)
 {
@@ -424,6 +576,9 @@ BENCHMARK(findAcross88BigNotes)->Name("FindAcross88BigNotes")->Unit(benchmark::k
 BENCHMARK(findFirstKeyFrom88BigNotes)->Name("FindFirstKeyFrom88BigNotes")->Unit(benchmark::kMillisecond);
 BENCHMARK(backupOf88BigNotes)->Name("BackupOf88BigNotes")->Unit(benchmark::kMillisecond);
 BENCHMARK(folderClickToNoteWindow)->Name("FolderClickToNoteWindow")->Unit(benchmark::kMillisecond);
+BENCHMARK(folderClickToA10MbNoteWindow)->Name("FolderClickToA10MBNoteWindow")->Unit(benchmark::kMillisecond);
+BENCHMARK(closeA10MbNoteAfterAKey)->Name("CloseA10MBNoteAfterAKey")->Unit(benchmark::kMillisecond);
+BENCHMARK(closeA10MbNoteUnchanged)->Name("CloseA10MBNoteUnchanged")->Unit(benchmark::kMillisecond);
 BENCHMARK(wallRelayout88)->Name("WallRelayout88")->Unit(benchmark::kMicrosecond);
 }
 
@@ -437,7 +592,15 @@ int main(int argc, char **argv)
     Engine theEngine;
     engine = &theEngine;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTargets("against the targets (real time unless processor time or a counter is named):",
+                          {{"FolderClickToA10MBNoteWindow", "", 250},
+                           {"CloseA10MBNoteAfterAKey", "", 150},
+                           {"RecoveryCopyOfA10MBNote", "window_ms", 10},
+                           {"RecoveryCopyOfA10MBNote", "window_cpu_ms", 10},
+                           {"TypeIntoA10MBNote", "cpu", 3},
+                           {"TypeIntoA10MBNoteWithRecovery", "cpu", 3}});
     benchmark::Shutdown();
     return 0;
 }

@@ -101,7 +101,12 @@ NoteTextEdit::NoteTextEdit(QWidget *parent) : DrawnControl(parent)
                           static_cast<QObject *>(m_normalEdit), static_cast<QObject *>(m_captionLabel)})
         part->installEventFilter(this);
     connect(m_multilineEdit->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { countSeparators(position, added); });
+            [this](int position, int, int added) {
+                if (m_textGoingIn)
+                    countSeparatorsOf(*m_textGoingIn);
+                else
+                    countSeparators(position, added);
+            });
     connect(m_multilineEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (m_activeIsMulti)
             onTextChanged();

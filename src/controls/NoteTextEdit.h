@@ -213,6 +213,8 @@ private:
     // the lines since the last LF from one piece of a text to the next.
     static void groupLines(QString &internal, int &run);
     void countSeparators(int position, int added);
+    // Each block's count, from the text the whole document was just set to.
+    void countSeparatorsOf(const QString &internal);
     int lineBreaksBefore(int internalPosition) const;
     void onTextChanged();
     bool filterKeyPress(QKeyEvent *event);
@@ -241,6 +243,7 @@ private:
 
     QPlainTextEdit *m_multilineEdit = nullptr;
     bool m_lineSeparators = false;  // the editor may hold line separators
+    const QString *m_textGoingIn = nullptr;  // the whole text being set into the editor, while it goes in
     QElapsedTimer m_doubleClick;    // since the last double-click in the editor
     QPointF m_doubleClickAt;
     QLineEdit *m_normalEdit = nullptr;

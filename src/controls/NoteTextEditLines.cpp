@@ -23,13 +23,30 @@ qsizetype separatorsIn(const QString &text, qsizetype length)
 
 void NoteTextEdit::groupLines(QString &internal, int &run)
 {
-    for (QChar &c : internal) {
-        if (c != QLatin1Char('\n'))
-            continue;
+    QChar *const text = internal.data();
+    for (qsizetype lf = internal.indexOf(QLatin1Char('\n')); lf >= 0; lf = internal.indexOf(QLatin1Char('\n'), lf + 1)) {
         if (++run < kLinesPerBlock)
-            c = kLineSeparator;
+            text[lf] = kLineSeparator;
         else
             run = 0;
+    }
+}
+
+void NoteTextEdit::countSeparatorsOf(const QString &internal)
+{
+    // The document holds the text as it went in, each block's end where its
+    // separator was: every block's count comes from the text, with no copy of a block.
+    const QChar *const text = internal.constData();
+    const qsizetype size = internal.size();
+    for (QTextBlock block = m_multilineEdit->document()->begin(); block.isValid(); block = block.next()) {
+        const qsizetype from = std::min<qsizetype>(block.position(), size);
+        const qsizetype to = std::min<qsizetype>(from + block.length() - 1, size);
+        int count = 0;
+        for (qsizetype i = from; i < to; ++i)
+            count += text[i] == kLineSeparator;
+        block.setUserState(count);
+        if (count > 0)
+            m_lineSeparators = true;
     }
 }
 

@@ -220,7 +220,9 @@ void NoteTextEdit::putText(const QString &text)
         if (internal.size() >= kGroupFrom)
             groupLines(internal, run);
         m_lineSeparators = false;  // counted anew as the text goes in
+        m_textGoingIn = &internal;
         m_multilineEdit->setPlainText(internal);
+        m_textGoingIn = nullptr;
     } else
         m_normalEdit->setText(text);
 }

@@ -2,30 +2,29 @@
 // text moves the rest of a big note once for every few line ends.
 #include "util/LineEnds.h"
 
+#include <algorithm>
+
 namespace LineEnds {
 
 QString toLf(const QString &text)
 {
-    const qsizetype firstCr = text.indexOf(u'\r');
-    if (firstCr < 0)
+    const QStringView from(text);
+    qsizetype cr = from.indexOf(u'\r');
+    if (cr < 0)
         return text;
     QString out(text.size(), Qt::Uninitialized);
-    const QChar *from = text.constData();
-    const QChar *const end = from + text.size();
     QChar *to = out.data();
-    std::copy(from, from + firstCr, to);
-    to += firstCr;
-    from += firstCr;
-    while (from != end) {
-        const QChar c = *from++;
-        if (c == u'\r') {
-            *to++ = u'\n';
-            if (from != end && *from == u'\n')
-                ++from;
-        } else {
-            *to++ = c;
-        }
+    qsizetype done = 0;
+    // Whole runs between CRs are copied at once; the search for the next CR is the library's vectorised one.
+    while (cr >= 0) {
+        to = std::copy(from.begin() + done, from.begin() + cr, to);
+        *to++ = u'\n';
+        done = cr + 1;
+        if (done < from.size() && from[done] == u'\n')
+            ++done;
+        cr = from.indexOf(u'\r', done);
     }
+    to = std::copy(from.begin() + done, from.end(), to);
     out.truncate(to - out.constData());
     return out;
 }
