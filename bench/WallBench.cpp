@@ -578,7 +578,7 @@ BENCHMARK(backupOf88BigNotes)->Name("BackupOf88BigNotes")->Unit(benchmark::kMill
 BENCHMARK(folderClickToNoteWindow)->Name("FolderClickToNoteWindow")->Unit(benchmark::kMillisecond);
 BENCHMARK(folderClickToA10MbNoteWindow)->Name("FolderClickToA10MBNoteWindow")->Unit(benchmark::kMillisecond);
 BENCHMARK(closeA10MbNoteAfterAKey)->Name("CloseA10MBNoteAfterAKey")->Unit(benchmark::kMillisecond);
-BENCHMARK(closeA10MbNoteUnchanged)->Name("CloseA10MBNoteUnchanged")->Unit(benchmark::kMillisecond);
+BENCHMARK(closeA10MbNoteUnchanged)->Name("CloseA10MBNoteUnchanged")->Unit(benchmark::kMillisecond)->Iterations(10);  // each round opens the note first, unmeasured
 BENCHMARK(wallRelayout88)->Name("WallRelayout88")->Unit(benchmark::kMicrosecond);
 }
 

@@ -248,7 +248,10 @@ QString NoteTextEdit::heldText() const
 
 QString NoteTextEdit::text() const
 {
-    return toExternalText(internalText());
+    // The editor's own plain text is one pass over the whole text and CR LF another: one pass does both.
+    if (m_activeIsMulti)
+        return LineEnds::fromEditorWithCrLf(m_multilineEdit->document()->toRawText());
+    return toExternalText(m_normalEdit->text());
 }
 
 void NoteTextEdit::setCaptionBackColor(qint64 colour)

@@ -18,4 +18,6 @@ namespace LineEnds {
 // blanks. Taking the held text out is a bare copy; this pass can then run
 // away from the window's thread.
 [[nodiscard]] QString fromEditor(QString held);
+// The same with CR LF line ends, as toCrLf(fromEditor(held)) gives it, in one pass.
+[[nodiscard]] QString fromEditorWithCrLf(const QString &held);
 }

@@ -67,6 +67,7 @@ TEST(LineEnds, EachWayInOnePassAsTheEditorAndTheNotesFileKeepThem)
         EXPECT_EQ(LineEnds::toCrLf(c.text), c.crLf);
         // The round trip the editor makes: in as LF, out as CR LF.
         EXPECT_EQ(LineEnds::toLf(LineEnds::toCrLf(c.lf)), c.lf);
+        EXPECT_EQ(LineEnds::fromEditorWithCrLf(c.text), LineEnds::toCrLf(LineEnds::fromEditor(c.text)));
     }
     // An editor's held text made plain off its thread says what its plain text says.
     QTextDocument document;
@@ -79,6 +80,16 @@ TEST(LineEnds, EachWayInOnePassAsTheEditorAndTheNotesFileKeepThem)
     cursor.insertText(QStringLiteral("after an empty line\t"));
     ASSERT_NE(document.toRawText(), document.toPlainText());
     EXPECT_EQ(LineEnds::fromEditor(document.toRawText()), document.toPlainText());
+    EXPECT_EQ(LineEnds::fromEditorWithCrLf(document.toRawText()), LineEnds::toCrLf(document.toPlainText()));
+    // Held texts that are mostly line ends of every kind, one after a CR, so the room first made runs out.
+    for (const QChar end : {QChar(u'\n'), QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator), QChar(0xFDD0),
+                            QChar(0xFDD1)}) {
+        SCOPED_TRACE(int(end.unicode()));
+        const QString held = QString(3000, end) + QStringLiteral("\r") + end + QStringLiteral("x\u00a0y") + QString(70, end);
+        const QString expected = LineEnds::toCrLf(LineEnds::fromEditor(held));
+        EXPECT_EQ(LineEnds::fromEditorWithCrLf(held), expected);
+        EXPECT_EQ(expected.count(QStringLiteral("\r\n")), 3071);
+    }
     // A text with nothing to convert is handed back, not copied.
     const QString plain = QStringLiteral("nothing to do here");
     EXPECT_EQ(LineEnds::toLf(plain).constData(), plain.constData());
