@@ -15,6 +15,9 @@ mkdir -p build/scripts/callgrind
 watch=build/scripts/map-watch
 [ "$watch" -nt scripts/map-watch.c ] || cc -O2 -o "$watch" scripts/map-watch.c -lxcb -lxcb-damage
 out=$(realpath build/scripts/callgrind)
+# Under callgrind a paint that loads fonts pauses for seconds between its
+# drawings: half a second of quiet would end the count inside the first frame.
+export MAP_WATCH_QUIET_MS=5000
 
 display=:96
 # shellcheck source=scripts/xvfb-desktop.sh

@@ -16,7 +16,9 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-/* A first frame is settled once nothing has been drawn for this long. */
+/* A first frame is settled once nothing has been drawn for this long
+   (MAP_WATCH_QUIET_MS says otherwise: a program run under a simulator draws
+   one frame with long pauses in it). */
 #define QUIET_MS 500
 
 static xcb_atom_t atom(xcb_connection_t *c, const char *name)
@@ -64,6 +66,8 @@ static int listed(xcb_connection_t *c, xcb_window_t root, xcb_atom_t list, xcb_a
 
 int main(int argc, char **argv)
 {
+    const char *quietSet = getenv("MAP_WATCH_QUIET_MS");
+    const double quietMs = quietSet && atof(quietSet) > 0 ? atof(quietSet) : QUIET_MS;
     if (argc < 3) {
         fprintf(stderr, "usage: map-watch TITLE PROGRAM [ARGS...]\n");
         return 2;
@@ -112,10 +116,10 @@ int main(int argc, char **argv)
             return 1;
         /* Settled: listed, and nothing drawn for QUIET_MS since. */
         const double quietFor = now_ms() - start - (lastDrawn > shown ? lastDrawn : shown);
-        if (shown >= 0 && quietFor >= QUIET_MS) {
+        if (shown >= 0 && quietFor >= quietMs) {
             printf("%.1f %.1f %d\n", shown, lastDrawn > shown ? lastDrawn : shown, (int)pid);
             return 0;
         }
-        poll(&fd, 1, shown >= 0 ? (int)(QUIET_MS - quietFor) + 1 : 1000);
+        poll(&fd, 1, shown >= 0 ? (int)(quietMs - quietFor) + 1 : 1000);
     }
 }

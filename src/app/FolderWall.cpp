@@ -60,6 +60,12 @@ FolderWall::FolderWall(QWidget *parent) : QScrollArea(parent)
 
 FolderWall::~FolderWall() = default;
 
+QSize FolderWall::sizeHint() const
+{
+    constexpr int kFoldersInARow = 14;
+    return Twips::toPixels(QRect(0, 0, kFoldersInARow * kFolderWidth, kFolderHeight)).size();
+}
+
 PropertyBag FolderWall::designedFolder()
 {
     PropertyBag bag;

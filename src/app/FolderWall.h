@@ -22,6 +22,10 @@ class FolderWall : public QScrollArea
 public:
     explicit FolderWall(QWidget *parent = nullptr);
     ~FolderWall() override;
+    // A row of the designed fourteen folders: the scroll area's own hint measures
+    // lines of the application's font, which loaded that font for the first
+    // frame only to size a window whose size is set anyway.
+    QSize sizeHint() const override;
 
     // Designed values of the first folder, which every new folder copies.
     static PropertyBag designedFolder();
