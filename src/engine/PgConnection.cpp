@@ -14,21 +14,44 @@
 
 namespace {
 
-// What libpq says when a login is refused or a database is missing, in the
-// words of the server's and the client's messages (English and German).
-bool saysLoginFailed(const QString &message)
+// The SQLSTATE of a refused connection: libpq hands no result for it, but its
+// verbose message carries the code after the severity ("FATAL:  28P01: ...")
+// whatever language the server or libpq speaks.
+QString stateOfRefusal(const QString &message)
 {
-    static const QRegularExpression words(QStringLiteral("authentication failed|no password supplied|"
-                                                         "role \\S+ does not exist|Passwort-Authentifizierung|"
-                                                         "kein Passwort|Rolle \\S+ existiert nicht"));
-    return words.match(message).hasMatch();
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    const QRegularExpressionMatch found = code.match(message);
+    return found.hasMatch() ? found.captured(1) : QString();
 }
 
-bool saysNoDatabase(const QString &message)
+// The refusal as a user reads it: without the code and the server's source line the verbose form adds.
+QString withoutCodes(QString message)
 {
-    static const QRegularExpression words(
-        QStringLiteral("database \\S+ does not exist|Datenbank \\S+ existiert nicht"));
-    return words.match(message).hasMatch();
+    static const QRegularExpression code(QStringLiteral("(:  )[0-9A-Z]{5}: "));
+    static const QRegularExpression location(QStringLiteral("\\n?[^\\n:]+:  \\S+, \\S+:\\d+(?=\\n|$)"));
+    message.replace(code, QStringLiteral("\\1"));
+    message.remove(location);
+    return message.trimmed();
+}
+
+// Runs libpq's connecting steps with a deadline of our own: nothing here
+// waits longer than the limit, whatever the network does.
+bool finishConnecting(PGconn *connection, int seconds)
+{
+    const QDeadlineTimer deadline(qint64(seconds) * 1000);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd watched{PQsocket(connection), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const qint64 left = deadline.remainingTime();
+        if (watched.fd < 0 || left <= 0)
+            return false;
+        const int ready = ::poll(&watched, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0)
+            state = PQconnectPoll(connection);
+    }
+    return state == PGRES_POLLING_OK;
 }
 
 DbError serverError(DbOutcome outcome, const QString &server, const QString &detail)
@@ -214,32 +237,42 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
     const QByteArray options = QByteArrayLiteral("-c statement_timeout=") + QByteArray::number(limits.statementMilliseconds)
                                + QByteArrayLiteral(" -c lock_timeout=") + QByteArray::number(limits.lockMilliseconds())
                                + QByteArrayLiteral(" -c idle_in_transaction_session_timeout=60000");
-    const QByteArray userTimeout = QByteArray::number(limits.connectSeconds * 2000);
+    // A network that went quiet is noticed within 3 + 2 * 2 s of silence, a write unanswered within the limit.
+    const QByteArray userTimeout = QByteArray::number(limits.statementMilliseconds);
     const QByteArray dbname = target.trimmed().toUtf8();
     const char *const keywords[] = {"connect_timeout", "keepalives",       "keepalives_idle", "keepalives_interval",
                                     "keepalives_count", "tcp_user_timeout", "options",         "client_encoding",
                                     "fallback_application_name", "dbname", nullptr};
-    const char *const values[] = {connectTimeout.constData(), "1", "5", "2", "3", userTimeout.constData(),
+    const char *const values[] = {connectTimeout.constData(), "1", "3", "2", "2", userTimeout.constData(),
                                   options.constData(), "UTF8", "quillbox", dbname.constData(), nullptr};
-    PGconn *raw = PQconnectdbParams(keywords, values, 1);
+    PGconn *raw = PQconnectStartParams(keywords, values, 1);
     std::unique_ptr<PgConnection> connection(new PgConnection(raw));
-    // The server's warnings (a shutdown coming) are not for the terminal; what fails is reported where it fails.
-    PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
-    connection->m_displayName = displayNameOf(raw, target);
     if (!raw) {
         DbError::report(error, DbOutcome::ServerUnreachable, target.section(QLatin1Char('@'), -1));
         return nullptr;
     }
-    if (PQstatus(raw) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(raw)).trimmed();
+    // The server's warnings (a shutdown coming) are not for the terminal; what fails is reported where it fails.
+    PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
+    // Verbose while connecting, so that a refusal says its SQLSTATE.
+    PQsetErrorVerbosity(raw, PQERRORS_VERBOSE);
+    const bool connected = PQstatus(raw) != CONNECTION_BAD && finishConnecting(raw, limits.connectSeconds);
+    connection->m_displayName = displayNameOf(raw, target);
+    if (!connected || PQstatus(raw) != CONNECTION_OK) {
+        const QString said = QString::fromUtf8(PQerrorMessage(raw));
+        const QString state = stateOfRefusal(said);
+        QString message = withoutCodes(said);
+        if (message.isEmpty())
+            message = QStringLiteral("timeout expired");
         DbOutcome outcome = DbOutcome::ServerUnreachable;
-        if (PQconnectionNeedsPassword(raw) || saysLoginFailed(message))
+        // 28P01: wrong password; 28000: no such role, or the server's rules let it not in.
+        if (PQconnectionNeedsPassword(raw) || state == QLatin1String("28P01") || state == QLatin1String("28000"))
             outcome = DbOutcome::ServerLoginRefused;
-        else if (saysNoDatabase(message))
+        else if (state == QLatin1String("3D000"))
             outcome = DbOutcome::ServerNoDatabase;
         DbError::report(error, serverError(outcome, connection->m_displayName, message));
         return nullptr;
     }
+    PQsetErrorVerbosity(raw, PQERRORS_DEFAULT);
     if (PQserverVersion(raw) < limits.oldestServer) {
         const int version = PQserverVersion(raw);
         DbError::report(error, serverError(DbOutcome::ServerTooOld, connection->m_displayName,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -96,6 +97,7 @@ TEST(PgConnectionServer, EachFailureToConnectIsToldApartAndNamesTheServer)
          DbOutcome::ServerLoginRefused, fresh},
         {"no password anywhere", QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=bob").arg(server->port()).arg(fresh),
          {}, DbOutcome::ServerLoginRefused, fresh},
+        {"no such role", server->target(fresh, QStringLiteral("nobody_by_that_name")), {}, DbOutcome::ServerLoginRefused, fresh},
         {"missing database", server->tcpTarget(QStringLiteral("no_such_notes"), QStringLiteral("bob"), QStringLiteral("right")),
          {}, DbOutcome::ServerNoDatabase, QStringLiteral("no_such_notes")},
         {"too old a server", server->target(fresh), {5, 8000, 9990000}, DbOutcome::ServerTooOld, fresh},
@@ -107,6 +109,9 @@ TEST(PgConnectionServer, EachFailureToConnectIsToldApartAndNamesTheServer)
         EXPECT_EQ(error.outcome, c.outcome) << error.description.toStdString();
         EXPECT_TRUE(error.description.contains(c.named)) << error.description.toStdString();
         EXPECT_FALSE(error.description.contains(QStringLiteral("wrong")));
+        // The code and the server's source line that told the failure apart are not the user's to read.
+        EXPECT_FALSE(error.description.contains(QRegularExpression(QStringLiteral(":  [0-9A-Z]{5}: |\\.c:\\d"))))
+            << error.description.toStdString();
     }
     DbError error;
     EXPECT_TRUE(PgConnection::open(server->tcpTarget(fresh, QStringLiteral("bob"), QStringLiteral("right")), &error))
