@@ -29,6 +29,7 @@ class AfterFirstFrame;
 class NoteSession;
 class NoteWindow;
 class QContextMenuEvent;
+class QLabel;
 class QMenu;
 class QThread;
 class RecoveryStore;
@@ -84,6 +85,8 @@ public:
     FolderWall *wall() const { return m_wall; }
     DrawnPanel *folder(int index) const;
     FindBar *findBar() const { return m_find; }
+    // What the wall says of a notes server that cannot be reached; empty while nothing is said.
+    QString serverNotice() const;
     // Opens the folder's note; while a write runs it waits, without blocking, until it is done.
     void folderClick(int index);
 
@@ -174,6 +177,9 @@ private:
     void stopFollowing();
     // Hears a notes server's changes as they are committed (made again when the server was gone).
     void listenForServerChanges();
+    // Says on the wall while the notes server cannot be reached; when it is back, reads what others
+    // wrote meanwhile and writes the note that waited.
+    void showServerState();
     void refreshMark();
     void followReaders();
     // Tells of another user's restore: who, when, from which backup, and the
@@ -208,6 +214,7 @@ private:
     FolderWall *m_wall = nullptr;
     FindBar *m_find = nullptr;
     ReaderNotice *m_notice = nullptr;  // what screen readers are told unasked
+    QLabel *m_serverLine = nullptr;    // above the wall while the notes server cannot be reached
     int m_pendingNote = 0;  // clicked while a write ran
     QPointer<NoteWindow> m_noteWindow;
     QSize m_noteWindowSize;  // of the last note window closed

@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QScreen>
 #include <QStatusBar>
@@ -43,6 +44,17 @@ void MainWindow::buildWall()
     m_wall = new FolderWall(central);
     m_find = new FindBar(*m_wall, m_notes, m_notesHost, central);
     layout->addWidget(m_find);
+    m_serverLine = new QLabel(central);
+    m_serverLine->setObjectName(QStringLiteral("ServerNotice"));
+    m_serverLine->setWordWrap(true);
+    m_serverLine->setMargin(6);
+    m_serverLine->setAutoFillBackground(true);
+    QPalette warning = m_serverLine->palette();
+    warning.setColor(QPalette::Window, QColor(255, 236, 179));
+    warning.setColor(QPalette::WindowText, Qt::black);
+    m_serverLine->setPalette(warning);
+    m_serverLine->hide();
+    layout->addWidget(m_serverLine);
     layout->addWidget(m_wall, 1);
     m_notice = new ReaderNotice(central);
     setCentralWidget(central);
@@ -191,9 +203,38 @@ void MainWindow::startFollowing()
     m_followTimer.start();
 }
 
+QString MainWindow::serverNotice() const
+{
+    return m_serverLine->isHidden() ? QString() : m_serverLine->text();
+}
+
+void MainWindow::showServerState()
+{
+    const bool wasLost = !m_serverLine->isHidden();
+    if (m_notes.isServer() && m_notes.serverLost()) {
+        const QString text = m_services.text(MessageId::ServerGone).arg(m_notes.placeName());
+        if (!wasLost || m_serverLine->text() != text) {
+            m_serverLine->setText(text);
+            m_serverLine->show();
+            m_notice->say(text);
+        }
+        return;
+    }
+    m_serverLine->hide();
+    if (!wasLost || !m_notes.isServer())
+        return;
+    // Back: what others wrote meanwhile was never announced, and a note that waited goes in now.
+    m_serverChanged = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_session && !m_shutDown)
+            m_session->retryFailedWrite();
+    });
+}
+
 void MainWindow::listenForServerChanges()
 {
     const int socket = m_notes.changeSocket();
+    showServerState();
     if (socket < 0) {
         m_serverNotices.reset();
         return;
@@ -206,6 +247,7 @@ void MainWindow::listenForServerChanges()
             // A closed connection reads as ready for ever: quiet until the clock listens again.
             if (m_notes.changeSocket() < 0)
                 m_serverNotices->setEnabled(false);
+            showServerState();
             return;
         }
         m_serverChanged = true;
@@ -221,6 +263,7 @@ void MainWindow::refreshMark()
 void MainWindow::stopFollowing()
 {
     m_serverNotices.reset();
+    m_serverLine->hide();
     m_followTimer.stop();
     m_usersTimer.stop();
     m_users.withdraw();

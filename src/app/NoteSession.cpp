@@ -199,6 +199,7 @@ bool NoteSession::openNextRecovered()
 NoteSession::Store NoteSession::storeShown()
 {
     m_failure.clear();
+    m_serverGone = false;
     if (!m_services.ending())
         emit aboutToWrite();
     Note mine = m_window->currentNote();
@@ -209,6 +210,7 @@ NoteSession::Store NoteSession::storeShown()
         const NoteWrite w = m_notes.writeNote(mine, base);
         if (w.status == NoteWrite::Written) {
             m_base = w.note;
+            m_writeFailed = false;
             m_window->setDataHasChanged(false);
             // In the notes file now: its recovery copy goes.
             discardCopy();
@@ -217,6 +219,8 @@ NoteSession::Store NoteSession::storeShown()
         }
         if (w.status == NoteWrite::Failed) {
             m_failure = reasonFor(w.error);
+            m_serverGone = m_notes.isServer()
+                           && (w.error.outcome == DbOutcome::ServerUnreachable || w.error.outcome == DbOutcome::ServerTimeout);
             return Store::Failed;
         }
         // Answered already, or ending with writers that never stop: it goes
@@ -252,12 +256,22 @@ bool NoteSession::storeChanges()
         return true;
     case Store::Failed:
         // A note is never lost silently: when it cannot be written, the window stays on it.
+        m_writeFailed = true;
         reportFailure(m_window->title());
         return false;
     case Store::Back:
         break;
     }
     return false;
+}
+
+void NoteSession::retryFailedWrite()
+{
+    if (!m_writeFailed || !m_window || !m_window->isVisible() || !m_window->dataHasChanged() || m_notes.readOnly)
+        return;
+    // Failing again says nothing new: the wall says the server is gone, and the window still holds the note.
+    if (storeShown() != Store::Failed)
+        m_writeFailed = false;
 }
 
 QString NoteSession::reasonFor(const DbError &e) const
@@ -273,9 +287,11 @@ QString NoteSession::reasonFor(const DbError &e) const
 
 void NoteSession::reportFailure(const QString &title)
 {
+    // A server that went away gets the note written once it is back; a file waits for the user.
+    const MessageId said = m_serverGone ? MessageId::NoteWaitsForServer : MessageId::NoteNotSavedStaysOpen;
     const QString message =
         title + kCrLf
-        + text(MessageId::NoteNotSavedStaysOpen)
+        + text(said)
         + kCrLf + QStringLiteral("(") + m_failure + QStringLiteral(")");
     if (m_services.ending())
         qWarning("%s", qPrintable(message));

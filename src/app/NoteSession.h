@@ -73,6 +73,8 @@ public:
     void keepWaiting(const QList<RecoveryCopy> &copies);
     // Writes the window's note as a recovery copy soon, beside the window.
     void copyForRecovery();
+    // The notes server is back: a note whose write failed is written now, without asking anew.
+    void retryFailedWrite();
 
     int number() const { return m_number; }
     const Note &base() const { return m_base; }
@@ -134,4 +136,6 @@ private:
     QList<RecoveryCopy> m_recovered;  // copies not yet in a window
     bool m_openInTurn = false;        // each opens as the last one's window closes
     bool m_readFailed = false;        // the last open could not read its note
+    bool m_writeFailed = false;       // the note shown has changes its last write could not store
+    bool m_serverGone = false;        // ... because the notes server could not be reached
 };

@@ -15,6 +15,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 struct DbError;
@@ -181,8 +182,11 @@ public:
     static bool namesServer(const QString &place);
     // A server's changes: the socket on which their notices arrive (-1 for a
     // file, or when the server cannot be listened to now), and whether any came.
+    // Listening again after the server went runs off the window's thread.
     int changeSocket();
     bool changesArrived();
+    // The server went away (or never answered since): nothing is being heard from it.
+    bool serverLost() const { return m_serverLost; }
     // The server and database as messages name them; the file's path for a file.
     QString placeName() const;
 
@@ -240,7 +244,9 @@ private:
     Engine &m_engine;
     std::shared_ptr<PgSession> m_serverSession;
     std::shared_ptr<PgConnection> m_listener;
-    static constexpr int kListenAgainMs = 30000;
+    std::future<std::shared_ptr<PgConnection>> m_listenerComing;
+    static constexpr int kListenAgainMs = 3000;
     QDeadlineTimer m_listenAgain{0};
+    bool m_serverLost = false;
     QString m_serverName;
 };

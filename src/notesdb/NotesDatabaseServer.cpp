@@ -31,24 +31,43 @@ bool NotesDatabase::namesServer(const QString &place)
     return PgConnection::namesServer(place);
 }
 
+namespace {
+// A connection that only hears notices; a short connect, since nobody waits for it.
+std::shared_ptr<PgConnection> listenerFor(const QString &target)
+{
+    PgConnection::Limits limits;
+    limits.connectSeconds = 2;
+    std::shared_ptr<PgConnection> listener = PgConnection::open(target, limits);
+    if (listener && !listener->listen(QString::fromLatin1(PgDatabase::kChangeChannel)))
+        listener.reset();
+    return listener;
+}
+}
+
 int NotesDatabase::changeSocket()
 {
     if (!isServer()) {
         m_listener.reset();
+        m_serverLost = false;
         return -1;
     }
-    if ((!m_listener || !m_listener->isUsable()) && m_listenAgain.hasExpired()) {
-        // Following is a courtesy: a server not there now is tried again a little later, so a
-        // window that looks every few seconds does not wait for a connection each time.
-        PgConnection::Limits limits;
-        limits.connectSeconds = 2;
-        m_listener = PgConnection::open(databaseFile, limits);
-        if (m_listener && !m_listener->listen(QString::fromLatin1(PgDatabase::kChangeChannel)))
-            m_listener.reset();
+    if (m_listenerComing.valid()
+        && m_listenerComing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        m_listener = m_listenerComing.get();
         if (!m_listener)
             m_listenAgain.setRemainingTime(kListenAgainMs);
     }
-    return m_listener && m_listener->isUsable() ? m_listener->socket() : -1;
+    const bool listening = m_listener && m_listener->isUsable();
+    if (!listening && !m_listenerComing.valid()) {
+        // Gone: said at once, and tried again a little later, off the window's thread.
+        m_serverLost = true;
+        m_listener.reset();
+        if (m_listenAgain.hasExpired())
+            m_listenerComing = std::async(std::launch::async, listenerFor, databaseFile);
+    }
+    if (listening)
+        m_serverLost = false;
+    return listening ? m_listener->socket() : -1;
 }
 
 bool NotesDatabase::changesArrived()
@@ -112,6 +131,10 @@ bool NotesDatabase::openServer(const QString &target)
     ensureServerIdentity(*db);
     // In while the session lives: a restore waits until nobody else is.
     holdServerMark(0, true);
+    // Heard from the first moment; only listening again after a loss goes off the thread.
+    m_listenerComing = {};
+    m_listener = listenerFor(target);
+    m_serverLost = !m_listener;
     return true;
 }
 

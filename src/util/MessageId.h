@@ -171,7 +171,9 @@
     X(ServerTooOld, 162, "The notes server %1 runs a PostgreSQL version older than 12, which Quillbox cannot use.") \
     X(OpenNotesFileInstead, 163, "Open your notes file on this computer instead?") \
     X(ServerHoldsOtherTables, 164, "holds the tables of another program; Quillbox leaves it as it is and keeps no notes there.") \
-    X(OpenNotesFile, 165, "Open the &Notes File")
+    X(OpenNotesFile, 165, "Open the &Notes File") \
+    X(ServerGone, 166, "The notes server %1 cannot be reached. Quillbox tries again every few seconds; a note you change stays open with your changes until the server is back.") \
+    X(NoteWaitsForServer, 167, "The note could not be written: the notes server cannot be reached. It stays open with your changes, and its recovery copy stays on this computer; Quillbox writes it as soon as the server is back, or when you close the note again.")
 
 enum class MessageId : int {
 #define QUILLBOX_MESSAGE_ID(name, number, english) name = number,

@@ -1,4 +1,10 @@
+#include "app/NoteSession.h"
+#include "controls/NoteTextEdit.h"
+#include "notesdb/RecoveryStore.h"
+#include "notewindow/NoteWindow.h"
 #include "tests/app/WallFixture.h"
+#include "tests/notesdb/TestNotesHost.h"
+#include "tests/support/Finally.h"
 #include "tests/support/ThrowAwayServer.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +58,77 @@ TEST_F(ServerWall, AServerThatCannotBeReachedIsNamedAndTheNotesFileOpensInstead)
     EXPECT_FALSE(m_window->notes().isServer());
     EXPECT_TRUE(QFile::exists(m_window->notes().databaseFile));
     EXPECT_EQ(m_window->folder(0)->caption(), QStringLiteral("No. 1"));
+}
+
+// Written by another program of its own on the same server.
+QByteArray editElsewhere(const QString &target, int number, const QString &field, const QString &text)
+{
+    QProcess bob;
+    bob.start(QStringLiteral(NOTES_WRITER), {target, QStringLiteral("edit"), QString::number(number), QStringLiteral("bob"),
+                                             field, text});
+    if (!bob.waitForFinished(30000)) {
+        bob.kill();
+        return "did not end";
+    }
+    return bob.readAllStandardOutput().trimmed();
+}
+
+// The server stopped as a crash stops it while a note has changes: nothing typed is lost, the wall
+// says so, and once the server is back the note is written and the wall follows again.
+TEST_F(ServerWall, ANoteTheServerCouldNotTakeStaysOpenAndIsWrittenOnceTheServerIsBack)
+{
+    ASSERT_TRUE(start(m_target));
+    m_window->folderClick(11);
+    NoteWindow *note = m_window->noteWindow();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(waitFor([&] { return note->isVisible(); }, 10000));
+    note->fieldEdit(1)->setText(QStringLiteral("typed while the server went"));
+    EXPECT_TRUE(m_window->serverNotice().isEmpty());
+
+    QString why;
+    ASSERT_TRUE(m_server->stopImmediately(&why)) << why.toStdString();
+    Finally restart([&] {
+        if (!m_server->isRunning()) {
+            EXPECT_TRUE(m_server->startAgain(&why)) << why.toStdString();
+        }
+    });
+    EXPECT_TRUE(waitFor([&] { return !m_window->serverNotice().isEmpty(); }, 10000)) << "the wall said nothing";
+    EXPECT_TRUE(m_window->serverNotice().contains(m_window->notes().placeName()))
+        << m_window->serverNotice().toStdString();
+
+    // Closing tries to write: it fails, says why, and the note stays with its changes and its copy here.
+    m_messages.clear();
+    EXPECT_FALSE(note->close());
+    // (The day's backup, tried before the write, has its own message.)
+    const auto aboutTheNote = [&] { return m_messages.filter(QStringLiteral("No. 12")); };
+    ASSERT_EQ(aboutTheNote().size(), 1) << m_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(aboutTheNote()[0].contains(englishText(MessageId::NoteWaitsForServer)))
+        << aboutTheNote()[0].toStdString();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->dataHasChanged());
+    EXPECT_EQ(note->currentNote().body, QStringLiteral("typed while the server went"));
+    m_window->session()->copyForRecovery();
+    m_window->recovery()->flush();
+    const QList<RecoveryCopy> copies = m_window->recovery()->copiesFor(m_window->notes().databaseFile, nullptr);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].mine.body, QStringLiteral("typed while the server went"));
+
+    ASSERT_TRUE(m_server->startAgain(&why)) << why.toStdString();
+    // Written without a word from the user, and the wall says nothing any more.
+    EXPECT_TRUE(waitFor([&] { return !note->dataHasChanged(); }, 20000)) << "the note was not written";
+    EXPECT_TRUE(waitFor([&] { return m_window->serverNotice().isEmpty(); }, 10000));
+    TestNotesHost host;
+    Engine engine;
+    NotesDatabase reader(host, engine);
+    ASSERT_TRUE(reader.openDatabaseFile(m_target));
+    EXPECT_EQ(reader.readNote(12).note.body, QStringLiteral("typed while the server went"));
+    m_window->recovery()->flush();
+    EXPECT_TRUE(m_window->recovery()->copiesFor(m_window->notes().databaseFile, nullptr).isEmpty());
+
+    // Listening again: another program's write shows on the wall.
+    ASSERT_EQ(editElsewhere(m_target, 7, QStringLiteral("title"), QStringLiteral("After the restart")), "written");
+    EXPECT_TRUE(waitFor([&] { return m_window->folder(6)->caption() == QStringLiteral("After the restart"); }, 1000));
+    EXPECT_EQ(aboutTheNote().size(), 1) << m_messages.join(u'\n').toStdString();
 }
 
 }
