@@ -38,6 +38,14 @@
 //   Writes every note once, with a body of about 60 KB naming GENERATION.
 // notes_writer DATABASE backup-once FOLDER
 //   Makes one backup and prints its path.
+// notes_writer DATABASE keep-writing
+//   Writes note after note (1 to 88 in turn) for ever, generation G in each
+//   note's title, short text and body ("title G", "short G", "body G ..."; every
+//   fifth body about 1 MB). Says where it is: "writing G N" before it reads
+//   the note, "updating G" once read, just before the write, "written G N MS" after it
+//   (MS the longest any write call kept its caller so far) and "failed G" when
+//   it failed; the failed note is kept, as a window keeps it, and written again
+//   on each "again" line read from its input.
 #include "app/BackupCommands.h"
 #include "app/Backups.h"
 #include "engine/Engine.h"
@@ -48,9 +56,13 @@
 #include "util/Clock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <string>
 #include <cstring>
 #include <unistd.h>
 
@@ -217,6 +229,59 @@ int edit(NotesDatabase &notes, int argc, char *argv[])
     return w.status == NoteWrite::Written ? 0 : 1;
 }
 
+int keepWriting(NotesDatabase &notes)
+{
+    notes.userName = QStringLiteral("writer");
+    // An empty database gets its notes first, as a program's start gives them.
+    if (!notes.openDatabaseFile(notes.databaseFile))
+        return 1;
+    qint64 longest = 0;
+    const auto say = [](const QString &line) {
+        std::puts(qPrintable(line));
+        std::fflush(stdout);
+    };
+    for (qint64 generation = 1;; ++generation) {
+        const int number = 1 + static_cast<int>((generation - 1) % 88);
+        const QString g = QString::number(generation);
+        say(QStringLiteral("writing %1 %2").arg(g).arg(number));
+        QElapsedTimer held;
+        held.start();
+        const NoteRead read = notes.readNote(number);
+        longest = std::max(longest, held.elapsed());
+        if (!read.ok) {
+            // Nothing changed yet: the same note is read again once asked to.
+            say(QStringLiteral("failed ") + g);
+            std::string line;
+            if (!std::getline(std::cin, line))
+                return 1;
+            --generation;
+            continue;
+        }
+        Note mine = read.note;
+        mine.title = QStringLiteral("title ") + g;
+        mine.shortText = QStringLiteral("short ") + g;
+        mine.body = QStringLiteral("body ") + g + QLatin1Char(' ')
+                    + QString(generation % 5 == 0 ? 1000000 : 2000, QLatin1Char('a' + generation % 26));
+        for (;;) {
+            say(QStringLiteral("updating ") + g);
+            held.restart();
+            const NoteWrite w = notes.writeNote(mine, read.note);
+            longest = std::max(longest, held.elapsed());
+            if (w.status == NoteWrite::Written)
+                break;
+            if (w.status == NoteWrite::Conflict) {
+                say(QStringLiteral("conflict ") + g);
+                return 1;
+            }
+            say(QStringLiteral("failed ") + g);
+            std::string line;
+            if (!std::getline(std::cin, line))
+                return 1;
+        }
+        say(QStringLiteral("written %1 %2 %3").arg(g).arg(number).arg(longest));
+    }
+}
+
 int writeAndHold(NotesDatabase &notes, Engine &engine)
 {
     notes.userName = QStringLiteral("writer");
@@ -277,5 +342,7 @@ int main(int argc, char *argv[])
         return backUp(notes, argc, argv);
     if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[2], "edit") == 0)
         return edit(notes, argc, argv);
+    if (argc == 3 && std::strcmp(argv[2], "keep-writing") == 0)
+        return keepWriting(notes);
     return writeAndHold(notes, engine);
 }
