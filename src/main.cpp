@@ -1,16 +1,30 @@
 #include "app/MainWindow.h"
+#include "app/NotesTransfer.h"
 #include "engine/Engine.h"
 #include "generated/Version.h"
 #include "platform/core/TerminationSignals.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
+    // Import and Export from the command line need no screen.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<NotesTransfer::Request> transfer = NotesTransfer::fromArguments(arguments)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Quillbox"));
+        Engine engine;
+        return NotesTransfer::run(*transfer, engine);
+    }
     QApplication app(argc, argv);
     // Caught before start-up does any work: a session that ends or a kill,
     // even during a start-up message, closes the ordinary way.

@@ -97,6 +97,10 @@ public:
     int exportAllNotes(const QString &folder);
     // Replaces the notes file with a backup, keeping the current one first.
     bool restoreBackup(const QString &backup);
+    // Import and Export on a server: a notes file's notes onto the server, the server's into a notes file;
+    // notes with text are replaced only when the user says so. True when done.
+    bool importNotesFile(const QString &file);
+    bool exportNotesFile(const QString &file);
     Backups &noteBackups();
     // Switches every open window to another language of the options file, and keeps it.
     void setLanguage(const QString &id);
@@ -169,6 +173,9 @@ private:
     void quitAsked();
     void systemInformationAsked();
     void exportAllNotesAsked();
+    void importAsked();
+    void exportAsked();
+    bool transferNotes(const QString &file, bool import);
     void backUpNowAsked();
     void restoreAsked();
     QString systemReason(int error) const;

@@ -2,6 +2,7 @@
 // the language; backups and restore through BackupCommands.
 #include "app/Backups.h"
 #include "app/MainWindow.h"
+#include "app/NotesTransfer.h"
 #include "app/BackupCommands.h"
 #include "app/FindBar.h"
 #include "app/FolderWall.h"
@@ -78,6 +79,11 @@ QMenu *MainWindow::buildWallMenu()
     add(MessageId::ExportAllCommand, {}, &MainWindow::exportAllNotesAsked);
     add(MessageId::BackUpNowCommand, {}, &MainWindow::backUpNowAsked)->setEnabled(!m_notes.readOnly);
     add(MessageId::RestoreCommand, {}, &MainWindow::restoreAsked)->setEnabled(!m_notes.readOnly);
+    // A whole notes file onto the server and back: a server's commands.
+    if (m_notes.isServer()) {
+        add(MessageId::ImportCommand, {}, &MainWindow::importAsked)->setEnabled(!m_notes.readOnly);
+        add(MessageId::ExportCommand, {}, &MainWindow::exportAsked);
+    }
     menu->addSeparator();
     QMenu *languages = menu->addMenu(m_services.text(MessageId::LanguageMenu));
     languages->setObjectName(QStringLiteral("mnuLanguage"));
@@ -146,6 +152,80 @@ bool MainWindow::restoreBackup(const QString &backup)
     if (m_noteWindow && !m_noteWindow->close())
         return false;
     return m_backupCommands->restore(backup);
+}
+
+// ------------------------------------------------------------ import and export
+
+namespace {
+QString notesFileFilter(const ProgramServices &services)
+{
+    return services.text(MessageId::NotesFiles) + QStringLiteral(" (*.MDB *.mdb);;") + services.text(MessageId::AllFiles)
+           + QStringLiteral(" (*)");
+}
+QString withoutAccelerator(QString text)
+{
+    return text.remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+}
+}
+
+void MainWindow::importAsked()
+{
+    const QString file = QFileDialog::getOpenFileName(this, withoutAccelerator(m_services.text(MessageId::ImportCommand)),
+                                                      QFileInfo(m_databasePath).absolutePath(),
+                                                      notesFileFilter(m_services), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (!file.isEmpty())
+        importNotesFile(file);
+}
+
+void MainWindow::exportAsked()
+{
+    // Whether a file there is replaced is our own question, which counts its notes.
+    const QString file = QFileDialog::getSaveFileName(this, withoutAccelerator(m_services.text(MessageId::ExportCommand)),
+                                                      QDir::homePath(), notesFileFilter(m_services), nullptr,
+                                                      QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    if (!file.isEmpty())
+        exportNotesFile(file);
+}
+
+bool MainWindow::importNotesFile(const QString &file)
+{
+    // The open note goes first, as before a restore: written and let go, or nothing is replaced.
+    if (m_noteWindow && !m_noteWindow->close())
+        return false;
+    return transferNotes(file, true);
+}
+
+bool MainWindow::exportNotesFile(const QString &file)
+{
+    return transferNotes(file, false);
+}
+
+bool MainWindow::transferNotes(const QString &file, bool import)
+{
+    const NotesTransfer::Request request{import, file, m_notes.databaseFile, false};
+    const auto texts = [this](MessageId id) { return m_services.text(id); };
+    const auto attempt = [&](bool replace) {
+        return import ? m_notes.importNotesFile(file, replace) : m_notes.exportNotesFile(file, replace);
+    };
+    NotesDatabase::Transfer transfer = attempt(false);
+    if (transfer.outcome == NotesDatabase::Transfer::Outcome::TargetHoldsNotes) {
+        const int answer = m_services.messages().ask(
+            NotesTransfer::replaceQuestion(request, transfer, m_notes.placeName(), texts),
+            {m_services.text(MessageId::Replace), m_services.text(MessageId::Cancel)}, 1);
+        if (answer != 0)
+            return false;
+        transfer = attempt(true);
+    }
+    m_services.messages().show(NotesTransfer::outcomeText(request, transfer, m_notes.placeName(), texts),
+                               !transfer.done());
+    if (transfer.done() && import) {
+        // The wall shows what is on the server now; this program's own change is no news to follow.
+        m_followedStamp = m_notes.fileStamp();
+        m_wall->showFolders(m_notes.readFolders());
+        m_find->notesChanged();
+    }
+    return transfer.done();
 }
 
 void MainWindow::findAsked()

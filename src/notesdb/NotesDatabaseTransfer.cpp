@@ -129,11 +129,21 @@ bool NotesDatabase::writeNotesFile(const QString &target, const Records &records
 {
     if (records.isEmpty())
         return DbError::report(error, DbOutcome::NoCurrentRecord);
+    if (QFileInfo::exists(target))
+        return DbError::report(error, DbOutcome::DatabaseExists, target);
+    // Built beside target and renamed into place: whoever holds target's lock (a
+    // backup writing it) keeps it, and a failure leaves no file under its name.
+    const QString building = target + QStringLiteral(".building");
+    const auto removeBuilding = [&building] {
+        for (const QString &f : {building, building + QStringLiteral("-journal"), FileLock::lockFileFor(building)})
+            QFile::remove(f);
+    };
+    removeBuilding();
     // Always a file, whatever the open notes are.
     Session &files = m_engine.session();
     if (!files.beginTrans(error))
         return false;
-    std::unique_ptr<Database> db = files.createDatabase(target, QString::fromLatin1(Db::GeneralSortOrder), error);
+    std::unique_ptr<Database> db = files.createDatabase(building, QString::fromLatin1(Db::GeneralSortOrder), error);
     bool made = db && createNotesTable(*db) && createTableList(*db) && fillNotesTable(*db)
                 && writeRecords(*db, records, between, error);
     if (made) {
@@ -146,15 +156,15 @@ bool NotesDatabase::writeNotesFile(const QString &target, const Records &records
         db->close();
     if (made) {
         // Sound as an open would find it, or no file at all.
-        std::unique_ptr<Database> copy = files.openCopy(target, configuredConnect(), error);
+        std::unique_ptr<Database> copy = files.openCopy(building, configuredConnect(), error);
         made = copy && copy->quickCheck(error);
     }
-    if (!FileLock::isHeldExclusively(target))
-        QFile::remove(FileLock::lockFileFor(target));
-    if (!made && db) {
-        QFile::remove(target);
-        QFile::remove(target + QStringLiteral("-journal"));
+    if (made && ::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0) {
+        DbError e = DbError::make(DbOutcome::ReadWriteFailed, target);
+        e.systemError = errno;
+        made = DbError::report(error, e);
     }
+    removeBuilding();
     return made;
 }
 

@@ -173,7 +173,18 @@
     X(ServerHoldsOtherTables, 164, "holds the tables of another program; Quillbox leaves it as it is and keeps no notes there.") \
     X(OpenNotesFile, 165, "Open the &Notes File") \
     X(ServerGone, 166, "The notes server %1 cannot be reached. Quillbox tries again every few seconds; a note you change stays open with your changes until the server is back.") \
-    X(NoteWaitsForServer, 167, "The note could not be written: the notes server cannot be reached. It stays open with your changes, and its recovery copy stays on this computer; Quillbox writes it as soon as the server is back, or when you close the note again.")
+    X(NoteWaitsForServer, 167, "The note could not be written: the notes server cannot be reached. It stays open with your changes, and its recovery copy stays on this computer; Quillbox writes it as soon as the server is back, or when you close the note again.") \
+    X(ImportCommand, 168, "&Import a Notes File to the Server...") \
+    X(ExportCommand, 169, "E&xport the Notes to a Notes File...") \
+    X(Imported, 170, "The notes of %1 are now on the notes server %2.") \
+    X(Exported, 171, "The notes of %1 were written into %2.") \
+    X(ServerHoldsNotesReplace, 172, "The notes server %1 holds %2 notes with text. Replace all of its notes with those of %3?") \
+    X(FileHoldsNotesReplace, 173, "%1 holds %2 notes with text. Replace them with the notes of %3?") \
+    X(NotImported, 174, "The notes of %1 were not put on the notes server %2: %3") \
+    X(NotExported, 175, "The notes of %1 were not written into %2: %3") \
+    X(OthersHaveNotesOpen, 176, "other users have the notes open: %1") \
+    X(HoldsNotesUseReplace, 177, "it holds %1 notes with text; --replace replaces them") \
+    X(NotesFiles, 178, "Notes Files")
 
 enum class MessageId : int {
 #define QUILLBOX_MESSAGE_ID(name, number, english) name = number,

@@ -131,4 +131,117 @@ TEST_F(ServerWall, ANoteTheServerCouldNotTakeStaysOpenAndIsWrittenOnceTheServerI
     EXPECT_EQ(aboutTheNote().size(), 1) << m_messages.join(u'\n').toStdString();
 }
 
+// What notes_writer printed, or why it did not end.
+QString writeWith(const QStringList &arguments)
+{
+    QProcess writer;
+    writer.start(QStringLiteral(NOTES_WRITER), arguments);
+    if (!writer.waitForFinished(30000)) {
+        writer.kill();
+        return QStringLiteral("did not end");
+    }
+    return QString::fromLocal8Bit(writer.readAllStandardOutput()).trimmed();
+}
+
+// A notes file with one note that holds text, made by a program of its own.
+QString notesFileWithABody(const QString &path, const QString &body)
+{
+    const QString made = writeWith({path, QStringLiteral("create")});
+    if (!made.isEmpty())
+        return made;
+    return writeWith({path, QStringLiteral("edit"), QStringLiteral("3"), QStringLiteral("carol"), QStringLiteral("title"),
+                      QStringLiteral("Carol's"), QStringLiteral("body"), body});
+}
+
+// From the wall's menu: onto an empty server at once, over notes with text only after the question.
+TEST_F(ServerWall, ImportAndExportReplaceNotesWithTextOnlyWhenTheUserSaysSo)
+{
+    const QString file = m_programDir.filePath(QStringLiteral("carol.MDB"));
+    ASSERT_EQ(notesFileWithABody(file, QStringLiteral("from the file")), QStringLiteral("written"));
+    ASSERT_TRUE(start(m_target));
+
+    EXPECT_TRUE(m_window->importNotesFile(file));
+    ASSERT_EQ(m_messages.size(), 1) << m_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("are now on the notes server"))) << m_messages[0].toStdString();
+    EXPECT_EQ(m_window->folder(2)->caption(), QStringLiteral("Carol's"));
+    ASSERT_EQ(writeWith({m_target, QStringLiteral("edit"), QStringLiteral("3"), QStringLiteral("bob"),
+                         QStringLiteral("body"), QStringLiteral("bob's on the server")}),
+              QStringLiteral("written"));
+
+    const struct
+    {
+        const char *name;
+        bool import;
+        int answer;  // 0 Replace, 1 Cancel
+        bool done;
+    } cases[] = {
+        {"export, cancelled", false, 1, false},
+        {"import, cancelled", true, 1, false},
+        {"export, replaced", false, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        m_choice = c.answer;
+        EXPECT_EQ(c.import ? m_window->importNotesFile(file) : m_window->exportNotesFile(file), c.done);
+        ASSERT_FALSE(m_messages.isEmpty());
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("holds 1 notes with text"))) << m_messages[0].toStdString();
+        EXPECT_EQ(m_window->notes().readNote(3).note.body, QStringLiteral("bob's on the server"));
+    }
+    EXPECT_EQ(m_window->notes().readRecordsFromCopy(file).value(2).value(int(NoteField::Memo) - 1).toString(),
+              QStringLiteral("bob's on the server"));
+}
+
+// The same from the command line, as a second program with no window.
+TEST_F(ServerWall, TheCommandLineImportsAndExportsAndReplacesOnlyWithReplace)
+{
+    const QString file = m_programDir.filePath(QStringLiteral("carol.MDB"));
+    ASSERT_EQ(notesFileWithABody(file, QStringLiteral("from the file")), QStringLiteral("written"));
+    const auto quillbox = [](const QStringList &arguments, QString *said) {
+        QProcess program;
+        program.start(QStringLiteral(QUILLBOX_BINARY), arguments);
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            return -1;
+        }
+        *said = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+        return program.exitCode();
+    };
+    QString said;
+    // An empty database takes the notes at once.
+    ASSERT_EQ(quillbox({QStringLiteral("--import"), file, m_target}, &said), 0) << said.toStdString();
+    ASSERT_EQ(writeWith({m_target, QStringLiteral("edit"), QStringLiteral("5"), QStringLiteral("bob"),
+                         QStringLiteral("body"), QStringLiteral("bob's")}),
+              QStringLiteral("written"));
+    EXPECT_EQ(quillbox({QStringLiteral("--import"), file, m_target}, &said), 1);
+    EXPECT_TRUE(said.contains(QStringLiteral("--replace"))) << said.toStdString();
+    EXPECT_EQ(quillbox({QStringLiteral("--import"), file, m_target, QStringLiteral("--replace")}, &said), 0)
+        << said.toStdString();
+    const QString back = m_programDir.filePath(QStringLiteral("back.MDB"));
+    EXPECT_EQ(quillbox({QStringLiteral("--export"), m_target, back}, &said), 0) << said.toStdString();
+    EXPECT_EQ(quillbox({QStringLiteral("--export"), m_target, back}, &said), 1) << said.toStdString();
+    EXPECT_EQ(quillbox({QStringLiteral("--import"), file}, &said), 2) << said.toStdString();
+
+    ASSERT_TRUE(start(back));
+    EXPECT_FALSE(m_window->notes().isServer());
+    EXPECT_EQ(m_window->notes().readNote(3).note.body, QStringLiteral("from the file"));
+    EXPECT_EQ(m_window->notes().readNote(5).note.body, QString());
+}
+
+// A server's backups are this user's, in a folder named for the server's database.
+TEST_F(ServerWall, BackUpNowOnAServerMakesABackupTheListShows)
+{
+    ASSERT_TRUE(start(m_target)) << m_messages.join(u'\n').toStdString();
+    ASSERT_TRUE(m_window->notes().isServer());
+    QString made;
+    DbError error;
+    ASSERT_TRUE(m_window->noteBackups().backUpNow({}, &error, &made)) << error.description.toStdString();
+    EXPECT_TRUE(made.startsWith(m_window->dataFolder() + QStringLiteral("/backups/server-") + m_serverDatabase))
+        << made.toStdString();
+    const QList<Backups::Entry> listed = m_window->noteBackups().list();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].path, made);
+    QDir(m_window->noteBackups().folder()).removeRecursively();
+}
+
 }
