@@ -31,9 +31,9 @@ int main(int argc, char *argv[])
     TerminationSignals termination;
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(QuillboxVersion::Major)
-                                            .arg(QuillboxVersion::Minor)
-                                            .arg(QuillboxVersion::Revision));
+                                            .arg(QuillboxVersion::kMajor)
+                                            .arg(QuillboxVersion::kMinor)
+                                            .arg(QuillboxVersion::kRevision));
     // The window icon as plain pixels: nothing to decode and no image plug-in to look for.
     // (resources/quillbox.png scaled to 64 x 64, 8 bits per channel, RGBA; see the README.)
     const QByteArray iconPixels = QResource(QStringLiteral(":/quillbox-64.rgba")).uncompressedData();

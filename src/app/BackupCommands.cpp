@@ -131,7 +131,7 @@ QString BackupCommands::chooseBackup()
     dialog.setObjectName(QStringLiteral("frmRestore"));
     dialog.setWindowTitle(text(MessageId::RestoreTitle));
     auto *list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("lstBackups"));
+    list->setObjectName(QStringLiteral("backupList"));
     for (const Backups::Entry &e : entries) {
         // Backups a few seconds apart are told apart by their seconds.
         auto *item = new QListWidgetItem(

@@ -19,7 +19,7 @@ WallAccessible::WallAccessible(FolderWall *wall) : QAccessibleWidget(wall->widge
 
 void WallAccessible::install()
 {
-    [[maybe_unused]] static const bool installed = [] {
+    [[maybe_unused]] static const bool kInstalled = [] {
         QAccessible::installFactory(wallFactory);
         return true;
     }();

@@ -53,7 +53,7 @@ void SplashWindow::buildLabels()
     // Colours through the palette: a style sheet would build a style engine for three labels.
     const QColor colours[] = {QColor(0x00, 0x00, 0x20), Qt::white, QColor(0xd0, 0xd8, 0xff)};
     const QString title = QApplication::applicationName();
-    const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
+    const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::kMajor).arg(QuillboxVersion::kMinor);
     for (size_t i = 0; i < titleLabels.size(); ++i) {
         QPalette palette = titleLabels[i]->palette();
         palette.setColor(QPalette::WindowText, colours[i]);
@@ -88,7 +88,7 @@ bool SplashWindow::load(QWidget *mainWindow, const QString &commandLine)
             QMetaObject::invokeMethod(target, "anotherStartNamed", Qt::QueuedConnection, Q_ARG(QString, named));
     });
 
-    const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor);
+    const QString version = QStringLiteral("Version %1.%2").arg(QuillboxVersion::kMajor).arg(QuillboxVersion::kMinor);
     // Its own name, so that only the main window answers to the bare title.
     setWindowTitle(title + QLatin1Char(' ') + version);
 

@@ -148,7 +148,7 @@ void SystemInformationDialog::fill(const QString &programFolder, const QString &
     const QString title = QApplication::applicationName();
     titleLabels[0]->setText(title);
     titleLabels[1]->setText(title);
-    versionLabel->setText(QStringLiteral("V. %1.%2").arg(QuillboxVersion::Major).arg(QuillboxVersion::Minor));
+    versionLabel->setText(QStringLiteral("V. %1.%2").arg(QuillboxVersion::kMajor).arg(QuillboxVersion::kMinor));
     copyrightLabels[0]->setText(copyrightNotice(firstCreateYear));
     copyrightLabels[1]->setText(unscrambleText(scrambled(kSecondText)));
 

@@ -29,7 +29,7 @@ public:
     virtual bool exclusive() const = 0;
     // The format version the database recorded when it was made ("3.0").
     virtual QString version() const = 0;
-    // The sort order it was made with (Db::GeneralSortOrder).
+    // The sort order it was made with (Db::kGeneralSortOrder).
     virtual QString sortOrder() const = 0;
 
     virtual void close() = 0;

@@ -238,7 +238,7 @@ bool PgCursor::setValueAt(int position, const QVariant &value, DbError *error)
     if (position < 0 || position >= m_table.fields.size())
         return DbError::report(error, DbOutcome::NoSuchItem);
     const Field &f = m_table.fields[position];
-    if (f.attributes & Db::AutoIncrField)
+    if (f.attributes & Db::kAutoIncrField)
         return DbError::report(error, DbOutcome::FieldNotUpdatable);
     QVariant stored;
     if (!FieldValue::toStorage(f, m_table.name + QLatin1Char('.') + f.name, value, &stored, error))

@@ -240,9 +240,9 @@ bool SqliteCursor::seek(const QString &comparison, const QVariant &key, DbError 
     if (!index)
         return DbError::report(error, DbOutcome::NoIndexChosen);
     const QString op = comparison.trimmed();
-    static const QStringList operators = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
-                                          QStringLiteral("<="), QStringLiteral("<")};
-    if (!operators.contains(op))
+    static const QStringList kOperators = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
+                                           QStringLiteral("<="), QStringLiteral("<")};
+    if (!kOperators.contains(op))
         return DbError::report(error, DbOutcome::InvalidArgument);
     cancelUpdate();
     const Field *field = m_table.field(index->fields.first());
@@ -307,7 +307,7 @@ bool SqliteCursor::setValueAt(int i, const QVariant &value, DbError *error)
     if (m_editMode == EditMode::None)
         return DbError::report(error, DbOutcome::StoreWithoutEdit);
     const Field &f = m_table.fields[i];
-    if (f.attributes & Db::AutoIncrField)
+    if (f.attributes & Db::kAutoIncrField)
         return DbError::report(error, DbOutcome::FieldNotUpdatable);
     QVariant stored;
     if (!FieldValue::toStorage(f, m_table.name + QLatin1Char('.') + f.name, value, &stored, error))

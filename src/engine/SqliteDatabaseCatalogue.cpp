@@ -42,7 +42,7 @@ QHash<QString, TableDef> &knownTables(const QString &schemaId)
 
 QString columnType(const Field &f)
 {
-    if (f.attributes & Db::AutoIncrField)
+    if (f.attributes & Db::kAutoIncrField)
         return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     switch (f.type) {
     case Db::Text:
@@ -83,10 +83,10 @@ bool settledDefinition(TableDef &def, QStringList &columns, DbError *error)
         } else {
             f.size = Db::fixedSize(f.type);
         }
-        if (f.attributes & Db::AutoIncrField) {
+        if (f.attributes & Db::kAutoIncrField) {
             if (f.type != Db::Long || ++autoFields > 1)
                 return DbError::report(error, DbOutcome::InvalidArgument);
-            f.attributes |= Db::FixedField;
+            f.attributes |= Db::kFixedField;
         }
         if (f.type != Db::Text && f.type != Db::Memo)
             f.allowZeroLength = false;
@@ -170,7 +170,7 @@ QList<TableDef> SqliteDatabase::tableDefs(DbError *error)
     for (const char *name : kEngineTables) {
         TableDef system;
         system.name = QString::fromLatin1(name);
-        system.attributes = Db::SystemObject;
+        system.attributes = Db::kSystemObject;
         result.append(system);
     }
     return result;
@@ -209,7 +209,7 @@ bool SqliteDatabase::appendTableDef(const TableDef &table, DbError *error)
                 return false;
             for (const Index &i : std::as_const(def.indexes)) {
                 const Field *first = def.field(i.fields.first());
-                const bool isRowid = i.fields.size() == 1 && (first->attributes & Db::AutoIncrField);
+                const bool isRowid = i.fields.size() == 1 && (first->attributes & Db::kAutoIncrField);
                 if (!isRowid) {
                     QStringList cols;
                     for (const QString &name : i.fields)

@@ -113,11 +113,6 @@ QVariant SqliteStatement::columnAs(int index, const Field &field) const
     return FieldValue::fromStorage(field, column(index));
 }
 
-int SqliteStatement::columnCount() const
-{
-    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
-}
-
 namespace Sqlite {
 int exec(sqlite3 *db, const QString &sql)
 {

@@ -22,7 +22,6 @@ public:
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     bool isValid() const { return m_stmt != nullptr; }
-    int prepareCode() const { return m_rc; }
 
     void bind(int position, const QVariant &value);
     void bindAll(const QVariantList &values);
@@ -33,7 +32,6 @@ public:
     // The column as the field's type, as FieldValue::fromStorage(field, column(index))
     // gives it, without the detour through a stored value where the types agree.
     QVariant columnAs(int index, const Field &field) const;
-    int columnCount() const;
 
 private:
     sqlite3 *m_db = nullptr;

@@ -36,8 +36,8 @@ struct FieldSpec
     int attributes;
 };
 
-constexpr int kKey = Db::FixedField | Db::AutoIncrField;
-constexpr int kUpd = Db::UpdatableField;
+constexpr int kKey = Db::kFixedField | Db::kAutoIncrField;
+constexpr int kUpd = Db::kUpdatableField;
 
 // Fields 1..30 of the notes table, in the order they are created.
 constexpr FieldSpec kNotesFields[kNoteFieldCount] = {
@@ -199,7 +199,7 @@ bool NotesDatabase::buildNotes(const QString &where, DbError *error)
     bool made = false;
     if (dbSession->beginTrans(error)) {
         std::unique_ptr<Database> db =
-            dbSession->createDatabase(where, QString::fromLatin1(Db::GeneralSortOrder), error);
+            dbSession->createDatabase(where, QString::fromLatin1(Db::kGeneralSortOrder), error);
         made = db && createNotesTable(*db) && createTableList(*db);
         if (made) {
             // Errors here are passed over as before: a note row, the list entry or a property less is no reason to fail.

@@ -143,7 +143,7 @@ bool NotesDatabase::writeNotesFile(const QString &target, const Records &records
     Session &files = m_engine.session();
     if (!files.beginTrans(error))
         return false;
-    std::unique_ptr<Database> db = files.createDatabase(building, QString::fromLatin1(Db::GeneralSortOrder), error);
+    std::unique_ptr<Database> db = files.createDatabase(building, QString::fromLatin1(Db::kGeneralSortOrder), error);
     bool made = db && createNotesTable(*db) && createTableList(*db) && fillNotesTable(*db)
                 && writeRecords(*db, records, between, error);
     if (made) {

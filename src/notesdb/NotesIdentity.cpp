@@ -35,9 +35,9 @@ QString builtInDatabasePassword()
 QString appVersionText()
 {
     return QStringLiteral("%1.%2.%3")
-        .arg(QuillboxVersion::Major)
-        .arg(QuillboxVersion::Minor)
-        .arg(QuillboxVersion::Revision);
+        .arg(QuillboxVersion::kMajor)
+        .arg(QuillboxVersion::kMinor)
+        .arg(QuillboxVersion::kRevision);
 }
 
 QString makeDatabaseId(const QDateTime &when, double random)

@@ -65,7 +65,6 @@ public:
     ~RecoveryStore() override;
 
     QString folder() const { return m_folder; }
-    QString damagedFolder() const { return m_folder + QStringLiteral("/damaged"); }
 
     // Reads one copy as a start does: a regular file of a copy's size only,
     // without ever blocking, checked whole. Nothing is moved.

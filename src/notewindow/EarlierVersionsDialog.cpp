@@ -28,7 +28,7 @@ EarlierVersionsDialog::EarlierVersionsDialog(const QString &noteTitle, const Tex
 
     auto *split = new QSplitter(Qt::Vertical, this);
     m_list = new QTreeWidget(split);
-    m_list->setObjectName(QStringLiteral("lstVersions"));
+    m_list->setObjectName(QStringLiteral("versionList"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setHeaderLabels({m_texts(MessageId::BackupOf), m_texts(MessageId::ChangedBy),

@@ -59,10 +59,10 @@ struct NoteMenuRow
 };
 
 enum NoteCommandTrait : unsigned {
-    kSeparatorBefore = 1,
-    kCheckable = 2,
-    kChangesNote = 4,  // off while the note is read-only
-    kSubmenu = 8,
+    SeparatorBefore = 1,
+    Checkable = 2,
+    ChangesNote = 4,  // off while the note is read-only
+    Submenu = 8,
 };
 
 struct NoteCommandRow

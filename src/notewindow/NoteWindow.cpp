@@ -89,17 +89,17 @@ void NoteWindow::buildMenus()
     }
     for (const NoteCommandRow &row : noteCommands()) {
         QMenu *menu = m_menus[static_cast<size_t>(row.menu)];
-        if (row.has(kSeparatorBefore))
+        if (row.has(SeparatorBefore))
             menu->addSeparator();
         QAction *action = nullptr;
-        if (row.has(kSubmenu)) {
+        if (row.has(Submenu)) {
             m_dictionaryMenu = menu->addMenu(QString::fromUtf8(row.english));
             m_dictionaryMenu->setObjectName(QStringLiteral("mnuDictionary"));
             action = m_dictionaryMenu->menuAction();
         } else {
             action = menu->addAction(QString::fromUtf8(row.english));
             action->setShortcuts(row.shortcuts);
-            action->setCheckable(row.has(kCheckable));
+            action->setCheckable(row.has(Checkable));
             connect(action, &QAction::triggered, this, row.run);
         }
         // The catalogue finds the item by its stored name and number.
@@ -314,7 +314,7 @@ void NoteWindow::setReadOnly(bool readOnly)
         ctl->setLocked(readOnly);
     // What would change the note is off; reading, copying and printing stay.
     for (const NoteCommandRow &row : noteCommands())
-        if (row.has(kChangesNote))
+        if (row.has(ChangesNote))
             action(row.command)->setEnabled(!readOnly);
     showCaption();
 }

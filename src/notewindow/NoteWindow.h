@@ -122,7 +122,6 @@ public:
     // Long lines of the body wrap at the window's edge, or scroll sideways.
     void toggleWrapLines();
     void setWrapLines(bool wrap);
-    bool wrapLines() const { return m_wrapLines; }
     // Spelling: the dictionaries installed (none: the menu says so), the one
     // this window checks with, on or off, and the user's own word list.
     void setSpelling(bool on, const QString &dictionary, const QStringList &installed, const QStringList &folders,
@@ -166,7 +165,6 @@ private:
     PrinterSettings m_ownPrinterSettings;
     PrinterSettings *m_printerSettings = &m_ownPrinterSettings;
     void buildMenus();
-    void buildSpellingItems();
     void buildToolbar();
     void buildTextControls();
     void prepareEditMenu();

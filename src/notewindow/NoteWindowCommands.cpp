@@ -775,7 +775,7 @@ void NoteWindow::prepareMenu(NoteMenu menu)
     case NoteMenu::Format: {
         const NoteTextEdit *body = m_fieldEdits[1];
         for (const NoteCommandRow &row : noteCommands())
-            if (row.menu == NoteMenu::Format && row.has(kChangesNote))
+            if (row.menu == NoteMenu::Format && row.has(ChangesNote))
                 action(row.command)->setEnabled(!m_readOnly);
         action(NoteCommand::Bold)->setChecked(body->fontBold());
         action(NoteCommand::Italic)->setChecked(body->fontItalic());

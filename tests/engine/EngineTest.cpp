@@ -35,16 +35,16 @@ protected:
     // A table of people: auto number, unique name, a 16-bit age, a memo.
     std::unique_ptr<Database> createPeople(DbError *error = nullptr)
     {
-        auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder), error);
+        auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::kGeneralSortOrder), error);
         if (!db)
             return nullptr;
         TableDef t;
         t.name = QStringLiteral("People");
         Field id = TableDef::createField(QStringLiteral("Id"), Db::Long, 4);
-        id.attributes = Db::AutoIncrField;
+        id.attributes = Db::kAutoIncrField;
         t.appendField(id);
         Field name = TableDef::createField(QStringLiteral("Name"), Db::Text, 10);
-        name.attributes = Db::UpdatableField;
+        name.attributes = Db::kUpdatableField;
         t.appendField(name);
         Field nick = TableDef::createField(QStringLiteral("Nick"), Db::Text, 10);
         nick.allowZeroLength = true;
@@ -82,7 +82,7 @@ TEST_F(EngineTest, CreateRefusesExistingFilesAndMissingFolders)
     DbError e;
     EXPECT_EQ(m_ws->createDatabase(m_dir.filePath(QStringLiteral("no/such/t.MDB")), QString(), &e), nullptr);
     EXPECT_EQ(e.outcome, DbOutcome::FolderMissing);
-    auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder), &e);
+    auto db = m_ws->createDatabase(m_path, QString::fromLatin1(Db::kGeneralSortOrder), &e);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->version(), QStringLiteral("3.0"));
     EXPECT_EQ(db->sortOrder(), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
@@ -544,7 +544,7 @@ TEST_F(EngineTest, DatabaseOutlivingItsSessionOrEngineClosesSafely)
     std::unique_ptr<Database> survivor;
     {
         Engine shortLived;
-        survivor = shortLived.session().createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder));
+        survivor = shortLived.session().createDatabase(m_path, QString::fromLatin1(Db::kGeneralSortOrder));
         ASSERT_NE(survivor, nullptr);
     }
     EXPECT_FALSE(survivor->isOpen());

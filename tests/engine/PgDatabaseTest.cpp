@@ -38,7 +38,7 @@ protected:
         TableDef t;
         t.name = QStringLiteral("People");
         Field id = TableDef::createField(QStringLiteral("Id"), Db::Long, 4);
-        id.attributes = Db::FixedField | Db::AutoIncrField;
+        id.attributes = Db::kFixedField | Db::kAutoIncrField;
         t.appendField(id);
         Field name = TableDef::createField(QStringLiteral("Name"), Db::Text, 10);
         t.appendField(name);
@@ -282,7 +282,7 @@ TEST_F(PgDatabaseTest, PropertiesAreKeptBesideTheTables)
     const QList<TableDef> tables = db->tableDefs();
     ASSERT_EQ(tables.size(), 2);
     EXPECT_EQ(tables[0].attributes, 0);
-    EXPECT_EQ(tables[1].attributes, Db::SystemObject);
+    EXPECT_EQ(tables[1].attributes, Db::kSystemObject);
 }
 
 }

@@ -95,7 +95,7 @@ TEST_F(Notes, FileHeldByAnotherProcessIsReportedAsInUse)
 TEST_F(Notes, DatabaseOfAnotherProgramIsReportedAsUnreadable)
 {
     {
-        auto db = m_engine.session().createDatabase(m_path, QString::fromLatin1(Db::GeneralSortOrder));
+        auto db = m_engine.session().createDatabase(m_path, QString::fromLatin1(Db::kGeneralSortOrder));
         TableDef t;
         t.name = QStringLiteral("Customers");
         t.appendField(TableDef::createField(QStringLiteral("Name"), Db::Text, 50));
@@ -305,7 +305,7 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
         damageNotesIndex(other);
     };
     auto noNoteFields = [&] {
-        auto db = m_engine.session().createDatabase(other, QString::fromLatin1(Db::GeneralSortOrder));
+        auto db = m_engine.session().createDatabase(other, QString::fromLatin1(Db::kGeneralSortOrder));
         TableDef t;
         t.name = QStringLiteral("Notes1");
         t.appendField(TableDef::createField(QStringLiteral("Number"), Db::Long, 4));
