@@ -116,8 +116,7 @@ void bmReadFoldersEngine(benchmark::State &state)
         TestNotesHost host;
         Engine engine;
     NotesDatabase notes(host, engine);
-        notes.databaseFile = path;
-        notes.connectString = host.passwordQuery(0);
+        notes.useOpened({path, host.passwordQuery(0)});
         benchmark::DoNotOptimize(notes.readFolders().size());
     }
 }
@@ -145,8 +144,7 @@ void bmReadNoteEngine(benchmark::State &state)
     TestNotesHost host;
     Engine engine;
     NotesDatabase notes(host, engine);
-    notes.databaseFile = notesFile();
-    notes.connectString = host.passwordQuery(0);
+    notes.useOpened({notesFile(), host.passwordQuery(0)});
     for (auto _ : state) {
         benchmark::DoNotOptimize(notes.readNote(42).note.title);
     }
@@ -176,10 +174,8 @@ void bmWriteNoteEngine(benchmark::State &state)
 {
     TestNotesHost host;
     Engine engine;
-    NotesDatabase notes(host, engine);
-    notes.databaseFile = notesFile();
-    notes.connectString = host.passwordQuery(0);
-    notes.userName = QStringLiteral("bench");
+    NotesDatabase notes(host, engine, notesFor(QStringLiteral("bench")));
+    notes.useOpened({notesFile(), host.passwordQuery(0)});
     Note base = notes.readNote(43).note;
     // Every write changes the note, so SQLite really writes a page each time.
     int generation = 0;

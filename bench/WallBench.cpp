@@ -46,8 +46,7 @@ StartupEnvironment environment()
 // A main window on a notes file, with the password that opens it.
 void openOn(MainWindow &window, const QString &file)
 {
-    window.notes().databaseFile = file;
-    window.notes().connectString = QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';');
+    window.notes().useOpened({file, QStringLiteral(";PWD=") + builtInDatabasePassword() + QLatin1Char(';')});
 }
 
 QString notesFile()
@@ -72,7 +71,7 @@ void wallReadAndPaint88(benchmark::State &state)
     for (auto _ : state) {
         MainWindow window(*engine, environment());
         window.resize(1280, 1000);
-        window.notes().databaseFile = file;
+        window.notes().useOpened({file, QString()});
         window.wall()->showFolders(window.notes().readFolders());
         // The first paint of the whole wall.
         benchmark::DoNotOptimize(window.wall()->widget()->grab());
@@ -83,7 +82,7 @@ void wallReadAndPaint88(benchmark::State &state)
 void wallRelayout88(benchmark::State &state)
 {
     MainWindow window(*engine, environment());
-    window.notes().databaseFile = notesFile();
+    window.notes().useOpened({notesFile(), QString()});
     window.wall()->showFolders(window.notes().readFolders());
     window.show();
     bool wide = false;
@@ -187,7 +186,7 @@ void backupOf88BigNotes(benchmark::State &state)
     openOn(window, bigNotesFile());
     QTemporaryDir folder;
     Backups backups(window.notes());
-    backups.setNotesFile(window.notes().databaseFile, folder.path());
+    backups.setNotesFile(window.notes().fileName(), folder.path());
     backups.keep = 1000;
     double longest = 0;
     for (auto _ : state) {
@@ -269,7 +268,6 @@ void writeA10MbNote(benchmark::State &state)
 {
     MainWindow window(*engine, environment());
     openOn(window, notesFile());
-    window.notes().userName = QStringLiteral("bench");
     NoteWindow note;
     Note big = bigNote();
     big.number = 50;
@@ -290,7 +288,6 @@ void writeA10MbNoteTypedIn(benchmark::State &state)
 {
     MainWindow window(*engine, environment());
     openOn(window, notesFile());
-    window.notes().userName = QStringLiteral("bench");
     Note big = bigNote();
     big.number = 51;
     Note base = window.notes().readNote(51).note;

@@ -2,7 +2,6 @@
 #include "app/BackupCommands.h"
 
 #include "notesdb/NotesDatabase.h"
-#include "notesdb/NotesFileUsers.h"
 #include "notesdb/NotesHost.h"
 #include "util/Clock.h"
 #include "util/Settings.h"
@@ -21,8 +20,8 @@
 
 #include <cerrno>
 
-BackupCommands::BackupCommands(NotesDatabase &notes, NotesFileUsers &users, Clock &clock, NotesHost &host, QWidget *window)
-    : m_notes(notes), m_users(users), m_clock(clock), m_host(host), m_window(window), m_backups(notes)
+BackupCommands::BackupCommands(NotesDatabase &notes, Clock &clock, NotesHost &host, QWidget *window)
+    : m_notes(notes), m_clock(clock), m_host(host), m_window(window), m_backups(notes)
 {
 }
 
@@ -68,7 +67,7 @@ bool BackupCommands::backUp(QString *made, QString *reason, const QString &spare
     DbError error;
     // The wall keeps painting while the copy runs; clicks wait for its end. Quitting
     // (a termination, the window closed) ends the copy, and the note is written after it.
-    const bool busy = std::exchange(m_notes.busy, true);
+    const NotesDatabase::BusyHold busy = m_notes.holdBusy();
     m_running = true;
     const bool ok = m_backups.backUpNow(
         [this] {
@@ -77,7 +76,6 @@ bool BackupCommands::backUp(QString *made, QString *reason, const QString &spare
         },
         &error, made, spared);
     m_running = false;
-    m_notes.busy = busy;
     if (!ok && reason)
         *reason = failure(error);
     if (m_closeAfter) {
@@ -89,7 +87,7 @@ bool BackupCommands::backUp(QString *made, QString *reason, const QString &spare
 
 void BackupCommands::daily()
 {
-    if (m_notes.readOnly || m_backups.folder().isEmpty() || !m_backups.due(m_clock.now()))
+    if (m_notes.isReadOnly() || m_backups.folder().isEmpty() || !m_backups.due(m_clock.now()))
         return;
     QString made, reason;
     if (backUp(&made, &reason))
@@ -180,18 +178,20 @@ QString BackupCommands::backupFailure(const QString &backup, int systemError) co
 bool BackupCommands::mayRestore(const QString &backup)
 {
     // Only a backup of this very file, and only while nobody else has the file open.
-    if (!QFileInfo::exists(backup)) {
+    const NotesDatabase::RestoreAnswer answer = m_notes.mayRestoreFrom(backup);
+    switch (answer.refusal) {
+    case NotesDatabase::RestoreAnswer::Refusal::None:
+        return true;
+    case NotesDatabase::RestoreAnswer::Refusal::BackupGone:
         m_host.showMessage(backupFailure(backup, ENOENT), true, MessageId::NotRestored);
         return false;
-    }
-    if (!m_notes.isCopyOfThisFile(m_notes.inspectCopy(backup))) {
+    case NotesDatabase::RestoreAnswer::Refusal::NotACopyOfThisFile:
         m_host.showMessage(backupFailure(backup, 0), true, MessageId::NotRestored);
         return false;
+    case NotesDatabase::RestoreAnswer::Refusal::InUse:
+        return refused(answer.holders);
     }
-    const QStringList others = m_notes.isServer() ? m_notes.othersOnServer() : m_users.others(m_clock.now());
-    if (!others.isEmpty())
-        return refused(others);
-    return true;
+    return false;
 }
 
 bool BackupCommands::restore(const QString &backup)

@@ -10,7 +10,6 @@
 
 class Clock;
 class NotesDatabase;
-class NotesFileUsers;
 class NotesHost;
 class QWidget;
 struct DbError;
@@ -22,7 +21,7 @@ class BackupCommands : public QObject
 {
     Q_OBJECT
 public:
-    BackupCommands(NotesDatabase &notes, NotesFileUsers &users, Clock &clock, NotesHost &host, QWidget *window);
+    BackupCommands(NotesDatabase &notes, Clock &clock, NotesHost &host, QWidget *window);
 
     Backups &backups() { return m_backups; }
     // "Backups" of the options file: how many are kept.
@@ -60,7 +59,6 @@ private:
     QString reason(int error) const;
 
     NotesDatabase &m_notes;
-    NotesFileUsers &m_users;
     Clock &m_clock;
     NotesHost &m_host;
     QWidget *m_window;

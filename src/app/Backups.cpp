@@ -183,9 +183,9 @@ bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QS
         QDir().mkpath(QFileInfo(m_folder).absolutePath());
         // Those who may write the notes file may also find its backups.
         if (FileSystem::makeDirectory(m_folder, 0700) == 0)
-            static_cast<void>(FileSystem::shareLike(m_folder, m_notes.databaseFile));
+            static_cast<void>(FileSystem::shareLike(m_folder, m_notes.fileName()));
     }
-    QDateTime when = m_notes.clock->now();
+    QDateTime when = m_notes.clock().now();
     QString target;
     // Two backups within one second get the next second's name.
     do {
@@ -204,7 +204,7 @@ bool Backups::backUpNow(const std::function<bool()> &between, DbError *error, QS
     }
     bool ok = m_notes.backupTo(part, between, error);
     if (ok) {
-        static_cast<void>(FileSystem::shareLike(part, m_notes.databaseFile));
+        static_cast<void>(FileSystem::shareLike(part, m_notes.fileName()));
         if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
             DbError e = DbError::make(DbOutcome::ReadWriteFailed);
             e.systemError = errno;
@@ -229,7 +229,7 @@ void Backups::rotate(const QStringList &spared)
         return;
     // Only sound backups of this file count; older ones beyond the number kept go,
     // but never a spared one: the backup just made, the one a restore brings back.
-    const QDateTime now = m_notes.clock->now();
+    const QDateTime now = m_notes.clock().now();
     int sound = 0;
     for (const QString &path : files()) {
         const bool isSpared = spared.contains(path);

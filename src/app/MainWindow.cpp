@@ -43,11 +43,31 @@ QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
+
+// The options file beside the program, named after it.
+QString optionsFileOf(const QString &programFile)
+{
+    const QFileInfo program(programFile);
+    return withSlash(program.absolutePath()) + program.completeBaseName() + QStringLiteral(".INI");
+}
+
+NotesSettings notesSettings(const StartupEnvironment &environment, Clock &clock, NotesFileUsers &users)
+{
+    NotesSettings settings;
+    settings.userName = environment.userName;
+    // Administrators may set their own password; without it the built-in one keeps older files opening.
+    settings.configuredPassword = ProfileFile::Snapshot(optionsFileOf(environment.programFile))
+                                      .readString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"), QString());
+    settings.clock = &clock;
+    settings.users = &users;
+    return settings;
+}
 }
 
 MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *parent)
     : QMainWindow(parent), m_environment(std::move(environment)), m_services(Messages(m_environment.messages)),
-      m_notes(m_notesHost, engine)
+      m_notes(m_notesHost, engine,
+              notesSettings(m_environment, m_services.clock(), m_users))
 {
     // The window's name in the language file, which users' files keep.
     setObjectName(QStringLiteral("frmMain"));
@@ -55,13 +75,11 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     // The wall's first folder is in every first frame.
     m_afterFirstFrame = new AfterFirstFrame(this, m_wall->folder(0));
     resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
-    m_notes.userName = loginName();
-    m_notes.clock = &m_services.clock();
     m_services.setLanguage([this](MessageId id) { return catalogueText(m_catalogue.get(), id); },
                            [this] { return locale(); });
     m_notesHost.setPasswordPrompt([this](int attempts) { return passwordQuery(attempts); });
     m_notesHost.setProgress([this] { stillWorking(); });
-    m_backupCommands = std::make_unique<BackupCommands>(m_notes, m_users, m_services.clock(), m_notesHost, this);
+    m_backupCommands = std::make_unique<BackupCommands>(m_notes, m_services.clock(), m_notesHost, this);
     connect(m_backupCommands.get(), &BackupCommands::closeWanted, this, &QWidget::close);
     connect(m_backupCommands.get(), &BackupCommands::restored, this, [this] {
         // This program's own restore is no news to it.
@@ -288,13 +306,11 @@ void MainWindow::initApplication()
     m_programFolder = withSlash(program.absolutePath());
     m_baseName = program.completeBaseName();
     m_services.help().setFile(m_programFolder + m_baseName + QStringLiteral(".html"));
-    const QString optionsFile = m_programFolder + m_baseName + QStringLiteral(".INI");
+    const QString optionsFile = optionsFileOf(m_environment.programFile);
 
     // Read once for the whole start: the options and every text of the language catalogue.
     const ProfileFile::Snapshot optionsRead(optionsFile);
     const QString options = QStringLiteral("Options");
-    // Administrators may set their own password; without it the built-in one keeps older files opening.
-    m_notes.configuredPassword = optionsRead.readString(options, QStringLiteral("DatabasePassword"), QString());
     const bool useStore = optionIsOn(optionsRead.readString(options, QStringLiteral("UseRegistry"), QString()));
     const bool networkMode = optionIsOn(optionsRead.readString(options, QStringLiteral("NetworkMode"), QString()));
 
@@ -347,10 +363,9 @@ void MainWindow::initApplication()
         m_databasePath = notesFile;
 
     applyStoredPlacement();
-    m_backupCommands->loadSettings(optionsRead, m_notes.databaseFile.isEmpty() ? m_databasePath : m_notes.databaseFile,
+    m_backupCommands->loadSettings(optionsRead, m_notes.fileName().isEmpty() ? m_databasePath : m_notes.fileName(),
                                    m_dataFolder);
 
-    m_notes.notesTable = QStringLiteral("Notes") + QString::number(1);
     bool opened = m_notes.openDatabaseFile(m_databasePath);
     // The server has said what is wrong; the notes on this computer are one answer away.
     if (!opened && NotesDatabase::namesServer(m_databasePath)

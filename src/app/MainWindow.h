@@ -75,7 +75,7 @@ public:
     QString databasePath() const { return m_databasePath; }
 
     // True while a note is written or the database is created.
-    bool busy() const { return m_notes.busy; }
+    bool busy() const { return m_notes.isBusy(); }
     NotesDatabase &notes() { return m_notes; }
 
     // Moves notes between the notes file and the note window; null before start-up.
@@ -202,10 +202,6 @@ private:
     // Names copies set aside, and folders not used for copies, in a message each.
     void tellSetAside(const QList<RecoveryStore::Aside> &aside);
     void tellOddFolders();
-    // Folders beside the notes file, shared by its users, that were passed over.
-    void tellOddFoldersBeside();
-    QString oddFolderWhy(FolderState state) const;
-    QString asideLine(const RecoveryStore::Aside &aside) const;
 
     StartupEnvironment m_environment;
     QString m_programFolder;

@@ -1,6 +1,5 @@
 // The wall's context menu and what it offers: find, export of all notes,
 // the language; backups and restore through BackupCommands.
-#include "app/Backups.h"
 #include "app/MainWindow.h"
 #include "app/NotesTransfer.h"
 #include "app/BackupCommands.h"
@@ -8,16 +7,13 @@
 #include "app/FolderWall.h"
 #include "app/NoteSession.h"
 #include "app/NoteExport.h"
-#include "controls/DrawnPanel.h"
 #include "dialogs/SystemInformationDialog.h"
 #include "i18n/LanguageCatalogue.h"
 #include "notewindow/NoteWindow.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Speller.h"
 #include "util/HelpViewer.h"
-#include "util/Settings.h"
 #include "util/SystemText.h"
-#include "util/WindowHelpers.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -77,11 +73,11 @@ QMenu *MainWindow::buildWallMenu()
     add(MessageId::FindCommand, QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::findAsked);
     menu->addSeparator();
     add(MessageId::ExportAllCommand, {}, &MainWindow::exportAllNotesAsked);
-    add(MessageId::BackUpNowCommand, {}, &MainWindow::backUpNowAsked)->setEnabled(!m_notes.readOnly);
-    add(MessageId::RestoreCommand, {}, &MainWindow::restoreAsked)->setEnabled(!m_notes.readOnly);
+    add(MessageId::BackUpNowCommand, {}, &MainWindow::backUpNowAsked)->setEnabled(!m_notes.isReadOnly());
+    add(MessageId::RestoreCommand, {}, &MainWindow::restoreAsked)->setEnabled(!m_notes.isReadOnly());
     // A whole notes file onto the server and back: a server's commands.
     if (m_notes.isServer()) {
-        add(MessageId::ImportCommand, {}, &MainWindow::importAsked)->setEnabled(!m_notes.readOnly);
+        add(MessageId::ImportCommand, {}, &MainWindow::importAsked)->setEnabled(!m_notes.isReadOnly());
         add(MessageId::ExportCommand, {}, &MainWindow::exportAsked);
     }
     menu->addSeparator();
@@ -258,7 +254,7 @@ int MainWindow::exportAllNotes(const QString &folder)
     DbError error;
     const QList<Note> all = m_notes.readAllNotes(&error);
     if (all.isEmpty()) {
-        showMessage(m_notes.databaseFile + QStringLiteral("\r\n")
+        showMessage(m_notes.fileName() + QStringLiteral("\r\n")
                         + m_services.text(MessageId::CouldNotBeRead) + QLatin1Char(' ') + error.description,
                     true, MessageId::CouldNotBeRead);
         return -1;

@@ -5,6 +5,7 @@
 #include "app/BackupCommands.h"
 #include "app/FindBar.h"
 #include "app/FolderWall.h"
+#include "app/FolderNotices.h"
 #include "app/NoteSession.h"
 
 #include "app/Backups.h"
@@ -13,9 +14,6 @@
 #include "notewindow/NoteWindow.h"
 #include "util/FileChecks.h"
 #include "util/ReaderNotice.h"
-#include "util/SystemText.h"
-#include "util/UserFolders.h"
-#include "util/WindowHelpers.h"
 
 #include <QDir>
 #include <QEvent>
@@ -157,15 +155,14 @@ void MainWindow::showNoteWindow()
 
 void MainWindow::startFollowing()
 {
-    m_backupCommands->backups().setNotesFile(m_notes.databaseFile, m_dataFolder);
+    m_backupCommands->backups().setNotesFile(m_notes.fileName(), m_dataFolder);
     m_versions.setDataFolder(m_dataFolder);
     // A server knows who is connected; the marks beside a file are a file's.
     if (m_notes.isServer()) {
         // Listening from the moment the folders were read: a change in between would go unheard.
         listenForServerChanges();
     } else {
-        m_users.start(m_notes.databaseFile, m_notes.userName);
-        m_notes.users = &m_users;
+        m_users.start(m_notes.fileName(), m_notes.userName());
     }
     m_followedStamp = m_notes.fileStamp();
     // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
@@ -186,16 +183,16 @@ void MainWindow::startFollowing()
         // What killed backups and restores left behind goes before anything is written.
         m_backupCommands->backups().clearLeftovers();
         m_notes.clearRestoreLeftovers();
-        if (!m_notes.readOnly) {
+        if (!m_notes.isReadOnly()) {
             refreshMark();
             m_usersTimer.setInterval(NotesFileUsers::kRefreshMs);
             connect(&m_usersTimer, &QTimer::timeout, this, &MainWindow::refreshMark, Qt::UniqueConnection);
             m_usersTimer.start();
         }
-        tellOddFoldersBeside();
+        FolderNotices(m_services).tellOddFoldersBeside(m_notes.fileName());
         offerRecovery();
         // Another user's restore since this user last used the file is told at this start.
-        if (restore.isSet() && restore.by != m_notes.userName && restoreTold() != restore.when)
+        if (restore.isSet() && restore.by != m_notes.userName() && restoreTold() != restore.when)
             tellRestore(restore, false);
     });
     m_followTimer.setInterval(kFollowMs);
@@ -267,25 +264,24 @@ void MainWindow::stopFollowing()
     m_followTimer.stop();
     m_usersTimer.stop();
     m_users.withdraw();
-    m_notes.users = nullptr;
 }
 
 void MainWindow::anotherStartNamed(const QString &path)
 {
     const QString named = QFileInfo(path).canonicalFilePath();
-    if (m_shutDown || m_starting || path.isEmpty() || named == m_notes.databaseFile)
+    if (m_shutDown || m_starting || path.isEmpty() || named == m_notes.fileName())
         return;
     // Never silently showing another file than the one asked for: say why, or offer to switch.
     if (named.isEmpty() || !fileExists(named)) {
         showMessage(path + QStringLiteral("\r\n")
                         + m_services.text(MessageId::StartedAgainCannotOpen)
-                              .arg(m_notes.databaseFile),
+                              .arg(m_notes.fileName()),
                     true, MessageId::StartedAgainCannotOpen);
         return;
     }
     const int answer = m_services.messages().ask(
         m_services.text(MessageId::StartedAgainSwitch)
-            .arg(named, m_notes.databaseFile),
+            .arg(named, m_notes.fileName()),
         {m_services.text(MessageId::Switch), m_services.text(MessageId::Stay)}, 0);
     if (answer != 0)
         return;
@@ -293,15 +289,9 @@ void MainWindow::anotherStartNamed(const QString &path)
         return;  // the note could not be written: it stays, and so does the file
     if (busy())
         return;
-    const QString previous = m_notes.databaseFile;
-    const QString previousConnect = m_notes.connectString;
     stopFollowing();
-    m_notes.closeSession();
-    m_notes.connectString.clear();
-    if (!m_notes.openDatabaseFile(named)) {
-        // It said why; the file shown before comes back.
-        m_notes.connectString = previousConnect;
-        static_cast<void>(m_notes.openDatabaseFile(previous));
+    if (!m_notes.switchTo(named)) {
+        // It said why; the file shown before came back.
         startFollowing();
         return;
     }
@@ -313,7 +303,7 @@ void MainWindow::anotherStartNamed(const QString &path)
 
 void MainWindow::followNotesFile()
 {
-    if (m_shutDown || m_starting || m_backupCommands->running() || m_notes.busy || m_notes.databaseFile.isEmpty())
+    if (m_shutDown || m_starting || m_backupCommands->running() || m_notes.isBusy() || m_notes.fileName().isEmpty())
         return;
     followReaders();
     // A server says when its notes change: the clock only sees that its listener is still there.
@@ -394,7 +384,7 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
     QList<Note> restored = restore.from.isEmpty() ? QList<Note>() : m_notes.readAllFromCopy(restore.from);
     if (restored.isEmpty())
         restored = m_notes.readAllNotes();
-    const QList<Note> undone = NoteVersions::undoneFor(m_notes.userName, kept, restored);
+    const QList<Note> undone = NoteVersions::undoneFor(m_notes.userName(), kept, restored);
     if (undone.isEmpty()) {
         showMessage(text + QStringLiteral("\r\n\r\n")
                         + m_services.text(MessageId::NothingTakenBack),
@@ -432,111 +422,23 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
 
 // ------------------------------------------------------------ recovery after a crash
 
-QString MainWindow::asideLine(const RecoveryStore::Aside &aside) const
-{
-    QString why;
-    switch (aside.fault) {
-    case RecoveryStore::Fault::Damaged:
-        why = m_services.text(MessageId::DamagedOrCutShort);
-        break;
-    case RecoveryStore::Fault::NotAFile:
-        why = m_services.text(MessageId::NotAFile);
-        break;
-    case RecoveryStore::Fault::TooLarge:
-        why = m_services.text(MessageId::LargerThanANote)
-                  .arg(locale().formattedDataSize(aside.size, 1, QLocale::DataSizeTraditionalFormat));
-        break;
-    case RecoveryStore::Fault::Unreadable:
-        why = systemErrorText(aside.error, [this](MessageId id) { return m_services.text(id); });
-        break;
-    case RecoveryStore::Fault::NoSuchNote:
-        why = m_services.text(MessageId::NoSuchNote);
-        break;
-    case RecoveryStore::Fault::NotOpened:
-        why = m_services.text(MessageId::NoteCouldNotBeOpened);
-        break;
-    }
-    const QString where = aside.movedTo.isEmpty()
-                              ? m_services.text(MessageId::CouldNotBeMoved)
-                              : m_services.text(MessageId::NowAt)
-                                    .arg(QFileInfo(aside.path).dir().relativeFilePath(aside.movedTo));
-    return aside.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
-}
-
 void MainWindow::tellSetAside(const QList<RecoveryStore::Aside> &aside)
 {
-    if (aside.isEmpty() || m_services.ending())
-        return;
-    QStringList lines;
-    for (const RecoveryStore::Aside &a : aside)
-        lines << asideLine(a);
-    m_services.messages().show(m_services.text(MessageId::RecoveryCopiesSetAside),
-                    true, lines);
-}
-
-QString MainWindow::oddFolderWhy(FolderState state) const
-{
-    return state == FolderState::Link         ? m_services.text(MessageId::ItIsALink)
-           : state == FolderState::OtherOwner ? m_services.text(MessageId::BelongsToAnotherUser)
-           : state == FolderState::OpenToOthers
-               ? m_services.text(MessageId::OthersMayAddFiles)
-               : m_services.text(MessageId::NotAFolder);
-}
-
-void MainWindow::tellOddFoldersBeside()
-{
-    if (m_services.ending())
-        return;
-    // Shared by the file's users, these are passed over when anyone may write in them
-    // (or they are links): said once at the start, with what the user goes without.
-    const struct
-    {
-        QString path;
-        QString without;
-    } beside[] = {
-        {NotesFileUsers::folderFor(m_notes.databaseFile),
-         m_services.text(MessageId::OthersNotTold)},
-        {Backups::folderBeside(m_notes.databaseFile),
-         m_services.text(MessageId::BackupsToDataFolder)},
-    };
-    QStringList lines;
-    for (const auto &folder : beside) {
-        const FolderState state = sharedFolderState(folder.path);
-        if (state != FolderState::Usable && state != FolderState::Missing)
-            lines << folder.path + QStringLiteral(" (") + oddFolderWhy(state) + QStringLiteral("; ") + folder.without
-                         + QLatin1Char(')');
-    }
-    if (lines.isEmpty())
-        return;
-    m_services.messages().show(m_services.text(MessageId::FoldersBesideNotUsed),
-                    true, lines);
+    FolderNotices(m_services).tellSetAside(aside);
 }
 
 void MainWindow::tellOddFolders()
 {
-    if (!m_recovery || m_services.ending())
-        return;
-    const QList<RecoveryStore::OddFolder> odd = m_recovery->takeOddFolders();
-    if (odd.isEmpty())
-        return;
-    QStringList lines;
-    for (const RecoveryStore::OddFolder &f : odd) {
-        const QString why = oddFolderWhy(f.state);
-        const QString where = f.movedTo.isEmpty()
-                                  ? m_services.text(MessageId::CouldNotBeMoved)
-                                  : m_services.text(MessageId::NowAt).arg(f.movedTo);
-        lines << f.path + QStringLiteral(" (") + why + QStringLiteral("; ") + where + QLatin1Char(')');
-    }
-    m_services.messages().show(m_services.text(MessageId::RecoveryFoldersNotUsed),
-                    true, lines);
+    if (m_recovery)
+        FolderNotices(m_services).tellOddFolders(*m_recovery);
 }
 
 void MainWindow::offerRecovery()
 {
-    if (!m_recovery || !m_session || m_notes.readOnly || m_shutDown)
+    if (!m_recovery || !m_session || m_notes.isReadOnly() || m_shutDown)
         return;
     QList<RecoveryStore::Aside> aside;
-    const QList<RecoveryCopy> copies = m_recovery->copiesFor(m_notes.databaseFile, &aside);
+    const QList<RecoveryCopy> copies = m_recovery->copiesFor(m_notes.fileName(), &aside);
     QList<RecoveryCopy> offered;
     for (const RecoveryCopy &copy : copies) {
         // A note the file does not have cannot take the text: set aside once, never offered again.
@@ -610,7 +512,7 @@ void MainWindow::followReaders()
     // This program's mark says which note it shows; another user who opens the
     // same note shows up in the line under it, as this user does in theirs.
     const int open = m_session && m_noteWindow && m_noteWindow->isVisible() ? m_session->number() : 0;
-    if (!m_notes.readOnly)
+    if (!m_notes.isReadOnly())
         m_users.setOpenNote(open, m_services.clock().now());
     if (open <= 0 || !m_noteWindow)
         return;

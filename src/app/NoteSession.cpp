@@ -35,7 +35,7 @@ NoteSession::NoteSession(NotesDatabase &notes, ProgramServices &services, Window
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
         // Not while a backup holds the file: the mark waits for the next round.
-        if (m_number > 0 && m_window && !m_notes.busy)
+        if (m_number > 0 && m_window && !m_notes.isBusy())
             static_cast<void>(m_notes.markInUse(m_number, true));
     });
 }
@@ -104,7 +104,7 @@ void NoteSession::setRecovery(RecoveryStore *store)
 
 void NoteSession::noteChanged()
 {
-    if (!m_recovery || m_notes.readOnly || m_number <= 0)
+    if (!m_recovery || m_notes.isReadOnly() || m_number <= 0)
         return;
     // A ceiling, not a pause: later keys do not push the copy back.
     if (!m_copyClock.isActive())
@@ -114,7 +114,7 @@ void NoteSession::noteChanged()
 void NoteSession::copyForRecovery()
 {
     m_copyClock.stop();
-    if (!m_recovery || !m_window || m_number <= 0 || !m_window->dataHasChanged() || m_notes.readOnly)
+    if (!m_recovery || !m_window || m_number <= 0 || !m_window->dataHasChanged() || m_notes.isReadOnly())
         return;
     if (m_identity.isEmpty())
         m_identity = m_notes.fileIdentity();
@@ -122,15 +122,15 @@ void NoteSession::copyForRecovery()
     // hashes the stored texts once for every copy of this open.
     if (!m_baseHashes || !m_baseHashes->isFor(m_base))
         m_baseHashes = std::make_shared<BaseHashes>(m_base);
-    RecoveryCopy copy = RecoveryCopy::of(m_notes.databaseFile, m_identity, m_window->noteAsHeld(), m_baseHashes, m_base,
-                                         m_notes.clock->now());
+    RecoveryCopy copy = RecoveryCopy::of(m_notes.fileName(), m_identity, m_window->noteAsHeld(), m_baseHashes, m_base,
+                                         m_notes.clock().now());
     copy.bodyAsHeld = true;  // made plain on the thread: the window's part is a bare copy
     m_recovery->submit(copy, m_base);
 }
 
 void NoteSession::copyWritten(const QString &notesFile, int number, int error)
 {
-    if (!m_window || notesFile != m_notes.databaseFile || number != m_number)
+    if (!m_window || notesFile != m_notes.fileName() || number != m_number)
         return;
     if (error != 0) {
         const auto tr = [this](MessageId id) { return text(id); };
@@ -149,7 +149,7 @@ void NoteSession::discardCopy()
 {
     m_copyClock.stop();
     if (m_recovery && m_number > 0)
-        m_recovery->discard(m_notes.databaseFile, m_number);
+        m_recovery->discard(m_notes.fileName(), m_number);
     if (!m_copyNotice.isEmpty() && m_window) {
         m_copyNotice.clear();
         m_window->showNotice(QString());
@@ -238,7 +238,7 @@ NoteSession::Store NoteSession::storeShown()
             break;
         case KeepBoth: {
             const QString header = text(MessageId::AddedBy)
-                                       .arg(m_notes.userName, stamp(m_notes.clock->now(), m_services.locale()));
+                                       .arg(m_notes.userName(), stamp(m_notes.clock().now(), m_services.locale()));
             mine = NoteMerge::keepBoth(mine, base, w.note, header, labels());
             break;
         }
@@ -249,7 +249,7 @@ NoteSession::Store NoteSession::storeShown()
 
 bool NoteSession::storeChanges()
 {
-    if (!m_window->dataHasChanged() || m_notes.readOnly)
+    if (!m_window->dataHasChanged() || m_notes.isReadOnly())
         return true;
     switch (storeShown()) {
     case Store::Stored:
@@ -335,11 +335,11 @@ bool NoteSession::open(int number)
     m_number = number;
     m_base = read.note;
     m_window->setNote(read.note);
-    m_window->setReadOnly(m_notes.readOnly);
+    m_window->setReadOnly(m_notes.isReadOnly());
     // A copy still waiting holds text the notes file does not: it comes up as
     // unsaved changes against what it was edited from, so nothing is lost
     // whatever the user does next (and the copy stays until the text is stored).
-    if (const std::optional<RecoveryCopy> copy = takeWaiting(number); copy && !m_notes.readOnly) {
+    if (const std::optional<RecoveryCopy> copy = takeWaiting(number); copy && !m_notes.isReadOnly()) {
         m_base = copy->baseAgainst(read.note);
         m_window->setNote(copy->recovered());
         m_window->setDataHasChanged(true);
@@ -348,7 +348,7 @@ bool NoteSession::open(int number)
     if (other.isSet())
         m_window->showNotice(text(MessageId::NoteOpenElsewhere)
                                  .arg(other.by, stamp(other.since, m_services.locale())));
-    if (!m_notes.readOnly)
+    if (!m_notes.isReadOnly())
         m_refresh.start();
     return true;
 }
@@ -406,14 +406,14 @@ QString NoteSession::rescue(const Note &note, int *error)
     if (m_identity.isEmpty())
         m_identity = m_notes.fileIdentity();
     const bool terminating = m_services.ending();
-    return m_recovery->writeNow(RecoveryCopy::of(m_notes.databaseFile, m_identity, note, m_base, m_notes.clock->now()),
+    return m_recovery->writeNow(RecoveryCopy::of(m_notes.fileName(), m_identity, note, m_base, m_notes.clock().now()),
                                 error, terminating);
 }
 
 NoteSession::Outcome NoteSession::shutDown()
 {
     m_rescueFile.clear();
-    if (!m_window || !m_window->dataHasChanged() || m_notes.readOnly) {
+    if (!m_window || !m_window->dataHasChanged() || m_notes.isReadOnly()) {
         release();
         return Outcome::Stored;
     }

@@ -39,8 +39,9 @@ void NoteVersions::readInto(int number, EarlierVersionsDialog &dialog)
     // What the thread needs, as values: it shares nothing with the window's notes database.
     struct Source
     {
-        QString file, connect, table, dataFolder;
-    } source{m_notes.databaseFile, m_notes.connectString, m_notes.notesTable, m_dataFolder};
+        NotesDatabase::Opened opened;
+        QString dataFolder;
+    } source{m_notes.opened(), m_dataFolder};
     const auto deliver = [this, reading](std::function<void(EarlierVersionsDialog &)> step) {
         QMetaObject::invokeMethod(
             this,
@@ -54,11 +55,9 @@ void NoteVersions::readInto(int number, EarlierVersionsDialog &dialog)
         Engine engine;
         QuietHost host;
         NotesDatabase copies(host, engine);
-        copies.databaseFile = source.file;
-        copies.connectString = source.connect;
-        copies.notesTable = source.table;
+        copies.useOpened(source.opened);
         Backups backups(copies);
-        backups.setNotesFile(source.file, source.dataFolder);
+        backups.setNotesFile(source.opened.file, source.dataFolder);
         int unreadable = 0;
         const QList<Backups::Entry> entries = backups.list(&unreadable);
         for (const Backups::Entry &entry : entries) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/Messages.h"
+#include "util/SystemText.h"
 
 #include <QString>
 
@@ -11,6 +12,8 @@ struct StartupEnvironment
     QString commandLine;  // the arguments as one text, untrimmed
     // Where messages and questions go instead of a box (tests); none shows boxes.
     Messages::Responder messages = {};
+    // The name every write and in-use mark carries.
+    QString userName = loginName();
 
     static StartupEnvironment fromApplication();
 };

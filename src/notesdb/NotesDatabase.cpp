@@ -67,7 +67,37 @@ void removeBuilding(const QString &building)
 
 }
 
-NotesDatabase::NotesDatabase(NotesHost &host, Engine &engine) : m_host(host), m_engine(engine) {}
+NotesDatabase::NotesDatabase(NotesHost &host, Engine &engine, NotesSettings settings)
+    : m_settings(std::move(settings)), m_host(host), m_engine(engine)
+{
+    if (m_settings.clock)
+        m_clock = m_settings.clock;
+}
+
+NotesFileUsers *NotesDatabase::marks() const
+{
+    // Marks started for another file (or withdrawn from this one before a switch) say nothing of this one.
+    NotesFileUsers *const users = m_settings.users;
+    return users && !m_file.isEmpty() && users->notesFile() == m_file ? users : nullptr;
+}
+
+void NotesDatabase::useOpened(const Opened &opened)
+{
+    m_file = opened.file;
+    m_connect = opened.connect;
+}
+
+bool NotesDatabase::switchTo(const QString &path)
+{
+    const Opened previous = opened();
+    closeSession();
+    m_connect.clear();
+    if (openDatabaseFile(path))
+        return true;
+    m_connect = previous.connect;
+    static_cast<void>(openDatabaseFile(previous.file));
+    return false;
+}
 
 QString NotesDatabase::text(MessageId id) const
 {
@@ -113,20 +143,20 @@ bool NotesDatabase::ensureSession()
 {
     // A server's notes go through a session of their own; a file's through the engine's.
     if (isServer()) {
-        if (!m_serverSession || m_serverSession->target() != databaseFile)
-            m_serverSession = std::make_shared<PgSession>(&m_engine, databaseFile);
-        dbSession = m_serverSession.get();
-    } else if (!dbSession || dbSession == m_serverSession.get()) {
-        dbSession = &m_engine.session();
+        if (!m_serverSession || m_serverSession->target() != m_file)
+            m_serverSession = std::make_shared<PgSession>(&m_engine, m_file);
+        m_session = m_serverSession.get();
+    } else if (!m_session || m_session == m_serverSession.get()) {
+        m_session = &m_engine.session();
     }
-    return dbSession != nullptr;
+    return m_session != nullptr;
 }
 
 void NotesDatabase::closeSession()
 {
-    if (dbSession) {
-        dbSession->close();
-        dbSession = nullptr;
+    if (m_session) {
+        m_session->close();
+        m_session = nullptr;
     }
 }
 
@@ -170,7 +200,7 @@ void NotesDatabase::createDatabase(const QString &path)
                            MessageId::NoSpaceAtDestination);
         return;
     }
-    busy = true;
+    m_busy = true;
     if (ensureSession()) {
         // The whole file is built in one transaction under another name and
         // renamed into place: a crash leaves no half-made notes file behind.
@@ -191,15 +221,15 @@ void NotesDatabase::createDatabase(const QString &path)
             m_host.showMessage(path + kCrLf + text(MessageId::CouldNotBeCreated), true,
                                MessageId::CouldNotBeCreated);
     }
-    busy = false;
+    m_busy = false;
 }
 
 bool NotesDatabase::buildNotes(const QString &where, DbError *error)
 {
     bool made = false;
-    if (dbSession->beginTrans(error)) {
+    if (m_session->beginTrans(error)) {
         std::unique_ptr<Database> db =
-            dbSession->createDatabase(where, QString::fromLatin1(Db::kGeneralSortOrder), error);
+            m_session->createDatabase(where, QString::fromLatin1(Db::kGeneralSortOrder), error);
         made = db && createNotesTable(*db) && createTableList(*db);
         if (made) {
             // Errors here are passed over as before: a note row, the list entry or a property less is no reason to fail.
@@ -208,7 +238,7 @@ bool NotesDatabase::buildNotes(const QString &where, DbError *error)
             setDatabaseProperties(*db);
             made = setDatabasePassword(*db);
         }
-        made = made ? dbSession->commitTrans(error) : !dbSession->rollback();
+        made = made ? m_session->commitTrans(error) : !m_session->rollback();
         if (db)
             db->close();
     }
@@ -241,7 +271,7 @@ Index primaryIndex(const QString &name, const QString &fieldName)
 bool NotesDatabase::createNotesTable(Database &db)
 {
     TableDef table;
-    table.name = notesTable;
+    table.name = m_settings.tableName;
     for (int n = 1; n <= kNoteFieldCount; ++n) {
         const FieldSpec &shape = kNotesFields[n - 1];
         Field f = TableDef::createField(noteFieldName(n), shape.type, shape.size);
@@ -250,8 +280,8 @@ bool NotesDatabase::createNotesTable(Database &db)
             f.allowZeroLength = shape.zeroLength == 1;
         table.appendField(f);
     }
-    table.appendIndex(primaryIndex(notesTable + QStringLiteral("_Index"), field(NoteField::Number)));
-    Index byId = TableDef::createIndex(notesTable + QStringLiteral("_Index") + QString::number(2));
+    table.appendIndex(primaryIndex(m_settings.tableName + QStringLiteral("_Index"), field(NoteField::Number)));
+    Index byId = TableDef::createIndex(m_settings.tableName + QStringLiteral("_Index") + QString::number(2));
     byId.createField(field(NoteField::ID));
     byId.unique = true;
     table.appendIndex(byId);
@@ -278,10 +308,10 @@ bool NotesDatabase::createTableList(Database &db)
 bool NotesDatabase::fillNotesTable(Database &db)
 {
     const QString number = text(MessageId::NumberAbbreviation);
-    std::unique_ptr<Cursor> rs = db.openCursor(notesTable);
+    std::unique_ptr<Cursor> rs = db.openCursor(m_settings.tableName);
     if (!rs)
         return false;
-    const int today = clock->today();
+    const int today = m_clock->today();
     bool all = true;
     for (int p = 1; p <= kMaxFolders; ++p) {
         const bool added = rs->addNew() && rs->setValue(field(NoteField::ID), createGuidString())
@@ -304,7 +334,7 @@ bool NotesDatabase::fillNotesTable(Database &db)
 bool NotesDatabase::addTableListEntry(Database &db, const QString &description)
 {
     std::unique_ptr<Cursor> rs = db.openCursor(QStringLiteral("TableList"));
-    if (!rs || !rs->addNew() || !rs->setValue(QStringLiteral("Tablename"), notesTable))
+    if (!rs || !rs->addNew() || !rs->setValue(QStringLiteral("Tablename"), m_settings.tableName))
         return false;
     if (!description.isEmpty() && !rs->setValue(QStringLiteral("Description"), description))
         return false;
@@ -314,7 +344,7 @@ bool NotesDatabase::addTableListEntry(Database &db, const QString &description)
 void NotesDatabase::setDatabaseProperties(Database &db, const QString &identity)
 {
     // A property that cannot be added is skipped.
-    for (const auto &[name, value] : newFileProperties(clock->now())) {
+    for (const auto &[name, value] : newFileProperties(m_clock->now())) {
         const bool isIdentity = name == QLatin1String("GUID") && !identity.isEmpty();
         static_cast<void>(db.appendProperty(Database::createProperty(name, Db::Text, isIdentity ? identity : value)));
     }
@@ -332,28 +362,28 @@ bool NotesDatabase::openDatabaseFile(const QString &path)
     if (PgConnection::namesServer(path))
         return openServer(path);
     bool result = false;
-    readOnly = false;
+    m_readOnly = false;
     if (!fileExists(path)) {
         createDatabase(path);
-        databaseFile = path;
+        m_file = path;
         // A creation that failed has said so; reading would only say it again.
         result = fileExists(path);
         // The new file has the configured password.
-        if (result && connectString.isEmpty())
-            connectString = configuredConnect();
+        if (result && m_connect.isEmpty())
+            m_connect = configuredConnect();
     } else if (isFileAvailable(path)) {
         // The lock file is ours; the notes file's permissions are its owner's.
         const QString lockFile = FileLock::lockFileFor(path);
         const bool lockExisted = QFileInfo::exists(lockFile);
         setFileAttributes(lockFile, 32);
-        result = checkDatabase(path, notesTable);
+        result = checkDatabase(path, m_settings.tableName);
         if (result) {
             // The real file: every user of it, through whatever link, shares one lock file
             // and one folder of backups, and a restore never replaces a link.
             const QString real = QFileInfo(path).canonicalFilePath();
-            databaseFile = real.isEmpty() ? path : real;
+            m_file = real.isEmpty() ? path : real;
             // Its permissions decide, even for a user the system would let write anyway.
-            readOnly = !QFileInfo(path).isWritable() || (FileSystem::permissions(path) & 0222) == 0;
+            m_readOnly = !QFileInfo(path).isWritable() || (FileSystem::permissions(path) & 0222) == 0;
         } else if (!lockExisted && !FileLock::isHeldExclusively(path)) {
             // Nothing of ours is left beside a file that is not ours.
             QFile::remove(lockFile);
@@ -369,7 +399,7 @@ bool NotesDatabase::openDatabaseFile(const QString &path)
 
 QString NotesDatabase::databasePassword() const
 {
-    return configuredPassword.isEmpty() ? builtInDatabasePassword() : configuredPassword;
+    return m_settings.configuredPassword.isEmpty() ? builtInDatabasePassword() : m_settings.configuredPassword;
 }
 
 QString NotesDatabase::configuredConnect() const
@@ -401,15 +431,15 @@ bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
 {
     // The first open tries the configured password straight away: most files
     // have it, and no dialog needs building for it.
-    QString connect = connectString.isEmpty() ? configuredConnect() : connectString;
-    int attempts = connectString.isEmpty() ? 1 : 0;
+    QString connect = m_connect.isEmpty() ? configuredConnect() : m_connect;
+    int attempts = m_connect.isEmpty() ? 1 : 0;
     if (!ensureSession())
         return false;
     std::unique_ptr<Database> db;
     DbError openError;
     for (;;) {
         openError.clear();
-        db = dbSession->openDatabase(path, false, true, connect, &openError);
+        db = m_session->openDatabase(path, false, true, connect, &openError);
         if (db || openError.outcome != DbOutcome::WrongPassword)
             break;
         connect = m_host.passwordQuery(attempts);
@@ -422,7 +452,7 @@ bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
         return false;
     }
     if (!connect.isEmpty())
-        connectString = connect;
+        m_connect = connect;
 
     // A file of some other program, or a damaged one, says what is wrong
     // instead of showing an empty wall or empty notes.

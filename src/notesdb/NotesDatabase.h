@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <utility>
 
 struct DbError;
 struct TableDef;
@@ -30,6 +31,24 @@ class PgSession;
 class PgConnection;
 struct ProcessIdentity;
 
+// What a notes database is given for its life.
+struct NotesSettings
+{
+    // The login name every write and in-use mark carries.
+    QString userName;
+    // The password of the options file ("DatabasePassword"); empty keeps the built-in one.
+    QString configuredPassword;
+    // The clock marks and writes are dated by; null for a clock of its own.
+    Clock *clock = nullptr;
+    // Who has a notes file open, as their marks say; null for none kept.
+    // Asked only while they are the marks of the open file.
+    NotesFileUsers *users = nullptr;
+    QString tableName = QStringLiteral("Notes") + QString::number(1);
+    // Runs when a restore's replacement is whole beside the file, just before
+    // it takes the file's place: a test stops a second process there.
+    std::function<void()> beforeReplacing;
+};
+
 // Creates, opens, reads and writes the notes database; notes cross it as
 // values. The file is never held open between operations: reads open it
 // shared and read-only, writes exclusively, and each closes it when done.
@@ -41,27 +60,45 @@ public:
     // A mark not refreshed for this long belongs to a program that died.
     static constexpr int kStaleMarkSeconds = 10 * 60;
 
-    NotesDatabase(NotesHost &host, Engine &engine);
+    // The file (or server) an open reached and the password that opened it:
+    // a value another database may read the same notes' backups with.
+    struct Opened
+    {
+        QString file;
+        QString connect;
+    };
 
-    // State shared with the main window.
-    Session *dbSession = nullptr;
-    QString databaseFile;
-    QString notesTable = QStringLiteral("Notes") + QString::number(1);
-    QString connectString;
-    bool busy = false;
-    // The login name every write and in-use mark carries.
-    QString userName;
-    // The password of the options file ("DatabasePassword"); empty keeps the built-in one.
-    QString configuredPassword;
-    // The clock marks and writes are dated by; its own until the program gives it the shared one.
-    Clock *clock = &m_ownClock;
-    // Runs when a restore's replacement is whole beside the file, just before
-    // it takes the file's place: a test stops a second process there.
-    std::function<void()> beforeReplacing;
+    NotesDatabase(NotesHost &host, Engine &engine, NotesSettings settings = {});
+
+    // The open notes file (its real path) or the server's connection name; empty before an open.
+    QString fileName() const { return m_file; }
+    Opened opened() const { return {m_file, m_connect}; }
+    // Reads what another database opened without opening it again (no check,
+    // no password asked): for reading its notes and backups beside it.
+    void useOpened(const Opened &opened);
+    QString userName() const { return m_settings.userName; }
+    const Clock &clock() const { return *m_clock; }
+    // The file may be read but not written (its permissions, a read-only medium).
+    bool isReadOnly() const { return m_readOnly; }
+    // True while a note is written, the file is made, or a hold below lives.
+    bool isBusy() const { return m_busy; }
+    // Keeps the database busy while it lives: a copy that lets events run
+    // between its steps holds clicks off until it is done.
+    class BusyHold
+    {
+    public:
+        explicit BusyHold(NotesDatabase &notes) : m_notes(notes), m_was(std::exchange(notes.m_busy, true)) {}
+        ~BusyHold() { m_notes.m_busy = m_was; }
+        BusyHold(const BusyHold &) = delete;
+        BusyHold &operator=(const BusyHold &) = delete;
+
+    private:
+        NotesDatabase &m_notes;
+        bool m_was;
+    };
+    [[nodiscard]] BusyHold holdBusy() { return BusyHold(*this); }
     // The password a new file gets and an open tries first.
     QString databasePassword() const;
-    // The file may be read but not written (its permissions, a read-only medium).
-    bool readOnly = false;
 
     // Creation: the file exists whole when it exists at all.
     void createDatabase(const QString &path);
@@ -106,11 +143,28 @@ public:
     QString fileIdentity();
     // True when facts describe a copy of the open notes file (its identity and name).
     bool isCopyOfThisFile(const CopyFacts &facts);
+    // Whether source may replace the notes file now: the one rule a restore
+    // follows, asked before it starts and again by the restore itself.
+    struct RestoreAnswer
+    {
+        enum class Refusal
+        {
+            None,
+            BackupGone,
+            NotACopyOfThisFile,
+            // Another user has the file open in their Quillbox, or one of its notes.
+            InUse,
+        };
+        Refusal refusal = Refusal::None;
+        QStringList holders;  // their names, where their marks give them
+        bool allowed() const { return refusal == Refusal::None; }
+    };
+    RestoreAnswer mayRestoreFrom(const QString &source);
     // Replaces the notes file whole with source, a sound copy of this very file
-    // (the real file, never a symlink to it). Refused with FileInUse while
-    // another user holds the file, has it open in their Quillbox or has one
-    // of its notes open; their names go to holders. A crash at any moment
-    // leaves the old file or the new one.
+    // (the real file, never a symlink to it). Refused as mayRestoreFrom says
+    // (FileInUse, the names going to holders), and with FileInUse while
+    // another program holds the file. A crash at any moment leaves the old
+    // file or the new one.
     // kept names the backup of the file as it was, for the record others read.
     bool restoreFrom(const QString &source, DbError *error = nullptr, QStringList *holders = nullptr,
                      const QString &kept = {});
@@ -121,15 +175,15 @@ public:
     // Removes what a restore killed part-way left beside the file, when nobody
     // holds it, and nothing else; each file removed is named in the log. The number removed.
     int clearRestoreLeftovers();
+    // Opens path in place of the open file, with a password of its own. When
+    // it cannot be opened (it said why), the file open before is open again.
+    bool switchTo(const QString &path);
     // The name a restore builds its replacement of realFile under.
     static QString replacementName(const QString &realFile, const ProcessIdentity &builder);
     // (identity, size, modification time, change counter) of the notes file:
     // it changes with every write and every replacement, whoever made it. Taken
     // between operations only, when no connection of ours has the file open.
     QByteArray fileStamp() const;
-    // Who else has the file open, as their marks say; null for none kept.
-    NotesFileUsers *users = nullptr;
-
     // Whole notes moved between a file and a server (backups, restore, import,
     // export): every column of every record, in the folders' order, but the
     // in-use marks, which belong to the place they were made in.
@@ -177,7 +231,7 @@ public:
     // server it names, never a password, and a short hash that tells two apart.
     static QString serverFolderName(const QString &target);
 
-    // The notes are a server's (databaseFile is a libpq connection name), not a file's.
+    // The notes are a server's (fileName() is a libpq connection name), not a file's.
     bool isServer() const;
     static bool namesServer(const QString &place);
     // A server's changes: the socket on which their notices arrive (-1 for a
@@ -197,7 +251,17 @@ public:
     static qint32 initialBackColor(int position);
 
 private:
+    // The marks of the open file, when the program keeps them; else null.
+    NotesFileUsers *marks() const;
+
+    NotesSettings m_settings;
     Clock m_ownClock;
+    Clock *m_clock = &m_ownClock;
+    Session *m_session = nullptr;
+    QString m_file;
+    QString m_connect;
+    bool m_busy = false;
+    bool m_readOnly = false;
     bool ensureSession();
     QString text(MessageId id) const;
     QString field(NoteField f) const;

@@ -45,7 +45,7 @@ bool NotesDatabase::backupTo(const QString &target, const std::function<bool()> 
             return DbError::report(error, DbOutcome::NotFound, QStringLiteral("GUID"));
         return !records.isEmpty() && writeNotesFile(target, records, identity, between, error);
     }
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, m_connect, error);
     return db && db->backupTo(target, between, error);
 }
 
@@ -61,9 +61,9 @@ CopyFacts NotesDatabase::inspectCopy(const QString &file)
         std::unique_ptr<Database> db = m_engine.session().openDatabase(file, false, true, copyConnect());
         if (db) {
             db->readDefinitionsFresh();
-            if (hasNoteFields(*db, notesTable, nullptr) && db->quickCheck()) {
+            if (hasNoteFields(*db, m_settings.tableName, nullptr) && db->quickCheck()) {
                 if (std::unique_ptr<Cursor> rs = seekNote(*db, 1, false, nullptr)) {
-                    rs = db->openCursor(notesTable, Db::Access::ReadOnly);
+                    rs = db->openCursor(m_settings.tableName, Db::Access::ReadOnly);
                     const int count = rs ? rs->recordCount() : 0;
                     for (int n = 0; rs && n < count; ++n) {
                         const Note note = noteFrom(*rs);
@@ -93,7 +93,7 @@ QString NotesDatabase::fileIdentity()
 {
     if (!ensureSession())
         return {};
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, m_connect);
     if (!db)
         return {};
     for (const Property &p : db->properties())
@@ -113,19 +113,19 @@ bool NotesDatabase::isCopyOfThisFile(const CopyFacts &facts)
     if (!identity.isEmpty() && !facts.identity.isEmpty() && identity != facts.identity)
         return false;
     // A copy of the file under another name (same identity) is another file.
-    const QString real = QFileInfo(databaseFile).canonicalFilePath();
+    const QString real = QFileInfo(m_file).canonicalFilePath();
     return facts.copiedFrom.isEmpty()
-           || QFileInfo(facts.copiedFrom).fileName() == QFileInfo(real.isEmpty() ? databaseFile : real).fileName();
+           || QFileInfo(facts.copiedFrom).fileName() == QFileInfo(real.isEmpty() ? m_file : real).fileName();
 }
 
 QStringList NotesDatabase::usersWithANoteOpen()
 {
     QStringList holders;
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
-    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::Access::ReadOnly) : nullptr;
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, m_connect);
+    std::unique_ptr<Cursor> rs = db ? db->openCursor(m_settings.tableName, Db::Access::ReadOnly) : nullptr;
     if (!rs)
         return holders;
-    const QDateTime now = clock->now();
+    const QDateTime now = m_clock->now();
     // The marks older versions keep in the records; only those fields are read.
     const QList<int> at = {rs->fieldPosition(field(NoteField::Locked)), rs->fieldPosition(field(NoteField::LockedBy)),
                            rs->fieldPosition(field(NoteField::LockedSince)),
@@ -135,7 +135,7 @@ QStringList NotesDatabase::usersWithANoteOpen()
     for (int n = 0; n < count; ++n) {
         const QString by = textOf(rs->valueAt(at[1]));
         const qint64 since = rs->valueAt(at[2]).toLongLong();
-        if (rs->valueAt(at[0]).toBool() && !by.isEmpty() && by != userName
+        if (rs->valueAt(at[0]).toBool() && !by.isEmpty() && by != m_settings.userName
             && freshMark(rs->valueAt(at[3]), since, now) && !holders.contains(by))
             holders << by;
         if (!rs->moveNext())
@@ -144,46 +144,74 @@ QStringList NotesDatabase::usersWithANoteOpen()
     return holders;
 }
 
+NotesDatabase::RestoreAnswer NotesDatabase::mayRestoreFrom(const QString &source)
+{
+    RestoreAnswer answer;
+    if (!QFileInfo::exists(source)) {
+        answer.refusal = RestoreAnswer::Refusal::BackupGone;
+        return answer;
+    }
+    if (!isCopyOfThisFile(inspectCopy(source))) {
+        answer.refusal = RestoreAnswer::Refusal::NotACopyOfThisFile;
+        return answer;
+    }
+    // Everyone who has the notes open, with a note or without, must have left them.
+    if (isServer()) {
+        answer.holders = othersOnServer();
+    } else {
+        if (NotesFileUsers *const users = marks())
+            answer.holders = users->others(m_clock->now());
+        if (ensureSession()) {
+            for (const QString &user : usersWithANoteOpen())
+                if (!answer.holders.contains(user))
+                    answer.holders << user;
+        }
+    }
+    if (!answer.holders.isEmpty())
+        answer.refusal = RestoreAnswer::Refusal::InUse;
+    return answer;
+}
+
 bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringList *holders, const QString &kept)
 {
-    if (readOnly)
+    if (m_readOnly)
         return DbError::report(error, DbOutcome::ReadOnly);
     if (!ensureSession())
         return DbError::report(error, DbOutcome::ObjectClosed);
-    // A backup that is gone (removed meanwhile) is named as such, not as a damaged file.
-    if (!QFileInfo::exists(source)) {
+    const RestoreAnswer answer = mayRestoreFrom(source);
+    switch (answer.refusal) {
+    case RestoreAnswer::Refusal::None:
+        break;
+    case RestoreAnswer::Refusal::BackupGone: {
+        // Named as gone (removed meanwhile), not as a damaged file.
         DbError e = DbError::make(DbOutcome::FileNotFound, source);
         e.systemError = ENOENT;
         return DbError::report(error, e);
     }
-    if (!isCopyOfThisFile(inspectCopy(source)))
+    case RestoreAnswer::Refusal::NotACopyOfThisFile:
         return DbError::report(error, DbOutcome::NotADatabase, source);
+    case RestoreAnswer::Refusal::InUse:
+        if (holders)
+            *holders = answer.holders;
+        return DbError::report(error, DbOutcome::FileLocked, m_file);
+    }
     if (isServer()) {
+        // The server asks again inside the transaction that replaces the notes.
         const Records records = readRecordsFromCopy(source, error);
         return !records.isEmpty()
-               && replaceServerNotes(records, error, holders, {userName, clock->now().toUTC(), source, kept});
-    }
-    // Everyone who has the file open, with a note or without, must have left it.
-    QStringList others = users ? users->others(clock->now()) : QStringList();
-    for (const QString &user : usersWithANoteOpen())
-        if (!others.contains(user))
-            others << user;
-    if (!others.isEmpty()) {
-        if (holders)
-            *holders = others;
-        return DbError::report(error, DbOutcome::FileLocked, databaseFile);
+               && replaceServerNotes(records, error, holders, {m_settings.userName, m_clock->now().toUTC(), source, kept});
     }
     // The real file is replaced: a symlink to it stays a symlink.
-    const QString real = QFileInfo(databaseFile).canonicalFilePath();
+    const QString real = QFileInfo(m_file).canonicalFilePath();
     if (real.isEmpty())
-        return DbError::report(error, DbOutcome::FileNotFound, databaseFile);
+        return DbError::report(error, DbOutcome::FileNotFound, m_file);
     // Held exclusively for the whole replacement: nobody reads or writes meanwhile.
     FileLock lock;
-    if (!lock.acquire(databaseFile, FileLock::Mode::Exclusive, m_engine.lockTimeout()))
-        return DbError::report(error, DbOutcome::FileLocked, databaseFile);
+    if (!lock.acquire(m_file, FileLock::Mode::Exclusive, m_engine.lockTimeout()))
+        return DbError::report(error, DbOutcome::FileLocked, m_file);
     // A journal left by a writer that died belongs to the old file, not to the new one.
     if (QFileInfo::exists(real + QStringLiteral("-journal")))
-        return DbError::report(error, DbOutcome::FileLocked, databaseFile);
+        return DbError::report(error, DbOutcome::FileLocked, m_file);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         DbError e = DbError::make(DbOutcome::CannotOpen, source);
@@ -195,15 +223,15 @@ bool NotesDatabase::restoreFrom(const QString &source, DbError *error, QStringLi
     // so a start after a kill finds it and nothing else.
     const QString building = replacementName(real, ProcessIdentity::current());
     QFile::remove(building);  // only this very process could have left one of this name
-    const int written = FileSystem::replaceFileVia(real, building, in.readAll(), -1, true, beforeReplacing);
+    const int written = FileSystem::replaceFileVia(real, building, in.readAll(), -1, true, m_settings.beforeReplacing);
     if (written != 0) {
         DbError e = DbError::make(DbOutcome::ReadWriteFailed);
         e.systemError = written;
         return DbError::report(error, e);
     }
     FileSystem::syncFolder(QFileInfo(real).absolutePath());
-    if (users)
-        users->recordRestore(userName, clock->now(), source, kept);
+    if (NotesFileUsers *const users = marks())
+        users->recordRestore(m_settings.userName, m_clock->now(), source, kept);
     return true;
 }
 
@@ -220,11 +248,11 @@ int NotesDatabase::clearRestoreLeftovers()
     // A restore killed part-way leaves its half-built replacement beside the file,
     // under a name that says which process built it. Only while nobody holds the
     // file can none be in the making; a file of any other name is never touched.
-    const QString real = QFileInfo(databaseFile).canonicalFilePath();
-    if (real.isEmpty() || readOnly)
+    const QString real = QFileInfo(m_file).canonicalFilePath();
+    if (real.isEmpty() || m_readOnly)
         return 0;
     FileLock lock;
-    if (!lock.acquire(databaseFile, FileLock::Mode::Exclusive, 0))
+    if (!lock.acquire(m_file, FileLock::Mode::Exclusive, 0))
         return 0;
     const QFileInfo info(real);
     int removed = 0;
@@ -255,7 +283,7 @@ QByteArray NotesDatabase::fileStamp() const
     if (isServer())
         return serverStamp();
     // Closing this descriptor cannot drop a lock SQLite holds on it: no connection of ours has the file open.
-    const QByteArray name = QFile::encodeName(databaseFile);
+    const QByteArray name = QFile::encodeName(m_file);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
         return {};

@@ -41,14 +41,14 @@ QString describedWithNumber(const DbError &error)
 QList<NoteFolder> NotesDatabase::readFolders()
 {
     QList<NoteFolder> folders;
-    QString connect = connectString.isEmpty() ? configuredConnect() : connectString;
-    int attempts = connectString.isEmpty() ? 1 : 0;
+    QString connect = m_connect.isEmpty() ? configuredConnect() : m_connect;
+    int attempts = m_connect.isEmpty() ? 1 : 0;
     if (!ensureSession())
         return folders;
     std::unique_ptr<Database> db;
     for (;;) {
         DbError error;
-        db = dbSession->openDatabase(databaseFile, false, true, connect, &error);
+        db = m_session->openDatabase(m_file, false, true, connect, &error);
         if (db)
             break;
         switch (error.outcome) {
@@ -67,23 +67,23 @@ QList<NoteFolder> NotesDatabase::readFolders()
         case DbOutcome::NotADatabase:
         case DbOutcome::CannotOpen:
         case DbOutcome::ReadOnly:
-            showOpenFailure(databaseFile, error, true);
+            showOpenFailure(m_file, error, true);
             return folders;
         default:
-            m_host.showMessage(databaseFile + kCrLf + text(MessageId::Error) + QStringLiteral(": ")
+            m_host.showMessage(m_file + kCrLf + text(MessageId::Error) + QStringLiteral(": ")
                                    + describedWithNumber(error),
                                true, MessageId::Error);
             return folders;
         }
     }
     if (!connect.isEmpty())
-        connectString = connect;
+        m_connect = connect;
 
     DbError error;
-    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::Access::ReadOnly, &error);
+    std::unique_ptr<Cursor> rs = db->openCursor(m_settings.tableName, Db::Access::ReadOnly, &error);
     if (!rs) {
         if (error.outcome != DbOutcome::NotFound)
-            m_host.showMessage(databaseFile + kCrLf + text(MessageId::Error) + QStringLiteral(": ")
+            m_host.showMessage(m_file + kCrLf + text(MessageId::Error) + QStringLiteral(": ")
                                    + describedWithNumber(error),
                                true, MessageId::Error);
         return folders;
@@ -117,8 +117,8 @@ QList<NoteFolder> NotesDatabase::readFolders()
 std::unique_ptr<Cursor> NotesDatabase::seekNote(Database &db, int number, bool writable, DbError *error)
 {
     std::unique_ptr<Cursor> rs =
-        db.openCursor(notesTable, writable ? Db::Access::Writable : Db::Access::ReadOnly, error);
-    if (!rs || !rs->setIndex(notesTable + QStringLiteral("_Index"), error)
+        db.openCursor(m_settings.tableName, writable ? Db::Access::Writable : Db::Access::ReadOnly, error);
+    if (!rs || !rs->setIndex(m_settings.tableName + QStringLiteral("_Index"), error)
         || !rs->seek(QStringLiteral("="), number, error))
         return nullptr;
     if (rs->noMatch()) {
@@ -182,7 +182,7 @@ NoteRead NotesDatabase::readNote(int number)
         read.error = DbError::make(DbOutcome::ObjectClosed);
         return read;
     }
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, &read.error);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, m_connect, &read.error);
     return db ? readNoteIn(*db, number) : read;
 }
 
@@ -201,20 +201,20 @@ NoteRead NotesDatabase::readNoteIn(Database &db, int number)
 NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
 {
     NoteWrite result;
-    if (readOnly) {
+    if (m_readOnly) {
         result.error = DbError::make(DbOutcome::ReadOnly);
         result.error.systemError = EACCES;
         return result;
     }
     std::unique_ptr<Database> db;
     if (ensureSession())
-        db = dbSession->openDatabase(databaseFile, true, false, connectString, &result.error);
+        db = m_session->openDatabase(m_file, true, false, m_connect, &result.error);
     if (!db) {
         if (!result.error)
             result.error = DbError::make(DbOutcome::ObjectClosed);
         return result;
     }
-    busy = true;
+    m_busy = true;
     std::unique_ptr<Cursor> rs = seekNote(*db, edited.number, true, &result.error);
     if (rs) {
         const Note stored = noteFrom(*rs);
@@ -225,9 +225,9 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
             result.status = NoteWrite::Conflict;
             result.note = stored;
         } else {
-            out.lastModified = clock->today();
-            out.lastModifiedBy = userName;
-            out.writtenAt = clock->now().toUTC();
+            out.lastModified = m_clock->today();
+            out.lastModifiedBy = m_settings.userName;
+            out.writtenAt = m_clock->now().toUTC();
             // Every value must take, or nothing is written and the caller keeps the note.
             const bool written = rs->edit(&result.error) && writeValues(*rs, out, &result.error)
                                  && rs->update(&result.error);
@@ -248,27 +248,27 @@ NoteWrite NotesDatabase::writeNote(const Note &edited, const Note &editedBase)
     }
     rs.reset();
     db->close();
-    busy = false;
+    m_busy = false;
     return result;
 }
 
 InUseMark NotesDatabase::markOnServer(int number, bool inUse)
 {
     InUseMark other;
-    if (readOnly || !ensureSession())
+    if (m_readOnly || !ensureSession())
         return other;
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, true, false, connectString);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, true, false, m_connect);
     if (!db)
         return other;
     std::unique_ptr<Cursor> rs = seekNote(*db, number, true, nullptr);
     if (!rs)
         return other;
-    const QDateTime now = clock->now();
+    const QDateTime now = m_clock->now();
     const bool locked = rs->value(field(NoteField::Locked)).toBool();
     const QString by = textOf(rs->value(field(NoteField::LockedBy)));
     const qint64 sinceSecs = rs->value(field(NoteField::LockedSince)).toLongLong();
     const QDateTime since = kMarkEpoch.addSecs(sinceSecs);
-    const bool mine = by == userName;
+    const bool mine = by == m_settings.userName;
     // On a server the mark lives as long as the session that made it, whatever its age.
     const bool fresh = locked && !by.isEmpty()
                        && (isServer() ? serverMarkHeld(number)
@@ -281,7 +281,7 @@ InUseMark NotesDatabase::markOnServer(int number, bool inUse)
     } else if (inUse) {
         const auto at = static_cast<qint32>(kMarkEpoch.secsTo(now));
         written = rs->edit() && rs->setValue(field(NoteField::Locked), true)
-                  && rs->setValue(field(NoteField::LockedBy), userName.left(kTextFieldSize))
+                  && rs->setValue(field(NoteField::LockedBy), m_settings.userName.left(kTextFieldSize))
                   && rs->setValue(field(NoteField::LockedSince), at)
                   && rs->setValue(field(NoteField::Signature), markSignature(at, ProcessIdentity::current()))
                   && rs->update();
@@ -301,15 +301,15 @@ InUseMark NotesDatabase::markOnServer(int number, bool inUse)
 InUseMark NotesDatabase::markInUse(int number, bool inUse)
 {
     InUseMark other;
-    if (readOnly)
+    if (m_readOnly)
         return other;
     // A server keeps marks in the records, tied to the session that made them.
     if (isServer())
         return markOnServer(number, inUse);
-    const QDateTime now = clock->now();
+    const QDateTime now = m_clock->now();
     // The note this program shows is in its own mark beside the notes file:
     // setting, refreshing and clearing it writes nothing to the notes file.
-    if (users) {
+    if (NotesFileUsers *const users = marks()) {
         users->setOpenNote(inUse ? number : 0, now);
         static_cast<void>(users->refresh(now));
         const QList<NotesFileUsers::OtherReader> readers = users->othersOnNote(number, now);
@@ -322,7 +322,7 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
     // this user left there goes when the note closes; nothing else is written.
     if (!ensureSession())
         return other;
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, m_connect);
     std::unique_ptr<Cursor> rs = db ? seekNote(*db, number, false, nullptr) : nullptr;
     if (!rs)
         return other;
@@ -333,7 +333,7 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
     const bool locked = rs->valueAt(at[0]).toBool();
     const QString by = textOf(rs->valueAt(at[1]));
     const qint64 sinceSecs = rs->valueAt(at[2]).toLongLong();
-    const bool mine = by == userName;
+    const bool mine = by == m_settings.userName;
     if (!other.isSet() && locked && !by.isEmpty() && !mine && freshMark(rs->valueAt(at[3]), sinceSecs, now)) {
         other.by = by;
         other.since = kMarkEpoch.addSecs(sinceSecs).toLocalTime();
@@ -347,7 +347,7 @@ InUseMark NotesDatabase::markInUse(int number, bool inUse)
 
 void NotesDatabase::clearRecordMark(int number)
 {
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, true, false, connectString);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, true, false, m_connect);
     std::unique_ptr<Cursor> rs = db ? seekNote(*db, number, true, nullptr) : nullptr;
     if (!rs)
         return;
@@ -362,10 +362,10 @@ QList<Note> NotesDatabase::readAllNotes(DbError *error)
     QList<Note> notes;
     if (!ensureSession())
         return notes;
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, m_connect, error);
     if (!db)
         return notes;
-    std::unique_ptr<Cursor> rs = db->openCursor(notesTable, Db::Access::ReadOnly, error);
+    std::unique_ptr<Cursor> rs = db->openCursor(m_settings.tableName, Db::Access::ReadOnly, error);
     if (!rs)
         return notes;
     const bool inTransaction = m_engine.beginTrans();

@@ -23,7 +23,7 @@ const QString kMarkLockHeld =
 
 bool NotesDatabase::isServer() const
 {
-    return PgConnection::namesServer(databaseFile);
+    return PgConnection::namesServer(m_file);
 }
 
 bool NotesDatabase::namesServer(const QString &place)
@@ -63,7 +63,7 @@ int NotesDatabase::changeSocket()
         m_serverLost = true;
         m_listener.reset();
         if (m_listenAgain.hasExpired())
-            m_listenerComing = std::async(std::launch::async, listenerFor, databaseFile);
+            m_listenerComing = std::async(std::launch::async, listenerFor, m_file);
     }
     if (listening)
         m_serverLost = false;
@@ -77,18 +77,18 @@ bool NotesDatabase::changesArrived()
 
 QString NotesDatabase::placeName() const
 {
-    return isServer() && !m_serverName.isEmpty() ? m_serverName : databaseFile;
+    return isServer() && !m_serverName.isEmpty() ? m_serverName : m_file;
 }
 
 bool NotesDatabase::openServer(const QString &target)
 {
-    readOnly = false;
-    databaseFile = target;
+    m_readOnly = false;
+    m_file = target;
     m_serverName.clear();
     if (!ensureSession())
         return false;
     DbError error;
-    std::unique_ptr<Database> db = dbSession->openDatabase(target, false, false, QString(), &error);
+    std::unique_ptr<Database> db = m_session->openDatabase(target, false, false, QString(), &error);
     if (!db) {
         showServerFailure(target, error);
         return false;
@@ -102,9 +102,9 @@ bool NotesDatabase::openServer(const QString &target)
     if (tables.isEmpty()) {
         // An empty database the user named becomes the team's notes, all 88 or none.
         db->close();
-        busy = true;
+        m_busy = true;
         const bool made = buildNotes(target, &error);
-        busy = false;
+        m_busy = false;
         if (!made) {
             m_host.showMessage(m_serverName + kCrLf + text(MessageId::CouldNotBeCreated)
                                    + kCrLf + error.description,
@@ -112,13 +112,13 @@ bool NotesDatabase::openServer(const QString &target)
             abandonServer();
             return false;
         }
-        db = dbSession->openDatabase(target, false, false, QString(), &error);
+        db = m_session->openDatabase(target, false, false, QString(), &error);
         if (!db) {
             showServerFailure(target, error);
             return false;
         }
     }
-    if (!hasNoteFields(*db, notesTable, &error)) {
+    if (!hasNoteFields(*db, m_settings.tableName, &error)) {
         m_host.showMessage(m_serverName + kCrLf
                                + text(MessageId::ServerHoldsOtherTables),
                            true, MessageId::ServerHoldsOtherTables);
@@ -127,7 +127,7 @@ bool NotesDatabase::openServer(const QString &target)
         return false;
     }
     // A role that may only read gets what a read-only file gives.
-    readOnly = !db->updatable();
+    m_readOnly = !db->updatable();
     ensureServerIdentity(*db);
     // In while the session lives: a restore waits until nobody else is.
     holdServerMark(0, true);
@@ -163,9 +163,9 @@ void NotesDatabase::showServerFailure(const QString &target, const DbError &erro
 void NotesDatabase::abandonServer()
 {
     // Whatever opens next (the notes file instead) goes through the engine's own session.
-    dbSession = nullptr;
+    m_session = nullptr;
     m_serverSession.reset();
-    databaseFile.clear();
+    m_file.clear();
 }
 
 QByteArray NotesDatabase::serverStamp() const
@@ -173,11 +173,11 @@ QByteArray NotesDatabase::serverStamp() const
     if (!m_serverSession)
         return {};
     // Every write gives the rows it changes a newer transaction number: their sum moves with each.
-    const std::shared_ptr<PgConnection> connection = m_serverSession->connection(databaseFile, nullptr);
+    const std::shared_ptr<PgConnection> connection = m_serverSession->connection(m_file, nullptr);
     if (!connection)
         return {};
     const PgResult result = connection->exec(
-        QStringLiteral("SELECT count(*), coalesce(sum(xmin::text::bigint), 0) FROM \"%1\"").arg(notesTable));
+        QStringLiteral("SELECT count(*), coalesce(sum(xmin::text::bigint), 0) FROM \"%1\"").arg(m_settings.tableName));
     if (!result.ok())
         return {};
     QByteArray stamp;
@@ -189,7 +189,7 @@ QByteArray NotesDatabase::serverStamp() const
 void NotesDatabase::holdServerMark(int number, bool hold)
 {
     const std::shared_ptr<PgConnection> connection =
-        m_serverSession ? m_serverSession->connection(databaseFile, nullptr) : nullptr;
+        m_serverSession ? m_serverSession->connection(m_file, nullptr) : nullptr;
     if (!connection)
         return;
     const PgResult held = connection->exec(kMarkLockHeld.arg(QLatin1Char('=')), {kMarkLocks, number});
@@ -204,7 +204,7 @@ void NotesDatabase::holdServerMark(int number, bool hold)
 bool NotesDatabase::serverMarkHeld(int number) const
 {
     const std::shared_ptr<PgConnection> connection =
-        m_serverSession ? m_serverSession->connection(databaseFile, nullptr) : nullptr;
+        m_serverSession ? m_serverSession->connection(m_file, nullptr) : nullptr;
     if (!connection)
         return false;
     const PgResult held = connection->exec(kMarkLockHeld.arg(QStringLiteral("<>")), {kMarkLocks, number});

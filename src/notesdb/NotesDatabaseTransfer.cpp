@@ -48,13 +48,13 @@ QString nameSafe(QString s)
 
 QString NotesDatabase::copyConnect() const
 {
-    return isServer() || connectString.isEmpty() ? configuredConnect() : connectString;
+    return isServer() || m_connect.isEmpty() ? configuredConnect() : m_connect;
 }
 
 NotesDatabase::Records NotesDatabase::recordsIn(Database &db, DbError *error)
 {
     Records records;
-    std::unique_ptr<Cursor> rs = db.openCursor(notesTable, Db::Access::ReadOnly, error);
+    std::unique_ptr<Cursor> rs = db.openCursor(m_settings.tableName, Db::Access::ReadOnly, error);
     if (!rs)
         return records;
     QList<int> positions;
@@ -82,7 +82,7 @@ NotesDatabase::Records NotesDatabase::readRecords(DbError *error)
         DbError::report(error, DbOutcome::ObjectClosed);
         return {};
     }
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, connectString, error);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, m_connect, error);
     return db ? recordsIn(*db, error) : Records();
 }
 
@@ -172,7 +172,7 @@ QStringList NotesDatabase::othersOnServer() const
 {
     QStringList names;
     const std::shared_ptr<PgConnection> connection =
-        m_serverSession ? m_serverSession->connection(databaseFile, nullptr) : nullptr;
+        m_serverSession ? m_serverSession->connection(m_file, nullptr) : nullptr;
     if (!connection)
         return names;
     const PgResult in = connection->exec(
@@ -191,14 +191,14 @@ bool NotesDatabase::replaceServerNotes(const Records &records, DbError *error, Q
 {
     if (!isServer())
         return DbError::report(error, DbOutcome::InvalidArgument);
-    if (readOnly)
+    if (m_readOnly)
         return DbError::report(error, DbOutcome::ReadOnly);
     if (records.isEmpty())
         return DbError::report(error, DbOutcome::NoCurrentRecord);
     if (!ensureSession())
         return DbError::report(error, DbOutcome::ObjectClosed);
-    const std::shared_ptr<PgConnection> connection = m_serverSession->connection(databaseFile, error);
-    if (!connection || !dbSession->beginTrans(error))
+    const std::shared_ptr<PgConnection> connection = m_serverSession->connection(m_file, error);
+    if (!connection || !m_session->beginTrans(error))
         return false;
     // Every other Quillbox holds this lock shared while it is in: taken alone, it
     // says nobody else is, and one that comes meanwhile waits for the commit.
@@ -206,14 +206,14 @@ bool NotesDatabase::replaceServerNotes(const Records &records, DbError *error, Q
     const PgResult alone = connection->exec(QStringLiteral("SELECT pg_try_advisory_xact_lock($1, 0)"), {kInLocks}, error);
     const QStringList others = alone.ok() ? othersOnServer() : QStringList();
     if (!alone.ok() || alone.text(0, 0) != QLatin1String("t") || !others.isEmpty()) {
-        static_cast<void>(dbSession->rollback());
+        static_cast<void>(m_session->rollback());
         if (!alone.ok())
             return false;
         if (holders)
             *holders = others;
         return DbError::report(error, DbOutcome::FileLocked, placeName());
     }
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, true, false, QString(), error);
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, true, false, QString(), error);
     bool done = db && writeRecords(*db, records, {}, error);
     if (db)
         db->close();
@@ -223,15 +223,15 @@ bool NotesDatabase::replaceServerNotes(const Records &records, DbError *error, Q
                                      + QLatin1Char('\n') + restore.from + QLatin1Char('\n') + restore.kept,
                                  error);
     if (done)
-        return dbSession->commitTrans(error);
-    static_cast<void>(dbSession->rollback());
+        return m_session->commitTrans(error);
+    static_cast<void>(m_session->rollback());
     return false;
 }
 
 bool NotesDatabase::setServerProperty(const QString &name, const QString &value, DbError *error)
 {
     const std::shared_ptr<PgConnection> connection =
-        m_serverSession ? m_serverSession->connection(databaseFile, error) : nullptr;
+        m_serverSession ? m_serverSession->connection(m_file, error) : nullptr;
     if (!connection)
         return false;
     const QString table = QLatin1Char('"') + QLatin1String(PgDatabase::kPropertiesTable) + QLatin1Char('"');
@@ -249,7 +249,7 @@ QString NotesDatabase::serverProperty(const QString &name)
 {
     if (!isServer() || !ensureSession())
         return {};
-    std::unique_ptr<Database> db = dbSession->openDatabase(databaseFile, false, true, QString());
+    std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, QString());
     if (!db)
         return {};
     for (const Property &p : db->properties())
@@ -260,7 +260,7 @@ QString NotesDatabase::serverProperty(const QString &name)
 
 void NotesDatabase::ensureServerIdentity(Database &db)
 {
-    if (readOnly)
+    if (m_readOnly)
         return;
     for (const Property &p : db.properties())
         if (p.name.compare(QStringLiteral("GUID"), Qt::CaseInsensitive) == 0)
@@ -284,14 +284,14 @@ NotesFileUsers::Restore NotesDatabase::serverRestore()
 
 QDateTime NotesDatabase::serverRestoreTold()
 {
-    return QDateTime::fromString(serverProperty(kRestoreTold + userName), Qt::ISODate);
+    return QDateTime::fromString(serverProperty(kRestoreTold + m_settings.userName), Qt::ISODate);
 }
 
 void NotesDatabase::setServerRestoreTold(const QDateTime &when)
 {
     // A role that may only read is told again at its next start: nothing is lost.
-    if (!readOnly)
-        static_cast<void>(setServerProperty(kRestoreTold + userName, when.toUTC().toString(Qt::ISODate)));
+    if (!m_readOnly)
+        static_cast<void>(setServerProperty(kRestoreTold + m_settings.userName, when.toUTC().toString(Qt::ISODate)));
 }
 
 QString NotesDatabase::serverFolderName(const QString &target)

@@ -32,7 +32,7 @@ QList<Note> NotesDatabase::readAllFromCopy(const QString &copy, DbError *error)
 {
     QList<Note> notes;
     std::unique_ptr<Database> db = openCopy(copy, error);
-    std::unique_ptr<Cursor> rs = db ? db->openCursor(notesTable, Db::Access::ReadOnly, error) : nullptr;
+    std::unique_ptr<Cursor> rs = db ? db->openCursor(m_settings.tableName, Db::Access::ReadOnly, error) : nullptr;
     if (!rs)
         return notes;
     const QList<int> positions = notePositions(*rs);

@@ -215,7 +215,7 @@ TEST_F(LanguageStartup, GermanLocaleSpeaksGermanAndOthersEnglish)
         QFile::remove(m_database);
         auto window = start(c.locale, m_database);
         window->notes().createDatabase(m_database);
-        window->notes().databaseFile = m_database;
+        window->notes().useOpened({m_database, window->notes().opened().connect});
         window->wall()->showFolders(window->notes().readFolders());
         EXPECT_EQ(window->folder(6)->caption(), QString::fromUtf8(c.number) + QStringLiteral(" 7"));
         EXPECT_EQ(window->commonDialog()->queryButtons[1]->text(), QString::fromUtf8(c.cancel));
@@ -243,7 +243,7 @@ TEST_F(LanguageStartup, OtherPasswordIsAskedForInTheDialogUntilItFits)
     answers.push_back(std::make_unique<ModalAnswer>(typeNext, 10000, std::source_location::current()));
     auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
     EXPECT_EQ(asked, 3);
-    EXPECT_EQ(window->notes().connectString, QStringLiteral(";PWD=family;"));
+    EXPECT_EQ(window->notes().opened().connect, QStringLiteral(";PWD=family;"));
     EXPECT_EQ(window->wall()->count(), 88);
     EXPECT_TRUE(m_messages.isEmpty());
     window->close();

@@ -33,7 +33,12 @@
 
 namespace {
 
-using NoteSessionFlow = Wall;
+// The wall of alice's Quillbox: the texts a conflict adds name her.
+class NoteSessionFlow : public Wall
+{
+protected:
+    NoteSessionFlow() { m_user = QStringLiteral("alice"); }
+};
 
 // Another user's edit, made by a second process.
 QString editAs(const QString &path, int number, const char *user, const char *field, const QString &text)
@@ -107,7 +112,6 @@ TEST_F(NoteSessionFlow, AnotherUsersChangeIsNeverOverwrittenSilently)
         {"back to the note", NoteSession::BackToNote, false, {QStringLiteral("bob's words")},
          {QStringLiteral("alice's words")}},
     };
-    m_window->notes().userName = QStringLiteral("alice");
     int number = 20;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +200,6 @@ TEST_F(NoteSessionFlow, UseMineAndKeepBothKeepEveryFieldOnlyOneSideChanged)
         {"keep both: both titles, mine below", NoteSession::KeepBoth, {{title, "Alice's title"}},
          {{title, "Bob's title"}}, "Bob's title", "", {"Title: Alice's title"}, {"Short text:"}, "Title"},
     };
-    m_window->notes().userName = QStringLiteral("alice");
     int number = 40;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +315,6 @@ TEST_F(NoteSessionFlow, AChangeByAProgramThatRecordsNoWriterIsAskedOnceInTrueWor
         {"use mine, a name but no day", NoteSession::UseMine, "LastModifiedBy='bob', LastModified=0, RenewedSubmission=0",
          QStringLiteral("bob changed this note while you were editing it")},
     };
-    m_window->notes().userName = QStringLiteral("alice");
     int number = 60;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,14 +454,14 @@ TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
         void showMessage(const QString &, bool, MessageId) override {}
         QString passwordQuery(int) override { return {}; }
     } host;
-    NotesDatabase bob(host, m_engine);
-    bob.databaseFile = m_database;
-    bob.connectString = m_window->notes().connectString;
-    bob.userName = QStringLiteral("bob");
     NotesFileUsers bobsMarks;
-    bobsMarks.start(m_window->notes().databaseFile, bob.userName);
-    bob.users = &bobsMarks;
-    bob.clock = &m_window->services().clock();
+    NotesSettings bobs;
+    bobs.userName = QStringLiteral("bob");
+    bobs.clock = &m_window->services().clock();
+    bobs.users = &bobsMarks;
+    NotesDatabase bob(host, m_engine, bobs);
+    bob.useOpened(m_window->notes().opened());
+    bobsMarks.start(m_window->notes().fileName(), bob.userName());
     EXPECT_FALSE(bob.markInUse(5, true).isSet());
     m_messages.clear();
     m_window->folderClick(4);
@@ -469,7 +471,7 @@ TEST_F(NoteSessionFlow, NoteOpenElsewhereSaysWhoHasItWithoutAsking)
     // This user's own mark is there for bob to see, and it goes with the window.
     m_window->folderClick(5);
     EXPECT_FALSE(note().statusBar()->isVisible());
-    EXPECT_EQ(bob.markInUse(6, true).by, m_window->notes().userName);
+    EXPECT_EQ(bob.markInUse(6, true).by, m_window->notes().userName());
     note().close();
     EXPECT_FALSE(bob.markInUse(6, true).isSet());
 }

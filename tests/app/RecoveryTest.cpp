@@ -41,7 +41,7 @@ protected:
     {
         Wall::SetUp();
         m_recovery = m_window->dataFolder() + QStringLiteral("/recovery");
-        m_notesFile = m_window->notes().databaseFile;
+        m_notesFile = m_window->notes().fileName();
         // The data folder outlives a test: no copy, nor a folder set aside, of an earlier one.
         QDir data(m_window->dataFolder());
         for (const QString &name : data.entryList({QStringLiteral("recovery*")}, QDir::AllEntries | QDir::System))
@@ -66,7 +66,7 @@ protected:
         Note mine;
         mine.number = number;
         mine.body = body;
-        const RecoveryCopy copy = RecoveryCopy::of(m_window ? m_window->notes().databaseFile : m_notesFile, QString(),
+        const RecoveryCopy copy = RecoveryCopy::of(m_window ? m_window->notes().fileName() : m_notesFile, QString(),
                                                    mine, Note(), QDateTime::currentDateTimeUtc());
         QDir().mkpath(folder);
         const QString path = folder + QLatin1Char('/') + copy.fileName();

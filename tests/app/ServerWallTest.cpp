@@ -56,7 +56,7 @@ TEST_F(ServerWall, AServerThatCannotBeReachedIsNamedAndTheNotesFileOpensInstead)
         << m_messages[0].toStdString();
     EXPECT_TRUE(m_messages[1].contains(QStringLiteral("notes file"))) << m_messages[1].toStdString();
     EXPECT_FALSE(m_window->notes().isServer());
-    EXPECT_TRUE(QFile::exists(m_window->notes().databaseFile));
+    EXPECT_TRUE(QFile::exists(m_window->notes().fileName()));
     EXPECT_EQ(m_window->folder(0)->caption(), QStringLiteral("No. 1"));
 }
 

@@ -143,7 +143,7 @@ TEST_F(SharedFile, BackupsOfOneFileAreNeverThoseOfAnother)
     NotesDatabase b(m_window->notesHost(), m_engine);
     ASSERT_TRUE(b.openDatabaseFile(fileB));
     Backups backupsOfB(b);
-    backupsOfB.setNotesFile(b.databaseFile, m_programDir.path());
+    backupsOfB.setNotesFile(b.fileName(), m_programDir.path());
     EXPECT_EQ(backupsOfB.folder(), m_window->noteBackups().folder());
     EXPECT_TRUE(backupsOfB.list().isEmpty());
     DbError error;
@@ -161,9 +161,9 @@ TEST_F(SharedFile, BackupsOfOneFileAreNeverThoseOfAnother)
     ASSERT_TRUE(QFile::link(m_database, link));
     put(3, QStringLiteral("changed"), QStringLiteral("later"));
     NotesDatabase viaLink(m_window->notesHost(), m_engine);
-    viaLink.connectString = m_window->notes().connectString;
+    viaLink.useOpened({QString(), m_window->notes().opened().connect});
     ASSERT_TRUE(viaLink.openDatabaseFile(link));
-    EXPECT_EQ(viaLink.databaseFile, QFileInfo(m_database).canonicalFilePath());
+    EXPECT_EQ(viaLink.fileName(), QFileInfo(m_database).canonicalFilePath());
     ASSERT_TRUE(viaLink.restoreFrom(ofA, &error)) << error.description.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(stored(3).title, QStringLiteral("file A"));
@@ -186,10 +186,9 @@ TEST_F(SharedFile, RestoreWaitsForAnotherQuillboxWithNoNoteOpenAndNamesItsUser)
     other.setProcessEnvironment(env);
     other.start(otherProgram, {m_database});
     // Its mark beside the file is its "ready".
-    const QDir users(NotesFileUsers::folderFor(m_window->notes().databaseFile));
+    const QDir users(NotesFileUsers::folderFor(m_window->notes().fileName()));
     const auto marks = [&] { return users.entryList({QStringLiteral("*.user")}, QDir::Files).size(); };
     ASSERT_TRUE(waitFor([&] { return marks() >= 2; }, 15000)) << "the other Quillbox never marked the file";
-    m_window->notes().userName = QStringLiteral("bob");
     m_messages.clear();
     EXPECT_FALSE(m_window->restoreBackup(made));
     ASSERT_EQ(m_messages.size(), 1);
@@ -207,7 +206,7 @@ TEST_F(SharedFile, RestoreWaitsForAnotherQuillboxWithNoNoteOpenAndNamesItsUser)
 TEST_F(SharedFile, AMarkFromAFarFutureOrALongGoneProgramDoesNotBlockARestore)
 {
     const QString made = backUp(QTime(11, 0));
-    const QDir users(NotesFileUsers::folderFor(m_window->notes().databaseFile));
+    const QDir users(NotesFileUsers::folderFor(m_window->notes().fileName()));
     const QDateTime now = QDateTime::currentDateTime();
     const struct
     {
@@ -238,7 +237,7 @@ TEST_F(SharedFile, TheFirstUserIsToldWhenAnotherOpensTheSameNote)
     m_window->folderClick(5);
     ASSERT_TRUE(note().isVisible());
     // This program's mark names the note it shows.
-    const QDir users(NotesFileUsers::folderFor(m_window->notes().databaseFile));
+    const QDir users(NotesFileUsers::folderFor(m_window->notes().fileName()));
     ASSERT_TRUE(waitFor([&] { return m_window->fileUsers().openNote() == 6; }, 5000));
     // Bob's Quillbox opens the same note: its mark says so.
     const QString since = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
@@ -330,8 +329,7 @@ TEST_F(SharedFile, MenuBackupsAndRestoresWithANoteOpenLeaveTheNoteWhole)
     const QList<Backups::Entry> all = m_window->noteBackups().list();
     ASSERT_FALSE(all.isEmpty());
     NotesDatabase kept(m_window->notesHost(), m_engine);
-    kept.connectString = m_window->notes().connectString;
-    kept.databaseFile = all.first().path;
+    kept.useOpened({all.first().path, m_window->notes().opened().connect});
     EXPECT_EQ(kept.readNote(1).note.body, QStringLiteral("typed, not yet written"));
 }
 
@@ -378,24 +376,23 @@ TEST_F(SharedFile, ASecondStartNamingAnotherNotesFileOffersToSwitch)
     QProcess second;
     second.start(QStringLiteral(QUILLBOX_BINARY), {other});
     ASSERT_TRUE(second.waitForFinished(15000));
-    const QString first = m_window->notes().databaseFile;
+    const QString first = m_window->notes().fileName();
     m_messages.clear();
     m_choice = 0;  // Switch
     ASSERT_TRUE(waitFor([&] { return !m_messages.isEmpty(); }, 5000)) << "the running Quillbox was never asked";
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("started again with the notes file"))) << m_messages[0].toStdString();
-    ASSERT_TRUE(waitFor([&] { return m_window->notes().databaseFile != first; }, 5000));
-    EXPECT_EQ(m_window->notes().databaseFile, QFileInfo(other).canonicalFilePath());
+    ASSERT_TRUE(waitFor([&] { return m_window->notes().fileName() != first; }, 5000));
+    EXPECT_EQ(m_window->notes().fileName(), QFileInfo(other).canonicalFilePath());
     EXPECT_EQ(m_window->folder(1)->caption(), QStringLiteral("No. 2"));
     // The note open before was written into the first file.
     NotesDatabase firstFile(m_window->notesHost(), m_engine);
-    firstFile.connectString = m_window->notes().connectString;
-    firstFile.databaseFile = first;
+    firstFile.useOpened({first, m_window->notes().opened().connect});
     EXPECT_EQ(firstFile.readNote(1).note.body, QStringLiteral("written before the switch"));
     // Stay keeps the file shown; a name that is no notes file is said, not shown.
     m_messages.clear();
     m_choice = 1;
     m_window->anotherStartNamed(first);
-    EXPECT_EQ(m_window->notes().databaseFile, QFileInfo(other).canonicalFilePath());
+    EXPECT_EQ(m_window->notes().fileName(), QFileInfo(other).canonicalFilePath());
     m_messages.clear();
     m_window->anotherStartNamed(m_programDir.filePath(QStringLiteral("missing.MDB")));
     ASSERT_EQ(m_messages.size(), 1);

@@ -35,9 +35,13 @@ protected:
         Note n = base;
         n.title = QStringLiteral("Plan %1").arg(number);
         n.body = body;
-        const QString was = std::exchange(m_window->notes().userName, std::move(user));
-        ASSERT_EQ(m_window->notes().writeNote(n, base).status, NoteWrite::Written);
-        m_window->notes().userName = was;
+        // Written by user's program, on the same file and clock.
+        NotesSettings theirs;
+        theirs.userName = std::move(user);
+        theirs.clock = &m_window->services().clock();
+        NotesDatabase writer(m_window->notesHost(), m_engine, theirs);
+        writer.useOpened(m_window->notes().opened());
+        ASSERT_EQ(writer.writeNote(n, base).status, NoteWrite::Written);
     }
     // Waits in the dialog until every backup was read; false when the deadline passed first.
     static bool allRead(EarlierVersionsDialog *dialog)
@@ -118,7 +122,7 @@ TEST_F(Versions, EarlierVersionsListsANoteFromThreeBackupsAndTakesOneBack)
     // Closing writes it, through the usual compare, as this user's.
     ASSERT_TRUE(note().close());
     EXPECT_EQ(stored(10).body, QStringLiteral("monday"));
-    EXPECT_EQ(stored(10).lastModifiedBy, m_window->notes().userName);
+    EXPECT_EQ(stored(10).lastModifiedBy, m_window->notes().userName());
 }
 
 TEST_F(Versions, ANoteWithoutBackupsSaysSoAndTakesNothing)
@@ -145,7 +149,7 @@ TEST_F(Versions, ANoteWithoutBackupsSaysSoAndTakesNothing)
 // restores; Alice's next start names her note and brings its text back.
 TEST_F(Versions, ARestoreByAnotherUserIsToldAtTheNextStartAndHerTextComesBack)
 {
-    const QString alice = m_window->notes().userName;
+    const QString alice = m_window->notes().userName();
     put(11, QStringLiteral("carol"), QStringLiteral("carol's first"));
     QTemporaryDir bobsData;
     const QString bobsBackup = QString::fromUtf8(otherUser({QStringLiteral("backup-once"), bobsData.path()}));
@@ -199,7 +203,7 @@ TEST_F(Versions, ARunningQuillboxIsToldAtOnceWhichOfItsNotesWereTakenBack)
 {
     QTemporaryDir bobsData;
     const QString bobsBackup = QString::fromUtf8(otherUser({QStringLiteral("backup-once"), bobsData.path()}));
-    put(20, m_window->notes().userName, QStringLiteral("written while bob was away"));
+    put(20, m_window->notes().userName(), QStringLiteral("written while bob was away"));
     m_window->fileUsers().withdraw();
     m_messages.clear();
     m_choice = 1;  // Close

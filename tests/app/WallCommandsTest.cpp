@@ -290,13 +290,13 @@ TEST_F(Commands, RestoreIsRefusedWhileAnotherUserHasTheFile)
     }
     EXPECT_EQ(stored(9).body, QStringLiteral("must stay"));
     // A note open in another user's window refuses it too.
-    NotesDatabase bob(m_window->notesHost(), m_engine);
-    bob.databaseFile = m_database;
-    bob.connectString = m_window->notes().connectString;
-    bob.userName = QStringLiteral("bob");
     NotesFileUsers bobsMarks;
-    bobsMarks.start(m_window->notes().databaseFile, bob.userName);
-    bob.users = &bobsMarks;
+    NotesSettings bobs;
+    bobs.userName = QStringLiteral("bob");
+    bobs.users = &bobsMarks;
+    NotesDatabase bob(m_window->notesHost(), m_engine, bobs);
+    bob.useOpened(m_window->notes().opened());
+    bobsMarks.start(m_window->notes().fileName(), bob.userName());
     static_cast<void>(bob.markInUse(30, true));
     m_messages.clear();
     EXPECT_FALSE(m_window->restoreBackup(made));
@@ -363,7 +363,7 @@ TEST_F(Commands, StartsClearAKilledRestoresCopyAndNoFileOfTheUsers)
     ASSERT_TRUE(m_window->noteBackups().backUpNow({}, nullptr, &second));
     m_window->services().clock().fix(QDateTime());
     // The user's own files beside the notes file and among the backups, named much like what Quillbox makes.
-    const QFileInfo file(m_window->notes().databaseFile);
+    const QFileInfo file(m_window->notes().fileName());
     const QString backups = m_window->noteBackups().folder();
     QStringList usersFiles;
     for (const char *name : {".backup", ".before", ".abc123", ".ABCDEF", ".part", ".restore-1-2.part"})
@@ -394,7 +394,7 @@ TEST_F(Commands, StartsClearAKilledRestoresCopyAndNoFileOfTheUsers)
     int removed = 0;
     for (int start = 0; start < 100; ++start) {
         Backups startsBackups(m_window->notes());
-        startsBackups.setNotesFile(m_window->notes().databaseFile, m_window->dataFolder());
+        startsBackups.setNotesFile(m_window->notes().fileName(), m_window->dataFolder());
         removed += startsBackups.clearLeftovers();
         removed += m_window->notes().clearRestoreLeftovers();
     }
@@ -433,9 +433,9 @@ TEST_F(Commands, TheNumberOfBackupsToKeepIsReadAndAnOddOneIsNamedTruly)
         QStringList logged;
         g_logged = &logged;
         const QtMessageHandler before = qInstallMessageHandler(keepLogged);
-        BackupCommands commands(m_window->notes(), m_window->fileUsers(), m_window->services().clock(), m_window->notesHost(),
+        BackupCommands commands(m_window->notes(), m_window->services().clock(), m_window->notesHost(),
                                 m_window.get());
-        commands.loadSettings(ProfileFile::Snapshot(options), m_window->notes().databaseFile, m_window->dataFolder());
+        commands.loadSettings(ProfileFile::Snapshot(options), m_window->notes().fileName(), m_window->dataFolder());
         qInstallMessageHandler(before);
         g_logged = nullptr;
         EXPECT_EQ(commands.backups().keep, c.kept);
@@ -489,8 +489,8 @@ TEST_F(Commands, BackupMessagesNameTheTextTheyShow)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         MessageRecorder host;
-        BackupCommands commands(m_window->notes(), m_window->fileUsers(), m_window->services().clock(), host, m_window.get());
-        commands.loadSettings(ProfileFile::Snapshot(), m_window->notes().databaseFile, m_window->dataFolder());
+        BackupCommands commands(m_window->notes(), m_window->services().clock(), host, m_window.get());
+        commands.loadSettings(ProfileFile::Snapshot(), m_window->notes().fileName(), m_window->dataFolder());
         c.act(commands);
         ASSERT_FALSE(host.shown.isEmpty());
         const auto &last = host.shown.last();

@@ -32,6 +32,7 @@ protected:
     Engine m_engine;
     QTemporaryDir m_programDir;
     QString m_program = m_programDir.filePath(QStringLiteral("quillbox"));
+    QString m_user = loginName();  // this program's user, as every write and mark names them
     std::unique_ptr<MainWindow> m_window;
     QStringList m_messages;  // every message and question shown
     int m_choice = 0;        // the answer to a question with buttons of its own
@@ -43,7 +44,8 @@ protected:
     // Starts the window as the command line would; false when start-up gave up.
     [[nodiscard]] bool start(const QString &commandLine)
     {
-        m_window = std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine, m_responder});
+        m_window =
+            std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine, m_responder, m_user});
         if (!m_window->start())
             return false;
         m_window->show();

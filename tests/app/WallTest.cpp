@@ -118,10 +118,11 @@ TEST_F(Wall, ClickOnTheShownNoteWithChangesKeepsThem)
 
 TEST_F(Wall, ClickDuringAWriteIsCarriedOutAfterIt)
 {
-    m_window->notes().busy = true;
-    m_window->folderClick(4);
-    EXPECT_EQ(m_window->activeFolder(), 0);  // nothing yet, and nothing blocked
-    m_window->notes().busy = false;
+    {
+        const NotesDatabase::BusyHold writing = m_window->notes().holdBusy();
+        m_window->folderClick(4);
+        EXPECT_EQ(m_window->activeFolder(), 0);  // nothing yet, and nothing blocked
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->activeFolder() == 4; }, 2000));
     EXPECT_EQ(note().cursorId(), QStringLiteral("5"));
 }
@@ -375,7 +376,7 @@ TEST_F(Wall, ShutDownKeepsANoteTheFileWillNotTake)
     m_engine.setLockTimeout(100);
     HeldLock other(m_database, false);
     ASSERT_TRUE(other.isLocked());
-    const QString notesFile = m_window->notes().databaseFile;
+    const QString notesFile = m_window->notes().fileName();
     m_window->close();
     // Kept as the same recovery copy a crash leaves, offered at the next start.
     RecoveryStore store(TestEnvironment::userRoot() + QStringLiteral("/data/quillbox/recovery"));

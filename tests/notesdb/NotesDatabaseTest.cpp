@@ -140,9 +140,9 @@ TEST_F(Notes, NewDatabaseOpensOnlyWithItsPasswordButReadsWithoutAPrompt)
     EXPECT_NE(openWithPassword(), nullptr);
     // Reading the folders found the password in its first round, without asking.
     EXPECT_EQ(m_host.userAsks, 0);
-    EXPECT_EQ(m_notes.connectString, QStringLiteral(";PWD=xoblliuq;"));
+    EXPECT_EQ(m_notes.opened().connect, QStringLiteral(";PWD=xoblliuq;"));
     EXPECT_EQ(m_notes.readFolders().size(), 88);
-    EXPECT_FALSE(m_notes.busy);
+    EXPECT_FALSE(m_notes.isBusy());
 }
 
 TEST_F(Notes, FoldersCarryTitlesTipsNumbersAndStoredColours)
@@ -295,7 +295,7 @@ TEST_F(Notes, UnknownNoteIsNeitherReadNorWritten)
     Note ghost;
     ghost.number = 4711;
     EXPECT_EQ(m_notes.writeNote(ghost, ghost).status, NoteWrite::Failed);
-    EXPECT_FALSE(m_notes.busy);
+    EXPECT_FALSE(m_notes.isBusy());
 }
 
 namespace {
@@ -361,17 +361,12 @@ TEST_F(Notes, InUseMarksNameTheOtherUserUntilTheyGoStale)
 {
     m_clock.fix(QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
-    NotesFileUsers alicesMarks, bobsMarks;
-    alicesMarks.start(m_notes.databaseFile, m_notes.userName);
-    m_notes.users = &alicesMarks;
+    NotesFileUsers bobsMarks;
+    m_marks.start(m_notes.fileName(), m_notes.userName());
     TestNotesHost bobsHost{&m_messages};
-    NotesDatabase bob(bobsHost, m_engine);
-    bob.databaseFile = m_notes.databaseFile;
-    bob.connectString = m_notes.connectString;
-    bob.userName = QStringLiteral("bob");
-    bob.clock = &m_clock;
-    bobsMarks.start(bob.databaseFile, bob.userName);
-    bob.users = &bobsMarks;
+    NotesDatabase bob(bobsHost, m_engine, notesFor(QStringLiteral("bob"), &m_clock, &bobsMarks));
+    bob.useOpened(m_notes.opened());
+    bobsMarks.start(bob.fileName(), bob.userName());
 
     EXPECT_FALSE(m_notes.markInUse(5, true).isSet());
     InUseMark seen = bob.markInUse(5, true);
@@ -399,9 +394,7 @@ TEST_F(Notes, InUseMarksNameTheOtherUserUntilTheyGoStale)
 TEST_F(Notes, AnUnchangedBigNoteOpenedAndClosedWritesNothingToTheNotesFile)
 {
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
-    NotesFileUsers marks;
-    marks.start(m_notes.databaseFile, m_notes.userName);
-    m_notes.users = &marks;
+    m_marks.start(m_notes.fileName(), m_notes.userName());
     Note big = readNote(5);
     Note mine = big;
     mine.body = QString(10 << 20, QLatin1Char('x'));
@@ -434,9 +427,8 @@ TEST_F(Notes, MarksOfALiveProgramHoldAndThoseOfAKilledOneGoAtOnce)
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     const QString backup = m_dir.filePath(QStringLiteral("copy.MDB"));
     ASSERT_TRUE(m_notes.backupTo(backup, {}, nullptr));
-    NotesFileUsers users;
-    users.start(m_notes.databaseFile, m_notes.userName);
-    m_notes.users = &users;
+    NotesFileUsers &users = m_marks;
+    users.start(m_notes.fileName(), m_notes.userName());
     QProcess bob;
     bob.start(QStringLiteral(NOTES_WRITER), {m_path, QStringLiteral("hold-marks"), QStringLiteral("bob"), QStringLiteral("7")});
     ASSERT_TRUE(bob.waitForReadyRead(30000)) << "the other program never marked the file";
@@ -447,6 +439,10 @@ TEST_F(Notes, MarksOfALiveProgramHoldAndThoseOfAKilledOneGoAtOnce)
     // Opening note 7 here says who has it open there.
     EXPECT_EQ(m_notes.markInUse(7, true).by, QStringLiteral("bob"));
     static_cast<void>(m_notes.markInUse(7, false));
+    // The answer the program shows before it starts, and the restore's own refusal, are one rule.
+    const NotesDatabase::RestoreAnswer asked = m_notes.mayRestoreFrom(backup);
+    EXPECT_EQ(asked.refusal, NotesDatabase::RestoreAnswer::Refusal::InUse);
+    EXPECT_EQ(asked.holders, QStringList{QStringLiteral("bob")});
     DbError error;
     QStringList holders;
     EXPECT_FALSE(m_notes.restoreFrom(backup, &error, &holders));
@@ -460,6 +456,7 @@ TEST_F(Notes, MarksOfALiveProgramHoldAndThoseOfAKilledOneGoAtOnce)
     EXPECT_TRUE(users.othersOnNote(7, now).isEmpty());
     EXPECT_FALSE(m_notes.markInUse(7, true).isSet());
     static_cast<void>(m_notes.markInUse(7, false));
+    EXPECT_TRUE(m_notes.mayRestoreFrom(backup).allowed());
     EXPECT_TRUE(m_notes.restoreFrom(backup, &error)) << error.description.toStdString();
 }
 
@@ -471,9 +468,8 @@ TEST_F(Notes, AMarkIsJudgedByItsProcessFirstAndThenByItsAge)
     ASSERT_TRUE(m_notes.openDatabaseFile(m_path));
     const QString backup = m_dir.filePath(QStringLiteral("copy.MDB"));
     ASSERT_TRUE(m_notes.backupTo(backup, {}, nullptr));
-    NotesFileUsers users;
-    users.start(m_notes.databaseFile, m_notes.userName);
-    m_notes.users = &users;
+    NotesFileUsers &users = m_marks;
+    users.start(m_notes.fileName(), m_notes.userName());
     const QDateTime now = QDateTime::currentDateTime();
     m_clock.fix(now);
 
@@ -518,7 +514,7 @@ TEST_F(Notes, AMarkIsJudgedByItsProcessFirstAndThenByItsAge)
         {"an older program, dated far ahead", ProcessIdentity(), AheadBy, false},
     };
     const QDateTime markEpoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
-    const QString markFile = NotesFileUsers::folderFor(m_notes.databaseFile) + QStringLiteral("/elsewhere-1.user");
+    const QString markFile = NotesFileUsers::folderFor(m_notes.fileName()) + QStringLiteral("/elsewhere-1.user");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto dated = [&](int limit) {

@@ -13,10 +13,9 @@ TEST_F(Notes, ReadOnlyNotesFileOpensReadOnlyAndKeepsItsPermissions)
     ::chmod(m_path.toUtf8().constData(), 0444);
     const QByteArray before = TestEnvironment::readFile(m_path);
     TestNotesHost later{&m_messages};
-    NotesDatabase opening(later, m_engine);
-    opening.userName = QStringLiteral("alice");
+    NotesDatabase opening(later, m_engine, notesFor(QStringLiteral("alice")));
     ASSERT_TRUE(opening.openDatabaseFile(m_path));
-    EXPECT_TRUE(opening.readOnly);
+    EXPECT_TRUE(opening.isReadOnly());
     EXPECT_EQ(opening.readFolders().size(), 88);
     const NoteRead read = opening.readNote(3);
     ASSERT_TRUE(read.ok);
@@ -45,7 +44,7 @@ TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
         NotesDatabase db(asked, m_engine);
         EXPECT_TRUE(db.openDatabaseFile(m_path));
         EXPECT_EQ(asked.userAsks, 4);  // no limit at start-up
-        EXPECT_EQ(db.connectString, QStringLiteral(";PWD=other;"));
+        EXPECT_EQ(db.opened().connect, QStringLiteral(";PWD=other;"));
         EXPECT_EQ(db.readFolders().size(), 88);
     }
     m_messages.clear();
@@ -57,7 +56,7 @@ TEST_F(Notes, OtherPasswordIsAskedForUntilItFitsOrTheUserCancels)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0].text, m_path + QStringLiteral("\r\nis already in use!"));
     EXPECT_EQ(m_messages[0].style, 16);
-    EXPECT_TRUE(db.databaseFile.isEmpty());
+    EXPECT_TRUE(db.fileName().isEmpty());
 }
 
 TEST_F(Notes, ReadingFoldersAsksAtMostThreeTimesAndTriesEveryAnswer)
@@ -72,7 +71,7 @@ TEST_F(Notes, ReadingFoldersAsksAtMostThreeTimesAndTriesEveryAnswer)
         asked.typedPasswords = {QStringLiteral("a"), QStringLiteral("b"),
                                 thirdFits ? QStringLiteral("other") : QStringLiteral("c"), QStringLiteral("other")};
         NotesDatabase db(asked, m_engine);
-        db.databaseFile = m_path;
+        db.useOpened({m_path, QString()});
         EXPECT_EQ(db.readFolders().size(), thirdFits ? 88 : 0);
         EXPECT_EQ(asked.userAsks, 3);
     }
@@ -106,7 +105,7 @@ TEST_F(Notes, DatabaseOfAnotherProgramIsReportedAsUnreadable)
     EXPECT_EQ(m_messages[0].text,
               m_path + QStringLiteral("\r\nis not a notes file: its notes table or some of its fields are missing."));
     EXPECT_EQ(m_messages[0].style, 16);
-    EXPECT_TRUE(m_notes.databaseFile.isEmpty());
+    EXPECT_TRUE(m_notes.fileName().isEmpty());
 }
 
 TEST_F(Notes, FailureWithoutWordsOfItsOwnShowsTheEngineNumber)
@@ -137,7 +136,7 @@ TEST_F(Notes, TableNamesMatchIgnoringCaseAndOnlyTheLockFileGetsWritable)
     EXPECT_TRUE(db.openDatabaseFile(m_path));
     // The notes file's permissions are its owner's; the lock file is ours.
     EXPECT_EQ(FileSystem::permissions(m_path), 0444);
-    EXPECT_TRUE(db.readOnly);
+    EXPECT_TRUE(db.isReadOnly());
     EXPECT_TRUE(QFileInfo(lockFile).permissions() & QFileDevice::WriteOwner);
 }
 
@@ -160,7 +159,7 @@ TEST_F(Notes, CreationRefusesAWriteProtectedFolder)
     EXPECT_EQ(m_messages[0].text, locked + QStringLiteral(" is write-protected!"));
     EXPECT_EQ(m_messages[0].style, 64);
     EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/quillbox.MDB")));
-    EXPECT_FALSE(m_notes.busy);
+    EXPECT_FALSE(m_notes.isBusy());
 }
 
 TEST_F(Notes, WriteWaitsForAShortReadAndFailsReliablyAfterALongOne)
@@ -180,7 +179,7 @@ TEST_F(Notes, WriteWaitsForAShortReadAndFailsReliablyAfterALongOne)
     const NoteWrite failed = m_notes.writeNote(mine, base);
     EXPECT_EQ(failed.status, NoteWrite::Failed);
     EXPECT_EQ(failed.error.outcome, DbOutcome::FileLocked);
-    EXPECT_FALSE(m_notes.busy);
+    EXPECT_FALSE(m_notes.isBusy());
 }
 
 TEST_F(Notes, WriterKilledMidWriteLeavesEveryNoteWholeAndTheFileSound)
@@ -231,14 +230,15 @@ TEST_F(Notes, NotesFileExistsWholeOrNotAtAll)
     // A creation that fails half-way leaves nothing behind, not even its building file.
     // (a table name the engine refuses makes the creation fail after the building file was made)
     TestNotesHost broken{&m_messages};
-    NotesDatabase failing(broken, m_engine);
-    failing.notesTable = QStringLiteral("bad.name");
+    NotesSettings badTable;
+    badTable.tableName = QStringLiteral("bad.name");
+    NotesDatabase failing(broken, m_engine, badTable);
     failing.createDatabase(m_path);
     EXPECT_EQ(filesIn(m_dir.path()), QStringList());
     EXPECT_EQ(broken.shownResources.value(0), MessageId::CouldNotBeCreated);  // the table could not be created
     EXPECT_TRUE(m_messages.value(0).text.startsWith(QStringLiteral("Error: 3125\r\nbad.name ")))
         << m_messages.value(0).text.toStdString();
-    EXPECT_FALSE(failing.busy);
+    EXPECT_FALSE(failing.isBusy());
 
     // A building file left by a start that was killed is cleared away; the new file comes whole.
     TestEnvironment::writeFile(m_path + QStringLiteral(".part"), "half a file");
@@ -254,9 +254,8 @@ namespace {
 void makeSoundNotesFile(Engine &engine, const QString &path)
 {
     TestNotesHost maker;
-    NotesDatabase making(maker, engine);
+    NotesDatabase making(maker, engine, notesFor(QStringLiteral("alice")));
     ASSERT_TRUE(making.openDatabaseFile(path));
-    making.userName = QStringLiteral("alice");
     for (int n = 1; n <= 20; ++n) {
         const Note base = making.readNote(n).note;
         Note filled = base;
@@ -421,14 +420,14 @@ TEST_F(Notes, ConfiguredPasswordsWithSeparatorsOpenWithoutAPrompt)
         // Read as the program reads it at start.
         const QString configured =
             readProfileString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"), QString(), ini, false);
+        NotesSettings withPassword;
+        withPassword.configuredPassword = configured;
         TestNotesHost first{&m_messages};
-        NotesDatabase creating(first, m_engine);
-        creating.configuredPassword = configured;
+        NotesDatabase creating(first, m_engine, withPassword);
         EXPECT_TRUE(creating.openDatabaseFile(m_path)) << value;
         EXPECT_EQ(creating.readFolders().size(), 88) << value;
         TestNotesHost later{&m_messages};
-        NotesDatabase opening(later, m_engine);
-        opening.configuredPassword = configured;
+        NotesDatabase opening(later, m_engine, withPassword);
         EXPECT_TRUE(opening.openDatabaseFile(m_path)) << value;
         EXPECT_EQ(opening.readFolders().size(), 88) << value;
         EXPECT_EQ(later.userAsks, 0) << value;

@@ -40,14 +40,13 @@ protected:
     QList<Message> m_messages;
     TestNotesHost m_host{&m_messages};
     Engine m_engine;
-    NotesDatabase m_notes{m_host, m_engine};
     Clock m_clock;  // the notes file's clock, fixed by the tests that step it
+    NotesFileUsers m_marks;  // this program's marks, once a test starts them on the file
+    NotesDatabase m_notes{m_host, m_engine, notesFor(QStringLiteral("alice"), &m_clock, &m_marks)};
 
     void SetUp() override
     {
         m_engine.setLockTimeout(500);
-        m_notes.userName = QStringLiteral("alice");
-        m_notes.clock = &m_clock;
     }
     void TearDown() override
     {

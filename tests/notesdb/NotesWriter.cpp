@@ -68,30 +68,24 @@
 
 namespace {
 
-int restoreAndHold(NotesDatabase &notes, char *argv[])
+// The first restore goes through; the second stops where its replacement is whole.
+int restoreAndHold(NotesDatabase &notes, bool &holdNext, char *argv[])
 {
-    notes.userName = QStringLiteral("restorer");
     if (!notes.restoreFrom(QString::fromLocal8Bit(argv[3])))
         return 1;
-    notes.beforeReplacing = [] {
-        std::puts("held");
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    };
+    holdNext = true;
     static_cast<void>(notes.restoreFrom(QString::fromLocal8Bit(argv[4])));
     return 1;
 }
 
 int restoreOnce(NotesDatabase &notes, char *argv[])
 {
-    notes.userName = QString::fromLocal8Bit(argv[3]);
     const bool restored = notes.restoreFrom(QString::fromLocal8Bit(argv[4]));
     if (restored) {
         NotesFileUsers users;
-        users.start(notes.databaseFile, notes.userName);
-        static_cast<void>(users.refresh(notes.clock->now()));
-        users.recordRestore(notes.userName, notes.clock->now());
+        users.start(notes.fileName(), notes.userName());
+        static_cast<void>(users.refresh(notes.clock().now()));
+        users.recordRestore(notes.userName(), notes.clock().now());
     }
     std::puts(restored ? "restored" : "failed");
     return restored ? 0 : 1;
@@ -106,7 +100,7 @@ int writeCopies(NotesDatabase &notes, char *argv[])
         mine.title = QStringLiteral("copy %1").arg(round);
         mine.body = QString(1000 + (round * 7919) % (2 * 1024 * 1024), QLatin1Char('a' + round % 26));
         int error = 0;
-        if (store.writeNow(RecoveryCopy::of(notes.databaseFile, {}, mine, Note(), notes.clock->now()), &error)
+        if (store.writeNow(RecoveryCopy::of(notes.fileName(), {}, mine, Note(), notes.clock().now()), &error)
                 .isEmpty())
             return 1;
         if (round == 0) {
@@ -120,26 +114,23 @@ int checkCopies(NotesDatabase &notes, char *argv[])
 {
     RecoveryStore store(QString::fromLocal8Bit(argv[3]));
     QList<RecoveryStore::Aside> damaged;
-    const QList<RecoveryCopy> copies = store.copiesFor(notes.databaseFile, &damaged);
+    const QList<RecoveryCopy> copies = store.copiesFor(notes.fileName(), &damaged);
     std::printf("%lld whole, %lld damaged\n", static_cast<long long>(copies.size()),
                 static_cast<long long>(damaged.size()));
     return damaged.isEmpty() ? 0 : 1;
 }
 
-int holdMarks(NotesDatabase &notes, char *argv[])
+int holdMarks(NotesDatabase &notes, NotesFileUsers &users, char *argv[])
 {
-    notes.userName = QString::fromLocal8Bit(argv[3]);
     const int number = QByteArray(argv[4]).toInt();
     // A server knows who is connected: only a file has marks beside it.
-    NotesFileUsers users;
     // On a server the program is in from its open, with a note open (NUMBER) or none (0).
-    if (notes.isServer() && !notes.openDatabaseFile(notes.databaseFile))
+    if (notes.isServer() && !notes.openDatabaseFile(notes.fileName()))
         return 1;
     if (!notes.isServer()) {
-        users.start(notes.databaseFile, notes.userName);
-        notes.users = &users;
-        users.setOpenNote(number, notes.clock->now());
-        if (!users.refresh(notes.clock->now()))
+        users.start(notes.fileName(), notes.userName());
+        users.setOpenNote(number, notes.clock().now());
+        if (!users.refresh(notes.clock().now()))
             return 1;
     }
     if (number > 0 && notes.markInUse(number, true).isSet())
@@ -152,13 +143,12 @@ int holdMarks(NotesDatabase &notes, char *argv[])
 
 int create(NotesDatabase &notes)
 {
-    notes.createDatabase(notes.databaseFile);
-    return QFile::exists(notes.databaseFile) ? 0 : 1;
+    notes.createDatabase(notes.fileName());
+    return QFile::exists(notes.fileName()) ? 0 : 1;
 }
 
 int fill(NotesDatabase &notes, char *argv[])
 {
-    notes.userName = QStringLiteral("filler");
     for (int number = 1; number <= 88; ++number) {
         const NoteRead read = notes.readNote(number);
         if (!read.ok)
@@ -174,9 +164,8 @@ int fill(NotesDatabase &notes, char *argv[])
 
 int backUp(NotesDatabase &notes, int argc, char *argv[])
 {
-    notes.userName = QStringLiteral("backer");
     Backups backups(notes);
-    backups.setNotesFile(notes.databaseFile, QString::fromLocal8Bit(argv[3]));
+    backups.setNotesFile(notes.fileName(), QString::fromLocal8Bit(argv[3]));
     backups.keep = 3;
     for (int round = 0;; ++round) {
         QString made;
@@ -195,17 +184,13 @@ int backUp(NotesDatabase &notes, int argc, char *argv[])
     }
 }
 
-int restoreAs(NotesDatabase &notes, char *argv[])
+int restoreAs(NotesDatabase &notes, NotesFileUsers &users, Clock &clock, char *argv[])
 {
-    notes.userName = QString::fromLocal8Bit(argv[3]);
-    Clock clock;
-    NotesFileUsers users;
-    users.start(notes.databaseFile, notes.userName);
+    users.start(notes.fileName(), notes.userName());
     static_cast<void>(users.refresh(clock.now()));
-    notes.users = &users;
     TestNotesHost host;
-    BackupCommands commands(notes, users, clock, host, nullptr);
-    commands.backups().setNotesFile(notes.databaseFile, QString::fromLocal8Bit(argv[5]));
+    BackupCommands commands(notes, clock, host, nullptr);
+    commands.backups().setNotesFile(notes.fileName(), QString::fromLocal8Bit(argv[5]));
     const QString backup = QString::fromLocal8Bit(argv[4]);
     const bool restored = commands.mayRestore(backup) && commands.restore(backup);
     std::puts(restored ? "restored" : "failed");
@@ -214,7 +199,6 @@ int restoreAs(NotesDatabase &notes, char *argv[])
 
 int edit(NotesDatabase &notes, int argc, char *argv[])
 {
-    notes.userName = QString::fromLocal8Bit(argv[4]);
     const NoteRead read = notes.readNote(QByteArray(argv[3]).toInt());
     if (!read.ok)
         return 1;
@@ -284,7 +268,6 @@ int keepWriting(NotesDatabase &notes)
 
 int writeAndHold(NotesDatabase &notes, Engine &engine)
 {
-    notes.userName = QStringLiteral("writer");
     for (int generation = 1; generation <= 2; ++generation) {
         for (int number = 1; number <= 88; ++number) {
             if (generation == 2 && number == 44)
@@ -317,23 +300,47 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Quillbox"));
     if (argc < 2)
         return 2;
+    // Who each command writes as.
+    const QByteArray command = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    QString user = QStringLiteral("writer");
+    if (command == "restore")
+        user = QStringLiteral("restorer");
+    else if (command == "fill")
+        user = QStringLiteral("filler");
+    else if (command == "backups" || command == "backup-once")
+        user = QStringLiteral("backer");
+    else if (command == "edit" && argc > 4)
+        user = QString::fromLocal8Bit(argv[4]);
+    else if ((command == "restore-once" || command == "restore-as" || command == "hold-marks") && argc > 3)
+        user = QString::fromLocal8Bit(argv[3]);
     TestNotesHost host;
     Engine engine;
-    NotesDatabase notes(host, engine);
-    notes.databaseFile = QString::fromLocal8Bit(argv[1]);
-    notes.connectString = host.passwordQuery(0);
+    Clock clock;
+    NotesFileUsers marks;
+    NotesSettings settings = notesFor(user, &clock, &marks);
+    bool holdNext = false;
+    settings.beforeReplacing = [&holdNext] {
+        if (!holdNext)
+            return;
+        std::puts("held");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    NotesDatabase notes(host, engine, settings);
+    notes.useOpened({QString::fromLocal8Bit(argv[1]), host.passwordQuery(0)});
     if (argc == 5 && std::strcmp(argv[2], "restore") == 0)
-        return restoreAndHold(notes, argv);
+        return restoreAndHold(notes, holdNext, argv);
     if (argc == 5 && std::strcmp(argv[2], "restore-once") == 0)
         return restoreOnce(notes, argv);
     if (argc == 6 && std::strcmp(argv[2], "restore-as") == 0)
-        return restoreAs(notes, argv);
+        return restoreAs(notes, marks, clock, argv);
     if (argc == 4 && std::strcmp(argv[2], "copies") == 0)
         return writeCopies(notes, argv);
     if (argc == 4 && std::strcmp(argv[2], "check-copies") == 0)
         return checkCopies(notes, argv);
     if (argc == 5 && std::strcmp(argv[2], "hold-marks") == 0)
-        return holdMarks(notes, argv);
+        return holdMarks(notes, marks, argv);
     if (argc == 3 && std::strcmp(argv[2], "create") == 0)
         return create(notes);
     if (argc == 4 && std::strcmp(argv[2], "fill") == 0)

@@ -25,13 +25,12 @@ protected:
     QList<Message> m_messages;
     TestNotesHost m_host{&m_messages};
     Engine m_engine;
-    NotesDatabase m_notes{m_host, m_engine};
+    NotesDatabase m_notes{m_host, m_engine, notesFor(QStringLiteral("alice"))};
     QTemporaryDir m_dir;
 
     void SetUp() override
     {
         OnFreshServerDatabase::SetUp();
-        m_notes.userName = QStringLiteral("alice");
     }
 
     // Another user's edit, made by a program of its own on the same server.
@@ -53,14 +52,13 @@ TEST_F(ServerNotes, AnEmptyDatabaseGetsTheNotesANewFileGets)
 {
     ASSERT_TRUE(m_notes.openDatabaseFile(m_target)) << (m_messages.isEmpty() ? "" : m_messages[0].text.toStdString());
     EXPECT_TRUE(m_messages.isEmpty());
-    EXPECT_FALSE(m_notes.readOnly);
+    EXPECT_FALSE(m_notes.isReadOnly());
     const QList<Note> onServer = m_notes.readAllNotes();
 
     TestNotesHost fileHost;
     Engine fileEngine;
-    NotesDatabase file(fileHost, fileEngine);
     Clock fileClock;
-    file.clock = &fileClock;
+    NotesDatabase file(fileHost, fileEngine, notesFor(QString(), &fileClock));
     ASSERT_TRUE(file.openDatabaseFile(m_dir.filePath(QStringLiteral("quillbox.MDB"))));
     const QList<Note> inFile = file.readAllNotes();
 
@@ -351,8 +349,7 @@ TEST_F(ServerCopies, ARestoreIsRefusedWhileAnotherProgramIsIn)
 // A notes file onto the server and back again: nothing of any note changes on the way.
 TEST_F(ServerCopies, ImportThenExportKeepsEveryValueOfEveryNote)
 {
-    NotesDatabase file(m_host, m_engine);
-    file.userName = QStringLiteral("carol");
+    NotesDatabase file(m_host, m_engine, notesFor(QStringLiteral("carol")));
     ASSERT_TRUE(file.openDatabaseFile(m_dir.filePath(QStringLiteral("mine.MDB"))));
     for (int number : {1, 2, 17, 44, 88}) {
         const NoteRead base = file.readNote(number);
@@ -360,7 +357,7 @@ TEST_F(ServerCopies, ImportThenExportKeepsEveryValueOfEveryNote)
         ASSERT_EQ(file.writeNote(distinctNote(base.note, number), base.note).status, NoteWrite::Written);
     }
     ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
-    const NotesDatabase::Transfer in = m_notes.importNotesFile(file.databaseFile, false);
+    const NotesDatabase::Transfer in = m_notes.importNotesFile(file.fileName(), false);
     ASSERT_TRUE(in.done()) << in.error.description.toStdString();
     expectSameNotes(file, m_notes);
 
@@ -437,10 +434,9 @@ TEST_F(ServerNotes, ARoleThatMayOnlyReadOpensTheNotesReadOnly)
                                                "TABLES IN SCHEMA public TO %1")
                                     .arg(role),
                                 database));
-    NotesDatabase reader(m_host, m_engine);
-    reader.userName = QStringLiteral("carol");
+    NotesDatabase reader(m_host, m_engine, notesFor(QStringLiteral("carol")));
     ASSERT_TRUE(reader.openDatabaseFile(m_server->target(database, role)));
-    EXPECT_TRUE(reader.readOnly);
+    EXPECT_TRUE(reader.isReadOnly());
     EXPECT_EQ(reader.readFolders().size(), 88);
     const NoteRead read = reader.readNote(3);
     ASSERT_TRUE(read.ok);

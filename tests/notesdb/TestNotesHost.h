@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesFileUsers.h"
 #include "notesdb/NotesHost.h"
 #include "notesdb/NotesIdentity.h"
 
@@ -47,3 +49,13 @@ public:
 private:
     QList<Message> *m_shown;
 };
+
+// A database acting for user, dated by clock (its own when null), keeping the marks given.
+inline NotesSettings notesFor(const QString &user, Clock *clock = nullptr, NotesFileUsers *marks = nullptr)
+{
+    NotesSettings settings;
+    settings.userName = user;
+    settings.clock = clock;
+    settings.users = marks;
+    return settings;
+}
