@@ -18,7 +18,6 @@
 #include "platform/gui/Twips.h"
 #include "util/FileChecks.h"
 #include "util/ReaderNotice.h"
-#include "util/SystemText.h"
 #include "util/UserFolders.h"
 #include "util/WindowHelpers.h"
 

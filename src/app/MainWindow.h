@@ -178,7 +178,6 @@ private:
     bool transferNotes(const QString &file, bool import);
     void backUpNowAsked();
     void restoreAsked();
-    QString systemReason(int error) const;
     void startFollowing();
     QString dictionaryForLanguage(const QStringList &installed) const;
     void stopFollowing();
