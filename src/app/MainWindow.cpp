@@ -50,13 +50,14 @@ QString optionsFileOf(const QString &programFile)
     return withSlash(program.absolutePath()) + program.completeBaseName() + QStringLiteral(".INI");
 }
 
-NotesSettings notesSettings(const StartupEnvironment &environment, Clock &clock, NotesFileUsers &users)
+NotesSettings notesSettings(const QString &userName, const ProfileFile::Snapshot &options, Clock &clock,
+                            NotesFileUsers &users)
 {
     NotesSettings settings;
-    settings.userName = environment.userName;
+    settings.userName = userName;
     // Administrators may set their own password; without it the built-in one keeps older files opening.
-    settings.configuredPassword = ProfileFile::Snapshot(optionsFileOf(environment.programFile))
-                                      .readString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"), QString());
+    settings.configuredPassword =
+        options.readString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"), QString());
     settings.clock = &clock;
     settings.users = &users;
     return settings;
@@ -64,9 +65,10 @@ NotesSettings notesSettings(const StartupEnvironment &environment, Clock &clock,
 }
 
 MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *parent)
-    : QMainWindow(parent), m_environment(std::move(environment)), m_services(Messages(m_environment.messages)),
+    : QMainWindow(parent), m_environment(std::move(environment)),
+      m_optionsRead(optionsFileOf(m_environment.programFile)), m_services(Messages(m_environment.messages)),
       m_notes(m_notesHost, engine,
-              notesSettings(m_environment, m_services.clock(), m_users))
+              notesSettings(m_environment.userName, m_optionsRead, m_services.clock(), m_users))
 {
     // The window's name in the language file, which users' files keep.
     setObjectName(QStringLiteral("frmMain"));
@@ -308,7 +310,7 @@ void MainWindow::initApplication()
     const QString optionsFile = optionsFileOf(m_environment.programFile);
 
     // Read once for the whole start: the options and every text of the language catalogue.
-    const ProfileFile::Snapshot optionsRead(optionsFile);
+    const ProfileFile::Snapshot optionsRead = std::exchange(m_optionsRead, ProfileFile::Snapshot());
     const QString options = QStringLiteral("Options");
     const bool useStore = optionIsOn(optionsRead.readString(options, QStringLiteral("UseRegistry"), QString()));
     const bool networkMode = optionIsOn(optionsRead.readString(options, QStringLiteral("NetworkMode"), QString()));

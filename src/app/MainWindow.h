@@ -203,6 +203,9 @@ private:
     void tellOddFolders();
 
     StartupEnvironment m_environment;
+    // The options file as read at construction, once per start: the notes database's
+    // password setting is taken from it then, the rest when the start runs.
+    ProfileFile::Snapshot m_optionsRead;
     QString m_programFolder;
     QString m_baseName;
     ProgramServices m_services;
