@@ -342,7 +342,6 @@ struct BigNoteWall
     BigNoteWall()
     {
         openOn(window, file);
-        window.notes().userName = QStringLiteral("bench");
         const Note base = window.notes().readNote(kNumber).note;
         Note big = bigNote();
         big.number = kNumber;

@@ -267,7 +267,7 @@ bool NoteSession::storeChanges()
 
 void NoteSession::retryFailedWrite()
 {
-    if (!m_writeFailed || !m_window || !m_window->isVisible() || !m_window->dataHasChanged() || m_notes.readOnly)
+    if (!m_writeFailed || !m_window || !m_window->isVisible() || !m_window->dataHasChanged() || m_notes.isReadOnly())
         return;
     // Failing again says nothing new: the wall says the server is gone, and the window still holds the note.
     if (storeShown() != Store::Failed)

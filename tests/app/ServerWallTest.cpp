@@ -109,7 +109,7 @@ TEST_F(ServerWall, ANoteTheServerCouldNotTakeStaysOpenAndIsWrittenOnceTheServerI
     EXPECT_EQ(note->currentNote().body, QStringLiteral("typed while the server went"));
     m_window->session()->copyForRecovery();
     m_window->recovery()->flush();
-    const QList<RecoveryCopy> copies = m_window->recovery()->copiesFor(m_window->notes().databaseFile, nullptr);
+    const QList<RecoveryCopy> copies = m_window->recovery()->copiesFor(m_window->notes().fileName(), nullptr);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(copies[0].mine.body, QStringLiteral("typed while the server went"));
 
@@ -123,7 +123,7 @@ TEST_F(ServerWall, ANoteTheServerCouldNotTakeStaysOpenAndIsWrittenOnceTheServerI
     ASSERT_TRUE(reader.openDatabaseFile(m_target));
     EXPECT_EQ(reader.readNote(12).note.body, QStringLiteral("typed while the server went"));
     m_window->recovery()->flush();
-    EXPECT_TRUE(m_window->recovery()->copiesFor(m_window->notes().databaseFile, nullptr).isEmpty());
+    EXPECT_TRUE(m_window->recovery()->copiesFor(m_window->notes().fileName(), nullptr).isEmpty());
 
     // Listening again: another program's write shows on the wall.
     ASSERT_EQ(editElsewhere(m_target, 7, QStringLiteral("title"), QStringLiteral("After the restart")), "written");
