@@ -187,7 +187,7 @@ bool MainWindow::exportNotesFile(const QString &file)
 
 bool MainWindow::transferNotes(const QString &file, bool import)
 {
-    const NotesTransfer::Request request{import, file, m_notes.databaseFile, false};
+    const NotesTransfer::Request request{import, file, m_notes.fileName(), false};
     const auto texts = [this](MessageId id) { return m_services.text(id); };
     const auto attempt = [&](bool replace) {
         return import ? m_notes.importNotesFile(file, replace) : m_notes.exportNotesFile(file, replace);

@@ -75,8 +75,9 @@ int run(const Request &request, Engine &engine)
         return 0;
     }));
     ProgramNotesHost host(services);
-    NotesDatabase notes(host, engine);
-    notes.userName = loginName();
+    NotesSettings settings;
+    settings.userName = loginName();
+    NotesDatabase notes(host, engine, settings);
     // The server has said what is wrong with it.
     if (!notes.openDatabaseFile(request.server))
         return 1;

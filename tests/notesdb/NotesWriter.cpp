@@ -215,9 +215,8 @@ int edit(NotesDatabase &notes, int argc, char *argv[])
 
 int keepWriting(NotesDatabase &notes)
 {
-    notes.userName = QStringLiteral("writer");
     // An empty database gets its notes first, as a program's start gives them.
-    if (!notes.openDatabaseFile(notes.databaseFile))
+    if (!notes.openDatabaseFile(notes.fileName()))
         return 1;
     qint64 longest = 0;
     const auto say = [](const QString &line) {
