@@ -87,7 +87,9 @@ bool BackupCommands::backUp(QString *made, QString *reason, const QString &spare
 
 void BackupCommands::daily()
 {
-    if (m_notes.isReadOnly() || m_backups.folder().isEmpty() || !m_backups.due(m_clock.now()))
+    // A server that cannot be reached is said on the wall; the day's backup waits until it is back.
+    if (m_notes.isReadOnly() || m_notes.serverLost() || m_backups.folder().isEmpty()
+        || !m_backups.due(m_clock.now()))
         return;
     QString made, reason;
     if (backUp(&made, &reason))

@@ -40,10 +40,12 @@ bool NotesDatabase::backupTo(const QString &target, const std::function<bool()> 
     // A server's notes are copied note by note into a notes file that carries the server's identity.
     if (isServer()) {
         const Records records = readRecords(error);
+        if (records.isEmpty())
+            return false;  // the read said why
         const QString identity = fileIdentity();
         if (identity.isEmpty())
             return DbError::report(error, DbOutcome::NotFound, QStringLiteral("GUID"));
-        return !records.isEmpty() && writeNotesFile(target, records, identity, between, error);
+        return writeNotesFile(target, records, identity, between, error);
     }
     std::unique_ptr<Database> db = m_session->openDatabase(m_file, false, true, m_connect, error);
     return db && db->backupTo(target, between, error);

@@ -99,7 +99,8 @@ TEST_F(ServerWall, ANoteTheServerCouldNotTakeStaysOpenAndIsWrittenOnceTheServerI
     // Closing tries to write: it fails, says why, and the note stays with its changes and its copy here.
     m_messages.clear();
     EXPECT_FALSE(note->close());
-    // (The day's backup, tried before the write, has its own message.)
+    // One message, about the note: the day's backup waits for the server without a box of its own.
+    EXPECT_EQ(m_messages.size(), 1) << m_messages.join(u'\n').toStdString();
     const auto aboutTheNote = [&] { return m_messages.filter(QStringLiteral("No. 12")); };
     ASSERT_EQ(aboutTheNote().size(), 1) << m_messages.join(u'\n').toStdString();
     EXPECT_TRUE(aboutTheNote()[0].contains(englishText(MessageId::NoteWaitsForServer)))
