@@ -2,6 +2,8 @@
 # What the compiler does not check in the sources:
 #  - no code addresses a menu item by its position (commands go by name, NoteCommand);
 #  - includes point only down the layers (README, Layout);
+#  - no file in src/app includes more than 12 of the project's own headers (one home per class:
+#    a file that needs more is doing the work of several);
 # Usage: check-sources.sh [ROOT]    checks ROOT/src (default: this repository)
 #        check-sources.sh --self-test    plants each fault in a scratch tree and expects it found
 set -u
@@ -55,6 +57,16 @@ check() {
         done < <(grep -E '^#include "[^"]+/[^"]+"' "$file")
     done < <(find "$src" -mindepth 2 \( -name '*.cpp' -o -name '*.h' \) | sort)
 
+    # The project's own headers are those named with their folder.
+    local count
+    for file in "$src"/app/*.cpp "$src"/app/*.h; do
+        count=$(grep -cE '^#include "[^"]+/[^"]+"' "$file")
+        if [ "$count" -gt 12 ]; then
+            echo "$file includes $count of the project's headers (at most 12)"
+            failed=1
+        fi
+    done
+
     return $failed
 }
 
@@ -63,7 +75,7 @@ self_test() {
     here=$(cd "$(dirname "$0")/.." && pwd)
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' RETURN
-    local -a names=(clean position-in-list old-accessor key-number upward-include)
+    local -a names=(clean position-in-list old-accessor key-number upward-include too-many-includes)
     local name
     for name in "${names[@]}"; do
         rm -rf "$scratch/src"
@@ -73,6 +85,7 @@ self_test() {
         old-accessor) echo 'void f(NoteWindow *w) { w->menuItem(QString(), 2); }' >> "$scratch/src/app/MainWindow.cpp" ;;
         key-number) echo 'bool f(QAction *a) { return a->property("index").toInt() == 8; }' >> "$scratch/src/notewindow/NoteWindow.cpp" ;;
         upward-include) sed -i '1i #include "notesdb/Note.h"' "$scratch/src/engine/Cursor.cpp" ;;
+        too-many-includes) sed -i '1i #include "util/Clock.h"' "$scratch/src/app/MainWindow.cpp" ;;
         esac
         if check "$scratch" > "$scratch/out"; then found=no; else found=yes; fi
         if [ "$name" = clean ] && [ $found = yes ]; then

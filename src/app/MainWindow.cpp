@@ -2,27 +2,19 @@
 
 #include "app/AfterFirstFrame.h"
 #include "app/BackupCommands.h"
-#include "app/FindBar.h"
 #include "app/FolderWall.h"
+#include "app/NoteWindowSettings.h"
 #include "app/NoteSession.h"
+#include "app/PasswordPrompt.h"
+#include "app/StartupFiles.h"
+#include "app/StartupSplash.h"
 #include "app/WindowPlacement.h"
-#include "controls/DrawnPanel.h"
-#include "dialogs/QueryDialog.h"
-#include "dialogs/SplashWindow.h"
 #include "i18n/LanguageCatalogue.h"
 #include "notewindow/NoteWindow.h"
-#include "platform/core/FileSystem.h"
-#include "platform/core/LocaleIds.h"
-#include "platform/core/ProfileFile.h"
-#include "platform/core/Speller.h"
-#include "platform/gui/Twips.h"
-#include "util/FileChecks.h"
-#include "util/ReaderNotice.h"
-#include "util/UserFolders.h"
-#include "util/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QThread>
@@ -32,23 +24,6 @@
 namespace {
 // How long a shown window waits for its window manager's frame.
 constexpr int kFrameWaitMs = 2000;
-
-bool optionIsOn(const QString &value)
-{
-    return val(value) != 0.0;
-}
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-// The options file beside the program, named after it.
-QString optionsFileOf(const QString &programFile)
-{
-    const QFileInfo program(programFile);
-    return withSlash(program.absolutePath()) + program.completeBaseName() + QStringLiteral(".INI");
-}
 
 NotesSettings notesSettings(const QString &userName, const ProfileFile::Snapshot &options, Clock &clock,
                             NotesFileUsers &users)
@@ -66,19 +41,17 @@ NotesSettings notesSettings(const QString &userName, const ProfileFile::Snapshot
 
 MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *parent)
     : QMainWindow(parent), m_environment(std::move(environment)),
-      m_optionsRead(optionsFileOf(m_environment.programFile)), m_services(Messages(m_environment.messages)),
+      m_optionsRead(StartupFiles::optionsFileOf(m_environment.programFile)), m_services(Messages(m_environment.messages)),
       m_notes(m_notesHost, engine,
               notesSettings(m_environment.userName, m_optionsRead, m_services.clock(), m_users))
 {
     // The window's name in the language file, which users' files keep.
     setObjectName(QStringLiteral("frmMain"));
     buildWall();
-    // The wall's first folder is in every first frame.
-    m_afterFirstFrame = new AfterFirstFrame(this, m_wall->folder(0));
-    resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
+    resizeToTwips(this, kDesignedWidth, kDesignedHeight);
     m_services.setLanguage([this](MessageId id) { return catalogueText(m_catalogue.get(), id); },
                            [this] { return locale(); });
-    m_notesHost.setPasswordPrompt([this](int attempts) { return passwordQuery(attempts); });
+    m_notesHost.setPasswordPrompt([this](int attempts) { return m_passwordPrompt.ask(attempts, m_catalogue.get()); });
     m_notesHost.setProgress([this] { stillWorking(); });
     m_backupCommands = std::make_unique<BackupCommands>(m_notes, m_services.clock(), m_notesHost, this);
     connect(m_backupCommands.get(), &BackupCommands::closeWanted, this, &QWidget::close);
@@ -86,8 +59,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
         // This program's own restore is no news to it.
         m_restoreSeen = lastRestore().when;
         m_followedStamp = m_notes.fileStamp();
-        m_wall->showFolders(m_notes.readFolders());
-        m_find->notesChanged();
+        showNotesAgain();
     });
     m_versions.setTexts([this](MessageId id) { return m_services.text(id); });
     m_session = std::make_unique<NoteSession>(m_notes, m_services, [this] { return loadNoteWindow(); });
@@ -101,10 +73,7 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     connect(m_session.get(), &NoteSession::recoveredNoteWaiting, this, &MainWindow::openNextRecovered);
     connect(m_session.get(), &NoteSession::recoveryCopySetAside, this,
             [this](const RecoveryStore::Aside &aside) { tellSetAside({aside}); });
-    connect(m_session.get(), &NoteSession::noteWritten, this, [this](const Note &note) {
-        m_wall->showNoteFolder(NoteFolder::fromNote(note));
-        m_notice->say(m_services.text(MessageId::Saved).arg(note.title));
-    });
+    connect(m_session.get(), &NoteSession::noteWritten, this, &MainWindow::showWrittenNote);
     // F1 opens help from every window and dialog of Quillbox.
     qApp->installEventFilter(this);
 }
@@ -115,43 +84,20 @@ MainWindow::~MainWindow()
     m_session.reset();
 }
 
-QueryDialog *MainWindow::commonDialog()
-{
-    if (!m_queryDialog) {
-        m_queryDialog = new QueryDialog(this);
-        m_queryDialog->setPasswordSource([this] { return m_notes.databasePassword(); });
-        m_queryDialog->setHelp(&m_services.help());
-        m_queryDialog->prepare(m_catalogue.get());
-    }
-    return m_queryDialog;
-}
-
-QString MainWindow::passwordQuery(int attempts)
-{
-    // Round 0 asks nobody: the dialog is built only when it is shown.
-    if (attempts == 0) {
-        const QString password = m_notes.databasePassword();
-        return password.isEmpty() ? QString() : QStringLiteral(";PWD=") + password + QLatin1Char(';');
-    }
-    if (m_services.ending())
-        return QString();
-    return commonDialog()->passwordQuery(attempts);
-}
-
 void MainWindow::showMessage(const QString &text, bool isError, MessageId resource)
 {
     // The notes database's rule: nothing is shown once the program is ending.
     m_notesHost.showMessage(text, isError, resource);
 }
 
+QueryDialog *MainWindow::commonDialog()
+{
+    return m_passwordPrompt.dialog(m_catalogue.get());
+}
+
 NoteWindow *MainWindow::noteWindow() const
 {
     return m_noteWindow.data();
-}
-
-DrawnPanel *MainWindow::folder(int index) const
-{
-    return m_wall->folder(index);
 }
 
 Backups &MainWindow::noteBackups()
@@ -183,74 +129,34 @@ NoteWindow *MainWindow::loadNoteWindow()
         connect(m_noteWindow, &NoteWindow::quitAsked, this, &MainWindow::quitAsked, Qt::QueuedConnection);
         m_noteWindow->setVersionSource(
             [this](int number, EarlierVersionsDialog &dialog) { m_versions.readInto(number, dialog); });
-        // Long lines wrap unless the user turned it off; the choice is kept for the next start.
-        m_noteWindow->setWrapLines(m_services.settings().read(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
-                                                     QStringLiteral("1"))
-                                       .trimmed()
-                                   != QLatin1String("0"));
-        // Spelling in the language of Quillbox, where a dictionary for it is installed.
-        const QStringList folders = Speller::defaultFolders();
-        const QStringList installed = Speller::installed(folders);
-        m_noteWindow->setSpelling(m_services.settings().read(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
-                                                    QStringLiteral("1"))
-                                          .trimmed()
-                                      != QLatin1String("0"),
-                                  dictionaryForLanguage(installed), installed, folders,
-                                  m_dataFolder + QStringLiteral("/spelling-words.txt"), m_dictionaries);
-        connect(m_noteWindow, &NoteWindow::spellingChanged, this, [this](bool on) {
-            static_cast<void>(m_services.settings().write(QStringLiteral("Configuration"), QStringLiteral("Spelling"),
-                                                 on ? QStringLiteral("1") : QStringLiteral("0")));
-        });
-        connect(m_noteWindow, &NoteWindow::wrapLinesChanged, this, [this](bool wrap) {
-            static_cast<void>(m_services.settings().write(QStringLiteral("Configuration"), QStringLiteral("WrapLines"),
-                                                 wrap ? QStringLiteral("1") : QStringLiteral("0")));
-        });
+        NoteWindowSettings::apply(*m_noteWindow, m_services, languageLocale(), m_dataFolder, m_dictionaries);
     }
     return m_noteWindow.data();
 }
 
-QString MainWindow::dictionaryForLanguage(const QStringList &installed) const
+QLocale MainWindow::languageLocale() const
 {
-    const int id = m_catalogue ? m_catalogue->activeLanguageId().toInt() : 1033;
-    return Speller::bestFor(LocaleIds::localeFor(id).name(), installed);
+    return m_catalogue ? m_catalogue->locale() : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 void MainWindow::stillWorking()
 {
-    // The title window and the busy pointer cover a wait, not a quick start.
-    constexpr int kMomentMs = 300;
-    if (!m_starting || !m_splash)
-        return;
-    if (!m_splashShown) {
-        if (m_startedAt.msecsTo(m_services.clock().now()) < kMomentMs)
-            return;
-        m_splashShown = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_splash->showWhileWaiting();
-        return;
-    }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_starting)
+        m_splash.stillWorking(m_startedAt.msecsTo(m_services.clock().now()));
 }
 
 bool MainWindow::start()
 {
     m_startedAt = m_services.clock().now();
-    m_splash = new SplashWindow;
     // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
     const QString named = m_environment.commandLine.trimmed();
     const QString told = named.isEmpty() || NotesDatabase::namesServer(named) ? named : QFileInfo(named).absoluteFilePath();
-    if (!m_splash->load(this, told)) {
-        unloadAndRelease(m_splash);
+    if (!m_splash.load(this, told))
         return false;
-    }
     m_starting = true;
     initApplication();
     m_starting = false;
-    unloadAndRelease(m_splash);
-    if (m_splashShown) {
-        m_splashShown = false;
-        QApplication::restoreOverrideCursor();
-    }
+    m_splash.close();
     if (m_services.ending() && !m_unloaded) {
         // Asked to end while starting: close the ordinary way, saving the placement.
         close();
@@ -303,65 +209,32 @@ void MainWindow::initApplication()
 {
     setWindowTitle(QApplication::applicationName());
 
-    const QFileInfo program(m_environment.programFile);
-    m_programFolder = withSlash(program.absolutePath());
-    m_baseName = program.completeBaseName();
+    const ProfileFile::Snapshot optionsRead = std::exchange(m_optionsRead, ProfileFile::Snapshot());
+    const StartupFiles files = StartupFiles::find(m_environment.programFile, optionsRead);
+    m_programFolder = files.programFolder;
+    m_baseName = files.baseName;
+    m_dataFolder = files.dataFolder;
     m_services.help().setFile(m_programFolder + m_baseName + QStringLiteral(".html"));
-    const QString optionsFile = optionsFileOf(m_environment.programFile);
+    m_services.setSettings(SettingsFile(files.settingsFile, files.useStore, files.settingsRead));
 
     // Read once for the whole start: the options and every text of the language catalogue.
-    const ProfileFile::Snapshot optionsRead = std::exchange(m_optionsRead, ProfileFile::Snapshot());
-    const QString options = QStringLiteral("Options");
-    const bool useStore = optionIsOn(optionsRead.readString(options, QStringLiteral("UseRegistry"), QString()));
-    const bool networkMode = optionIsOn(optionsRead.readString(options, QStringLiteral("NetworkMode"), QString()));
-
-    m_dataFolder = withSlash(getUserDataFolder()) + m_baseName;
-    // Private to the user: other local users may neither read the notes nor hold their lock.
-    if (!folderExists(m_dataFolder)) {
-        createFolderPath(QFileInfo(m_dataFolder).path());
-        FileSystem::makeDirectory(m_dataFolder, 0700);
-    }
-    const QString userSettingsFile = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".INI");
-    // An installed program folder is not writable: settings then live with the user's data, as in network mode.
-    const QString settingsFile = networkMode || !ProfileFile::isWritable(optionsFile) ? userSettingsFile : optionsFile;
-    const ProfileFile::Snapshot settingsRead = settingsFile == optionsFile ? optionsRead : ProfileFile::Snapshot(settingsFile);
-    m_services.setSettings(SettingsFile(settingsFile, useStore, settingsRead));
-
-    m_catalogue = std::make_unique<LanguageCatalogue>(optionsRead, settingsFile == optionsFile ? QString()
-                                                                                              : userSettingsFile);
+    m_catalogue = std::make_unique<LanguageCatalogue>(optionsRead, files.settingsAreOptions() ? QString()
+                                                                                           : files.userSettingsFile);
     m_catalogue->importEntries(this);
     applyToolkitLanguage();
-    m_find->retranslate();
-    reportUnreadSettings(settingsFile == optionsFile ? QList<ProfileFile::Snapshot>{optionsRead}
-                                                     : QList<ProfileFile::Snapshot>{optionsRead, settingsRead});
-
-    const QString commandLine = m_environment.commandLine.trimmed();
-    m_databasePath.clear();
-    // A team's notes server: named on the command line, or in the options file when no file is named there.
-    const QString configuredServer =
-        optionsRead.readString(QStringLiteral("Configuration"), QStringLiteral("NotesServer"), QString()).trimmed();
-    if (NotesDatabase::namesServer(commandLine)) {
-        m_databasePath = commandLine;
-    } else if (commandLine.isEmpty() && NotesDatabase::namesServer(configuredServer)) {
-        m_databasePath = configuredServer;
-    } else if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
-        // A folder, a pipe or a device: say so rather than open the usual notes silently.
-        showMessage(commandLine + QStringLiteral("\r\n")
-                        + m_services.text(MessageId::NotesFileNotAFile),
-                    true, MessageId::NotesFileNotAFile);
-    } else if (!commandLine.isEmpty() && fileExists(commandLine)) {
-        if (isWriteProtected(commandLine)) {
-            // No drive letters here: the message names the file's folder.
-            showMessage(QFileInfo(commandLine).absolutePath() + QLatin1Char(' ')
-                            + m_services.text(MessageId::IsWriteProtected),
-                        true, MessageId::IsWriteProtected);
-        } else {
-            m_databasePath = commandLine;
-        }
+    retranslateFind();
+    const auto text = [this](MessageId id) { return m_services.text(id); };
+    for (const QString &report : files.unreadReports(optionsRead, text)) {
+        qWarning("%s", qPrintable(report));
+        // Said once the wall is up: the start is not held by it.
+        m_afterFirstFrame->then([this, report] { showMessage(report, true, MessageId::SettingsFileNotRead); });
     }
-    const QString notesFile = m_dataFolder + QLatin1Char('/') + m_baseName + QStringLiteral(".MDB");
-    if (m_databasePath.isEmpty())
-        m_databasePath = notesFile;
+
+    const StartupFiles::NotesPlace named = StartupFiles::notesPlace(m_environment.commandLine.trimmed(), optionsRead, text);
+    if (!named.message.isEmpty())
+        showMessage(named.message, true, named.messageId);
+    const QString notesFile = files.notesFile();
+    m_databasePath = named.place.isEmpty() ? notesFile : named.place;
 
     applyStoredPlacement();
     m_backupCommands->loadSettings(optionsRead, m_notes.fileName().isEmpty() ? m_databasePath : m_notes.fileName(),
@@ -391,25 +264,6 @@ void MainWindow::initApplication()
     }
 }
 
-void MainWindow::reportUnreadSettings(const QList<ProfileFile::Snapshot> &files)
-{
-    for (const ProfileFile::Snapshot &read : files) {
-        const CheckedFile::State state = read.state();
-        if (state == CheckedFile::State::Open || state == CheckedFile::State::Missing)
-            continue;
-        const QString file = read.path();
-        const QString why = notReadReason(
-            state, read.size(), read.error(),
-            m_services.text(MessageId::SizeOverLimit), ProfileFile::kMostBytes,
-            [this](MessageId id) { return m_services.text(id); });
-        const QString text = m_services.text(MessageId::SettingsFileNotRead)
-                                 .arg(file, why);
-        qWarning("%s", qPrintable(text));
-        // Said once the wall is up: the start is not held by it.
-        m_afterFirstFrame->then([this, text] { showMessage(text, true, MessageId::SettingsFileNotRead); });
-    }
-}
-
 void MainWindow::applyToolkitLanguage()
 {
     // Qt's own texts (OK and Cancel, the file and colour dialogs, key names) in the chosen language.
@@ -417,7 +271,7 @@ void MainWindow::applyToolkitLanguage()
         QCoreApplication::removeTranslator(m_qtTranslator.get());
     else
         m_qtTranslator = std::make_unique<QTranslator>();
-    const QLocale locale = LocaleIds::localeFor(m_catalogue->activeLanguageId().toInt());
+    const QLocale locale = m_catalogue->locale();
     if (locale.language() != QLocale::English && locale.language() != QLocale::C
         && m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -433,9 +287,7 @@ void MainWindow::applyToolkitLanguage()
 
 void MainWindow::centerAtDesignedSize()
 {
-    setWindowState(Qt::WindowNoState);
-    resize(Twips::toPixelsX(kDesignedWidth), Twips::toPixelsY(kDesignedHeight));
-    centerForm(this);
+    centreAtTwips(this, kDesignedWidth, kDesignedHeight);
 }
 
 void MainWindow::applyStoredPlacement()
@@ -556,7 +408,7 @@ bool MainWindow::mayQuit()
     if (const int last = m_wall->noteAt(m_activeFolder); last > 0)
         static_cast<void>(m_services.settings().write(QStringLiteral("Configuration"), QStringLiteral("LastNote"),
                                              QString::number(last)));
-    unloadAndRelease(m_queryDialog);
+    m_passwordPrompt.close();
     if (m_noteWindow) {
         // The note is stored or kept: the window lets go without asking again.
         if (m_session)

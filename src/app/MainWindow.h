@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/NoteVersions.h"
+#include "app/PasswordPrompt.h"
 #include "app/ProgramNotesHost.h"
 #include "app/StartupEnvironment.h"
+#include "app/StartupSplash.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesFileUsers.h"
 #include "notesdb/RecoveryStore.h"
@@ -37,7 +39,6 @@ class QTranslator;
 class LanguageCatalogue;
 class QueryDialog;
 class ReaderNotice;
-class SplashWindow;
 
 // The main window: runs start-up when loaded and shut-down when closed.
 class MainWindow : public QMainWindow
@@ -112,7 +113,6 @@ public:
     LanguageCatalogue *catalogue() const { return m_catalogue.get(); }
     RecoveryStore *recovery() const { return m_recovery.get(); }
     // The query dialog, loaded hidden on first use.
-    QueryDialog *commonDialog();
 
     int activeFolder() const { return m_activeFolder; }
     // Looks whether the notes file changed since it was last read (another
@@ -127,6 +127,7 @@ public:
     NotesFileUsers &fileUsers() { return m_users; }
     // The note window while it is loaded, else null.
     NoteWindow *noteWindow() const;
+    QueryDialog *commonDialog();  // the password question, made when first wanted
     // Loads the note window hidden when there is none.
     NoteWindow *loadNoteWindow();
 
@@ -147,7 +148,6 @@ private:
     void placeOuterOnceFramed();
     void applyToolkitLanguage();
     // An options or settings file that is there but cannot be read as one is named once the wall shows.
-    void reportUnreadSettings(const QList<ProfileFile::Snapshot> &files);
     void applyStoredPlacement();
     void centerAtDesignedSize();
     // False when a changed note could be stored nowhere: Quillbox then stays open with it.
@@ -158,7 +158,9 @@ private:
     void showMessage(const QString &text, bool isError, MessageId resource);
     // The title window and the busy pointer while a slow start waits.
     void stillWorking();
-    QString passwordQuery(int attempts);
+    void showWrittenNote(const Note &note);
+    void showNotesAgain();  // after a restore, as the file holds them now
+    void retranslateFind();
     void closeModals();
     void buildWall();
     void showNoteWindow();
@@ -179,7 +181,7 @@ private:
     void backUpNowAsked();
     void restoreAsked();
     void startFollowing();
-    QString dictionaryForLanguage(const QStringList &installed) const;
+    QLocale languageLocale() const;
     void stopFollowing();
     // Hears a notes server's changes as they are committed (made again when the server was gone).
     void listenForServerChanges();
@@ -225,18 +227,17 @@ private:
     QSize m_noteWindowSize;  // of the last note window closed
     std::unique_ptr<LanguageCatalogue> m_catalogue;
     std::unique_ptr<QTranslator> m_qtTranslator;
-    QPointer<QueryDialog> m_queryDialog;
     NotesDatabase m_notes;
     AfterFirstFrame *m_afterFirstFrame = nullptr;  // what the start leaves until the wall is drawn
     std::unique_ptr<RecoveryStore> m_recovery;  // outlives the session that writes into it
     std::unique_ptr<NoteSession> m_session;
     std::unique_ptr<BackupCommands> m_backupCommands;
     NoteVersions m_versions{m_notes};  // a note as its backups hold it, read beside the window
+    PasswordPrompt m_passwordPrompt{this, m_notes, m_services};
     bool m_shutDown = false;
     bool m_starting = false;
-    QPointer<SplashWindow> m_splash;
+    StartupSplash m_splash;
     QDateTime m_startedAt;  // when the start began, on the program's clock, for the title window
-    bool m_splashShown = false;
     NotesFileUsers m_users;
     QTimer m_usersTimer;
     QTimer m_followTimer;

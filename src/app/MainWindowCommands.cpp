@@ -7,10 +7,10 @@
 #include "app/FindBar.h"
 #include "app/FolderWall.h"
 #include "app/NoteSession.h"
+#include "app/NoteWindowSettings.h"
 #include "dialogs/SystemInformationDialog.h"
 #include "i18n/LanguageCatalogue.h"
 #include "notewindow/NoteWindow.h"
-#include "platform/core/Speller.h"
 #include "util/HelpViewer.h"
 
 #include <QApplication>
@@ -256,7 +256,7 @@ void MainWindow::setLanguage(const QString &id)
     m_find->retranslate();
     if (m_noteWindow) {
         // The dictionary follows the language.
-        m_noteWindow->setDictionary(dictionaryForLanguage(Speller::installed(Speller::defaultFolders())));
+        m_noteWindow->setDictionary(NoteWindowSettings::installedDictionaryFor(languageLocale()));
         m_noteWindow->refreshTexts();
         m_noteWindow->setReadOnly(m_noteWindow->isReadOnly());
     }

@@ -8,7 +8,6 @@
 #include "app/FolderNotices.h"
 #include "app/NoteSession.h"
 
-#include "app/Backups.h"
 #include "controls/DrawnPanel.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
@@ -64,6 +63,8 @@ void MainWindow::buildWall()
             f->setFocus();
     });
     buildCommands();
+    // The wall's first folder is in every first frame.
+    m_afterFirstFrame = new AfterFirstFrame(this, m_wall->folder(0));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -76,6 +77,28 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+DrawnPanel *MainWindow::folder(int index) const
+{
+    return m_wall->folder(index);
+}
+
+void MainWindow::showWrittenNote(const Note &note)
+{
+    m_wall->showNoteFolder(NoteFolder::fromNote(note));
+    m_notice->say(m_services.text(MessageId::Saved).arg(note.title));
+}
+
+void MainWindow::showNotesAgain()
+{
+    m_wall->showFolders(m_notes.readFolders());
+    m_find->notesChanged();
+}
+
+void MainWindow::retranslateFind()
+{
+    m_find->retranslate();
 }
 
 void MainWindow::folderClick(int index)

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Twips.h"
 #include "util/Settings.h"
+#include "util/WindowHelpers.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -117,4 +118,16 @@ bool setWindowCoordinates(QWidget *window, const QString &value)
     }
     setOuterGeometry(window, outer);
     return true;
+}
+
+void resizeToTwips(QWidget *window, int widthTwips, int heightTwips)
+{
+    window->resize(Twips::toPixelsX(widthTwips), Twips::toPixelsY(heightTwips));
+}
+
+void centreAtTwips(QWidget *window, int widthTwips, int heightTwips)
+{
+    window->setWindowState(Qt::WindowNoState);
+    resizeToTwips(window, widthTwips, heightTwips);
+    centerForm(window);
 }

@@ -29,3 +29,7 @@ bool setWindowCoordinates(QWidget *window, const QString &value);
 
 // Places the window by its outer rectangle in pixels.
 void setOuterGeometry(QWidget *window, const QRect &outer);
+
+// The window at a size in twips, and that size centred on its screen, restored from maximised.
+void resizeToTwips(QWidget *window, int widthTwips, int heightTwips);
+void centreAtTwips(QWidget *window, int widthTwips, int heightTwips);
