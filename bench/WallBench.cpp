@@ -1,6 +1,7 @@
 // The wall of folders: ReadFolders on a real 88-note file plus the first
 // paint of every folder, and one relayout after a resize. The per_folder
 // counter gives the time per folder.
+#include "tests/support/WrittenBytes.h"
 #include "app/Backups.h"
 #include "bench/RatioReporter.h"
 #include "app/FindBar.h"
@@ -437,15 +438,7 @@ void closeA10MbNoteAfterAKey(benchmark::State &state)
 void closeA10MbNoteUnchanged(benchmark::State &state)
 {
     BigNoteWall wall;
-    const auto written = [] {
-        QFile io(QStringLiteral("/proc/self/io"));
-        if (!io.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray &line : io.readAll().split('\n'))
-            if (line.startsWith("wchar:"))
-                return line.mid(6).trimmed().toLongLong();
-        return qint64(-1);
-    };
+    const auto written = bytesWrittenByThisProcess;
     qint64 bytes = 0;
     int rounds = 0;
     for (auto _ : state) {

@@ -21,7 +21,6 @@ public:
     // Called while the start works: shows the window after a moment, then keeps it painted.
     void stillWorking(qint64 msSinceStart);
     void close();
-    bool isUp() const { return !m_window.isNull(); }
 
 private:
     QPointer<SplashWindow> m_window;

@@ -1,3 +1,4 @@
+#include "tests/support/WrittenBytes.h"
 #include "notesdb/NotesFileUsers.h"
 #include "platform/core/ProcessIdentity.h"
 #include "tests/notesdb/NotesFixture.h"
@@ -399,16 +400,7 @@ TEST_F(Notes, AnUnchangedBigNoteOpenedAndClosedWritesNothingToTheNotesFile)
     Note mine = big;
     mine.body = QString(10 << 20, QLatin1Char('x'));
     ASSERT_EQ(m_notes.writeNote(mine, big).status, NoteWrite::Written);
-    // Bytes this process handed to write() and its kin, wherever they went.
-    const auto written = [] {
-        QFile io(QStringLiteral("/proc/self/io"));
-        if (!io.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray &line : io.readAll().split('\n'))
-            if (line.startsWith("wchar:"))
-                return line.mid(6).trimmed().toLongLong();
-        return qint64(-1);
-    };
+    const auto written = bytesWrittenByThisProcess;
     const QByteArray stampBefore = m_notes.fileStamp();
     const qint64 before = written();
     ASSERT_GE(before, 0);
