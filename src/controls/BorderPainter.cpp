@@ -94,24 +94,24 @@ void BorderPainter::drawRectangleClassicBorder(DrawingSurface &dest, int appeara
     const int mode = dest.scaleMode();
     const double px = Twips::roundHalfEven(DrawingSurface::scaleX(1, DrawingSurface::kScalePixels, mode));
     const double py = Twips::roundHalfEven(DrawingSurface::scaleY(1, DrawingSurface::kScalePixels, mode));
-    const double L = Twips::roundHalfEven(DrawingSurface::scaleX(left, DrawingSurface::kScalePixels, mode));
-    const double T = Twips::roundHalfEven(DrawingSurface::scaleY(top, DrawingSurface::kScalePixels, mode));
-    const double R = Twips::roundHalfEven(DrawingSurface::scaleX(right, DrawingSurface::kScalePixels, mode));
-    const double Bm = Twips::roundHalfEven(DrawingSurface::scaleY(bottom, DrawingSurface::kScalePixels, mode));
+    const double leftEdge = Twips::roundHalfEven(DrawingSurface::scaleX(left, DrawingSurface::kScalePixels, mode));
+    const double topEdge = Twips::roundHalfEven(DrawingSurface::scaleY(top, DrawingSurface::kScalePixels, mode));
+    const double rightEdge = Twips::roundHalfEven(DrawingSurface::scaleX(right, DrawingSurface::kScalePixels, mode));
+    const double bottomEdge = Twips::roundHalfEven(DrawingSurface::scaleY(bottom, DrawingSurface::kScalePixels, mode));
 
     if (appearance == Etched) {
-        dest.line(L, T, R - px, Bm - py, a, true);
-        dest.line(L + px, T + py, R - px, Bm - py, a, true);
-        dest.line(L, T, R - 2 * px, Bm - 2 * py, b, true);
+        dest.line(leftEdge, topEdge, rightEdge - px, bottomEdge - py, a, true);
+        dest.line(leftEdge + px, topEdge + py, rightEdge - px, bottomEdge - py, a, true);
+        dest.line(leftEdge, topEdge, rightEdge - 2 * px, bottomEdge - 2 * py, b, true);
     } else {
-        dest.line(L, T, R - px, Bm - py, a, true);
-        dest.line(L, T, R - px, T, b);
-        dest.line(L, T, L, Bm - py, b);
+        dest.line(leftEdge, topEdge, rightEdge - px, bottomEdge - py, a, true);
+        dest.line(leftEdge, topEdge, rightEdge - px, topEdge, b);
+        dest.line(leftEdge, topEdge, leftEdge, bottomEdge - py, b);
     }
     if (appearance == SunkenDouble || appearance == RaisedDouble || appearance == SunkenBevel || appearance == RaisedBevel) {
-        dest.line(L + px, T + py, R - 2 * px, Bm - 2 * py, c, true);
-        dest.line(L + px, T + py, R - 2 * px, T + py, d);
-        dest.line(L + px, T + py, L + px, Bm - 2 * py, d);
+        dest.line(leftEdge + px, topEdge + py, rightEdge - 2 * px, bottomEdge - 2 * py, c, true);
+        dest.line(leftEdge + px, topEdge + py, rightEdge - 2 * px, topEdge + py, d);
+        dest.line(leftEdge + px, topEdge + py, leftEdge + px, bottomEdge - 2 * py, d);
     }
 }
 
@@ -128,7 +128,7 @@ void BorderPainter::drawRectangleGraphicBorder(DrawingSurface &dest, int appeara
             c = adjustColor(c, -80);
         fillColour = c;
     }
-    const int W = right - left, H = bottom - top;
+    const int width = right - left, height = bottom - top;
     // Each side is one run of pixels lightened or darkened by one amount; runs
     // go in the order the sides overlap at the corners.
     auto row = [&](int x0, int x1, int y, int amount) {
@@ -154,31 +154,31 @@ void BorderPainter::drawRectangleGraphicBorder(DrawingSurface &dest, int appeara
     if (appearance == Etched) {
         for (int i = 1; i <= 2; ++i) {
             const int first = i == 1 ? tl : br, second = i == 1 ? br : tl;
-            row(i - 1, W - i - 1, i - 1, 2 * first);
-            row(W - i, W - i, i - 1, 2 * second);
-            row(i - 1, W - i, H - i, 2 * second);
-            column(i - 1, i, H - i - 1, 2 * first);
-            column(W - i, i, H - i - 1, 2 * second);
+            row(i - 1, width - i - 1, i - 1, 2 * first);
+            row(width - i, width - i, i - 1, 2 * second);
+            row(i - 1, width - i, height - i, 2 * second);
+            column(i - 1, i, height - i - 1, 2 * first);
+            column(width - i, i, height - i - 1, 2 * second);
         }
     } else if (appearance == SunkenBevel || appearance == RaisedBevel) {
         const int sign = appearance == SunkenBevel ? -1 : 1;
         for (int k = bevelWidth; k >= 0; --k) {
             const int a = (bevelWidth - k) * bevelIntensity;
-            row(k, W - k - 1, k, a * sign);
-            row(k, W - k - 1, H - k - 1, -a * sign);
-            column(k, k + 1, H - k - 2, a * sign);
-            column(W - k - 1, k + 1, H - k - 2, -a * sign);
+            row(k, width - k - 1, k, a * sign);
+            row(k, width - k - 1, height - k - 1, -a * sign);
+            column(k, k + 1, height - k - 2, a * sign);
+            column(width - k - 1, k + 1, height - k - 2, -a * sign);
         }
     } else {
-        row(0, W - 1, 0, 2 * tl);
-        row(0, W - 1, H - 1, 2 * br);
-        column(0, 1, H - 2, 2 * tl);
-        column(W - 1, 1, H - 2, 2 * br);
+        row(0, width - 1, 0, 2 * tl);
+        row(0, width - 1, height - 1, 2 * br);
+        column(0, 1, height - 2, 2 * tl);
+        column(width - 1, 1, height - 2, 2 * br);
         if (appearance == SunkenDouble || appearance == RaisedDouble) {
-            row(1, W - 2, 1, tl);
-            row(1, W - 2, H - 2, br);
-            column(1, 2, H - 3, tl);
-            column(W - 2, 2, H - 3, br);
+            row(1, width - 2, 1, tl);
+            row(1, width - 2, height - 2, br);
+            column(1, 2, height - 3, tl);
+            column(width - 2, 2, height - 3, br);
         }
     }
     if (fillBackground) {

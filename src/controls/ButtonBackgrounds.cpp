@@ -64,7 +64,7 @@ bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
         return false;
     const int savedMode = surface.scaleMode();
     surface.setScaleMode(DrawingSurface::kScalePixels);
-    const int H = static_cast<int>(surface.scaleHeight()), W = static_cast<int>(surface.scaleWidth());
+    const int height = static_cast<int>(surface.scaleHeight()), width = static_cast<int>(surface.scaleWidth());
     Canvas &canvas = surface.canvas();
 
     int channel[3] = {0, 0, 0};  // red, green, blue of style 2
@@ -74,7 +74,7 @@ bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
         const int rgb[3] = {Paint::redOf(c), Paint::greenOf(c), Paint::blueOf(c)};
         for (int i = 0; i < 3; ++i) {
             dominant[i] = 2 * rgb[i] > rgb[(i + 1) % 3] + rgb[(i + 2) % 3];
-            channel[i] = std::max(0, Twips::roundHalfEven(rgb[i] - H / 2.0));
+            channel[i] = std::max(0, Twips::roundHalfEven(rgb[i] - height / 2.0));
         }
         if (!dominant[0] && !dominant[1] && !dominant[2])
             dominant[0] = dominant[1] = dominant[2] = true;
@@ -86,8 +86,8 @@ bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
     };
 
     int v = held ? 0 : 20;
-    const bool wide = W > H;
-    Paint::Rect band = wide ? Paint::Rect{0, H - 1, W, H} : Paint::Rect{0, 0, 1, H};
+    const bool wide = width > height;
+    Paint::Rect band = wide ? Paint::Rect{0, height - 1, width, height} : Paint::Rect{0, 0, 1, height};
     for (;;) {
         Paint::PackedRgb colour = 0;
         switch (style) {
@@ -104,7 +104,7 @@ bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
         canvas.fillRect(band, Paint::Brush{colour});
         v += 7;
         if (wide) {
-            if (static_cast<float>(band.bottom) >= static_cast<float>(H) / 2.3f) {
+            if (static_cast<float>(band.bottom) >= static_cast<float>(height) / 2.3f) {
                 v += 1;
                 if (style == 2)
                     shiftDominant(-1);
@@ -114,14 +114,14 @@ bool drawShadedBackground(DrawingSurface &surface, int style, bool held)
             if (band.top <= 0)
                 break;
         } else {
-            if (band.right >= W / 2.0) {
+            if (band.right >= width / 2.0) {
                 v = std::max(v - 14, 0);
                 if (style == 2)
                     shiftDominant(-4);
             }
             band.left = band.right;
             band.right += 1;
-            if (band.right >= W)
+            if (band.right >= width)
                 break;
         }
     }

@@ -313,9 +313,9 @@ Paint::PackedRgb GradientPainter::hslToRgb(HSLColor &hsl)
     if (hsl.saturation == 0) {
         r = g = b = Twips::roundHalfEven(hsl.luminance);
     } else {
-        const double L = hsl.luminance, S = hsl.saturation;
-        const double t2 = L <= 127.5 ? L * (255 + S) / 255 : L + S - L * S / 255;
-        const double t1 = 2 * L - t2;
+        const double lum = hsl.luminance, sat = hsl.saturation;
+        const double t2 = lum <= 127.5 ? lum * (255 + sat) / 255 : lum + sat - lum * sat / 255;
+        const double t1 = 2 * lum - t2;
         r = static_cast<int>(hueToChannel(t2, t1, hsl.hue + 85));
         g = static_cast<int>(hueToChannel(t2, t1, hsl.hue));
         b = static_cast<int>(hueToChannel(t2, t1, hsl.hue - 85));

@@ -19,18 +19,18 @@ namespace {
 // whatever language the server or libpq speaks.
 QString stateOfRefusal(const QString &message)
 {
-    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
-    const QRegularExpressionMatch found = code.match(message);
+    static const QRegularExpression kStateCode(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    const QRegularExpressionMatch found = kStateCode.match(message);
     return found.hasMatch() ? found.captured(1) : QString();
 }
 
 // The refusal as a user reads it: without the code and the server's source line the verbose form adds.
 QString withoutCodes(QString message)
 {
-    static const QRegularExpression code(QStringLiteral("(:  )[0-9A-Z]{5}: "));
-    static const QRegularExpression location(QStringLiteral("\\n?[^\\n:]+:  \\S+, \\S+:\\d+(?=\\n|$)"));
-    message.replace(code, QStringLiteral("\\1"));
-    message.remove(location);
+    static const QRegularExpression kStateCode(QStringLiteral("(:  )[0-9A-Z]{5}: "));
+    static const QRegularExpression kSourceLine(QStringLiteral("\\n?[^\\n:]+:  \\S+, \\S+:\\d+(?=\\n|$)"));
+    message.replace(kStateCode, QStringLiteral("\\1"));
+    message.remove(kSourceLine);
     return message.trimmed();
 }
 
@@ -143,11 +143,6 @@ QVariant PgResult::value(int row, int column, int type) const
     }
 }
 
-int PgResult::affected() const
-{
-    return m_result ? QByteArray(PQcmdTuples(m_result.get())).toInt() : 0;
-}
-
 QString PgResult::sqlState() const
 {
     return m_result ? QString::fromLatin1(PQresultErrorField(m_result.get(), PG_DIAG_SQLSTATE)) : QString();
@@ -166,9 +161,9 @@ bool PgConnection::namesServer(const QString &name)
     if (n.startsWith(QLatin1String("postgresql://")) || n.startsWith(QLatin1String("postgres://")))
         return true;
     // key=value words; a file's name with '=' in it has no word before it that libpq knows.
-    static const QRegularExpression words(
+    static const QRegularExpression kConnectionWords(
         QStringLiteral("^(service|host|hostaddr|dbname|port|user)\\s*=\\s*\\S"));
-    return words.match(n).hasMatch();
+    return kConnectionWords.match(n).hasMatch();
 }
 
 QString PgConnection::describe(const QString &target)
@@ -280,11 +275,6 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
         return nullptr;
     }
     return connection;
-}
-
-int PgConnection::serverVersion() const
-{
-    return PQserverVersion(m_connection);
 }
 
 int PgConnection::backendPid() const

@@ -28,8 +28,6 @@ public:
     qint64 integer(int row, int column) const;
     // The value in the form a field of type holds it (DbTypes.h); null stays null.
     QVariant value(int row, int column, int type) const;
-    // The rows the command touched (UPDATE, INSERT, DELETE).
-    int affected() const;
     QString sqlState() const;
     QString message() const;
 
@@ -77,7 +75,6 @@ public:
 
     // The database and server as a user reads them: "office on notes.example"; no password.
     QString displayName() const { return m_displayName; }
-    int serverVersion() const;
     // This session's server process and when it started: what a mark tied to the session names.
     int backendPid() const;
     // False once the server or the network went away.

@@ -148,9 +148,9 @@ bool PgCursor::seek(const QString &comparison, const QVariant &key, DbError *err
 {
     if (m_index.isEmpty())
         return DbError::report(error, DbOutcome::NoIndexChosen);
-    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
-                                            QStringLiteral("<="), QStringLiteral("<")};
-    if (!comparisons.contains(comparison))
+    static const QStringList kComparisons = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
+                                             QStringLiteral("<="), QStringLiteral("<")};
+    if (!kComparisons.contains(comparison))
         return DbError::report(error, DbOutcome::InvalidArgument);
     const QString field = quotedName(orderField());
     const bool downward = comparison.startsWith(QLatin1Char('<'));

@@ -49,6 +49,6 @@ PgLibrary load()
 
 const PgLibrary &pgLibrary()
 {
-    static const PgLibrary library = load();
-    return library;
+    static const PgLibrary kLibrary = load();
+    return kLibrary;
 }

@@ -14,10 +14,8 @@
 #define QB_PG_FUNCTIONS(X)                                                                                             \
     X(PQbackendPID)                                                                                                    \
     X(PQclear)                                                                                                         \
-    X(PQcmdTuples)                                                                                                     \
     X(PQconnectPoll)                                                                                                   \
     X(PQconnectStartParams)                                                                                            \
-    X(PQconnectdbParams)                                                                                               \
     X(PQconnectionNeedsPassword)                                                                                       \
     X(PQconninfoFree)                                                                                                  \
     X(PQconninfoParse)                                                                                                 \
