@@ -1,8 +1,11 @@
 #include "app/NotesTransfer.h"
 
 #include "app/ProgramNotesHost.h"
+#include "app/StartupEnvironment.h"
+#include "app/StartupFiles.h"
+#include "i18n/LanguageCatalogue.h"
+#include "platform/core/ProfileFile.h"
 #include "util/ProgramServices.h"
-#include "util/SystemText.h"
 
 #include <cstdio>
 
@@ -64,19 +67,25 @@ QString replaceQuestion(const Request &request, const NotesDatabase::Transfer &t
 
 int run(const Request &request, Engine &engine)
 {
-    if (request.file.isEmpty() || !NotesDatabase::namesServer(request.server)) {
-        std::fputs("usage: quillbox --import NOTESFILE SERVER [--replace]\n"
-                   "       quillbox --export SERVER NOTESFILE [--replace]\n",
-                   stderr);
-        return 2;
-    }
+    // The language and password the wall would have: the options file beside the program, the user's own settings.
+    const StartupEnvironment environment = StartupEnvironment::fromApplication();
+    const ProfileFile::Snapshot options(StartupFiles::optionsFileOf(environment.programFile));
+    const StartupFiles files = StartupFiles::find(environment.programFile, options);
+    const LanguageCatalogue catalogue(options, files.settingsAreOptions() ? QString() : files.userSettingsFile);
     ProgramServices services(Messages([](const QString &text, int) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         return 0;
     }));
+    services.setLanguage([&catalogue](MessageId id) { return catalogueText(&catalogue, id); },
+                         [&catalogue] { return catalogue.locale(); });
+    if (request.file.isEmpty() || !NotesDatabase::namesServer(request.server)) {
+        std::fprintf(stderr, "%s\n", qPrintable(services.text(MessageId::TransferUsage)));
+        return 2;
+    }
     ProgramNotesHost host(services);
     NotesSettings settings;
-    settings.userName = loginName();
+    settings.userName = environment.userName;
+    settings.configuredPassword = options.readString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"), QString());
     NotesDatabase notes(host, engine, settings);
     // The server has said what is wrong with it.
     if (!notes.openDatabaseFile(request.server))

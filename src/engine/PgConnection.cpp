@@ -287,6 +287,16 @@ bool PgConnection::isUsable() const
     return !m_broken && PQstatus(m_connection) == CONNECTION_OK;
 }
 
+bool PgConnection::stillUsable()
+{
+    // The server's end closed (a restart, a session ended by an administrator):
+    // nothing sent on this connection would be answered any more.
+    pollfd watched{socket(), POLLRDHUP, 0};
+    if (isUsable() && ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+        m_broken = true;
+    return isUsable();
+}
+
 DbError PgConnection::connectionLost() const
 {
     return serverError(DbOutcome::ServerUnreachable, m_displayName, QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());

@@ -79,6 +79,9 @@ public:
     int backendPid() const;
     // False once the server or the network went away.
     bool isUsable() const;
+    // Reads what the server sent meanwhile without waiting: a server that ended
+    // the session (a restart) is noticed here rather than by the next statement.
+    bool stillUsable();
 
     // Runs one statement with $1.. parameters. A failure gives an invalid
     // result and, in error, what went wrong.

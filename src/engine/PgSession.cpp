@@ -14,7 +14,7 @@ PgSession::~PgSession()
 
 std::shared_ptr<PgConnection> PgSession::connection(const QString &target, DbError *error)
 {
-    if (m_connection && m_target == target && m_connection->isUsable())
+    if (m_connection && m_target == target && m_connection->stillUsable())
         return m_connection;
     // A transaction that was open on a broken connection is gone with it.
     if (m_connection && m_level > 0) {
@@ -23,6 +23,8 @@ std::shared_ptr<PgConnection> PgSession::connection(const QString &target, DbErr
     }
     m_connection = PgConnection::open(target, m_limits, error);
     m_target = target;
+    if (m_connection && m_onConnected)
+        m_onConnected(*m_connection);
     return m_connection;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/PgConnection.h"
 #include "engine/Session.h"
 
+#include <functional>
 #include <memory>
 
 // Sessions over a PostgreSQL server: a database is named the way libpq
@@ -32,6 +33,10 @@ public:
     void close() override;
 
     QString target() const { return m_target; }
+    // Runs on each new connection before anyone uses it: what a session holds on
+    // the server (its locks) went with the connection it was taken on.
+    using Connected = std::function<void(PgConnection &)>;
+    void setOnConnected(Connected connected) { m_onConnected = std::move(connected); }
     // The connection to target, made when there is none or the last one broke.
     std::shared_ptr<PgConnection> connection(const QString &target, DbError *error);
 
@@ -39,5 +44,6 @@ private:
     PgConnection::Limits m_limits;
     QString m_target;
     std::shared_ptr<PgConnection> m_connection;
+    Connected m_onConnected;
     int m_level = 0;
 };

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -276,7 +277,10 @@ private:
     void abandonServer();
     // A note's mark on a server is tied to the session that made it by a lock
     // the server lets go when that session ends (a crash, a kill, a lost network).
+    // Every mark this program holds (0: it is in) is taken again on a new
+    // connection, since the locks went with the old one.
     void holdServerMark(int number, bool hold);
+    void takeServerMarks(PgConnection &connection);
     bool serverMarkHeld(int number) const;
     QByteArray serverStamp() const;
     bool hasNoteFields(Database &db, const QString &tableName, DbError *error);
@@ -313,4 +317,5 @@ private:
     QDeadlineTimer m_listenAgain{0};
     bool m_serverLost = false;
     QString m_serverName;
+    QSet<int> m_serverMarks;  // the notes (0: the session) this program is in
 };

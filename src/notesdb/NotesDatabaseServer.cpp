@@ -165,6 +165,7 @@ void NotesDatabase::abandonServer()
     // Whatever opens next (the notes file instead) goes through the engine's own session.
     m_session = nullptr;
     m_serverSession.reset();
+    m_serverMarks.clear();
     m_file.clear();
 }
 
@@ -188,6 +189,11 @@ QByteArray NotesDatabase::serverStamp() const
 
 void NotesDatabase::holdServerMark(int number, bool hold)
 {
+    // Kept first: a connection made below (or after a loss) takes what is kept.
+    if (hold)
+        m_serverMarks.insert(number);
+    else
+        m_serverMarks.remove(number);
     const std::shared_ptr<PgConnection> connection =
         m_serverSession ? m_serverSession->connection(m_file, nullptr) : nullptr;
     if (!connection)
@@ -199,6 +205,12 @@ void NotesDatabase::holdServerMark(int number, bool hold)
         static_cast<void>(connection->run(QStringLiteral("SELECT pg_advisory_lock_shared($1, $2)"), {kMarkLocks, number}));
     else if (!hold && holding)
         static_cast<void>(connection->run(QStringLiteral("SELECT pg_advisory_unlock_shared($1, $2)"), {kMarkLocks, number}));
+}
+
+void NotesDatabase::takeServerMarks(PgConnection &connection)
+{
+    for (const int number : std::as_const(m_serverMarks))
+        static_cast<void>(connection.run(QStringLiteral("SELECT pg_advisory_lock_shared($1, $2)"), {kMarkLocks, number}));
 }
 
 bool NotesDatabase::serverMarkHeld(int number) const

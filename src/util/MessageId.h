@@ -184,7 +184,8 @@
     X(NotExported, 175, "The notes of %1 were not written into %2: %3") \
     X(OthersHaveNotesOpen, 176, "other users have the notes open: %1") \
     X(HoldsNotesUseReplace, 177, "it holds %1 notes with text; --replace replaces them") \
-    X(NotesFiles, 178, "Notes Files")
+    X(NotesFiles, 178, "Notes Files") \
+    X(TransferUsage, 179, "usage: quillbox --import NOTESFILE SERVER [--replace]\n       quillbox --export SERVER NOTESFILE [--replace]")
 
 enum class MessageId : int {
 #define QUILLBOX_MESSAGE_ID(name, number, english) name = number,

@@ -198,8 +198,11 @@ TEST_F(ServerWall, TheCommandLineImportsAndExportsAndReplacesOnlyWithReplace)
 {
     const QString file = m_programDir.filePath(QStringLiteral("carol.MDB"));
     ASSERT_EQ(notesFileWithABody(file, QStringLiteral("from the file")), QStringLiteral("written"));
-    const auto quillbox = [](const QStringList &arguments, QString *said) {
+    const auto quillbox = [](const QStringList &arguments, QString *said, const char *language = "en_GB.UTF-8") {
         QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(language));
+        program.setProcessEnvironment(environment);
         program.start(QStringLiteral(QUILLBOX_BINARY), arguments);
         if (!program.waitForFinished(30000)) {
             program.kill();
@@ -216,12 +219,19 @@ TEST_F(ServerWall, TheCommandLineImportsAndExportsAndReplacesOnlyWithReplace)
               QStringLiteral("written"));
     EXPECT_EQ(quillbox({QStringLiteral("--import"), file, m_target}, &said), 1);
     EXPECT_TRUE(said.contains(QStringLiteral("--replace"))) << said.toStdString();
+    // In the user's language, as the wall says it.
+    EXPECT_EQ(quillbox({QStringLiteral("--import"), file, m_target}, &said, "de_DE.UTF-8"), 1);
+    EXPECT_TRUE(said.contains(QStringLiteral("wurden nicht auf den Notizen-Server"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Notizen mit Text; --replace ersetzt sie"))) << said.toStdString();
     EXPECT_EQ(quillbox({QStringLiteral("--import"), file, m_target, QStringLiteral("--replace")}, &said), 0)
         << said.toStdString();
     const QString back = m_programDir.filePath(QStringLiteral("back.MDB"));
     EXPECT_EQ(quillbox({QStringLiteral("--export"), m_target, back}, &said), 0) << said.toStdString();
     EXPECT_EQ(quillbox({QStringLiteral("--export"), m_target, back}, &said), 1) << said.toStdString();
     EXPECT_EQ(quillbox({QStringLiteral("--import"), file}, &said), 2) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("usage: quillbox --import"))) << said.toStdString();
+    EXPECT_EQ(quillbox({QStringLiteral("--import"), file}, &said, "de_DE.UTF-8"), 2) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Aufruf: quillbox --import NOTIZDATEI"))) << said.toStdString();
 
     ASSERT_TRUE(start(back));
     EXPECT_FALSE(m_window->notes().isServer());

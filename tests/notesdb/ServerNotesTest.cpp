@@ -346,6 +346,39 @@ TEST_F(ServerCopies, ARestoreIsRefusedWhileAnotherProgramIsIn)
     EXPECT_EQ(m_notes.readNote(3).note.body, QString());
 }
 
+// The server's locks go with the session: once it is back, the program is in again, with its note still open.
+TEST_F(ServerCopies, AProgramIsInAgainWithItsNoteOpenOnceTheServerIsBack)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    const QString backup = m_dir.filePath(QStringLiteral("server.MDB"));
+    ASSERT_TRUE(m_notes.backupTo(backup, {}));
+    write(m_notes, 3, QStringLiteral("after the backup"));
+    ASSERT_FALSE(m_notes.markInUse(9, true).isSet());
+
+    QString why;
+    ASSERT_TRUE(m_server->stopImmediately(&why)) << why.toStdString();
+    ASSERT_TRUE(m_server->startAgain(&why)) << why.toStdString();
+    // What the wall does once the server is back: it reads the folders again.
+    ASSERT_EQ(m_notes.readFolders().size(), 88);
+
+    NotesDatabase bob(m_host, m_engine, notesFor(QStringLiteral("bob")));
+    ASSERT_TRUE(bob.openDatabaseFile(m_target));
+    EXPECT_EQ(bob.markInUse(9, true).by, QStringLiteral("alice"));
+    DbError error;
+    QStringList holders;
+    EXPECT_FALSE(bob.restoreFrom(backup, &error, &holders));
+    EXPECT_EQ(error.outcome, DbOutcome::FileLocked);
+    EXPECT_EQ(holders, QStringList{QString::fromLatin1(ThrowAwayServer::kAdmin)});
+    EXPECT_EQ(bob.readNote(3).note.body, QStringLiteral("after the backup"));
+
+    // With the note closed, the program alone keeps the restore out.
+    static_cast<void>(m_notes.markInUse(9, false));
+    EXPECT_FALSE(bob.markInUse(9, true).isSet());
+    static_cast<void>(bob.markInUse(9, false));
+    EXPECT_FALSE(bob.restoreFrom(backup, &error));
+    EXPECT_EQ(error.outcome, DbOutcome::FileLocked);
+}
+
 // A notes file onto the server and back again: nothing of any note changes on the way.
 TEST_F(ServerCopies, ImportThenExportKeepsEveryValueOfEveryNote)
 {
