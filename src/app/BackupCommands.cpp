@@ -30,6 +30,38 @@ QString BackupCommands::text(MessageId id) const
     return m_host.getResourceString(id);
 }
 
+MessageId BackupCommands::wordedFor(bool onServer, MessageId id)
+{
+    if (!onServer)
+        return id;
+    // On a server there is no notes file: the texts speak of the notes on it.
+    switch (id) {
+    case MessageId::NotRestoredOtherUser:
+        return MessageId::NotRestoredOtherUserOnServer;
+    case MessageId::NotRestoredUserNamed:
+        return MessageId::NotRestoredUserNamedOnServer;
+    case MessageId::Restored:
+        return MessageId::RestoredOnServer;
+    case MessageId::NotRestored:
+        return MessageId::NotRestoredOnServer;
+    case MessageId::RestoreExplained:
+        return MessageId::RestoreExplainedOnServer;
+    case MessageId::RestoredByAt:
+        return MessageId::RestoredByAtOnServer;
+    case MessageId::RestoredByOther:
+        return MessageId::RestoredByOtherOnServer;
+    case MessageId::CameBackAsBackupOf:
+        return MessageId::CameBackAsBackupOfOnServer;
+    default:
+        return id;
+    }
+}
+
+MessageId BackupCommands::worded(MessageId id) const
+{
+    return wordedFor(m_notes.isServer(), id);
+}
+
 QString BackupCommands::reason(int error) const
 {
     return systemErrorText(error, [this](MessageId id) { return text(id); });
@@ -150,7 +182,7 @@ QString BackupCommands::chooseBackup()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *what = new QLabel(text(MessageId::RestoreExplained),
+    auto *what = new QLabel(text(worded(MessageId::RestoreExplained)),
                             &dialog);
     what->setWordWrap(true);
     what->setBuddy(list);  // the list's name for a screen reader
@@ -165,14 +197,14 @@ QString BackupCommands::chooseBackup()
 
 bool BackupCommands::refused(const QStringList &holders)
 {
-    const MessageId said = holders.isEmpty() ? MessageId::NotRestoredOtherUser : MessageId::NotRestoredUserNamed;
-    m_host.showMessage(text(said).arg(holders.join(QStringLiteral(", "))), true, said);
+    const MessageId said = worded(holders.isEmpty() ? MessageId::NotRestoredOtherUser : MessageId::NotRestoredUserNamed);
+    m_host.showMessage(holders.isEmpty() ? text(said) : text(said).arg(holders.join(QStringLiteral(", "))), true, said);
     return false;
 }
 
 QString BackupCommands::backupFailure(const QString &backup, int systemError) const
 {
-    return text(MessageId::NotRestored)
+    return text(worded(MessageId::NotRestored))
         .arg(systemError != 0 ? backup + QStringLiteral(": ") + reason(systemError)
                               : backup + QLatin1Char(' ') + text(MessageId::NotANotesFileOrDamaged));
 }
@@ -185,10 +217,10 @@ bool BackupCommands::mayRestore(const QString &backup)
     case NotesDatabase::RestoreAnswer::Refusal::None:
         return true;
     case NotesDatabase::RestoreAnswer::Refusal::BackupGone:
-        m_host.showMessage(backupFailure(backup, ENOENT), true, MessageId::NotRestored);
+        m_host.showMessage(backupFailure(backup, ENOENT), true, worded(MessageId::NotRestored));
         return false;
     case NotesDatabase::RestoreAnswer::Refusal::NotACopyOfThisFile:
-        m_host.showMessage(backupFailure(backup, 0), true, MessageId::NotRestored);
+        m_host.showMessage(backupFailure(backup, 0), true, worded(MessageId::NotRestored));
         return false;
     case NotesDatabase::RestoreAnswer::Refusal::InUse:
         return refused(answer.holders);
@@ -203,7 +235,7 @@ bool BackupCommands::restore(const QString &backup)
     // The chosen backup is spared by the rotation this backup runs.
     if (!backUp(&kept, &reason, backup)) {
         if (!m_terminating)
-            m_host.showMessage(text(MessageId::NotRestored).arg(reason), true, MessageId::NotRestored);
+            m_host.showMessage(text(worded(MessageId::NotRestored)).arg(reason), true, worded(MessageId::NotRestored));
         return false;
     }
     DbError error;
@@ -214,15 +246,13 @@ bool BackupCommands::restore(const QString &backup)
         // What failed is named: the backup (gone, unreadable, no sound copy), or the writing of the file.
         if (error.outcome == DbOutcome::FileNotFound || error.outcome == DbOutcome::CannotOpen
             || error.outcome == DbOutcome::NotADatabase)
-            m_host.showMessage(backupFailure(backup, error.systemError), true, MessageId::NotRestored);
+            m_host.showMessage(backupFailure(backup, error.systemError), true, worded(MessageId::NotRestored));
         else
-            m_host.showMessage(text(MessageId::NotRestored).arg(failure(error)),
-                               true, MessageId::NotRestored);
+            m_host.showMessage(text(worded(MessageId::NotRestored)).arg(failure(error)), true,
+                               worded(MessageId::NotRestored));
         return false;
     }
     emit restored();
-    m_host.showMessage(text(MessageId::Restored)
-                           .arg(backup, kept),
-                       false, MessageId::Restored);
+    m_host.showMessage(text(worded(MessageId::Restored)).arg(backup, kept), false, worded(MessageId::Restored));
     return true;
 }

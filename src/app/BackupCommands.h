@@ -43,6 +43,9 @@ public:
     // Keeps the notes as they are, then replaces the file with backup; false (told why) when either fails.
     bool restore(const QString &backup);
 
+    // The text for id where the notes are: on a server, one that speaks of no notes file.
+    static MessageId wordedFor(bool onServer, MessageId id);
+
 signals:
     void closeWanted();
     // The notes file was replaced: what shows it reads it again.
@@ -55,6 +58,7 @@ private:
     bool refused(const QStringList &holders);
     QString failure(const DbError &error) const;
     QString text(MessageId id) const;
+    MessageId worded(MessageId id) const;
     // A system error in the user's words.
     QString reason(int error) const;
 

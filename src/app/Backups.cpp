@@ -31,10 +31,18 @@ bool usableFolder(const QString &folder)
     return parent.isDir() && parent.isWritable();
 }
 
-// The copy, and what SQLite and the engine keep beside it.
+// What a copy leaves under its name: the copy, the file a server's copy is built in, and what
+// SQLite and the engine keep beside each.
+QStringList copyFiles(const QString &path)
+{
+    const QString building = NotesDatabase::buildingFileFor(path);
+    return {path, path + QStringLiteral("-journal"), FileLock::lockFileFor(path),
+            building, building + QStringLiteral("-journal"), FileLock::lockFileFor(building)};
+}
+
 void removeCopy(const QString &path, bool logged = false)
 {
-    for (const QString &file : {path, path + QStringLiteral("-journal"), FileLock::lockFileFor(path)})
+    for (const QString &file : copyFiles(path))
         if (QFile::remove(file) && logged)
             qInfo("Removed %s, left by a backup that did not end.", qPrintable(file));
 }
@@ -150,8 +158,7 @@ int Backups::clearLeftovers()
         if (!match.hasMatch())
             continue;
         const QString part = folder.filePath(match.captured(1));
-        const QString rest = match.captured(2);
-        if (!rest.isEmpty() && rest != QStringLiteral("-journal") && folder.filePath(name) != FileLock::lockFileFor(part))
+        if (!copyFiles(part).contains(folder.filePath(name)))
             continue;
         if (!QFileInfo::exists(folder.filePath(name)))
             continue;  // gone with an earlier one of its files

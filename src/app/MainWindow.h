@@ -190,12 +190,14 @@ private:
     void showServerState();
     void refreshMark();
     void followReaders();
-    // Tells of another user's restore: who, when, from which backup, and the
-    // notes of this user it took back, each offered in its Earlier Versions.
-    // The last restore and the last one this user was told of: beside a file, or on the server.
+    // The last restore and the last one this user was told of: beside a file, or on the server
+    // (a role that may only read keeps the latter in its settings, under restoresToldKey).
     NotesFileUsers::Restore lastRestore();
     QDateTime restoreTold();
     void setRestoreTold(const QDateTime &when);
+    QString restoresToldKey();
+    // Tells of another user's restore: who, when, from which backup, and the
+    // notes of this user it took back, each offered in its Earlier Versions.
     void tellRestore(const NotesFileUsers::Restore &restore, bool running);
     // Offers the recovery copies a crash or a failed quit left for the open notes file.
     void offerRecovery();

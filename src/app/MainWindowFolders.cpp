@@ -362,17 +362,35 @@ NotesFileUsers::Restore MainWindow::lastRestore()
     return m_notes.isServer() ? m_notes.serverRestore() : m_users.lastRestore();
 }
 
+namespace {
+const QString kRestoresToldSection = QStringLiteral("RestoresTold");
+}
+
+QString MainWindow::restoresToldKey()
+{
+    // The server database by its identity: two names for one database count once.
+    const QString identity = m_notes.fileIdentity();
+    return identity.isEmpty() ? NotesDatabase::serverFolderName(m_notes.fileName()) : identity;
+}
+
 QDateTime MainWindow::restoreTold()
 {
-    return m_notes.isServer() ? m_notes.serverRestoreTold() : m_users.restoreTold();
+    if (!m_notes.isServer())
+        return m_users.restoreTold();
+    // A role that may only read cannot keep it on the server: this computer's settings keep it.
+    if (m_notes.isReadOnly())
+        return QDateTime::fromString(m_services.settings().read(kRestoresToldSection, restoresToldKey()), Qt::ISODate);
+    return m_notes.serverRestoreTold();
 }
 
 void MainWindow::setRestoreTold(const QDateTime &when)
 {
-    if (m_notes.isServer())
-        m_notes.setServerRestoreTold(when);
-    else
+    if (!m_notes.isServer())
         m_users.setRestoreTold(when);
+    else if (!m_notes.isReadOnly())
+        m_notes.setServerRestoreTold(when);
+    else if (!m_services.settings().write(kRestoresToldSection, restoresToldKey(), when.toUTC().toString(Qt::ISODate)))
+        qWarning("The restore just told could not be kept in the settings; it is told again at the next start.");
 }
 
 void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool running)
@@ -386,11 +404,12 @@ void MainWindow::tellRestore(const NotesFileUsers::Restore &restore, bool runnin
                               : QFileInfo(backup).fileName();
     };
     const QString when = locale.toString(restore.when.toLocalTime(), QLocale::ShortFormat);
-    const MessageId said = running ? MessageId::RestoredByOther : MessageId::RestoredByAt;
+    const MessageId said =
+        BackupCommands::wordedFor(m_notes.isServer(), running ? MessageId::RestoredByOther : MessageId::RestoredByAt);
     QString text = m_services.text(said).arg(restore.by, when);
     if (!restore.from.isEmpty())
         text += QLatin1Char(' ')
-                + m_services.text(MessageId::CameBackAsBackupOf)
+                + m_services.text(BackupCommands::wordedFor(m_notes.isServer(), MessageId::CameBackAsBackupOf))
                       .arg(backupTime(restore.from));
     // Restored by an older Quillbox: nothing says what the file held before.
     if (restore.kept.isEmpty()) {

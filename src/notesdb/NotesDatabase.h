@@ -201,6 +201,8 @@ public:
     // file passes the quick check an open makes, or it is removed again.
     bool writeNotesFile(const QString &target, const Records &records, const QString &identity,
                         const std::function<bool()> &between = {}, DbError *error = nullptr);
+    // The file writeNotesFile builds target in until it is whole; a kill leaves it behind.
+    static QString buildingFileFor(const QString &target);
     // Replaces every note on the server with records in one transaction, only
     // while no other Quillbox is in: FileLocked then, with their names in
     // holders. A restore (from set) is recorded for the others in the same transaction.

@@ -133,7 +133,7 @@ bool NotesDatabase::writeNotesFile(const QString &target, const Records &records
         return DbError::report(error, DbOutcome::DatabaseExists, target);
     // Built beside target and renamed into place: whoever holds target's lock (a
     // backup writing it) keeps it, and a failure leaves no file under its name.
-    const QString building = target + QStringLiteral(".building");
+    const QString building = buildingFileFor(target);
     const auto removeBuilding = [&building] {
         for (const QString &f : {building, building + QStringLiteral("-journal"), FileLock::lockFileFor(building)})
             QFile::remove(f);
@@ -166,6 +166,11 @@ bool NotesDatabase::writeNotesFile(const QString &target, const Records &records
     }
     removeBuilding();
     return made;
+}
+
+QString NotesDatabase::buildingFileFor(const QString &target)
+{
+    return target + QStringLiteral(".building");
 }
 
 QStringList NotesDatabase::othersOnServer() const
@@ -289,7 +294,7 @@ QDateTime NotesDatabase::serverRestoreTold()
 
 void NotesDatabase::setServerRestoreTold(const QDateTime &when)
 {
-    // A role that may only read is told again at its next start: nothing is lost.
+    // A role that may only read cannot write it here; the program keeps that elsewhere.
     if (!m_readOnly)
         static_cast<void>(setServerProperty(kRestoreTold + m_settings.userName, when.toUTC().toString(Qt::ISODate)));
 }

@@ -185,7 +185,15 @@
     X(OthersHaveNotesOpen, 176, "other users have the notes open: %1") \
     X(HoldsNotesUseReplace, 177, "it holds %1 notes with text; --replace replaces them") \
     X(NotesFiles, 178, "Notes Files") \
-    X(TransferUsage, 179, "usage: quillbox --import NOTESFILE SERVER [--replace]\n       quillbox --export SERVER NOTESFILE [--replace]")
+    X(TransferUsage, 179, "usage: quillbox --import NOTESFILE SERVER [--replace]\n       quillbox --export SERVER NOTESFILE [--replace]") \
+    X(NotRestoredOtherUserOnServer, 180, "Another user has the notes on the notes server open; they are not restored.") \
+    X(NotRestoredUserNamedOnServer, 181, "%1 has the notes on the notes server open; they are not restored.") \
+    X(RestoredOnServer, 182, "The notes on the notes server were restored from %1. The notes as they were are kept in %2.") \
+    X(NotRestoredOnServer, 183, "The notes on the notes server could not be restored: %1") \
+    X(RestoreExplainedOnServer, 184, "Restore replaces all notes on the notes server with the backup you choose, and only while nobody else has them open. An open note is written first, and the notes as they are now are backed up first.") \
+    X(RestoredByAtOnServer, 185, "%1 restored the notes on the notes server at %2.") \
+    X(RestoredByOtherOnServer, 186, "The notes on the notes server were restored from a backup by %1 at %2. The wall shows the notes as they are now; an open note keeps your changes.") \
+    X(CameBackAsBackupOfOnServer, 187, "They came back as the backup of %1 held them.")
 
 enum class MessageId : int {
 #define QUILLBOX_MESSAGE_ID(name, number, english) name = number,

@@ -6,18 +6,44 @@
 #include "tests/notesdb/TestNotesHost.h"
 #include "tests/support/Finally.h"
 #include "tests/support/ThrowAwayServer.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <csignal>
 
 namespace {
 
 // A wall on a throw-away server's fresh database, named on the command line or in the options file.
 class ServerWall : public OnFreshServerDatabase<WallWindow>
 {
+protected:
+    // Runs a command of the wall's menu as a click on it does, and waits until done() holds.
+    bool fromTheMenu(MessageId command, const std::function<bool()> &done, int deadlineMs)
+    {
+        std::unique_ptr<QMenu> menu(m_window->buildWallMenu());
+        const QList<QAction *> actions = menu->actions();
+        const auto found = std::find_if(actions.cbegin(), actions.cend(),
+                                        [&](const QAction *a) { return a->text() == englishText(command); });
+        if (found == actions.cend() || !(*found)->isEnabled()) {
+            ADD_FAILURE() << "the wall's menu has no " << englishText(command).toStdString();
+            return false;
+        }
+        (*found)->trigger();
+        return waitFor(done, deadlineMs);
+    }
 };
 
 // The wall hears the server's notice: no look at the clock's pace (every two seconds) is needed.
@@ -237,6 +263,147 @@ TEST_F(ServerWall, TheCommandLineImportsAndExportsAndReplacesOnlyWithReplace)
     EXPECT_FALSE(m_window->notes().isServer());
     EXPECT_EQ(m_window->notes().readNote(3).note.body, QStringLiteral("from the file"));
     EXPECT_EQ(m_window->notes().readNote(5).note.body, QString());
+}
+
+// Quillbox started in a process of its own by another user (a HOME of their own) on target; what it
+// said, one message a line, once its start is over and it has quit.
+QStringList anotherUsersStart(const QString &home, const QString &target)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    QProcess other;
+    other.setProcessEnvironment(env);
+    other.start(QStringLiteral(NOTE_TYPER), {home + QStringLiteral("/quillbox"), target, QStringLiteral("--restore")});
+    if (!other.waitForFinished(30000)) {
+        other.kill();
+        other.waitForFinished(5000);
+        ADD_FAILURE() << "the other user's Quillbox did not end";
+    } else if (other.exitStatus() != QProcess::NormalExit || other.exitCode() != 0) {
+        ADD_FAILURE() << "the other user's Quillbox failed: " << other.readAllStandardError().toStdString();
+    }
+    return QString::fromLocal8Bit(other.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// As a user does it: Back Up Now, a note changed, Restore from a Backup, refused while another
+// Quillbox is in and done once it has gone. The server holds the backup's notes, and each other
+// user, a role that may only read too, is told at their next start, once.
+TEST_F(ServerWall, RestoreFromTheMenuPutsTheBackupOnTheServerAndEachOtherUserIsToldOnce)
+{
+    m_user = QStringLiteral("alice");
+    ASSERT_TRUE(start(m_target));
+    ASSERT_EQ(editElsewhere(m_target, 4, QStringLiteral("body"), QStringLiteral("as backed up")), "written");
+    m_messages.clear();
+    ASSERT_TRUE(fromTheMenu(MessageId::BackUpNowCommand, [&] { return !m_messages.isEmpty(); }, 30000));
+    ASSERT_EQ(m_messages.size(), 1);
+    ASSERT_TRUE(m_messages[0].startsWith(englishText(MessageId::BackupMade).section(QLatin1Char('%'), 0, 0)))
+        << m_messages[0].toStdString();
+
+    m_window->folderClick(3);
+    ASSERT_NE(m_window->noteWindow(), nullptr);
+    note().fieldEdit(1)->setText(QStringLiteral("changed after the backup"));
+    ASSERT_TRUE(note().close());
+    ASSERT_EQ(m_window->notes().readNote(4).note.body, QStringLiteral("changed after the backup"));
+
+    const auto restoreFromTheMenu = [&] {
+        m_messages.clear();
+        const ModalAnswer choose = whenModal([](QWidget *modal) {
+            auto *list = modal->findChild<QListWidget *>(QStringLiteral("backupList"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), 1);
+            const auto *explained = modal->findChild<QLabel *>();
+            ASSERT_NE(explained, nullptr);
+            EXPECT_EQ(explained->text().toStdString(), englishText(MessageId::RestoreExplainedOnServer).toStdString());
+            modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        return fromTheMenu(MessageId::RestoreCommand, [&] { return !m_messages.isEmpty(); }, 30000);
+    };
+    // Another Quillbox is in, with no note open: refused, in words that are true on a server.
+    {
+        QProcess bob;
+        bob.start(QStringLiteral(NOTES_WRITER), {m_target, QStringLiteral("hold-marks"), QStringLiteral("bob"),
+                                                 QStringLiteral("0")});
+        ASSERT_TRUE(bob.waitForReadyRead(30000));
+        ASSERT_EQ(bob.readAllStandardOutput().trimmed(), QByteArray("ready"));
+        ASSERT_TRUE(restoreFromTheMenu());
+        ASSERT_EQ(m_messages.size(), 1) << m_messages.join(u'\n').toStdString();
+        EXPECT_EQ(m_messages[0].toStdString(), englishText(MessageId::NotRestoredUserNamedOnServer)
+                                                   .arg(QString::fromLatin1(ThrowAwayServer::kAdmin))
+                                                   .toStdString());
+        EXPECT_EQ(m_window->notes().readNote(4).note.body, QStringLiteral("changed after the backup"));
+        bob.kill();
+        ASSERT_TRUE(bob.waitForFinished(10000));
+        ASSERT_TRUE(waitFor([&] { return m_window->notes().othersOnServer().isEmpty(); }, 10000));
+    }
+    ASSERT_TRUE(restoreFromTheMenu());
+    ASSERT_EQ(m_messages.size(), 1) << m_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("The notes on the notes server were restored from ")))
+        << m_messages[0].toStdString();
+    EXPECT_EQ(m_window->noteBackups().list().size(), 2) << "the notes as they were are backed up first";
+    m_window->close();
+    m_window.reset();
+    {
+        TestNotesHost host;
+        Engine engine;
+        NotesDatabase reader(host, engine);
+        ASSERT_TRUE(reader.openDatabaseFile(m_target));
+        EXPECT_EQ(reader.readNote(4).note.body, QStringLiteral("as backed up"));
+    }
+
+    const QString readerRole = QStringLiteral("reader_") + m_serverDatabase;
+    ASSERT_TRUE(m_server->admin(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; GRANT SELECT ON ALL "
+                                               "TABLES IN SCHEMA public TO %1")
+                                    .arg(readerRole),
+                                m_serverDatabase));
+    const struct
+    {
+        const char *name;
+        QString target;
+    } others[] = {
+        {"a role that may only read", m_server->target(m_serverDatabase, readerRole)},
+        {"a role that may write", m_target},
+    };
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const auto told = [](const QStringList &said) {
+            return said.filter(QStringLiteral("restored the notes")).join(u'\n');
+        };
+        const QStringList first = anotherUsersStart(home.path(), other.target);
+        EXPECT_TRUE(told(first).startsWith(QStringLiteral("alice restored the notes on the notes server at ")))
+            << first.join(u'\n').toStdString();
+        const QStringList second = anotherUsersStart(home.path(), other.target);
+        EXPECT_EQ(told(second).toStdString(), "") << "told again at the next start";
+    }
+}
+
+// A backup killed while it is being built leaves its files behind; the next look clears them, but
+// never those of a backup another process is building just now, nor a file of another name.
+TEST_F(ServerWall, AKilledBackupsFilesAreClearedButNotThoseOfABackupStillBeingBuilt)
+{
+    ASSERT_TRUE(start(m_target));
+    Backups &backups = m_window->noteBackups();
+    const QDir folder(backups.folder());
+    const QString usersOwn = folder.filePath(QStringLiteral(".quillbox-2027-03-04-065959.MDB-1.part.buildings"));
+    QProcess builder;
+    builder.start(QStringLiteral(NOTES_WRITER), {m_target, QStringLiteral("backup-and-hold"), m_window->dataFolder()});
+    ASSERT_TRUE(builder.waitForReadyRead(30000)) << "the backup never got under way";
+    ASSERT_EQ(builder.readAllStandardOutput().trimmed(), QByteArray("held"));
+    TestEnvironment::writeFile(usersOwn, "mine");
+    const auto ours = [&] { return folder.entryList({QStringLiteral(".quillbox-*")}, QDir::Files | QDir::Hidden); };
+    const std::string underWay = ours().join(u' ').toStdString();
+    ASSERT_EQ(ours().filter(QRegularExpression(QStringLiteral("\\.MDB-\\d+\\.part\\.building$"))).size(), 1) << underWay;
+
+    EXPECT_EQ(backups.clearLeftovers(), 0);
+    EXPECT_EQ(ours().join(u' ').toStdString(), underWay);
+
+    ::kill(static_cast<pid_t>(builder.processId()), SIGKILL);
+    ASSERT_TRUE(builder.waitForFinished(10000));
+    EXPECT_EQ(backups.clearLeftovers(), 1);
+    EXPECT_EQ(ours().join(u' ').toStdString(), QFileInfo(usersOwn).fileName().toStdString());
+    EXPECT_TRUE(backups.list().isEmpty());
 }
 
 // A server's backups are this user's, in a folder named for the server's database.

@@ -38,6 +38,9 @@
 //   Writes every note once, with a body of about 60 KB naming GENERATION.
 // notes_writer DATABASE backup-once FOLDER
 //   Makes one backup and prints its path.
+// notes_writer DATABASE backup-and-hold FOLDER
+//   Starts a backup and stops once its first note is copied: prints "held"
+//   there and waits to be killed. Used to kill a backup while it is built.
 // notes_writer DATABASE keep-writing
 //   Writes note after note (1 to 88 in turn) for ever, generation G in each
 //   note's title, short text and body ("title G", "short G", "body G ..."; every
@@ -61,6 +64,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <cstring>
@@ -167,9 +171,17 @@ int backUp(NotesDatabase &notes, int argc, char *argv[])
     Backups backups(notes);
     backups.setNotesFile(notes.fileName(), QString::fromLocal8Bit(argv[3]));
     backups.keep = 3;
+    const auto hold = [] {
+        std::puts("held");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+        return false;
+    };
+    const bool holding = std::strcmp(argv[2], "backup-and-hold") == 0;
     for (int round = 0;; ++round) {
         QString made;
-        if (!backups.backUpNow({}, nullptr, &made))
+        if (!backups.backUpNow(holding ? std::function<bool()>(hold) : std::function<bool()>(), nullptr, &made))
             return 1;
         if (std::strcmp(argv[2], "backup-once") == 0) {
             std::puts(qPrintable(made));
@@ -306,7 +318,7 @@ int main(int argc, char *argv[])
         user = QStringLiteral("restorer");
     else if (command == "fill")
         user = QStringLiteral("filler");
-    else if (command == "backups" || command == "backup-once")
+    else if (command == "backups" || command == "backup-once" || command == "backup-and-hold")
         user = QStringLiteral("backer");
     else if (command == "edit" && argc > 4)
         user = QString::fromLocal8Bit(argv[4]);
@@ -344,7 +356,9 @@ int main(int argc, char *argv[])
         return create(notes);
     if (argc == 4 && std::strcmp(argv[2], "fill") == 0)
         return fill(notes, argv);
-    if ((argc == 4 || argc == 6) && (std::strcmp(argv[2], "backups") == 0 || std::strcmp(argv[2], "backup-once") == 0))
+    if ((argc == 4 || argc == 6)
+        && (std::strcmp(argv[2], "backups") == 0 || std::strcmp(argv[2], "backup-once") == 0
+            || std::strcmp(argv[2], "backup-and-hold") == 0))
         return backUp(notes, argc, argv);
     if (argc >= 7 && argc % 2 == 1 && std::strcmp(argv[2], "edit") == 0)
         return edit(notes, argc, argv);
