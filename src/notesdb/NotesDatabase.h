@@ -291,6 +291,8 @@ private:
     QList<int> notePositions(Cursor &rs) const;
     Note noteFrom(Cursor &rs);
     Note noteFrom(Cursor &rs, const QList<int> &positions);
+    // Every note of rs from its first record, up to the wall's folders.
+    QList<Note> notesIn(Cursor &rs);
     bool writeValues(Cursor &rs, const Note &note, DbError *error);
     std::unique_ptr<Cursor> seekNote(Database &db, int number, bool writable, DbError *error);
     // One note of an open database, read.

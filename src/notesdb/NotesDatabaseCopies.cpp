@@ -66,14 +66,9 @@ CopyFacts NotesDatabase::inspectCopy(const QString &file)
             if (hasNoteFields(*db, m_settings.tableName, nullptr) && db->quickCheck()) {
                 if (std::unique_ptr<Cursor> rs = seekNote(*db, 1, false, nullptr)) {
                     rs = db->openCursor(m_settings.tableName, Db::Access::ReadOnly);
-                    const int count = rs ? rs->recordCount() : 0;
-                    for (int n = 0; rs && n < count; ++n) {
-                        const Note note = noteFrom(*rs);
+                    for (const Note &note : rs ? notesIn(*rs) : QList<Note>())
                         if (!note.shortText.isEmpty() || !note.body.isEmpty())
                             ++facts.notesWithText;
-                        if (!rs->moveNext())
-                            break;
-                    }
                     facts.sound = rs != nullptr;
                 }
             }

@@ -175,6 +175,20 @@ Note NotesDatabase::noteFrom(Cursor &rs, const QList<int> &positions)
     return note;
 }
 
+QList<Note> NotesDatabase::notesIn(Cursor &rs)
+{
+    QList<Note> notes;
+    const QList<int> positions = notePositions(rs);
+    rs.readFieldsOnly(positions);
+    const int count = std::min(rs.recordCount(), kMaxFolders);
+    for (int n = 0; n < count; ++n) {
+        notes.append(noteFrom(rs, positions));
+        if (!rs.moveNext())
+            break;
+    }
+    return notes;
+}
+
 NoteRead NotesDatabase::readNote(int number)
 {
     NoteRead read;
@@ -369,14 +383,7 @@ QList<Note> NotesDatabase::readAllNotes(DbError *error)
     if (!rs)
         return notes;
     const bool inTransaction = m_engine.beginTrans();
-    const QList<int> positions = notePositions(*rs);
-    rs->readFieldsOnly(positions);
-    const int count = std::min(rs->recordCount(), kMaxFolders);
-    for (int n = 0; n < count; ++n) {
-        notes.append(noteFrom(*rs, positions));
-        if (!rs->moveNext())
-            break;
-    }
+    notes = notesIn(*rs);
     if (inTransaction)
         static_cast<void>(m_engine.commitTrans());
     return notes;

@@ -30,18 +30,7 @@ NoteRead NotesDatabase::readNoteFromCopy(const QString &copy, int number)
 
 QList<Note> NotesDatabase::readAllFromCopy(const QString &copy, DbError *error)
 {
-    QList<Note> notes;
     std::unique_ptr<Database> db = openCopy(copy, error);
     std::unique_ptr<Cursor> rs = db ? db->openCursor(m_settings.tableName, Db::Access::ReadOnly, error) : nullptr;
-    if (!rs)
-        return notes;
-    const QList<int> positions = notePositions(*rs);
-    rs->readFieldsOnly(positions);
-    const int count = std::min(rs->recordCount(), kMaxFolders);
-    for (int n = 0; n < count; ++n) {
-        notes.append(noteFrom(*rs, positions));
-        if (!rs->moveNext())
-            break;
-    }
-    return notes;
+    return rs ? notesIn(*rs) : QList<Note>();
 }
