@@ -3,6 +3,7 @@
 #include "app/FolderWall.h"
 
 #include "app/WallAccessible.h"
+#include "controls/DrawingCache.h"
 #include "controls/DrawnPanel.h"
 #include "controls/EventCodes.h"
 #include "controls/PropertyBag.h"
@@ -26,7 +27,7 @@ constexpr int kShiftCtrl = 2;
 constexpr double kDimmed = 0.25;
 }
 
-FolderWall::FolderWall(QWidget *parent) : QScrollArea(parent)
+FolderWall::FolderWall(QWidget *parent) : QScrollArea(parent), m_drawings(std::make_shared<DrawingCache>())
 {
     setObjectName(QStringLiteral("Wall"));
     WallAccessible::install();
@@ -92,6 +93,7 @@ DrawnPanel *FolderWall::makeFolder(int index)
     if (!m_folderDesign)  // one design for all 88
         m_folderDesign = std::make_unique<PropertyBag>(designedFolder());
     folder->readProperties(*m_folderDesign);
+    folder->shareDrawings(m_drawings);
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
     connect(folder, &DrawnPanel::click, this, [this, index] { emit noteClicked(noteAt(index)); });
     folder->installEventFilter(this);

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class DrawingCache;
 class DrawnPanel;
 class PropertyBag;
 
@@ -75,4 +76,6 @@ private:
     QWidget *m_surface = nullptr;
     QVector<DrawnPanel *> m_folders;
     std::unique_ptr<PropertyBag> m_folderDesign;
+    // The folders' backdrops and caption widths, drawn and measured once for all of them.
+    std::shared_ptr<DrawingCache> m_drawings;
 };

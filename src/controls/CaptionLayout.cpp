@@ -1,5 +1,6 @@
 #include "controls/CaptionLayout.h"
 
+#include "controls/DrawingCache.h"
 #include "controls/DrawingSurface.h"
 #include "platform/gui/Twips.h"
 
@@ -22,15 +23,20 @@ QString trimmedCaption(const QString &caption)
 }
 
 // Text measured in the buffer's font, in twips; lines are separated by CR.
+// Each text is measured once, or not at all when the widths knew it.
 class Measure
 {
 public:
-    explicit Measure(const QFont &font) : m_metrics(font) {}
+    Measure(const QFont &font, TextWidths *shared) : m_font(font), m_metrics(font), m_widths(shared ? shared : &m_own) {}
+    Measure(const Measure &) = delete;
+    Measure &operator=(const Measure &) = delete;
     double width(const QString &text) const
     {
+        if (!text.contains(QLatin1Char('\r')))
+            return m_widths->advance(m_metrics, m_font, text) * Twips::perPixelX();
         int widest = 0;
         for (const QString &line : text.split(QLatin1Char('\r')))
-            widest = std::max(widest, m_metrics.horizontalAdvance(line));
+            widest = std::max(widest, m_widths->advance(m_metrics, m_font, line));
         return widest * Twips::perPixelX();
     }
     double height(const QString &text) const
@@ -43,7 +49,10 @@ public:
     }
 
 private:
+    QFont m_font;
     QFontMetrics m_metrics;
+    mutable TextWidths m_own;
+    TextWidths *m_widths;
 };
 
 int px(double twips)
@@ -199,6 +208,13 @@ void placeLines(CaptionLayout &layout, const Measure &measure, const QString &te
     }
 }
 
+// The caption area where it stands unpressed.
+QRectF areaBounds(const CaptionRequest &request, double fullWidth, double fullHeight)
+{
+    return QRectF(std::max(request.areaLeft, 0.0), std::max(request.areaTop, 0.0),
+                  std::min(request.areaWidth, fullWidth), std::min(request.areaHeight, fullHeight));
+}
+
 // Where every line goes, measured once for a caption, a font and an area.
 CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double fullHeight)
 {
@@ -222,10 +238,11 @@ CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double ful
     // The area.
     double x = 0, y = 0, w = fullWidth, h = fullHeight;
     if (request.areaActivated) {
-        x = std::max(request.areaLeft, 0.0);
-        y = std::max(request.areaTop, 0.0);
-        w = std::min(request.areaWidth, fullWidth);
-        h = std::min(request.areaHeight, fullHeight);
+        const QRectF area = areaBounds(request, fullWidth, fullHeight);
+        x = area.x();
+        y = area.y();
+        w = area.width();
+        h = area.height();
         layout.area = true;
         layout.areaX = x + d;
         layout.areaY = y + d;
@@ -246,7 +263,7 @@ CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double ful
             font.setFamilies({QStringLiteral("Times New Roman")});
     }
     layout.font = font;
-    const Measure measure(font);
+    const Measure measure(font, request.widths);
     if (request.ellipsis && measure.width(QStringLiteral("OO") + text) > w)
         text = ellipsizedLines(measure, text, w, h);
     else if (!request.ellipsis)
@@ -257,6 +274,14 @@ CaptionLayout layOut(const CaptionRequest &request, double fullWidth, double ful
 }
 
 } // namespace
+
+std::optional<QRectF> captionArea(const CaptionRequest &request, double width, double height)
+{
+    if (!request.areaActivated)
+        return std::nullopt;
+    const double d = request.pressed ? 15 : 0;
+    return areaBounds(request, width, height).translated(d, d);
+}
 
 const CaptionLayout &CaptionCache::layoutFor(const CaptionRequest &request, double width, double height)
 {

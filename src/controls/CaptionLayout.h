@@ -5,12 +5,15 @@
 #include <QFont>
 #include <QList>
 #include <QPoint>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class DrawingSurface;
+class TextWidths;
 
 // The caption both owner-drawn controls draw: centred in the control or in
 // its caption area, with an access key ("&") underlined, one line break moved
@@ -30,8 +33,13 @@ struct CaptionRequest
     double areaLeft = 0, areaTop = 0, areaWidth = 0, areaHeight = 0;
     // Draws the caption area (x, y, w, h) before the text, when it is activated.
     std::function<void(double x, double y, double w, double h)> drawArea;
-
+    // Widths measured before, shared with other controls; none: measured here.
+    TextWidths *widths = nullptr;
 };
+
+// The caption area a request fills in a control of that size (twips), moved
+// when pressed; none when it is not activated.
+std::optional<QRectF> captionArea(const CaptionRequest &request, double width, double height);
 
 // Where a caption's lines and its access key's underline go, in pixels, and
 // the area to fill first (twips).

@@ -121,6 +121,19 @@ void DrawingSurface::release()
     m_canvas->use(BitmapHandle());
 }
 
+bool DrawingSurface::startFrom(const QImage &image)
+{
+    const int scale = wantedScale();
+    if (image.format() != QImage::Format_RGB32 || image.size() != wantedSize().expandedTo(QSize(1, 1)) * scale
+        || Paint::scaleForRatio(image.devicePixelRatio()) != scale)
+        return false;
+    m_picture = Picture();
+    m_bitmap = std::make_shared<Bitmap>(image);
+    m_canvas->use(m_bitmap);
+    changed();
+    return true;
+}
+
 bool DrawingSurface::sync() const
 {
     const QSize size = wantedSize().expandedTo(QSize(1, 1));

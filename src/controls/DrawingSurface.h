@@ -63,6 +63,10 @@ public:
 
     // Lets the bitmap go; the next drawing starts on a cleared one.
     void release();
+    // Takes a drawing of the surface's size and scale as it stands, without
+    // clearing, and drops the picture; drawing on changes a copy of it. False
+    // (and nothing taken) when it does not fit.
+    bool startFrom(const QImage &image);
 
     // Called after drawing, so that a window showing the surface can repaint.
     virtual void changed() {}

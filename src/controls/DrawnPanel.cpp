@@ -100,20 +100,82 @@ void DrawnPanel::repaintPanel(bool focused)
 void DrawnPanel::drawPanel(bool full, bool pressed, bool focused)
 {
     m_pending = Pending::None;
-    clearBuffer();
-    if (full) {
+    if (full)
         computeBorderShades();
-        if (m_style == 1)
-            buildGradientBackground();
-    }
-    paintGradientBackground();
-    drawPanelPicture();
-    drawPanelBorder(pressed);
-    drawCaption(pressed);
+    CaptionRequest request = captionRequest(pressed);
+    drawBackdrop(full, request);
+    drawControlCaption(m_background, request, m_captionLayout);
     if (focused)
         drawFocusFrame();
     applyTransparency();
     copyBufferToControl();
+}
+
+void DrawnPanel::shareDrawings(std::shared_ptr<DrawingCache> cache)
+{
+    m_drawings = std::move(cache);
+    fullRedraw();
+}
+
+// Everything under the caption: taken as drawn when a panel sharing the cache
+// drew the same before, else drawn here and kept for the others.
+void DrawnPanel::drawBackdrop(bool full, const CaptionRequest &request)
+{
+    m_background.setSize(size(), Paint::scaleForRatio(devicePixelRatioF()));
+    if (const std::optional<PanelBackdrop> key = backdropKey(request)) {
+        if (m_background.backColor() != backColor())
+            m_background.setBackColor(backColor());
+        if (m_background.startFrom(m_drawings->backdrop(*key))) {
+            updateClientRect();
+            // Not drawn now: a drawing without the cache makes it again.
+            if (full)
+                m_cachedGradient = Picture();
+            return;
+        }
+    }
+    clearBuffer();
+    if (m_style == 1 && (full || m_cachedGradient.isNull()))
+        buildGradientBackground();
+    paintGradientBackground();
+    drawPanelPicture();
+    drawPanelBorder(request.pressed);
+    if (const std::optional<QRectF> area = captionArea(request, m_background.scaleWidth(), m_background.scaleHeight()))
+        fillCaptionArea(captionAreaPixels(*area));
+    // Keyed by what was drawn: making the gradient may take the container's colours.
+    if (const std::optional<PanelBackdrop> key = backdropKey(request))
+        m_drawings->keepBackdrop(*key, m_background.toImage());
+}
+
+std::optional<PanelBackdrop> DrawnPanel::backdropKey(const CaptionRequest &request) const
+{
+    if (!m_drawings || m_useClassicBorders || (m_style != 0 && m_style != 1))
+        return std::nullopt;
+    PanelBackdrop key;
+    key.size = QSize(m_background.pixelWidth(), m_background.pixelHeight());
+    key.scale = Paint::scaleForRatio(devicePixelRatioF());
+    key.back = SystemColors::translateColor(backColor());
+    if (m_style == 1) {
+        key.gradient = true;
+        key.gradientColour1 = m_gradientColor1;
+        key.gradientColour2 = m_gradientColor2;
+        key.gradientShown1 = SystemColors::translateColor(m_gradientColor1);
+        key.gradientShown2 = SystemColors::translateColor(m_gradientColor2);
+        key.gradientAngle = m_gradientAngle;
+        key.gradientRepetitions = m_gradientRepetitions;
+        key.gradientBlend = m_gradientBlendMode;
+        key.gradientType = m_gradientType;
+    }
+    key.border = borderDrawn(request.pressed);
+    key.enabled = isEnabled();
+    key.bevelWidth = m_bevelWidth;
+    key.bevelIntensity = m_bevelIntensity;
+    if (const std::optional<QRectF> area = captionArea(request, m_background.scaleWidth(), m_background.scaleHeight())) {
+        key.area = captionAreaPixels(*area);
+        key.areaColour = m_captionAreaBackColor;
+        key.areaShown = SystemColors::translateColor(m_captionAreaBackColor);
+        key.windowShown = SystemColors::translateColor(SystemColors::kWindowBackground);
+    }
+    return key;
 }
 
 void DrawnPanel::clearBuffer()
@@ -203,6 +265,14 @@ void DrawnPanel::drawPanelPicture()
                                          0, 0, backColor());
 }
 
+// The graphic border's appearance: a pressed button shows another.
+int DrawnPanel::borderDrawn(bool pressed) const
+{
+    if (m_controlStyle == 1 && pressed)
+        return kPressedAppearance[appearance()];
+    return appearance();
+}
+
 void DrawnPanel::drawPanelBorder(bool pressed)
 {
     if (m_useClassicBorders) {
@@ -210,11 +280,9 @@ void DrawnPanel::drawPanelBorder(bool pressed)
                                              isEnabled(), false, m_light, m_lightest, m_dark, m_darkest);
         return;
     }
-    if (appearance() == 0)
+    const int drawn = borderDrawn(pressed);
+    if (drawn == 0)
         return;
-    int drawn = appearance();
-    if (m_controlStyle == 1 && pressed)
-        drawn = kPressedAppearance[drawn];
     qint64 noFill = 0;
     m_borders.drawRectangleGraphicBorder(m_background, drawn, 0, 0, m_clientRight, m_clientBottom, isEnabled(),
                                          false, m_bevelWidth, m_bevelIntensity, noFill);
@@ -236,14 +304,19 @@ void DrawnPanel::drawFocusFrame()
     ring(t + 1, t + 1, m_clientRight - t - 1, m_clientBottom - t - 1, 0x000000);
 }
 
-void DrawnPanel::fillCaptionArea(double x, double y, double w, double h)
+QRect DrawnPanel::captionAreaPixels(const QRectF &twips) const
+{
+    const int left = Twips::roundHalfEven(twips.x() / Twips::perPixelX());
+    const int top = Twips::roundHalfEven(twips.y() / Twips::perPixelY());
+    return QRect(left, top, Twips::roundHalfEven(twips.width() / Twips::perPixelX()),
+                 Twips::roundHalfEven(twips.height() / Twips::perPixelY()));
+}
+
+void DrawnPanel::fillCaptionArea(const QRect &pixels)
 {
     qint64 fill = m_captionAreaBackColor;
-    const int left = Twips::roundHalfEven(x / Twips::perPixelX());
-    const int top = Twips::roundHalfEven(y / Twips::perPixelY());
-    const int right = left + Twips::roundHalfEven(w / Twips::perPixelX());
-    const int bottom = top + Twips::roundHalfEven(h / Twips::perPixelY());
-    m_borders.drawRectangleGraphicBorder(m_background, 0, left, top, right, bottom, true, true, 0, 0, fill);
+    m_borders.drawRectangleGraphicBorder(m_background, 0, pixels.left(), pixels.top(), pixels.left() + pixels.width(),
+                                         pixels.top() + pixels.height(), true, true, 0, 0, fill);
 }
 
 void DrawnPanel::press()
@@ -261,7 +334,8 @@ void DrawnPanel::accessKeyPressed()
         emit click();
 }
 
-void DrawnPanel::drawCaption(bool pressed)
+// The caption area is the backdrop's: drawn before the caption, with the border.
+CaptionRequest DrawnPanel::captionRequest(bool pressed)
 {
     CaptionRequest request;
     request.caption = caption();
@@ -275,8 +349,8 @@ void DrawnPanel::drawCaption(bool pressed)
     request.areaTop = m_captionAreaTop;
     request.areaWidth = m_captionAreaWidth;
     request.areaHeight = m_captionAreaHeight;
-    request.drawArea = [this](double x, double y, double w, double h) { fillCaptionArea(x, y, w, h); };
-    drawControlCaption(m_background, request, m_captionLayout);
+    request.widths = m_drawings ? &m_drawings->widths() : nullptr;
+    return request;
 }
 
 void DrawnPanel::applyTransparency()

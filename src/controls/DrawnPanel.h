@@ -2,6 +2,7 @@
 
 #include "controls/BorderPainter.h"
 #include "controls/CaptionLayout.h"
+#include "controls/DrawingCache.h"
 #include "controls/DrawingSurface.h"
 #include "controls/DrawnControl.h"
 #include "controls/GradientPainter.h"
@@ -127,6 +128,9 @@ public:
     void repaintPanel(bool focused);
     // What the panel shows now (drawn first when a redraw is pending).
     QImage image();
+    // Draws its backdrop and measures its caption through a cache it shares
+    // with panels of its kind (the wall's folders); none: all drawn here.
+    void shareDrawings(std::shared_ptr<DrawingCache> cache);
 
     // ---- design
     void readProperties(const PropertyBag &bag);
@@ -164,6 +168,9 @@ private:
     void flushRedraw();
 
     void drawPanel(bool full, bool pressed, bool focused);
+    void drawBackdrop(bool full, const CaptionRequest &request);
+    std::optional<PanelBackdrop> backdropKey(const CaptionRequest &request) const;
+    int borderDrawn(bool pressed) const;
     void clearBuffer();
     void computeBorderShades();
     void colouriseFromContainer();
@@ -172,8 +179,9 @@ private:
     void drawPanelPicture();
     void drawPanelBorder(bool pressed);
     void drawFocusFrame();
-    void drawCaption(bool pressed);
-    void fillCaptionArea(double x, double y, double w, double h);
+    CaptionRequest captionRequest(bool pressed);
+    QRect captionAreaPixels(const QRectF &twips) const;
+    void fillCaptionArea(const QRect &pixels);
     void applyTransparency();
     void copyBufferToControl();
     void updateClientRect();
@@ -196,6 +204,7 @@ private:
     int m_clientBottom = 0;
     qint64 m_dark = 0, m_darkest = 0, m_light = 0, m_lightest = 0;
     CaptionCache m_captionLayout;  // measured when the caption, font or size change
+    std::shared_ptr<DrawingCache> m_drawings;
 
     int m_alignment = 7;
     int m_alignmentCushion = 3;

@@ -461,9 +461,9 @@ bool Canvas::drawTextAt(int x, int y, const QString &text)
         const QFontMetrics metrics(font);
         p.translate(x, y);
         p.rotate(-escapement / 10.0);
-        const QRect box(0, 0, metrics.horizontalAdvance(text), metrics.height());
+        // Measured only when the box behind the text is filled.
         if (opaque)
-            p.fillRect(box, paper);
+            p.fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), paper);
         p.setPen(ink);
         p.drawText(0, metrics.ascent(), text);
     });
