@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "controls/DrawnPanel.h"
 #include "controls/NoteTextEdit.h"
+#include "controls/PropertyBag.h"
 #include "engine/Cursor.h"
 #include "engine/Database.h"
 #include "engine/Engine.h"
@@ -174,6 +175,70 @@ TEST_F(Wall, FocusFrameStandsOutOnDarkAndLightFolders)
         for (int x = 0; x + 1 < 10 && !ring; ++x)
             ring = qGray(image.pixel(x, y)) > 220 && qGray(image.pixel(x + 1, y)) < 30;
         EXPECT_TRUE(ring) << index;
+    }
+}
+
+// The folder as a panel of its own draws it, without the drawings the wall's folders share.
+QImage drawnAlone(const DrawnPanel &folder)
+{
+    PropertyBag design;
+    folder.writeProperties(design);
+    DrawnPanel alone;
+    alone.readProperties(design);
+    alone.resize(folder.size());
+    alone.setCaptionAreaLeft(folder.captionAreaLeft());
+    alone.setCaptionAreaTop(folder.captionAreaTop());
+    alone.setCaptionAreaWidth(folder.captionAreaWidth());
+    alone.setCaptionAreaHeight(folder.captionAreaHeight());
+    alone.setCaptionAreaActivated(folder.captionAreaActivated());
+    return alone.image();
+}
+
+TEST_F(Wall, FoldersChangedAfterTheFirstPaintLookAsIfEachDrewAlone)
+{
+    FolderWall &wall = *m_window->wall();
+    static_cast<void>(wall.viewport()->grab());  // the first paint: the folders' shared drawings are made
+    const QList<NoteFolder> read = m_window->notes().readFolders();
+    auto changed = [&read](int index, const std::function<void(NoteFolder &)> &change) {
+        NoteFolder values = read.at(index);
+        change(values);
+        return QList<NoteFolder>{values};
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        QList<int> shown;  // the folders to look at: the changed one, and one that kept the old look
+    } cases[] = {
+        {"one folder's colour", [&] { wall.showChangedFolders(changed(5, [](NoteFolder &f) { f.backColor = 0x008000; })); },
+         {5, 4}},
+        {"one folder's text colour",
+         [&] { wall.showChangedFolders(changed(6, [](NoteFolder &f) { f.foreColor = 0x0000FF; })); }, {6, 7}},
+        {"one folder's title", [&] { wall.showChangedFolders(changed(8, [](NoteFolder &f) { f.title = QStringLiteral("Errands"); })); },
+         {8, 9}},
+        {"the font of every folder",
+         [&] {
+             for (int n = 0; n < wall.count(); ++n)
+                 wall.folder(n)->setFontSize(9);
+         },
+         {10, 11}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage before = wall.folder(c.shown.first())->image();
+        c.change();
+        static_cast<void>(wall.viewport()->grab());
+        EXPECT_NE(wall.folder(c.shown.first())->image(), before) << "the change shows nothing";
+        for (int index : c.shown) {
+            const QImage seen = wall.folder(index)->image();
+            const QImage alone = drawnAlone(*wall.folder(index));
+            ASSERT_EQ(seen.size(), alone.size());
+            int differing = 0;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    differing += seen.pixel(x, y) != alone.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "folder " << index;
+        }
     }
 }
 
