@@ -1,10 +1,13 @@
 // Each operation on the notes database through the engine, beside the same
 // open, work and close done with bare SQLite calls. The closing lines give the
-// ratio engine / bare SQLite for each pair.
+// ratio engine / bare SQLite for each pair, and then the same notes work on a
+// notes server (a throw-away PostgreSQL cluster the bench starts itself, over
+// its Unix socket and over TCP on localhost) against the notes file.
 #include "bench/RatioReporter.h"
 #include "engine/Engine.h"
 #include "notesdb/NotesDatabase.h"
 #include "tests/notesdb/TestNotesHost.h"
+#include "tests/support/ThrowAwayServer.h"
 #include "util/Clock.h"
 #include "util/SystemText.h"
 #include "util/WindowHelpers.h"
@@ -217,6 +220,143 @@ void bmWriteNoteSqlite(benchmark::State &state)
     }
 }
 
+// Where the notes of the server cases live: a notes file, or one database of
+// the bench's own server reached over its socket or over TCP.
+enum class Place { File, Socket, Tcp };
+
+const char *nameOf(Place place)
+{
+    return place == Place::File ? "File" : place == Place::Socket ? "Server" : "ServerTcp";
+}
+
+// The notes at place, made (88 notes) at the first call; empty after a
+// SkipWithError when the server cannot be had.
+QString notesAt(Place place, benchmark::State &state)
+{
+    if (place == Place::File) {
+        static QString file;
+        if (file.isEmpty()) {
+            file = freshPath("beside-server.MDB");
+            TestNotesHost host;
+            Engine engine;
+            NotesDatabase maker(host, engine);
+            static_cast<void>(maker.openDatabaseFile(file));
+        }
+        return file;
+    }
+    static QString failure;
+    static QString database;
+    QString why;
+    ThrowAwayServer *server = failure.isEmpty() ? ThrowAwayServer::shared(&why) : nullptr;
+    if (server && database.isEmpty()) {
+        database = server->freshDatabase();
+        TestNotesHost host;
+        Engine engine;
+        NotesDatabase maker(host, engine);
+        if (database.isEmpty() || !maker.openDatabaseFile(server->target(database)))
+            why = QStringLiteral("the notes could not be made on the server");
+    }
+    if (!why.isEmpty() && failure.isEmpty())
+        failure = QStringLiteral("no notes server: ") + why;
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return {};
+    }
+    return place == Place::Socket
+               ? server->target(database)
+               : server->tcpTarget(database, QString::fromLatin1(ThrowAwayServer::kAdmin),
+                                   QString::fromLatin1(ThrowAwayServer::kAdminPassword));
+}
+
+// A notes database open at place as the program keeps it open (a server's connection stays).
+struct OpenNotes
+{
+    TestNotesHost host;
+    Engine engine;
+    NotesDatabase notes{host, engine, notesFor(QStringLiteral("bench"))};
+    bool open(Place place, benchmark::State &state)
+    {
+        const QString target = notesAt(place, state);
+        if (target.isEmpty())
+            return false;
+        if (!notes.openDatabaseFile(target)) {
+            state.SkipWithError("the notes did not open");
+            return false;
+        }
+        return true;
+    }
+};
+
+void readFoldersAt(benchmark::State &state, Place place)
+{
+    OpenNotes open;
+    if (!open.open(place, state))
+        return;
+    for (auto _ : state) {
+        const QList<NoteFolder> folders = open.notes.readFolders();
+        if (folders.size() != 88)
+            state.SkipWithError("not 88 folders");
+        benchmark::DoNotOptimize(folders.size());
+    }
+}
+
+constexpr int kBigNote = 50;
+
+// Note kBigNote at place holds a 10 MB body from the first call on.
+QString tenMegabytes()
+{
+    QString body;
+    body.reserve(10 * 1024 * 1024 + 100);
+    for (int i = 0; body.size() < 10 * 1024 * 1024; ++i)
+        body += QStringLiteral("line %1 of a big note, read and written on a server\r\n").arg(i);
+    return body;
+}
+
+bool giveBigNote(NotesDatabase &notes, benchmark::State &state)
+{
+    const NoteRead read = notes.readNote(kBigNote);
+    if (read.ok && read.note.body.size() >= 10 * 1024 * 1024)
+        return true;
+    Note big = read.note;
+    big.body = tenMegabytes();
+    if (!read.ok || notes.writeNote(big, read.note).status != NoteWrite::Written) {
+        state.SkipWithError("the 10 MB note was not written");
+        return false;
+    }
+    return true;
+}
+
+void readA10MbNoteAt(benchmark::State &state, Place place)
+{
+    OpenNotes open;
+    if (!open.open(place, state) || !giveBigNote(open.notes, state))
+        return;
+    for (auto _ : state) {
+        const NoteRead read = open.notes.readNote(kBigNote);
+        if (read.note.body.size() < 10 * 1024 * 1024)
+            state.SkipWithError("the 10 MB note did not come back whole");
+        benchmark::DoNotOptimize(read.note.body.size());
+    }
+}
+
+// The body typed into each time, so the compare against the base walks every side, as a window's write does.
+void writeA10MbNoteAt(benchmark::State &state, Place place)
+{
+    OpenNotes open;
+    if (!open.open(place, state) || !giveBigNote(open.notes, state))
+        return;
+    Note base = open.notes.readNote(kBigNote).note;
+    Note mine = base;
+    int generation = 0;
+    for (auto _ : state) {
+        mine.body[0] = QChar(u'a' + ++generation % 26);
+        const NoteWrite w = open.notes.writeNote(mine, base);
+        if (w.status != NoteWrite::Written)
+            state.SkipWithError("not written");
+        base = w.note;
+    }
+}
+
 BENCHMARK(bmCreateDatabaseEngine)->Name("BM_CreateDatabase_Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(bmCreateDatabaseSqlite)->Name("BM_CreateDatabase_Sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK(bmReadFoldersEngine)->Name("BM_ReadFolders_Engine")->Unit(benchmark::kMicrosecond);
@@ -225,6 +365,19 @@ BENCHMARK(bmReadNoteEngine)->Name("BM_ReadNote_Engine")->Unit(benchmark::kMicros
 BENCHMARK(bmReadNoteSqlite)->Name("BM_ReadNote_Sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK(bmWriteNoteEngine)->Name("BM_WriteNote_Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(bmWriteNoteSqlite)->Name("BM_WriteNote_Sqlite")->Unit(benchmark::kMicrosecond);
+
+void registerServerCases()
+{
+    for (const Place place : {Place::File, Place::Socket, Place::Tcp}) {
+        const std::string at = nameOf(place);
+        benchmark::RegisterBenchmark(("BM_ReadFolders88_" + at).c_str(), readFoldersAt, place)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_ReadA10MBNote_" + at).c_str(), readA10MbNoteAt, place)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_WriteA10MBNote_" + at).c_str(), writeA10MbNoteAt, place)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 
 
@@ -237,12 +390,18 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     workDir = &dir;
     benchmark::Initialize(&argc, argv);
+    registerServerCases();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const char *op : {"CreateDatabase", "ReadFolders", "ReadNote", "WriteNote"})
         pairs.emplace_back(std::string("BM_") + op + "_Engine", std::string("BM_") + op + "_Sqlite");
     reporter.printRatios("engine / bare SQLite (real time):", pairs);
+    std::vector<std::pair<std::string, std::string>> server;
+    for (const char *op : {"ReadFolders88", "ReadA10MBNote", "WriteA10MBNote"})
+        for (const char *over : {"Server", "ServerTcp"})
+            server.emplace_back(std::string("BM_") + op + "_" + over, std::string("BM_") + op + "_File");
+    reporter.printRatios("notes server / notes file (real time):", server);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/DbError.h"
+#include "engine/TableDef.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -112,6 +114,12 @@ public:
     // An error for this server from a result that failed, told as the engine's outcome.
     DbError errorFrom(const PgResult &result) const;
 
+    // The tables' definitions as last read over this connection, by lower-case
+    // name: tables change only when they are made, so the opens of one
+    // connection share one reading of the catalogue instead of a round of
+    // catalogue queries each.
+    QHash<QString, TableDef> &definitions() { return m_definitions; }
+
 private:
     explicit PgConnection(pg_conn *connection);
     DbError connectionLost() const;
@@ -119,4 +127,5 @@ private:
     pg_conn *m_connection = nullptr;
     QString m_displayName;
     bool m_broken = false;
+    QHash<QString, TableDef> m_definitions;
 };

@@ -134,12 +134,14 @@ QList<TableDef> PgDatabase::tableDefs(DbError *error)
         DbError::report(error, DbOutcome::ObjectClosed);
         return tables;
     }
+    // From the catalogue itself: information_schema's views check every column's rights and
+    // cost milliseconds a time; the type names are the ones those views give.
     const PgResult columns = m_connection->exec(
-        QStringLiteral("SELECT c.table_name, c.column_name, c.data_type, coalesce(c.character_maximum_length, 0), "
-                       "c.is_identity = 'YES', c.is_nullable = 'NO' FROM information_schema.columns c "
-                       "JOIN information_schema.tables t USING (table_schema, table_name) "
-                       "WHERE c.table_schema = current_schema() AND t.table_type = 'BASE TABLE' "
-                       "ORDER BY c.table_name, c.ordinal_position"),
+        QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, NULL), "
+                       "CASE WHEN a.atttypid = 'varchar'::regtype AND a.atttypmod > 4 THEN a.atttypmod - 4 ELSE 0 END, "
+                       "a.attidentity <> '', a.attnotnull FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p') "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"),
         {}, error);
     const PgResult indexes = m_connection->exec(
         QStringLiteral("SELECT t.relname, i.relname, x.indisunique, x.indisprimary, "
@@ -189,15 +191,22 @@ QList<TableDef> PgDatabase::tableDefs(DbError *error)
     return tables;
 }
 
+void PgDatabase::readDefinitionsFresh()
+{
+    if (m_connection)
+        m_connection->definitions().clear();
+}
+
 const TableDef *PgDatabase::tableDef(const QString &name, DbError *error)
 {
     const QString key = name.toLower();
-    if (!m_tables.contains(key)) {
+    QHash<QString, TableDef> &known = m_connection->definitions();
+    if (!known.contains(key)) {
         for (const TableDef &def : tableDefs(error))
-            m_tables.insert(def.name.toLower(), def);
+            known.insert(def.name.toLower(), def);
     }
-    const auto found = m_tables.constFind(key);
-    if (found == m_tables.constEnd()) {
+    const auto found = known.constFind(key);
+    if (found == known.constEnd()) {
         DbError::report(error, DbOutcome::NotFound, name);
         return nullptr;
     }
@@ -241,7 +250,7 @@ bool PgDatabase::appendTableDef(const TableDef &table, DbError *error)
         done = done && m_connection->run(sql, {}, error);
     if (!done)
         failed();
-    m_tables.clear();
+    m_connection->definitions().clear();
     m_mayChangeAll = -1;
     return done;
 }

@@ -50,7 +50,7 @@ public:
     // Not yet: a server's notes are not copied into a file from here.
     bool backupTo(const QString &target, const std::function<bool()> &between, DbError *error = nullptr) override;
     QString copiedFrom() override { return QString(); }
-    void readDefinitionsFresh() override { m_tables.clear(); }
+    void readDefinitionsFresh() override;
 
     // Tables of the database's schema; the engine's own ones carry the system-object attribute.
     QList<TableDef> tableDefs(DbError *error = nullptr) override;
@@ -83,5 +83,4 @@ private:
     bool m_spoiled = false;
     bool m_ownTransaction = false;
     mutable int m_mayChangeAll = -1;  // -1 not asked yet
-    QHash<QString, TableDef> m_tables;  // by lower-case name
 };

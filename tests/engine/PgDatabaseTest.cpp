@@ -105,6 +105,8 @@ TEST_F(PgDatabaseTest, ATableComesBackWithItsFieldsTypesAndIndexes)
         SCOPED_TRACE(made.fields[i].name.toStdString());
         EXPECT_EQ(tables[0].fields[i].name, made.fields[i].name);
         EXPECT_EQ(tables[0].fields[i].type, made.fields[i].type);
+        EXPECT_EQ(tables[0].fields[i].size, made.fields[i].size);
+        EXPECT_EQ(tables[0].fields[i].attributes & Db::kAutoIncrField, made.fields[i].attributes & Db::kAutoIncrField);
     }
     const Index *primary = tables[0].index(QStringLiteral("People_Index"));
     ASSERT_TRUE(primary);
