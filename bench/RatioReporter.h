@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-// Prints as usual and remembers each case's real time, so that a program can
-// print each case against its floor measured in the same run.
+// Prints as usual and remembers each case's real time (the median, when the
+// cases run with repetitions), so that a program can print each case against
+// its floor measured in the same run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -20,10 +21,18 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            cpuSeconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            for (const auto &[name, counter] : run.counters)
-                counters[run.benchmark_name()][name] = counter.value;
+            // A case that failed has no figure to set against anything.
+            if (run.error_occurred)
+                continue;
+            // Run with repetitions, a case stands for the median of them.
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "median")
+                continue;
+            const std::string name = aggregate ? run.run_name.str() : run.benchmark_name();
+            seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            cpuSeconds[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto &[counterName, counter] : run.counters)
+                counters[name][counterName] = counter.value;
         }
     }
 
@@ -60,6 +69,6 @@ public:
         std::printf("\n%s\n", heading);
         for (const auto &[measured, floor] : pairs)
             if (seconds.count(measured) && seconds.count(floor) && seconds[floor] > 0)
-                std::printf("  %-22s %6.2fx\n", measured.c_str(), seconds[measured] / seconds[floor]);
+                std::printf("  %-28s %6.2fx\n", measured.c_str(), seconds[measured] / seconds[floor]);
     }
 };

@@ -1,6 +1,9 @@
 // The wall of folders: ReadFolders on a real 88-note file plus the first
 // paint of every folder, and one relayout after a resize. The per_folder
-// counter gives the time per folder.
+// counter gives the time per folder. The wall's first frame on a notes server
+// (a throw-away PostgreSQL cluster the bench starts itself) is set against the
+// same on a file, and another program's write on the server is timed until the
+// wall has repainted its folder.
 #include "tests/support/WrittenBytes.h"
 #include "app/Backups.h"
 #include "bench/RatioReporter.h"
@@ -17,28 +20,38 @@
 #include "notewindow/NoteSpelling.h"
 #include "notewindow/NoteWindow.h"
 #include "platform/core/Speller.h"
+#include "tests/notesdb/TestNotesHost.h"
+#include "tests/support/ThrowAwayServer.h"
 #include "util/WindowHelpers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
 
 namespace {
 QTemporaryDir *workDir = nullptr;
 Engine *engine = nullptr;
 
-StartupEnvironment environment()
+StartupEnvironment environment(const QString &commandLine = QString())
 {
     // Messages go to the log: a benchmark has nobody to answer them.
-    return StartupEnvironment{workDir->filePath(QStringLiteral("quillbox")), QString(), [](const QString &text, int) {
+    return StartupEnvironment{workDir->filePath(QStringLiteral("quillbox")), commandLine, [](const QString &text, int) {
                                   std::fprintf(stderr, "message: %s\n", qPrintable(text));
                                   return 6;
                               }};
@@ -78,6 +91,201 @@ void wallReadAndPaint88(benchmark::State &state)
         benchmark::DoNotOptimize(window.wall()->widget()->grab());
     }
     perFolder(state);
+}
+
+// The notes on the bench's own throw-away server (88 notes, made at the first
+// call); empty after a SkipWithError when no server can be had.
+QString serverNotes(benchmark::State &state)
+{
+    static QString failure;
+    static QString target;
+    if (target.isEmpty() && failure.isEmpty()) {
+        QString why;
+        ThrowAwayServer *server = ThrowAwayServer::shared(&why);
+        const QString database = server ? server->freshDatabase() : QString();
+        TestNotesHost host;
+        Engine maker;
+        NotesDatabase notes(host, maker);
+        if (!server)
+            failure = QStringLiteral("no notes server: ") + why;
+        else if (database.isEmpty() || !notes.openDatabaseFile(server->target(database)))
+            failure = QStringLiteral("the notes could not be made on the server");
+        else
+            target = server->target(database);
+    }
+    if (!failure.isEmpty())
+        state.SkipWithError(qPrintable(failure));
+    return target;
+}
+
+// A start of the real program on the notes named until the wall's first frame:
+// the window is made, opens the notes and reads the folders as a start does,
+// and is drawn whole.
+void wallFirstFrame(benchmark::State &state, bool onServer)
+{
+    const QString place = onServer ? serverNotes(state) : notesFile();
+    if (place.isEmpty())
+        return;
+    std::optional<MainWindow> window;
+    for (auto _ : state) {
+        window.emplace(*engine, environment(place));
+        if (!window->start() || window->notes().isServer() != onServer || !window->folder(87))
+            state.SkipWithError("the wall did not come up on the notes named");
+        benchmark::DoNotOptimize(window->grab());
+        state.PauseTiming();
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+// The wall's folders read and painted for the first time, with the notes
+// already open as a running program has them: a file is opened for the read
+// (it is never held open), a server's connection stays.
+void wallReadAndPaint88At(benchmark::State &state, bool onServer)
+{
+    const QString place = onServer ? serverNotes(state) : notesFile();
+    if (place.isEmpty())
+        return;
+    std::optional<MainWindow> window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.emplace(*engine, environment());
+        window->resize(1280, 1000);
+        if (!window->notes().openDatabaseFile(place))
+            state.SkipWithError("the notes did not open");
+        state.ResumeTiming();
+        window->wall()->showFolders(window->notes().readFolders());
+        benchmark::DoNotOptimize(window->wall()->widget()->grab());
+        state.PauseTiming();
+        if (!window->folder(87))
+            state.SkipWithError("not 88 folders");
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+// The second program of serverWriteToRepaint: another user's Quillbox on the
+// same server, which says "ready" once it has the notes open and then, for
+// each line "NUMBER TITLE" on its input, gives the note that title and says
+// "written MS" (MS: its read and write of the note) or "failed".
+int writeNotesOnRequest(const QString &target)
+{
+    TestNotesHost host;
+    Engine ownEngine;
+    NotesDatabase notes(host, ownEngine, notesFor(QStringLiteral("bob")));
+    if (!notes.openDatabaseFile(target)) {
+        std::puts("failed");
+        return 1;
+    }
+    std::puts("ready");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString request = QString::fromStdString(line);
+        QElapsedTimer took;
+        took.start();
+        const NoteRead read = notes.readNote(request.section(QLatin1Char(' '), 0, 0).toInt());
+        Note mine = read.note;
+        mine.title = request.section(QLatin1Char(' '), 1);
+        const bool written = read.ok && notes.writeNote(mine, read.note).status == NoteWrite::Written;
+        if (written)
+            std::printf("written %.3f\n", took.nsecsElapsed() / 1e6);
+        else
+            std::puts("failed");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// Quits a loop once its widget has been painted (after that paint is done)
+// while test() holds.
+struct RepaintWatch : QObject
+{
+    QEventLoop *loop = nullptr;
+    std::function<bool()> test;
+    bool seen = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && loop && !seen && test()) {
+            seen = true;
+            QTimer::singleShot(0, loop, &QEventLoop::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Another program's write on the server until this wall has repainted the
+// changed folder: from the moment the request goes to the second program
+// (which then reads the note, writes it and the server tells every listener)
+// until the folder is drawn with its new title. write_ms is the second
+// program's own read and write of the note.
+void serverWriteToRepaint(benchmark::State &state)
+{
+    const QString target = serverNotes(state);
+    if (target.isEmpty())
+        return;
+    MainWindow window(*engine, environment(target));
+    if (!window.start()) {
+        state.SkipWithError("the wall did not come up on the server");
+        return;
+    }
+    window.resize(1280, 1000);
+    window.show();
+    QProcess bob;
+    bob.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-notes"), target});
+    QElapsedTimer waited;
+    waited.start();
+    while (!bob.canReadLine() && waited.elapsed() < 30000 && bob.state() != QProcess::NotRunning)
+        bob.waitForReadyRead(100);
+    if (bob.readLine().trimmed() != "ready") {
+        state.SkipWithError("the second program did not open the notes");
+        return;
+    }
+    QApplication::processEvents();
+    constexpr int kNumber = 7;
+    DrawnPanel *folder = window.folder(window.wall()->indexOfNote(kNumber));
+    RepaintWatch watch;
+    folder->installEventFilter(&watch);
+    double writeMs = 0;
+    int writes = 0;
+    // A title the folder has not shown yet, however often the case is run.
+    static int round = 0;
+    for (auto _ : state) {
+        const QString title = QStringLiteral("round %1").arg(++round);
+        QEventLoop loop;
+        watch.loop = &loop;
+        watch.seen = false;
+        watch.test = [&] { return folder->caption() == title; };
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(10000);
+        QElapsedTimer seen;
+        seen.start();
+        bob.write(QStringLiteral("%1 %2\n").arg(kNumber).arg(title).toUtf8());
+        loop.exec();
+        state.SetIterationTime(seen.nsecsElapsed() / 1e9);
+        if (!watch.seen) {
+            state.SkipWithError("the wall was not repainted with the other program's write within 10 s");
+            break;
+        }
+        while (!bob.canReadLine() && bob.waitForReadyRead(10000)) {
+        }
+        const QByteArray said = bob.readLine().trimmed();
+        if (!said.startsWith("written ")) {
+            state.SkipWithError("the other program's write failed");
+            break;
+        }
+        writeMs += said.mid(8).toDouble();
+        ++writes;
+    }
+    folder->removeEventFilter(&watch);
+    state.counters["write_ms"] = writeMs / std::max(writes, 1);
+    bob.closeWriteChannel();
+    if (!bob.waitForFinished(10000))
+        bob.kill();
 }
 
 void wallRelayout88(benchmark::State &state)
@@ -569,15 +777,27 @@ BENCHMARK(folderClickToA10MbNoteWindow)->Name("FolderClickToA10MBNoteWindow")->U
 BENCHMARK(closeA10MbNoteAfterAKey)->Name("CloseA10MBNoteAfterAKey")->Unit(benchmark::kMillisecond);
 BENCHMARK(closeA10MbNoteUnchanged)->Name("CloseA10MBNoteUnchanged")->Unit(benchmark::kMillisecond)->Iterations(10);  // each round opens the note first, unmeasured
 BENCHMARK(wallRelayout88)->Name("WallRelayout88")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wallReadAndPaint88At, file, false)->Name("WallReadAndPaint88_File")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wallReadAndPaint88At, server, true)->Name("WallReadAndPaint88_Server")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wallFirstFrame, file, false)->Name("WallFirstFrame_File")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wallFirstFrame, server, true)->Name("WallFirstFrame_Server")->Unit(benchmark::kMillisecond);
+BENCHMARK(serverWriteToRepaint)->Name("ServerWriteToRepaint")->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--write-notes") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeNotesOnRequest(QString::fromLocal8Bit(argv[2]));
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QTemporaryDir dir;
     workDir = &dir;
+    // The starts made here keep their data and settings in the bench's own folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     Engine theEngine;
     engine = &theEngine;
     benchmark::Initialize(&argc, argv);
@@ -589,7 +809,11 @@ int main(int argc, char **argv)
                            {"RecoveryCopyOfA10MBNote", "window_ms", 10},
                            {"RecoveryCopyOfA10MBNote", "window_cpu_ms", 10},
                            {"TypeIntoA10MBNote", "cpu", 3},
-                           {"TypeIntoA10MBNoteWithRecovery", "cpu", 3}});
+                           {"TypeIntoA10MBNoteWithRecovery", "cpu", 3},
+                           {"ServerWriteToRepaint/manual_time", "", 200}});
+    reporter.printRatios("the wall on a notes server / on a notes file (target 1.5x): read and first paint, and the start to the first frame:",
+                         {{"WallReadAndPaint88_Server", "WallReadAndPaint88_File"},
+                          {"WallFirstFrame_Server", "WallFirstFrame_File"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -413,7 +413,11 @@ QString NotesDatabase::configuredConnect() const
 
 bool NotesDatabase::hasNoteFields(Database &db, const QString &tableName, DbError *error)
 {
-    const QList<TableDef> tables = db.tableDefs(error);
+    return hasNoteFields(db.tableDefs(error), tableName, error);
+}
+
+bool NotesDatabase::hasNoteFields(const QList<TableDef> &tables, const QString &tableName, DbError *error)
+{
     for (const TableDef &table : tables) {
         if (table.attributes != 0 || table.name.compare(tableName, Qt::CaseInsensitive) != 0)
             continue;

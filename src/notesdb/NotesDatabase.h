@@ -286,6 +286,7 @@ private:
     bool serverMarkHeld(int number) const;
     QByteArray serverStamp() const;
     bool hasNoteFields(Database &db, const QString &tableName, DbError *error);
+    static bool hasNoteFields(const QList<TableDef> &tables, const QString &tableName, DbError *error);
     void showOpenFailure(const QString &path, const DbError &error, bool isError);
     // The positions of the field table's columns in rs's records, in its order.
     QList<int> notePositions(Cursor &rs) const;

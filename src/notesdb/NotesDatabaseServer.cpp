@@ -32,7 +32,7 @@ bool NotesDatabase::namesServer(const QString &place)
 }
 
 namespace {
-// A connection that only hears notices; a short connect, since nobody waits for it.
+// A connection that only hears notices; a short connect: a wall that cannot listen says so and tries again.
 std::shared_ptr<PgConnection> listenerFor(const QString &target)
 {
     PgConnection::Limits limits;
@@ -87,6 +87,10 @@ bool NotesDatabase::openServer(const QString &target)
     m_serverName.clear();
     if (!ensureSession())
         return false;
+    // The listening connection is made beside the session's own, so that the
+    // start waits for one connect, not two; it is listening before the folders
+    // are read, so no change in between goes unheard.
+    std::future<std::shared_ptr<PgConnection>> listening = std::async(std::launch::async, listenerFor, target);
     DbError error;
     std::unique_ptr<Database> db = m_session->openDatabase(target, false, false, QString(), &error);
     if (!db) {
@@ -117,8 +121,9 @@ bool NotesDatabase::openServer(const QString &target)
             showServerFailure(target, error);
             return false;
         }
+        tables = db->tableDefs(&error);
     }
-    if (!hasNoteFields(*db, m_settings.tableName, &error)) {
+    if (!hasNoteFields(tables, m_settings.tableName, &error)) {
         m_host.showMessage(m_serverName + kCrLf
                                + text(MessageId::ServerHoldsOtherTables),
                            true, MessageId::ServerHoldsOtherTables);
@@ -131,9 +136,9 @@ bool NotesDatabase::openServer(const QString &target)
     ensureServerIdentity(*db);
     // In while the session lives: a restore waits until nobody else is.
     holdServerMark(0, true);
-    // Heard from the first moment; only listening again after a loss goes off the thread.
+    // Heard from the first moment; only listening again after a loss is left to the clock.
     m_listenerComing = {};
-    m_listener = listenerFor(target);
+    m_listener = listening.get();
     m_serverLost = !m_listener;
     return true;
 }
