@@ -191,7 +191,7 @@ private:
     void refreshMark();
     void followReaders();
     // The last restore and the last one this user was told of: beside a file, or on the server
-    // (a role that may only read keeps the latter in its settings, under restoresToldKey).
+    // (and in this computer's settings, under restoresToldKey, for a role that cannot write it there).
     NotesFileUsers::Restore lastRestore();
     QDateTime restoreTold();
     void setRestoreTold(const QDateTime &when);

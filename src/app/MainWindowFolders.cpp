@@ -377,19 +377,23 @@ QDateTime MainWindow::restoreTold()
 {
     if (!m_notes.isServer())
         return m_users.restoreTold();
-    // A role that may only read cannot keep it on the server: this computer's settings keep it.
-    if (m_notes.isReadOnly())
-        return QDateTime::fromString(m_services.settings().read(kRestoresToldSection, restoresToldKey()), Qt::ISODate);
-    return m_notes.serverRestoreTold();
+    // Kept on the server where this role may write there, and in this computer's settings for a role that may not
+    // (one that only reads, or a writer without rights to the server's properties): the later of the two counts.
+    const QDateTime here =
+        QDateTime::fromString(m_services.settings().read(kRestoresToldSection, restoresToldKey()), Qt::ISODate);
+    const QDateTime there = m_notes.isReadOnly() ? QDateTime() : m_notes.serverRestoreTold();
+    return there.isValid() && (!here.isValid() || there > here) ? there : here;
 }
 
 void MainWindow::setRestoreTold(const QDateTime &when)
 {
-    if (!m_notes.isServer())
+    if (!m_notes.isServer()) {
         m_users.setRestoreTold(when);
-    else if (!m_notes.isReadOnly())
+        return;
+    }
+    if (!m_notes.isReadOnly())
         m_notes.setServerRestoreTold(when);
-    else if (!m_services.settings().write(kRestoresToldSection, restoresToldKey(), when.toUTC().toString(Qt::ISODate)))
+    if (!m_services.settings().write(kRestoresToldSection, restoresToldKey(), when.toUTC().toString(Qt::ISODate)))
         qWarning("The restore just told could not be kept in the settings; it is told again at the next start.");
 }
 

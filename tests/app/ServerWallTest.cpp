@@ -351,10 +351,13 @@ TEST_F(ServerWall, RestoreFromTheMenuPutsTheBackupOnTheServerAndEachOtherUserIsT
         EXPECT_EQ(reader.readNote(4).note.body, QStringLiteral("as backed up"));
     }
 
+    // Roles as the README makes them for a team: readers may select, writers select and update.
     const QString readerRole = QStringLiteral("reader_") + m_serverDatabase;
+    const QString writerRole = QStringLiteral("writer_") + m_serverDatabase;
     ASSERT_TRUE(m_server->admin(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; GRANT SELECT ON ALL "
-                                               "TABLES IN SCHEMA public TO %1")
-                                    .arg(readerRole),
+                                               "TABLES IN SCHEMA public TO %1; DROP ROLE IF EXISTS %2; CREATE ROLE %2 "
+                                               "LOGIN; GRANT SELECT, UPDATE ON ALL TABLES IN SCHEMA public TO %2")
+                                    .arg(readerRole, writerRole),
                                 m_serverDatabase));
     const struct
     {
@@ -362,7 +365,8 @@ TEST_F(ServerWall, RestoreFromTheMenuPutsTheBackupOnTheServerAndEachOtherUserIsT
         QString target;
     } others[] = {
         {"a role that may only read", m_server->target(m_serverDatabase, readerRole)},
-        {"a role that may write", m_target},
+        {"a role that may write the notes", m_server->target(m_serverDatabase, writerRole)},
+        {"the role that owns the database", m_target},
     };
     for (const auto &other : others) {
         SCOPED_TRACE(other.name);
