@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
@@ -379,9 +380,26 @@ TEST_F(Startup, AnotherStartBringsTheMinimisedWindowBack)
     EXPECT_TRUE(window->isVisible());
 }
 
-// The real program, run from a program folder of its own: the first start
-// creates the notes; a second start ends at once with status 0; a SIGTERM
-// closes the first the ordinary way, saving its placement.
+// Every file below folder with its size and last change, to see that nothing was written.
+QStringList filesWithStamps(const QString &folder)
+{
+    QStringList files;
+    QDirIterator all(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QFileInfo file(all.next());
+        files << QStringLiteral("%1 %2 %3")
+                     .arg(file.filePath())
+                     .arg(file.size())
+                     .arg(file.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+// The real program, run from a program folder of its own: a second start
+// ends at once with status 0, before any start-up work of its own and without
+// waiting for the first to answer (the first is stopped while it runs); a
+// SIGTERM closes the first the ordinary way, saving its placement.
 TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
 {
     QTemporaryDir home;
@@ -399,12 +417,12 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted());
 
-    // Wait until the first instance listens.
+    // The first is there for a second start once it listens.
     QElapsedTimer waited;
     waited.start();
     bool listening = false;
     const QString key = SingleInstance::keyFor(QStringLiteral("Quillbox"), home.filePath(QStringLiteral("data")));
-    while (!listening && waited.elapsed() < 15000) {
+    while (!listening && first.state() == QProcess::Running && waited.elapsed() < 30000) {
         const int probe = SingleInstance::connectTo(key);
         listening = probe >= 0;
         if (listening)
@@ -414,21 +432,27 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     }
     ASSERT_TRUE(listening);
 
+    // Stopped, the first neither answers nor writes: whatever changes now is the second's doing.
+    const auto firstPid = static_cast<pid_t>(first.processId());
+    ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
+    const Finally resumeFirst([firstPid] { ::kill(firstPid, SIGCONT); });
+    const QStringList before = filesWithStamps(home.path());
+
     QProcess second;
     second.setProcessEnvironment(env);
-    QElapsedTimer timer;
-    timer.start();
     second.start(program, {});
-    ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the second start waited for the first";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(filesWithStamps(home.path()), before) << "the second start did start-up work of its own";
 
-    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("data/quillbox/quillbox.MDB"))));
+    ASSERT_EQ(::kill(firstPid, SIGCONT), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("data/quillbox/quillbox.MDB"))));
     const QString options = home.filePath(QStringLiteral("prog/quillbox.INI"));
     EXPECT_TRUE(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString(), options, false)
                     .startsWith(QStringLiteral("LEFT=")));

@@ -340,7 +340,13 @@ TEST_F(ServerCopies, ARestoreIsRefusedWhileAnotherProgramIsIn)
         EXPECT_EQ(m_notes.readNote(3).note.body, QStringLiteral("after the backup"));
         EXPECT_FALSE(m_notes.serverRestore().isSet());
     }
-    // Once they have gone, the restore goes through.
+    // Once they have gone, the restore goes through. A program that has ended
+    // leaves its server session ending a moment later: its locks go with it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_notes.mayRestoreFrom(backup).holders.isEmpty() && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    ASSERT_EQ(m_notes.mayRestoreFrom(backup).holders, QStringList()) << "the server kept the ended programs' sessions";
     DbError error;
     EXPECT_TRUE(m_notes.restoreFrom(backup, &error)) << error.description.toStdString();
     EXPECT_EQ(m_notes.readNote(3).note.body, QString());
