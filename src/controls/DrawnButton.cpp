@@ -135,31 +135,31 @@ void DrawnButton::drawButtonBorder(bool pressed)
         return;
     PictureBox &surface = *m_container;
     Canvas &canvas = surface.canvas();
-    const int R = Twips::roundHalfEven((surface.scaleWidth() - 15) / Twips::perPixelX());
-    const int B = Twips::roundHalfEven((surface.scaleHeight() - 15) / Twips::perPixelX());
+    const int right = Twips::roundHalfEven((surface.scaleWidth() - 15) / Twips::perPixelX());
+    const int bottom = Twips::roundHalfEven((surface.scaleHeight() - 15) / Twips::perPixelX());
     auto pen = [&canvas](qint64 colour) { canvas.use(Paint::Pen{Paint::kSolidPen, 1, SystemColors::translateColor(colour)}); };
     auto colourAt = [&canvas](int x, int y) { return static_cast<qint64>(canvas.pixel(x, y)); };
     const bool plain = plainLook();
 
     if (m_figure == 0) {
         pen(plain ? (pressed ? SystemColors::kDarkShadow : SystemColors::kButtonHighlight) : blendColors(colourAt(0, 0), 0xFFFFFF));
-        canvas.moveTo(0, B);
+        canvas.moveTo(0, bottom);
         canvas.lineTo(0, 0);
-        canvas.lineTo(R, 0);
+        canvas.lineTo(right, 0);
         if (pressed) {
             pen(plain ? SystemColors::kButtonShadow : blendColors(colourAt(1, 1), 0xC0C0C0));
-            canvas.moveTo(1, B - 1);
+            canvas.moveTo(1, bottom - 1);
             canvas.lineTo(1, 1);
-            canvas.lineTo(R, 1);
+            canvas.lineTo(right, 1);
         }
-        pen(plain ? SystemColors::kDarkShadow : blendColors(colourAt(R, B), 0));
-        canvas.lineTo(R, B);
-        canvas.moveTo(0, B);
-        canvas.lineTo(R + 1, B);
-        pen(plain ? SystemColors::kButtonShadow : blendColors(colourAt(R - 1, B - 1), 0x080808));
-        canvas.moveTo(1, B - 1);
-        canvas.lineTo(R - 1, B - 1);
-        canvas.lineTo(R - 1, 1);
+        pen(plain ? SystemColors::kDarkShadow : blendColors(colourAt(right, bottom), 0));
+        canvas.lineTo(right, bottom);
+        canvas.moveTo(0, bottom);
+        canvas.lineTo(right + 1, bottom);
+        pen(plain ? SystemColors::kButtonShadow : blendColors(colourAt(right - 1, bottom - 1), 0x080808));
+        canvas.moveTo(1, bottom - 1);
+        canvas.lineTo(right - 1, bottom - 1);
+        canvas.lineTo(right - 1, 1);
         return;
     }
     if (m_figure != 1 && m_figure != 7)
@@ -278,44 +278,44 @@ void DrawnButton::buildButtonRegion()
         return;
     m_regionDirty = false;
     const double w = width(), h = height();  // pixels
-    const int W = qRound(w), H = qRound(h), H2 = H / 2;
+    const int widthPixels = qRound(w), heightPixels = qRound(h), halfHeight = heightPixels / 2;
     const double tx = Twips::perPixelX(), ty = Twips::perPixelY();
     Region region;
     switch (m_figure) {
     case 0:
-        region = Region::createRectRgn(0, 0, W, H);
+        region = Region::createRectRgn(0, 0, widthPixels, heightPixels);
         break;
     case 1:
-        region = Region::createPolygonRgn(QPolygon({QPoint(3, 0), QPoint(W, 0), QPoint(W, H), QPoint(0, H), QPoint(0, 3)}));
+        region = Region::createPolygonRgn(QPolygon({QPoint(3, 0), QPoint(widthPixels, 0), QPoint(widthPixels, heightPixels), QPoint(0, heightPixels), QPoint(0, 3)}));
         m_borderPoints = {{3 * tx, 0, SystemColors::kButtonHighlight},
-                          {W * tx - 15, 0, SystemColors::kDarkShadow},
-                          {W * tx - 15, H * ty - 15, SystemColors::kDarkShadow},
-                          {0, H * ty - 15, SystemColors::kButtonHighlight},
+                          {widthPixels * tx - 15, 0, SystemColors::kDarkShadow},
+                          {widthPixels * tx - 15, heightPixels * ty - 15, SystemColors::kDarkShadow},
+                          {0, heightPixels * ty - 15, SystemColors::kButtonHighlight},
                           {0, 3 * ty, SystemColors::kButtonHighlight}};
         break;
     case 2:
-        region = Region::createRoundRectRgn(0, 0, W, H, 7, 7);
+        region = Region::createRoundRectRgn(0, 0, widthPixels, heightPixels, 7, 7);
         break;
     case 3:
-        region = Region::createRectRgn(H2, 0, W, H).united(Region::createEllipticRgn(0, 0, H, qRound(h + 1)));
+        region = Region::createRectRgn(halfHeight, 0, widthPixels, heightPixels).united(Region::createEllipticRgn(0, 0, heightPixels, qRound(h + 1)));
         break;
     case 4:
-        region = Region::createRectRgn(0, 0, qRound(w - H2), H)
-                     .united(Region::createEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
+        region = Region::createRectRgn(0, 0, qRound(w - halfHeight), heightPixels)
+                     .united(Region::createEllipticRgn(qRound(w - h), 0, widthPixels, qRound(h + 1)));
         break;
     case 5:
-        region = Region::createRectRgn(H2, 0, qRound(w - H2), H)
-                     .united(Region::createEllipticRgn(0, 0, H, qRound(h + 1)))
-                     .united(Region::createEllipticRgn(qRound(w - h), 0, W, qRound(h + 1)));
+        region = Region::createRectRgn(halfHeight, 0, qRound(w - halfHeight), heightPixels)
+                     .united(Region::createEllipticRgn(0, 0, heightPixels, qRound(h + 1)))
+                     .united(Region::createEllipticRgn(qRound(w - h), 0, widthPixels, qRound(h + 1)));
         break;
     case 6:
-        region = Region::createEllipticRgn(0, 0, W, H);
+        region = Region::createEllipticRgn(0, 0, widthPixels, heightPixels);
         break;
     case 7:
-        region = Region::createPolygonRgn(QPolygon({QPoint(0, H), QPoint(qRound(w / 2), 0), QPoint(W, H)}));
-        m_borderPoints = {{0, H * ty - 15, SystemColors::kButtonHighlight},
+        region = Region::createPolygonRgn(QPolygon({QPoint(0, heightPixels), QPoint(qRound(w / 2), 0), QPoint(widthPixels, heightPixels)}));
+        m_borderPoints = {{0, heightPixels * ty - 15, SystemColors::kButtonHighlight},
                           {qRound(w / 2) * tx, 15, SystemColors::kDarkShadow},
-                          {W * tx - 15, H * ty - 15, SystemColors::kDarkShadow}};
+                          {widthPixels * tx - 15, heightPixels * ty - 15, SystemColors::kDarkShadow}};
         break;
     default:
         return;  // the window keeps its region

@@ -170,7 +170,7 @@ const PropertyTable<DrawnButton> &DrawnButton::properties()
     using B = DrawnButton;
     using F = Fields;
     using C = DrawnControl::Fields;
-    static const PropertyTable<DrawnButton> table = {
+    static const PropertyTable<DrawnButton> kTable = {
         savedProperty<B>(C::kAppearance, 1),
         savedProperty<B>(C::kBackColor, SystemColors::kButtonFace),
         savedProperty<B>(F::kBackgroundPicture, Picture()),
@@ -200,5 +200,5 @@ const PropertyTable<DrawnButton> &DrawnButton::properties()
         savedProperty<B>(F::kToolTipText, QString()),
         savedProperty<B>(F::kUseMaskColor, false),
     };
-    return table;
+    return kTable;
 }

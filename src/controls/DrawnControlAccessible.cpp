@@ -26,7 +26,7 @@ DrawnControlAccessible::DrawnControlAccessible(QWidget *control) : QAccessibleWi
 
 void DrawnControlAccessible::install()
 {
-    [[maybe_unused]] static const bool installed = [] {
+    [[maybe_unused]] static const bool kInstalled = [] {
         QAccessible::installFactory(drawnControlFactory);
         return true;
     }();

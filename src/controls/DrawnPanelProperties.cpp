@@ -197,7 +197,7 @@ const PropertyTable<DrawnPanel> &DrawnPanel::properties()
         e.saved = [](const P &p) { return p.colouriseMode() != 1; };
         return e;
     };
-    static const PropertyTable<DrawnPanel> table = {
+    static const PropertyTable<DrawnPanel> kTable = {
         savedProperty<P>(F::kAlignment, 7),
         savedProperty<P>(F::kAlignmentCushion, 3),
         savedProperty<P>(B::kAppearance, 2),
@@ -232,5 +232,5 @@ const PropertyTable<DrawnPanel> &DrawnPanel::properties()
         // Last: a colourised panel takes its colours from the host, and refuses its own.
         savedProperty<P>(F::kColouriseMode, 0),
     };
-    return table;
+    return kTable;
 }

@@ -27,7 +27,7 @@ int keyCodeOf(int key)
         return key;  // the same numbers
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
-    static const std::map<int, int> codes = {
+    static const std::map<int, int> kCodes = {
         {Qt::Key_Backspace, 8},
         {Qt::Key_Tab, 9},
         {Qt::Key_Backtab, 9},
@@ -51,8 +51,8 @@ int keyCodeOf(int key)
         {Qt::Key_Insert, 45},
         {Qt::Key_Delete, 46},
     };
-    const auto found = codes.find(key);
-    return found != codes.end() ? found->second : 0;
+    const auto found = kCodes.find(key);
+    return found != kCodes.end() ? found->second : 0;
 }
 
 void applyMousePointer(QWidget *control, int pointer, const QPixmap &icon)

@@ -36,7 +36,7 @@ constexpr int kErrInvalidClass = 711;
 // Widgets AddStandardControl and AddControl can make, by class name.
 QWidget *makeStandardWidget(const QString &className)
 {
-    static const std::map<QString, std::function<QWidget *()>> factory = {
+    static const std::map<QString, std::function<QWidget *()>> kFactory = {
         {QStringLiteral("Control"), [] { return new QWidget; }},
         {QStringLiteral("CommandButton"), [] { return new QPushButton; }},
         {QStringLiteral("Label"), [] { return new QLabel; }},
@@ -65,8 +65,8 @@ QWidget *makeStandardWidget(const QString &className)
          }},
         {QStringLiteral("Menu"), [] { return new QMenu; }},
     };
-    const auto found = factory.find(className);
-    return found != factory.end() ? found->second() : nullptr;
+    const auto found = kFactory.find(className);
+    return found != kFactory.end() ? found->second() : nullptr;
 }
 
 const char *const kStandardClasses[] = {"Control", "CommandButton", "Label", "Textbox", "OptionButton",

@@ -185,7 +185,7 @@ const PropertyTable<NoteTextEdit> &NoteTextEdit::properties()
         e.always = true;
         return e;
     };
-    static const PropertyTable<NoteTextEdit> table = {
+    static const PropertyTable<NoteTextEdit> kTable = {
         always(savedProperty<T>(F::kCaptionAbove, false)),
         always(savedProperty<T>(F::kWordWrap, false)),
         always(savedProperty<T>(F::kScrollBars, 3)),
@@ -209,7 +209,7 @@ const PropertyTable<NoteTextEdit> &NoteTextEdit::properties()
         always(savedProperty<T>(C::kMousePointer, 0)),
         savedProperty<T>(F::kRightToLeft, false),
     };
-    return table;
+    return kTable;
 }
 
 void NoteTextEdit::putText(const QString &text)

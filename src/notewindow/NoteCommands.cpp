@@ -17,13 +17,13 @@ QList<QKeySequence> keys(std::initializer_list<QKeyCombination> combos)
 
 std::span<const NoteMenuRow> noteMenus()
 {
-    static constexpr std::array<NoteMenuRow, kNoteMenuCount> rows = {{
+    static constexpr std::array<NoteMenuRow, kNoteMenuCount> kRows = {{
         {NoteMenu::File, "mnuFile", 0, "&File"},
         {NoteMenu::Edit, "mnuEdit", 1, "&Edit"},
         {NoteMenu::Format, "mnuFormat", 2, "For&mat"},
         {NoteMenu::Information, "mnuInfo", 3, "&Information"},
     }};
-    return rows;
+    return kRows;
 }
 
 std::span<const NoteCommandRow> noteCommands()
@@ -34,7 +34,7 @@ std::span<const NoteCommandRow> noteCommands()
     // The numbers are those users' language files hold: Earlier Versions, Redo,
     // Check Spelling and the dictionaries came later than their neighbours.
     // The old keys stay (Ctrl+P pastes, Ctrl+S strikes through); the usual ones come beside them.
-    static const std::array<NoteCommandRow, kNoteCommandCount> rows = {{
+    static const std::array<NoteCommandRow, kNoteCommandCount> kRows = {{
         {C::ChangeTitle, M::File, 0, "&Change Title...", {}, &W::changeTitle, ChangesNote},
         {C::Load, M::File, 2, "&Load...", {}, &W::importTextFile, SeparatorBefore | ChangesNote},
         {C::SaveAs, M::File, 3, "&Save As...", {}, &W::saveTextAs},
@@ -70,7 +70,7 @@ std::span<const NoteCommandRow> noteCommands()
         {C::Documentation, M::Information, 0, "&Documentation", keys({Qt::Key_F1}), &W::help},
         {C::SystemInformation, M::Information, 1, "System &Information", {}, &W::systemInformation},
     }};
-    return rows;
+    return kRows;
 }
 
 const NoteMenuRow &noteMenu(NoteMenu menu)
@@ -97,7 +97,7 @@ QString storedKey(const NoteMenuRow &row)
 
 std::span<const NoteToolbarRow> noteToolbar()
 {
-    static constexpr std::array<NoteToolbarRow, kNoteToolbarCount> rows = {{
+    static constexpr std::array<NoteToolbarRow, kNoteToolbarCount> kRows = {{
         {NoteCommand::Load, 0, "import", "Import Textfile", 0},
         {NoteCommand::SaveAs, 1, "saveas", "Save As", 390},
         {NoteCommand::Print, 2, "print", "Print", 780},
@@ -108,5 +108,5 @@ std::span<const NoteToolbarRow> noteToolbar()
         {NoteCommand::Delete, 7, "delete", "Delete", 3045},
         {NoteCommand::Documentation, 8, "help", "Help", 3750},
     }};
-    return rows;
+    return kRows;
 }

@@ -19,22 +19,22 @@ constexpr MessageEntry kMessages[] = {
 
 QString englishText(MessageId id)
 {
-    static const QHash<int, QString> texts = [] {
+    static const QHash<int, QString> kTexts = [] {
         QHash<int, QString> byNumber;
         for (const MessageEntry &m : kMessages)
             byNumber.insert(resourceNumber(m.id), QString::fromUtf8(m.english));
         return byNumber;
     }();
-    return texts.value(resourceNumber(id));
+    return kTexts.value(resourceNumber(id));
 }
 
 const QList<MessageId> &allMessages()
 {
-    static const QList<MessageId> ids = [] {
+    static const QList<MessageId> kIds = [] {
         QList<MessageId> all;
         for (const MessageEntry &m : kMessages)
             all.append(m.id);
         return all;
     }();
-    return ids;
+    return kIds;
 }

@@ -13,7 +13,7 @@ QAccessibleInterface *noticeFactory(const QString &, QObject *object)
 
 ReaderNotice::ReaderNotice(QWidget *parent) : QWidget(parent)
 {
-    [[maybe_unused]] static const bool installed = [] {
+    [[maybe_unused]] static const bool kInstalled = [] {
         QAccessible::installFactory(noticeFactory);
         return true;
     }();

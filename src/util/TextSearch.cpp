@@ -34,13 +34,13 @@ void foldChar(QChar c, QString &out)
 constexpr char16_t kLatinEnd = 0x250;
 const QString *latinFolded()
 {
-    static const auto table = [] {
+    static const auto kTable = [] {
         std::array<QString, kLatinEnd - 0x80> t;
         for (char16_t u = 0x80; u < kLatinEnd; ++u)
             foldChar(QChar(u), t[u - 0x80]);
         return t;
     }();
-    return table.data();
+    return kTable.data();
 }
 
 QString foldWord(const QString &word)
