@@ -268,6 +268,13 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
         return nullptr;
     }
     PQsetErrorVerbosity(raw, PQERRORS_DEFAULT);
+    // Statements are sent and answered under a deadline of our own: nothing waits on a server gone silent.
+    if (PQsetnonblocking(raw, 1) != 0) {
+        DbError::report(error, serverError(DbOutcome::ServerUnreachable, connection->m_displayName,
+                                           QString::fromUtf8(PQerrorMessage(raw)).trimmed()));
+        return nullptr;
+    }
+    connection->m_answerMilliseconds = limits.answerMilliseconds();
     if (PQserverVersion(raw) < limits.oldestServer) {
         const int version = PQserverVersion(raw);
         DbError::report(error, serverError(DbOutcome::ServerTooOld, connection->m_displayName,
@@ -354,14 +361,61 @@ PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, 
         }
         values.push_back(texts.back().constData());
     }
-    PgResult result(PQexecParams(m_connection, sql.toUtf8().constData(), static_cast<int>(values.size()), nullptr,
-                                 values.data(), nullptr, nullptr, 0));
+    const QDeadlineTimer deadline(m_answerMilliseconds);
+    PgResult result;
+    const bool sent = !m_broken && PQsendQueryParams(m_connection, sql.toUtf8().constData(), static_cast<int>(values.size()),
+                                                     nullptr, values.data(), nullptr, nullptr, 0);
+    bool answered = true;
+    // The first result is the statement's; the rest (none for one statement) only ends the answer.
+    while (sent && (answered = waitForAnswer(deadline))) {
+        pg_result *next = PQgetResult(m_connection);
+        if (!next)
+            break;
+        if (result.isValid())
+            PQclear(next);
+        else
+            result = PgResult(next);
+    }
+    if (!answered && isUsable()) {
+        // Nothing came back in time: the connection is given up, with whatever it still owes.
+        m_broken = true;
+        m_timedOut = true;
+        DbError::report(error, serverError(DbOutcome::ServerUnreachable, m_displayName,
+                                           QStringLiteral("(no answer within %1 s)").arg(m_answerMilliseconds / 1000.0)));
+        return PgResult();
+    }
+    if (!sent && isUsable()) {
+        // Refused before it went out (libpq's own check of the statement).
+        DbError::report(error, serverError(DbOutcome::ServerRefusedRequest, m_displayName,
+                                           QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()));
+        return PgResult();
+    }
     // Every error the server reports has a state; one without came from a connection that broke.
     if (!result.ok() && result.sqlState().isEmpty())
         m_broken = true;
     if (!result.ok())
         DbError::report(error, errorFrom(result));
     return result;
+}
+
+bool PgConnection::waitForAnswer(const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        const int unsent = PQflush(m_connection);
+        if (unsent < 0)
+            return true;  // broken: PQgetResult tells how
+        if (unsent == 0 && !PQisBusy(m_connection))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        // While a long statement is still being sent, the server's answers are read as well.
+        pollfd watched{PQsocket(m_connection), static_cast<short>(POLLIN | (unsent > 0 ? POLLOUT : 0)), 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno != EINTR)
+            return true;
+        if (ready > 0 && (watched.revents & ~POLLOUT) && !PQconsumeInput(m_connection))
+            return true;
+    }
 }
 
 bool PgConnection::run(const QString &sql, const QVariantList &parameters, DbError *error)

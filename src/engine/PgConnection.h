@@ -3,6 +3,7 @@
 #include "engine/DbError.h"
 #include "engine/TableDef.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -22,6 +23,7 @@ public:
     explicit PgResult(pg_result *result);
 
     bool ok() const;
+    bool isValid() const { return m_result != nullptr; }
     int rows() const;
     int columns() const;
     int column(const QString &name) const;
@@ -58,6 +60,9 @@ public:
         int oldestServer = 120000;
         // A record another writer holds is waited for this long, then the step fails as "in use".
         int lockMilliseconds() const { return std::min(3000, statementMilliseconds / 2); }
+        // The server ends a statement at its limit; a server that does not answer by
+        // this (stopped, or the network gone) is given up on by the caller.
+        int answerMilliseconds() const { return statementMilliseconds + 2000; }
     };
 
     // True when name is a server's rather than a file's.
@@ -81,6 +86,8 @@ public:
     int backendPid() const;
     // False once the server or the network went away.
     bool isUsable() const;
+    // The server did not answer a statement in time: the connection was given up.
+    bool timedOut() const { return m_timedOut; }
     // Reads what the server sent meanwhile without waiting: a server that ended
     // the session (a restart) is noticed here rather than by the next statement.
     bool stillUsable();
@@ -123,9 +130,13 @@ public:
 private:
     explicit PgConnection(pg_conn *connection);
     DbError connectionLost() const;
+    // Sends what is queued and reads until an answer is whole, or the deadline passed.
+    bool waitForAnswer(const QDeadlineTimer &deadline);
 
     pg_conn *m_connection = nullptr;
     QString m_displayName;
+    int m_answerMilliseconds = 10000;
     bool m_broken = false;
     QHash<QString, TableDef> m_definitions;
+    bool m_timedOut = false;
 };

@@ -14,31 +14,36 @@
 #define QB_PG_FUNCTIONS(X)                                                                                             \
     X(PQbackendPID)                                                                                                    \
     X(PQclear)                                                                                                         \
+    X(PQconnectionNeedsPassword)                                                                                       \
     X(PQconnectPoll)                                                                                                   \
     X(PQconnectStartParams)                                                                                            \
-    X(PQconnectionNeedsPassword)                                                                                       \
+    X(PQconninfo)                                                                                                      \
     X(PQconninfoFree)                                                                                                  \
     X(PQconninfoParse)                                                                                                 \
     X(PQconsumeInput)                                                                                                  \
     X(PQdb)                                                                                                            \
     X(PQerrorMessage)                                                                                                  \
     X(PQescapeIdentifier)                                                                                              \
-    X(PQexecParams)                                                                                                    \
     X(PQfinish)                                                                                                        \
+    X(PQflush)                                                                                                         \
     X(PQfnumber)                                                                                                       \
     X(PQfreemem)                                                                                                       \
     X(PQgetisnull)                                                                                                     \
     X(PQgetlength)                                                                                                     \
+    X(PQgetResult)                                                                                                     \
     X(PQgetvalue)                                                                                                      \
     X(PQhost)                                                                                                          \
+    X(PQisBusy)                                                                                                        \
     X(PQnfields)                                                                                                       \
     X(PQnotifies)                                                                                                      \
     X(PQntuples)                                                                                                       \
     X(PQresultErrorField)                                                                                              \
     X(PQresultErrorMessage)                                                                                            \
     X(PQresultStatus)                                                                                                  \
+    X(PQsendQueryParams)                                                                                               \
     X(PQserverVersion)                                                                                                 \
     X(PQsetErrorVerbosity)                                                                                             \
+    X(PQsetnonblocking)                                                                                                \
     X(PQsetNoticeProcessor)                                                                                            \
     X(PQsocket)                                                                                                        \
     X(PQstatus)                                                                                                        \

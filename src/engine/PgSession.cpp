@@ -2,6 +2,8 @@
 
 #include "engine/PgDatabase.h"
 
+#include <QElapsedTimer>
+
 PgSession::PgSession(Engine *engine, const QString &target, const PgConnection::Limits &limits)
     : Session(engine), m_limits(limits), m_target(target)
 {
@@ -21,9 +23,27 @@ std::shared_ptr<PgConnection> PgSession::connection(const QString &target, DbErr
         DbError::report(error, DbOutcome::ServerUnreachable, m_connection->displayName());
         return nullptr;
     }
-    m_connection = PgConnection::open(target, m_limits, error);
+    if (m_target == target && m_connection && m_connection->timedOut()) {
+        m_lastFailure = DbError::make(DbOutcome::ServerUnreachable, m_connection->displayName());
+        m_connectAgain.setRemainingTime(kConnectAgainMs);
+    }
+    m_connection.reset();
+    if (m_target == target && !m_connectAgain.hasExpired()) {
+        DbError::report(error, m_lastFailure);
+        return nullptr;
+    }
+    QElapsedTimer tried;
+    tried.start();
+    m_connection = PgConnection::open(target, m_limits, &m_lastFailure);
     m_target = target;
-    if (m_connection && m_onConnected)
+    if (!m_connection) {
+        // A refusal comes at once and may be tried again at once; a server that kept us waiting is not.
+        if (tried.elapsed() >= kSlowTryMs)
+            m_connectAgain.setRemainingTime(kConnectAgainMs);
+        DbError::report(error, m_lastFailure);
+        return nullptr;
+    }
+    if (m_onConnected)
         m_onConnected(*m_connection);
     return m_connection;
 }

@@ -3,6 +3,8 @@
 #include "engine/PgConnection.h"
 #include "engine/Session.h"
 
+#include <QDeadlineTimer>
+
 #include <functional>
 #include <memory>
 
@@ -38,12 +40,22 @@ public:
     using Connected = std::function<void(PgConnection &)>;
     void setOnConnected(Connected connected) { m_onConnected = std::move(connected); }
     // The connection to target, made when there is none or the last one broke.
+    // After a server that did not answer, or a connect that kept the caller
+    // waiting kSlowTryMs or more, the next try waits kConnectAgainMs (each could
+    // hold the caller for the whole connect deadline); until then the last
+    // failure is told at once.
     std::shared_ptr<PgConnection> connection(const QString &target, DbError *error);
+    static constexpr int kConnectAgainMs = 3000;
+    static constexpr int kSlowTryMs = 1000;
+    // The server answers again (another connection reached it): the next call connects at once.
+    void connectAgainNow() { m_connectAgain.setRemainingTime(0); }
 
 private:
     PgConnection::Limits m_limits;
     QString m_target;
     std::shared_ptr<PgConnection> m_connection;
     Connected m_onConnected;
+    QDeadlineTimer m_connectAgain{0};
+    DbError m_lastFailure;
     int m_level = 0;
 };

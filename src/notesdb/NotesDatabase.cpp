@@ -144,7 +144,7 @@ bool NotesDatabase::ensureSession()
     // A server's notes go through a session of their own; a file's through the engine's.
     if (isServer()) {
         if (!m_serverSession || m_serverSession->target() != m_file) {
-            m_serverSession = std::make_shared<PgSession>(&m_engine, m_file);
+            m_serverSession = std::make_shared<PgSession>(&m_engine, m_file, m_settings.serverLimits);
             m_serverMarks.clear();
             m_serverSession->setOnConnected([this](PgConnection &connection) { takeServerMarks(connection); });
         }

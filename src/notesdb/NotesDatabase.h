@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DbError.h"
+#include "engine/PgConnection.h"
 #include "util/MessageId.h"
 #include "notesdb/Note.h"
 #include "notesdb/NoteField.h"
@@ -29,7 +30,6 @@ class NotesFileUsers;
 class Cursor;
 class Session;
 class PgSession;
-class PgConnection;
 struct ProcessIdentity;
 
 // What a notes database is given for its life.
@@ -45,6 +45,8 @@ struct NotesSettings
     // Asked only while they are the marks of the open file.
     NotesFileUsers *users = nullptr;
     QString tableName = QStringLiteral("Notes") + QString::number(1);
+    // How long a notes server may take to connect and to answer.
+    PgConnection::Limits serverLimits;
     // Runs when a restore's replacement is whole beside the file, just before
     // it takes the file's place: a test stops a second process there.
     std::function<void()> beforeReplacing;

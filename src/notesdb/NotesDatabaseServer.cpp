@@ -65,6 +65,8 @@ int NotesDatabase::changeSocket()
         if (m_listenAgain.hasExpired())
             m_listenerComing = std::async(std::launch::async, listenerFor, m_file);
     }
+    if (listening && m_serverLost && m_serverSession)
+        m_serverSession->connectAgainNow();  // heard again: the window's own connection may follow at once
     if (listening)
         m_serverLost = false;
     return listening ? m_listener->socket() : -1;

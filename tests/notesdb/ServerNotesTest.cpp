@@ -2,6 +2,8 @@
 #include "notesdb/NoteFields.h"
 #include "notesdb/NotesDatabase.h"
 #include "tests/notesdb/TestNotesHost.h"
+#include "engine/PgSession.h"
+#include "tests/support/Finally.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ThrowAwayServer.h"
 #include "util/Clock.h"
@@ -14,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -142,6 +146,62 @@ TEST_F(ServerNotes, AMarkCountsWhileTheSessionThatMadeItLives)
         QThread::msleep(50);
     EXPECT_FALSE(m_notes.markInUse(10, true).isSet());
     EXPECT_EQ(m_notes.readNote(10).ok, true);
+}
+
+// A server that hangs (its processes stopped, as a network gone silent looks) holds no call longer than
+// the answer's bound, the calls after it not even that, and the note is written once it answers again.
+TEST_F(ServerNotes, AServerThatStopsAnsweringHoldsNoCallLongerThanItsBound)
+{
+    NotesSettings settings = notesFor(QStringLiteral("alice"));
+    settings.serverLimits.connectSeconds = 2;
+    settings.serverLimits.statementMilliseconds = 1000;
+    const int bound = settings.serverLimits.answerMilliseconds();
+    NotesDatabase notes(m_host, m_engine, settings);
+    ASSERT_TRUE(notes.openDatabaseFile(m_target));
+    const NoteRead base = notes.readNote(5);
+    ASSERT_TRUE(base.ok);
+    Note mine = base.note;
+    mine.body = QStringLiteral("typed while the server hung ") + QString(2000000, QLatin1Char('x'));
+
+    QString why;
+    ASSERT_TRUE(m_server->freeze(&why)) << why.toStdString();
+    // Never left hanging: a call that does not come back is released after 30 s, and fails the test below.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        QDeadlineTimer deadline(30000);
+        while (!finished && !deadline.hasExpired())
+            QThread::msleep(20);
+        m_server->thaw();
+    });
+    Finally release([&] {
+        finished = true;
+        if (watchdog.joinable())
+            watchdog.join();
+    });
+
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(notes.writeNote(mine, base.note).status, NoteWrite::Failed);
+    EXPECT_LT(took.elapsed(), bound + 1000);
+    // The next steps are told at once that the server cannot be reached, rather than waiting again.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        took.restart();
+        EXPECT_FALSE(notes.readNote(5).ok);
+        EXPECT_LT(took.elapsed(), 500);
+    }
+    finished = true;
+    watchdog.join();
+
+    // Answering again: the note goes in, once the wait after the failure is over.
+    QDeadlineTimer deadline(PgSession::kConnectAgainMs + 10000);
+    NoteWrite written;
+    do {
+        QThread::msleep(100);
+        written = notes.writeNote(mine, base.note);
+    } while (written.status != NoteWrite::Written && !deadline.hasExpired());
+    EXPECT_EQ(written.status, NoteWrite::Written) << written.error.description.toStdString();
+    EXPECT_EQ(notes.readNote(5).note.body, mine.body);
 }
 
 // Two programs on one server: fields only one changed are merged, the same text changed twice is a conflict.

@@ -10,6 +10,7 @@
 
 #include <netinet/in.h>
 #include <pwd.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -129,6 +130,7 @@ std::unique_ptr<ThrowAwayServer> ThrowAwayServer::start(QString *why)
 
 ThrowAwayServer::~ThrowAwayServer()
 {
+    thaw();
     if (m_running)
         pgCtl({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("fast")}, nullptr);
     if (!m_folder.isEmpty())
@@ -187,6 +189,40 @@ bool ThrowAwayServer::stopImmediately(QString *why)
     if (stopped)
         m_running = false;
     return stopped;
+}
+
+bool ThrowAwayServer::freeze(QString *why)
+{
+    QFile pidFile(m_folder + QStringLiteral("/data/postmaster.pid"));
+    const int postmaster = pidFile.open(QIODevice::ReadOnly) ? pidFile.readLine().trimmed().toInt() : 0;
+    if (postmaster <= 0) {
+        if (why)
+            *why = QStringLiteral("no postmaster.pid");
+        return false;
+    }
+    // The postmaster first, so that it starts nobody new, then each of its children.
+    QList<int> processes{postmaster};
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (entry.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after its last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1).toInt() == postmaster)
+            processes.append(entry.toInt());
+    }
+    for (const int pid : processes)
+        if (::kill(pid, SIGSTOP) == 0)
+            m_frozen.append(pid);
+    return !m_frozen.isEmpty();
+}
+
+void ThrowAwayServer::thaw()
+{
+    for (const int pid : std::as_const(m_frozen))
+        ::kill(pid, SIGCONT);
+    m_frozen.clear();
 }
 
 QString ThrowAwayServer::target(const QString &database, const QString &role) const

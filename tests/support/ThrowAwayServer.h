@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,10 @@ public:
     bool stopImmediately(QString *why = nullptr);
     bool startAgain(QString *why = nullptr);
     bool isRunning() const { return m_running; }
+    // Stops (SIGSTOP) and continues every process of the server: it hangs, as a
+    // network that went silent looks, rather than refusing.
+    bool freeze(QString *why = nullptr);
+    void thaw();
 
     // The whole test program shares one server; failing to start it fails
     // the test in CI (CI is set) and skips it elsewhere, with the reason.
@@ -58,6 +63,7 @@ private:
     QString m_runAsGroup;
     int m_port = 0;
     int m_databases = 0;
+    QList<int> m_frozen;
     bool m_running = false;
 };
 
