@@ -128,6 +128,9 @@ void BackupCommands::daily()
         return;
     const QString told = text(MessageId::DailyBackupNotMade).arg(reason);
     qWarning("%s", qPrintable(told));
+    // The attempt found the server silent: the wall's line says so, and the backup waits as above.
+    if (m_notes.serverLost())
+        return;
     // Said once a day, not before every write.
     const QDate today = m_clock.now().date();
     if (m_dailyFailureShown != today && !m_terminating && !m_closeAfter) {

@@ -202,7 +202,14 @@ const TableDef *PgDatabase::tableDef(const QString &name, DbError *error)
     const QString key = name.toLower();
     QHash<QString, TableDef> &known = m_connection->definitions();
     if (!known.contains(key)) {
-        for (const TableDef &def : tableDefs(error))
+        DbError failed;
+        const QList<TableDef> defs = tableDefs(&failed);
+        // A server that could not be asked says so, rather than that the table is missing.
+        if (failed.outcome != DbOutcome::Ok) {
+            DbError::report(error, failed);
+            return nullptr;
+        }
+        for (const TableDef &def : defs)
             known.insert(def.name.toLower(), def);
     }
     const auto found = known.constFind(key);

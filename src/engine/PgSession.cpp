@@ -48,6 +48,13 @@ std::shared_ptr<PgConnection> PgSession::connection(const QString &target, DbErr
     return m_connection;
 }
 
+void PgSession::waitBeforeConnecting()
+{
+    if (m_lastFailure.outcome == DbOutcome::Ok)
+        m_lastFailure = DbError::make(DbOutcome::ServerUnreachable, PgConnection::describe(m_target));
+    m_connectAgain.setRemainingTime(kConnectAgainMs);
+}
+
 std::unique_ptr<Database> PgSession::createDatabase(const QString &target, const QString &, DbError *error)
 {
     std::shared_ptr<PgConnection> connected = connection(target, error);

@@ -49,6 +49,13 @@ public:
     static constexpr int kSlowTryMs = 1000;
     // The server answers again (another connection reached it): the next call connects at once.
     void connectAgainNow() { m_connectAgain.setRemainingTime(0); }
+    // Another connection lost the server: none is made here for the next kConnectAgainMs.
+    void waitBeforeConnecting();
+    // A connection was given up on or a connect kept the caller waiting, and the wait after it is not over.
+    bool waitingToConnect() const
+    {
+        return !m_connectAgain.hasExpired() || (m_connection && m_connection->timedOut());
+    }
 
 private:
     PgConnection::Limits m_limits;

@@ -245,7 +245,7 @@ public:
     int changeSocket();
     bool changesArrived();
     // The server went away (or never answered since): nothing is being heard from it.
-    bool serverLost() const { return m_serverLost; }
+    bool serverLost() const;
     // The server and database as messages name them; the file's path for a file.
     QString placeName() const;
 

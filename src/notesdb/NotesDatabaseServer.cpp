@@ -57,6 +57,9 @@ int NotesDatabase::changeSocket()
         if (!m_listener)
             m_listenAgain.setRemainingTime(kListenAgainMs);
     }
+    // The window's own connection found the server silent; a Unix socket has no keepalives to tell the listener.
+    if (m_serverSession && m_serverSession->waitingToConnect() && !m_serverLost)
+        m_listener.reset();
     const bool listening = m_listener && m_listener->isUsable();
     if (!listening && !m_listenerComing.valid()) {
         // Gone: said at once, and tried again a little later, off the window's thread.
@@ -65,11 +68,19 @@ int NotesDatabase::changeSocket()
         if (m_listenAgain.hasExpired())
             m_listenerComing = std::async(std::launch::async, listenerFor, m_file);
     }
-    if (listening && m_serverLost && m_serverSession)
+    if (m_serverSession && !listening)
+        m_serverSession->waitBeforeConnecting();  // the listener tries off the window's thread; the window waits for it
+    else if (m_serverSession && m_serverLost)
         m_serverSession->connectAgainNow();  // heard again: the window's own connection may follow at once
     if (listening)
         m_serverLost = false;
     return listening ? m_listener->socket() : -1;
+}
+
+bool NotesDatabase::serverLost() const
+{
+    // Also when the window's own connection found the server silent, before the listener hears of it.
+    return m_serverLost || (isServer() && m_serverSession && m_serverSession->waitingToConnect());
 }
 
 bool NotesDatabase::changesArrived()

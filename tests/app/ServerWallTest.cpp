@@ -1,5 +1,6 @@
 #include "app/NoteSession.h"
 #include "controls/NoteTextEdit.h"
+#include "engine/PgSession.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
 #include "tests/app/WallFixture.h"
@@ -20,6 +21,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <csignal>
@@ -156,6 +162,68 @@ TEST_F(ServerWall, ANoteTheServerCouldNotTakeStaysOpenAndIsWrittenOnceTheServerI
     ASSERT_EQ(editElsewhere(m_target, 7, QStringLiteral("title"), QStringLiteral("After the restart")), "written");
     EXPECT_TRUE(waitFor([&] { return m_window->folder(6)->caption() == QStringLiteral("After the restart"); }, 1000));
     EXPECT_EQ(aboutTheNote().size(), 1) << m_messages.join(u'\n').toStdString();
+}
+
+// A server that hangs rather than refuses (every process of it stopped): closing a changed note holds the
+// window no longer than the answer's bound, the wall says the server cannot be reached, nothing typed is lost,
+// and the note is written once the server answers again.
+TEST_F(ServerWall, AServerThatHangsHoldsTheWindowNoLongerThanTheBound)
+{
+    ASSERT_TRUE(start(m_target));
+    m_window->folderClick(11);
+    NoteWindow *note = m_window->noteWindow();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(waitFor([&] { return note->isVisible(); }, 10000));
+    note->fieldEdit(1)->setText(QStringLiteral("typed while the server hung"));
+
+    QString why;
+    ASSERT_TRUE(m_server->freeze(&why)) << why.toStdString();
+    // Never left hanging: released after 60 s whatever happens, which fails the test below.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        QDeadlineTimer deadline(60000);
+        while (!finished && !deadline.hasExpired())
+            QThread::msleep(20);
+        m_server->thaw();
+    });
+    Finally release([&] {
+        finished = true;
+        if (watchdog.joinable())
+            watchdog.join();
+    });
+    // The window's thread: the longest it went without running a timer of its own.
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.restart());
+    });
+    sinceTick.start();
+    ticker.start(50);
+    m_messages.clear();
+    int closed = -1;
+    QTimer::singleShot(0, note, [&] { closed = note->close() ? 1 : 0; });
+    ASSERT_TRUE(waitFor([&] { return closed >= 0; }, 50000)) << "closing never came back";
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(waitFor([&] { return !m_window->serverNotice().isEmpty(); }, 5000)) << "the wall said nothing";
+    QTest::qWait(PgSession::kConnectAgainMs + 500);
+    // One message, about the note; the day's backup waits for the server without a box of its own.
+    ASSERT_EQ(m_messages.size(), 1) << m_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(m_messages[0].contains(englishText(MessageId::NoteWaitsForServer))) << m_messages[0].toStdString();
+    const int bound = PgConnection::Limits().answerMilliseconds();
+    EXPECT_LE(longest, bound + 1000);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->dataHasChanged());
+    finished = true;
+    watchdog.join();
+
+    EXPECT_TRUE(waitFor([&] { return !note->dataHasChanged(); }, 20000)) << "the note was not written";
+    EXPECT_TRUE(waitFor([&] { return m_window->serverNotice().isEmpty(); }, 10000));
+    TestNotesHost host;
+    Engine engine;
+    NotesDatabase reader(host, engine);
+    ASSERT_TRUE(reader.openDatabaseFile(m_target));
+    EXPECT_EQ(reader.readNote(12).note.body, QStringLiteral("typed while the server hung"));
 }
 
 // What notes_writer printed, or why it did not end.
