@@ -232,8 +232,10 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
     const QByteArray options = QByteArrayLiteral("-c statement_timeout=") + QByteArray::number(limits.statementMilliseconds)
                                + QByteArrayLiteral(" -c lock_timeout=") + QByteArray::number(limits.lockMilliseconds())
                                + QByteArrayLiteral(" -c idle_in_transaction_session_timeout=60000");
-    // A network that went quiet is noticed within 3 + 2 * 2 s of silence, a write unanswered within the limit.
-    const QByteArray userTimeout = QByteArray::number(limits.statementMilliseconds);
+    // A network that went quiet is noticed within 3 + 2 * 2 s of silence. Data the server has not taken
+    // (unacknowledged, or waiting on its full socket while it is busy) ends the connection after 8 s, or
+    // the statement limit when longer: tied to a short limit, a long statement sent to a busy server broke it.
+    const QByteArray userTimeout = QByteArray::number(std::max(limits.statementMilliseconds, 8000));
     const QByteArray dbname = target.trimmed().toUtf8();
     const char *const keywords[] = {"connect_timeout", "keepalives",       "keepalives_idle", "keepalives_interval",
                                     "keepalives_count", "tcp_user_timeout", "options",         "client_encoding",

@@ -8,6 +8,10 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -126,6 +130,36 @@ TEST(PgConnectionServer, AStatementThatRunsTooLongEndsWithATimeout)
     ASSERT_TRUE(connection) << error.description.toStdString();
     EXPECT_FALSE(connection->run(QStringLiteral("SELECT pg_sleep(30)"), {}, &error));
     EXPECT_EQ(error.outcome, DbOutcome::ServerTimeout) << error.description.toStdString();
+    EXPECT_TRUE(connection->isUsable());
+}
+
+// Over TCP, with a password: a server that stops reading for a moment shorter than the answer's bound (a busy
+// machine) keeps the connection, even while a long statement is still being sent into a full socket.
+TEST(PgConnectionServer, OverTcpAPauseShorterThanTheAnswersBoundKeepsTheConnection)
+{
+    QB_REQUIRE_SERVER(server);
+    ASSERT_TRUE(server->admin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'bob') "
+                                             "THEN CREATE ROLE bob LOGIN PASSWORD 'right'; END IF; END$$")));
+    qunsetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    PgConnection::Limits limits;
+    limits.statementMilliseconds = 1000;
+    DbError error;
+    auto connection = PgConnection::open(server->tcpTarget(QStringLiteral("postgres"), QStringLiteral("bob"),
+                                                           QStringLiteral("right")),
+                                         limits, &error);
+    ASSERT_TRUE(connection) << error.description.toStdString();
+    const pid_t backend = connection->backendPid();
+    ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+    std::thread resume([backend] {
+        QThread::msleep(1500);
+        ::kill(backend, SIGCONT);
+    });
+    const QString big(8 * 1024 * 1024, QLatin1Char('x'));
+    const PgResult length = connection->exec(QStringLiteral("SELECT length($1::text)"), {big}, &error);
+    resume.join();
+    ASSERT_TRUE(length.ok()) << error.description.toStdString();
+    EXPECT_EQ(length.integer(0, 0), big.size());
     EXPECT_TRUE(connection->isUsable());
 }
 
