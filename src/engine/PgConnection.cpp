@@ -54,6 +54,76 @@ bool finishConnecting(PGconn *connection, int seconds)
     return state == PGRES_POLLING_OK;
 }
 
+// Runs a started connection's steps under seconds; *connected says whether it got through.
+PGconn *finishWithin(PGconn *raw, int seconds, bool *connected)
+{
+    *connected = false;
+    if (!raw)
+        return nullptr;
+    // The server's warnings (a shutdown coming) are not for the terminal; what fails is reported where it fails.
+    PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
+    // Verbose while connecting, so that a refusal says its SQLSTATE.
+    PQsetErrorVerbosity(raw, PQERRORS_VERBOSE);
+    *connected = PQstatus(raw) != CONNECTION_BAD && finishConnecting(raw, seconds);
+    return raw;
+}
+
+// libpq's connect_timeout is per host, but its steps run here under a deadline of
+// our own, which would cover every host of a name together: a first host that
+// never answers used up the others' time. With several hosts (in the name or its
+// service), each is tried alone, in libpq's order, under a deadline of its own.
+PGconn *connectEachHost(const char *const *keywords, const char *const *values, int seconds, bool *connected)
+{
+    PGconn *raw = PQconnectStartParams(keywords, values, 1);
+    PQconninfoOption *used = raw ? PQconninfo(raw) : nullptr;
+    QList<QByteArray> names, settings;
+    QList<QByteArray> hosts, addresses, ports;
+    for (PQconninfoOption *o = used; o && o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QByteArray keyword(o->keyword);
+        if (keyword == "host")
+            hosts = QByteArray(o->val).split(',');
+        else if (keyword == "hostaddr")
+            addresses = QByteArray(o->val).split(',');
+        else if (keyword == "port")
+            ports = QByteArray(o->val).split(',');
+        else {
+            names << keyword;
+            settings << QByteArray(o->val);
+        }
+    }
+    if (used)
+        PQconninfoFree(used);
+    const qsizetype count = std::max(hosts.size(), addresses.size());
+    if (count <= 1)
+        return finishWithin(raw, seconds, connected);
+    PQfinish(raw);
+    raw = nullptr;
+    for (qsizetype i = 0; i < count && !*connected; ++i) {
+        PQfinish(raw);
+        QList<QByteArray> keys = names, vals = settings;
+        const auto one = [&](const char *keyword, const QList<QByteArray> &list) {
+            if (list.isEmpty())
+                return;
+            keys << keyword;
+            vals << (list.size() == 1 ? list.first() : list.value(i));
+        };
+        one("host", hosts);
+        one("hostaddr", addresses);
+        one("port", ports);
+        std::vector<const char *> k, v;
+        for (qsizetype j = 0; j < keys.size(); ++j) {
+            k.push_back(keys.at(j).constData());
+            v.push_back(vals.at(j).constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        raw = finishWithin(PQconnectStartParams(k.data(), v.data(), 0), seconds, connected);
+    }
+    return raw;
+}
+
 DbError serverError(DbOutcome outcome, const QString &server, const QString &detail)
 {
     DbError error = DbError::make(outcome, server);
@@ -242,17 +312,13 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
                                     "fallback_application_name", "dbname", nullptr};
     const char *const values[] = {connectTimeout.constData(), "1", "3", "2", "2", userTimeout.constData(),
                                   options.constData(), "UTF8", "quillbox", dbname.constData(), nullptr};
-    PGconn *raw = PQconnectStartParams(keywords, values, 1);
+    bool connected = false;
+    PGconn *raw = connectEachHost(keywords, values, limits.connectSeconds, &connected);
     std::unique_ptr<PgConnection> connection(new PgConnection(raw));
     if (!raw) {
         DbError::report(error, DbOutcome::ServerUnreachable, target.section(QLatin1Char('@'), -1));
         return nullptr;
     }
-    // The server's warnings (a shutdown coming) are not for the terminal; what fails is reported where it fails.
-    PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
-    // Verbose while connecting, so that a refusal says its SQLSTATE.
-    PQsetErrorVerbosity(raw, PQERRORS_VERBOSE);
-    const bool connected = PQstatus(raw) != CONNECTION_BAD && finishConnecting(raw, limits.connectSeconds);
     connection->m_displayName = displayNameOf(raw, target);
     if (!connected || PQstatus(raw) != CONNECTION_OK) {
         const QString said = QString::fromUtf8(PQerrorMessage(raw));

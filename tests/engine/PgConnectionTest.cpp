@@ -10,6 +10,11 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <thread>
 
@@ -161,6 +166,39 @@ TEST(PgConnectionServer, OverTcpAPauseShorterThanTheAnswersBoundKeepsTheConnecti
     ASSERT_TRUE(length.ok()) << error.description.toStdString();
     EXPECT_EQ(length.integer(0, 0), big.size());
     EXPECT_TRUE(connection->isUsable());
+}
+
+// With several hosts each gets a connect deadline of its own: a first host that takes the connection and
+// never answers leaves the next one its time.
+TEST(PgConnectionServer, AFirstHostThatNeverAnswersLeavesTheNextItsTime)
+{
+    QB_REQUIRE_SERVER(server);
+    // A port that takes connections and never answers: listened on, never accepted.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    Finally closeIt([silent] { ::close(silent); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    PgConnection::Limits limits;
+    limits.connectSeconds = 2;
+    const QString target = QStringLiteral("host=127.0.0.1,%1 port=%2,%3 dbname=postgres user=%4")
+                               .arg(server->socketFolder())
+                               .arg(ntohs(address.sin_port))
+                               .arg(server->port())
+                               .arg(QString::fromLatin1(ThrowAwayServer::kAdmin));
+    QElapsedTimer took;
+    took.start();
+    DbError error;
+    const auto connection = PgConnection::open(target, limits, &error);
+    ASSERT_TRUE(connection) << error.description.toStdString();
+    EXPECT_LT(took.elapsed(), 2 * limits.connectSeconds * 1000 + 1000);
+    EXPECT_EQ(connection->displayName(), QStringLiteral("postgres on this computer"));
+    EXPECT_TRUE(connection->run(QStringLiteral("SELECT 1")));
 }
 
 // A notice goes out when the writing transaction commits, and never before.
