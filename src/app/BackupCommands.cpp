@@ -14,10 +14,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 
 BackupCommands::BackupCommands(NotesDatabase &notes, Clock &clock, NotesHost &host, QWidget *window)
@@ -75,10 +75,14 @@ void BackupCommands::loadSettings(const ProfileFile::Snapshot &options, const QS
     const int value = keep.toInt(&number);
     m_backups.keep = Backups::kDefaultKeep;
     // Digits alone but more than a number of ours holds: a number all the same, only too large.
-    const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    // (Looked at by hand: every start reads it, and a pattern would load its compiler.)
+    const QStringView unsignedPart = QStringView(keep).mid(keep.startsWith(QLatin1Char('+')) ? 1 : 0);
+    const bool digitsAlone = !unsignedPart.isEmpty() && std::all_of(unsignedPart.begin(), unsignedPart.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
     if (number && value >= 0 && value <= Backups::kMostKept) {
         m_backups.keep = value;
-    } else if (digits.match(keep).hasMatch()) {
+    } else if (digitsAlone) {
         m_backups.keep = Backups::kMostKept;
         qWarning("Backups=%s in the options file is too large; %d, the most Quillbox keeps, are kept.",
                  qPrintable(keep), Backups::kMostKept);

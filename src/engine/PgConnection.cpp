@@ -231,9 +231,19 @@ bool PgConnection::namesServer(const QString &name)
     if (n.startsWith(QLatin1String("postgresql://")) || n.startsWith(QLatin1String("postgres://")))
         return true;
     // key=value words; a file's name with '=' in it has no word before it that libpq knows.
-    static const QRegularExpression kConnectionWords(
-        QStringLiteral("^(service|host|hostaddr|dbname|port|user)\\s*=\\s*\\S"));
-    return kConnectionWords.match(n).hasMatch();
+    // Looked at by hand: every start asks, and a pattern would load its compiler for it.
+    static constexpr QLatin1StringView kConnectionWords[] = {
+        QLatin1StringView("service"), QLatin1StringView("hostaddr"), QLatin1StringView("host"),
+        QLatin1StringView("dbname"),  QLatin1StringView("port"),     QLatin1StringView("user")};
+    for (const QLatin1StringView word : kConnectionWords) {
+        if (!n.startsWith(word))
+            continue;
+        const QStringView rest = QStringView(n).mid(word.size()).trimmed();
+        // n ends in no space, so something follows the '=' when more than it is left.
+        if (rest.startsWith(QLatin1Char('=')) && rest.size() > 1)
+            return true;
+    }
+    return false;
 }
 
 QString PgConnection::describe(const QString &target)

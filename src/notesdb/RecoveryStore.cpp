@@ -15,7 +15,6 @@
 
 RecoveryStore::RecoveryStore(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder)
 {
-    m_thread = std::thread([this] { run(); });
 }
 
 RecoveryStore::~RecoveryStore()
@@ -25,7 +24,8 @@ RecoveryStore::~RecoveryStore()
         m_stop = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 QString RecoveryStore::fallbackFolder()
@@ -38,6 +38,7 @@ void RecoveryStore::submit(const RecoveryCopy &copy, const Note &stored)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending[copy.fileName()] = Job{copy, stored};
+        startWriter();
     }
     m_wake.notify_all();
 }
@@ -47,8 +48,16 @@ void RecoveryStore::discard(const QString &notesFile, int number)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending[RecoveryCopy::fileName(notesFile, number)] = Job{};
+        startWriter();
     }
     m_wake.notify_all();
+}
+
+void RecoveryStore::startWriter()
+{
+    // Started by the first copy: most starts write none, and a start need not wait for a thread.
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
 }
 
 void RecoveryStore::flush()

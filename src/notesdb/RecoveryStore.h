@@ -107,6 +107,7 @@ private:
         std::optional<RecoveryCopy> copy;  // none: remove
         Note stored;
     };
+    void startWriter();  // with m_mutex held
     void run();
     int write(const QString &folder, const RecoveryCopy &copy, QString *path);
     // The folder as a private one, made when missing; false (and named) when odd.

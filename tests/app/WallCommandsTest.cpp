@@ -425,6 +425,10 @@ TEST_F(Commands, TheNumberOfBackupsToKeepIsReadAndAnOddOneIsNamedTruly)
         {"99999999999999999999", Backups::kMostKept,
          "Backups=99999999999999999999 in the options file is too large; 100000, the most Quillbox keeps, are kept."},
         {"100001", Backups::kMostKept, "is too large"},
+        {"+99999999999", Backups::kMostKept, "is too large"},
+        {"+", Backups::kDefaultKeep, "is no number"},
+        {"-3", Backups::kDefaultKeep, "is no number"},
+        {"12x", Backups::kDefaultKeep, "is no number"},
     };
     const QString options = m_window->dataFolder() + QStringLiteral("/backups-options.INI");
     for (const auto &c : cases) {

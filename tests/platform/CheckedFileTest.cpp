@@ -91,6 +91,24 @@ TEST(CheckedFile, AFileThatSaysItIsEmptyIsStillReadOnlyUpToTheLimit)
     EXPECT_TRUE(whole.bytes.startsWith("Name:"));
 }
 
+TEST(CheckedFile, ASmallFileTakesABufferOfItsOwnSize)
+{
+    // Every start reads the options file (23 KB) with a limit of 1 MB: a buffer
+    // of the limit's size raised the allocator's threshold for mapping memory,
+    // and later allocations then stayed on the heap for good.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("options.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray text = QByteArray("[Options]\nKey=Value\n").repeated(1000);
+    file.write(text);
+    file.close();
+    const CheckedFile::Contents read = CheckedFile::read(path, 1 << 20);
+    ASSERT_EQ(read.state, CheckedFile::State::Open);
+    EXPECT_EQ(read.bytes, text);
+    EXPECT_LT(read.bytes.capacity(), text.size() + 4096);
+}
+
 TEST(CheckedFile, AppendingNeverWritesIntoAFifoOrADevice)
 {
     QTemporaryDir dir;

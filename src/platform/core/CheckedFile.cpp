@@ -10,6 +10,7 @@
 #include <utility>
 
 namespace {
+constexpr qint64 kFirstPiece = 4096;
 constexpr qint64 kReadPiece = 1 << 20;
 }
 
@@ -79,8 +80,12 @@ bool CheckedFile::readAll(QByteArray *bytes, const std::atomic<bool> *stop)
             return false;
         }
         const qint64 room = m_most + 1 - bytes->size();
-        const qint64 want = std::min(kReadPiece, room);
         const qsizetype had = bytes->size();
+        // Into the room reserved for the size said at the open first, so a
+        // small file never takes a buffer of a read piece; past it (the end
+        // probe aside) in pieces that grow with what was read.
+        const qint64 free = bytes->capacity() - had;
+        const qint64 want = std::min(room, free > 0 ? free : std::clamp<qint64>(had, kFirstPiece, kReadPiece));
         bytes->resize(had + static_cast<qsizetype>(want));
         const ssize_t got = ::read(m_fd, bytes->data() + had, static_cast<size_t>(want));
         if (got < 0 && errno == EINTR) {
