@@ -10,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -18,6 +17,27 @@ namespace {
 const QString kPrefix = QStringLiteral("quillbox-");
 const QString kStamp = QStringLiteral("yyyy-MM-dd-HHmmss");
 const QString kSuffix = QStringLiteral(".MDB");
+
+// The length of the part of name that is a copy under way
+// (".quillbox-2026-01-02-030405.MDB-<pid><partSuffix>"), or 0 when it starts with none.
+qsizetype copyNameLength(QStringView name, QStringView partSuffix)
+{
+    // '#' stands for a digit; the stamp is kStamp's.
+    const QStringView shape = u".quillbox-####-##-##-######.MDB-";
+    if (name.size() < shape.size())
+        return 0;
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        const bool fits = shape[i] == QLatin1Char('#') ? name[i].isDigit() && name[i].unicode() < 128 : name[i] == shape[i];
+        if (!fits)
+            return 0;
+    }
+    qsizetype end = shape.size();
+    while (end < name.size() && name[end].isDigit() && name[end].unicode() < 128)
+        ++end;
+    if (end == shape.size() || !name.mid(end).startsWith(partSuffix))
+        return 0;
+    return end + partSuffix.size();
+}
 
 // A folder we may make files in, that is no link to somewhere else.
 bool usableFolder(const QString &folder)
@@ -97,8 +117,8 @@ QStringList Backups::files() const
     if (state != FolderState::Usable)
         return names;
     // Regular files only: a link in the folder is nobody's backup, and never removed.
-    const QStringList found = QDir(m_folder).entryList({kPrefix + QLatin1Char('*') + kSuffix},
-                                                       QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::Reversed);
+    const QStringList found = FileSystem::entriesMatching(QDir(m_folder), QString(kPrefix + QLatin1Char('*') + kSuffix),
+                                                          QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::Reversed);
     for (const QString &name : found)
         if (timeOf(name).isValid())
             names << QDir(m_folder).filePath(name);
@@ -150,14 +170,13 @@ int Backups::clearLeftovers()
     const QString partSuffix = QLatin1String(kPartSuffix);
     // Only names this program gives: a backup's name and the writer's pid, hidden, and what SQLite and the
     // engine keep beside such a copy. Any other file stays.
-    const QRegularExpression ours(QStringLiteral("^(\\.quillbox-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.MDB-\\d+")
-                                  + QRegularExpression::escape(partSuffix) + QStringLiteral(")(.*)$"));
-    for (const QString &name : folder.entryList({QLatin1Char('.') + kPrefix + QLatin1Char('*') + partSuffix + QLatin1Char('*')},
-                                                QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        const QRegularExpressionMatch match = ours.match(name);
-        if (!match.hasMatch())
+    for (const QString &name :
+         FileSystem::entriesMatching(folder, QString(QLatin1Char('.') + kPrefix + QLatin1Char('*') + partSuffix + QLatin1Char('*')),
+                                     QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const qsizetype partLength = copyNameLength(name, partSuffix);
+        if (partLength == 0)
             continue;
-        const QString part = folder.filePath(match.captured(1));
+        const QString part = folder.filePath(name.left(partLength));
         if (!copyFiles(part).contains(folder.filePath(name)))
             continue;
         if (!QFileInfo::exists(folder.filePath(name)))

@@ -21,8 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -253,17 +253,24 @@ int NotesDatabase::clearRestoreLeftovers()
         return 0;
     const QFileInfo info(real);
     int removed = 0;
-    const QRegularExpression leftover(QStringLiteral("^\\.") + QRegularExpression::escape(info.fileName())
-                                      + QStringLiteral("\\.restore-(\\d+)-(\\d+)\\.part$"));
-    const QStringList names = info.dir().entryList({QLatin1Char('.') + info.fileName() + QStringLiteral(".restore-*.part")},
-                                                   QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const QString head = QLatin1Char('.') + info.fileName() + QStringLiteral(".restore-");
+    const QString tail = QStringLiteral(".part");
+    const QStringList names = FileSystem::entriesMatching(info.dir(), QString(head + QLatin1Char('*') + tail),
+                                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const auto digitsAlone = [](QStringView s) {
+        return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
     for (const QString &name : names) {
-        const QRegularExpressionMatch match = leftover.match(name);
-        if (!match.hasMatch())
+        // ".<file>.restore-<pid>-<start>.part", named by replacementName.
+        if (!name.startsWith(head) || !name.endsWith(tail) || name.size() < head.size() + tail.size())
+            continue;
+        const QStringView numbers = QStringView(name).mid(head.size(), name.size() - head.size() - tail.size());
+        const qsizetype dash = numbers.indexOf(QLatin1Char('-'));
+        if (dash < 0 || !digitsAlone(numbers.left(dash)) || !digitsAlone(numbers.mid(dash + 1)))
             continue;
         // Its builder must be gone; here that is certain unless the same process still runs.
-        ProcessIdentity builder = ProcessIdentity::of(match.captured(1).toLongLong());
-        builder.started = match.captured(2).toULongLong();
+        ProcessIdentity builder = ProcessIdentity::of(numbers.left(dash).toLongLong());
+        builder.started = numbers.mid(dash + 1).toULongLong();
         const QString path = info.dir().filePath(name);
         if (builder.state() == ProcessIdentity::State::Running || path != replacementName(real, builder))
             continue;

@@ -126,7 +126,7 @@ QList<NotesFileUsers::OtherReader> NotesFileUsers::freshMarks(const QDateTime &n
     if (m_folder.isEmpty() || !soundFolder())
         return marks;
     const QDir folder(m_folder);
-    for (const QString &name : folder.entryList({QLatin1Char('*') + kMarkSuffix}, QDir::Files)) {
+    for (const QString &name : FileSystem::entriesMatching(folder, QString(QLatin1Char('*') + kMarkSuffix), QDir::Files)) {
         if (name == m_markName)
             continue;
         OtherReader r;

@@ -157,8 +157,8 @@ QStringList RecoveryStore::fallbacksForReading()
         folders << plain;
     const QFileInfo base(plain);
     const QDir temp = base.dir();
-    for (const QString &name :
-         temp.entryList({base.fileName() + QStringLiteral(".??????")}, QDir::AllEntries | QDir::System | QDir::Hidden)) {
+    for (const QString &name : FileSystem::entriesMatching(temp, QString(base.fileName() + QStringLiteral(".??????")),
+                                                           QDir::AllEntries | QDir::System | QDir::Hidden)) {
         const QString path = temp.filePath(name);
         // Only folders this user made: nobody else can make one owned by this user.
         if (privateFolderState(path) == FolderState::Usable)
@@ -262,12 +262,13 @@ QList<RecoveryCopy> RecoveryStore::copiesFor(const QString &notesFile, QList<Asi
     for (const QString &folderPath : std::as_const(folders)) {
         const QDir folder(folderPath);
         // A copy killed while it was written left only its temporary file: the copy before it stands.
-        for (const QString &name : folder.entryList({QStringLiteral("*.recovery.??????")}, QDir::Files | QDir::Hidden))
+        for (const QString &name :
+             FileSystem::entriesMatching(folder, u"*.recovery.??????", QDir::Files | QDir::Hidden))
             if (const FileSystem::PathFacts f = FileSystem::factsOf(folder.filePath(name)); !f.link && !f.folder)
                 QFile::remove(folder.filePath(name));
         // Every kind of entry: a FIFO or a folder under a copy's name is set aside too.
-        for (const QString &name : folder.entryList({QStringLiteral("*.recovery")},
-                                                    QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString &name :
+             FileSystem::entriesMatching(folder, u"*.recovery", QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             const Read r = readCopy(folder.filePath(name));
             if (!r.ok) {
                 Aside aside = moveAside(r.aside.path, r.aside.fault, r.aside.detail, r.aside.size);

@@ -12,6 +12,37 @@
 
 namespace FileSystem {
 
+bool matchesWildcard(QStringView name, QStringView pattern)
+{
+    // The last '*' is where a mismatch goes back to, one character further each time.
+    qsizetype n = 0, p = 0, starAt = -1, resumeAt = 0;
+    const auto same = [](QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || same(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (starAt >= 0) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+QStringList entriesMatching(const QDir &folder, QStringView pattern, QDir::Filters filters, QDir::SortFlags sort)
+{
+    QStringList names = folder.entryList(filters, sort);
+    names.removeIf([pattern](const QString &name) { return !matchesWildcard(name, pattern); });
+    return names;
+}
+
 bool setAttributes(const QString &path, int attributes)
 {
     const QByteArray name = QFile::encodeName(path);

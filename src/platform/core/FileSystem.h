@@ -1,11 +1,21 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 // File-system services with the results older callers expect.
 namespace FileSystem {
+
+// True when name matches a pattern of '*' (any run) and '?' (any one character),
+// without regard to case, as QDir's name filters match.
+bool matchesWildcard(QStringView name, QStringView pattern);
+// folder.entryList(filters, sort), only the names matching pattern: what a name
+// filter lists, without the pattern compiler QDir would load for it.
+QStringList entriesMatching(const QDir &folder, QStringView pattern, QDir::Filters filters,
+                            QDir::SortFlags sort = QDir::NoSort);
 
 // Attribute mask 0 normal, 1 read-only, 2 hidden, 4 system, 32 archive. Hidden and
 // system mean nothing here; read-only takes the write bits away, anything else

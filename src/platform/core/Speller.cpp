@@ -1,5 +1,7 @@
 #include "platform/core/Speller.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -18,7 +20,7 @@ QStringList Speller::installed(const QStringList &folders)
     QStringList names;
     for (const QString &folder : folders) {
         const QDir dir(folder);
-        for (const QString &dic : dir.entryList({QStringLiteral("*.dic")}, QDir::Files | QDir::Readable)) {
+        for (const QString &dic : FileSystem::entriesMatching(dir, u"*.dic", QDir::Files | QDir::Readable)) {
             const QString name = QFileInfo(dic).completeBaseName();
             if (QFileInfo::exists(dir.filePath(name + QStringLiteral(".aff"))) && !names.contains(name))
                 names << name;
