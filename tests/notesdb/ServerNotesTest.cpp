@@ -237,6 +237,20 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
     const QString otherProgram = m_server->freshDatabase();
     ASSERT_TRUE(m_server->admin(QStringLiteral("CREATE TABLE invoices (id integer)"), otherProgram));
     const int nobodyListens = m_server->port() == 1 ? 2 : 1;
+    ASSERT_TRUE(m_server->admin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'bob') "
+                                               "THEN CREATE ROLE bob LOGIN PASSWORD 'right'; END IF; END$$")));
+    // No password from the user's own files may stand in for the one under test.
+    const QByteArray password = qgetenv("PGPASSWORD"), passwordFile = qgetenv("PGPASSFILE");
+    Finally putBack([&] {
+        qputenv("PGPASSWORD", password);
+        qputenv("PGPASSFILE", passwordFile);
+        if (password.isEmpty())
+            qunsetenv("PGPASSWORD");
+        if (passwordFile.isEmpty())
+            qunsetenv("PGPASSFILE");
+    });
+    qunsetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
     const struct
     {
         const char *name;
@@ -245,6 +259,8 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
         QString named;
     } cases[] = {
         {"refused", QStringLiteral("postgresql://127.0.0.1:%1/office").arg(nobodyListens), MessageId::ServerUnreachable, QStringLiteral("office")},
+        {"wrong password", m_server->tcpTarget(m_serverDatabase, QStringLiteral("bob"), QStringLiteral("wrong")),
+         MessageId::ServerLoginRefused, m_serverDatabase},
         {"missing database", m_server->target(QStringLiteral("no_such_notes")), MessageId::ServerNoDatabase, QStringLiteral("no_such_notes")},
         {"another program's database", m_server->target(otherProgram), MessageId::ServerHoldsOtherTables, otherProgram},
     };
