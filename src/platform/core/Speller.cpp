@@ -8,7 +8,58 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <hunspell/hunspell.hxx>
+#include <hunspell/hunspell.h>
+
+#include <dlfcn.h>
+
+namespace {
+// Hunspell is loaded with the first dictionary, not with the program: a start
+// that opens no note maps none of it.
+struct HunspellCalls
+{
+    decltype(&Hunspell_create) create = nullptr;
+    decltype(&Hunspell_destroy) destroy = nullptr;
+    decltype(&Hunspell_get_dic_encoding) encoding = nullptr;
+    decltype(&Hunspell_spell) spell = nullptr;
+    decltype(&Hunspell_suggest) suggest = nullptr;
+    decltype(&Hunspell_free_list) freeList = nullptr;
+    decltype(&Hunspell_add) add = nullptr;
+};
+
+template <typename Call>
+bool resolve(void *library, const char *name, Call *call)
+{
+    *call = reinterpret_cast<Call>(::dlsym(library, name));
+    return *call != nullptr;
+}
+
+// Null when the library or one of its calls is missing (then no dictionary loads).
+const HunspellCalls *hunspell()
+{
+    static const HunspellCalls calls = [] {
+        HunspellCalls c;
+        // Never unloaded: dictionaries may be made again at any time.
+        void *library = ::dlopen(QUILLBOX_HUNSPELL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            qWarning("Spelling is off: %s", ::dlerror());
+            return c;
+        }
+        if (resolve(library, "Hunspell_create", &c.create) && resolve(library, "Hunspell_destroy", &c.destroy)
+            && resolve(library, "Hunspell_get_dic_encoding", &c.encoding) && resolve(library, "Hunspell_spell", &c.spell)
+            && resolve(library, "Hunspell_suggest", &c.suggest) && resolve(library, "Hunspell_free_list", &c.freeList)
+            && resolve(library, "Hunspell_add", &c.add))
+            return c;
+        qWarning("Spelling is off: %s lacks a call Quillbox uses.", QUILLBOX_HUNSPELL_LIBRARY);
+        return HunspellCalls{};
+    }();
+    return calls.create ? &calls : nullptr;
+}
+}
+
+void Speller::CloseDictionary::operator()(Hunhandle *handle) const
+{
+    hunspell()->destroy(handle);
+}
 
 QStringList Speller::defaultFolders()
 {
@@ -52,8 +103,12 @@ Speller::Speller(const QString &name, const QStringList &folders) : m_name(name)
         const QString aff = QDir(folder).filePath(name + QStringLiteral(".aff"));
         const QString dic = QDir(folder).filePath(name + QStringLiteral(".dic"));
         if (QFileInfo::exists(aff) && QFileInfo::exists(dic)) {
-            m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
-            m_encoding = QByteArray(m_hunspell->get_dic_encoding());
+            const HunspellCalls *calls = hunspell();
+            if (!calls)
+                break;
+            m_hunspell.reset(calls->create(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData()));
+            if (m_hunspell)
+                m_encoding = QByteArray(calls->encoding(m_hunspell.get()));
             break;
         }
     }
@@ -102,7 +157,7 @@ bool Speller::isCorrect(const QString &word) const
 {
     if (!m_hunspell || !isCheckable(word))
         return true;
-    return m_hunspell->spell(toDictionary(word, m_encoding));
+    return hunspell()->spell(m_hunspell.get(), toDictionary(word, m_encoding).c_str()) != 0;
 }
 
 QStringList Speller::suggestions(const QString &word, int max) const
@@ -110,16 +165,17 @@ QStringList Speller::suggestions(const QString &word, int max) const
     QStringList out;
     if (!m_hunspell)
         return out;
-    for (const std::string &s : m_hunspell->suggest(toDictionary(word, m_encoding))) {
-        if (out.size() >= max)
-            break;
-        out << fromDictionary(s, m_encoding);
-    }
+    const HunspellCalls *calls = hunspell();
+    char **list = nullptr;
+    const int found = calls->suggest(m_hunspell.get(), &list, toDictionary(word, m_encoding).c_str());
+    for (int i = 0; i < found && out.size() < max; ++i)
+        out << fromDictionary(list[i], m_encoding);
+    calls->freeList(m_hunspell.get(), &list, found);
     return out;
 }
 
 void Speller::addWord(const QString &word)
 {
     if (m_hunspell && !word.isEmpty())
-        m_hunspell->add(toDictionary(word, m_encoding));
+        hunspell()->add(m_hunspell.get(), toDictionary(word, m_encoding).c_str());
 }

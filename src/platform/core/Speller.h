@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class Hunspell;
+struct Hunhandle;
 
 // Spelling of one language with a Hunspell dictionary ("de_DE" is de_DE.aff
 // and de_DE.dic in one of the dictionary folders), plus the user's own words.
@@ -43,6 +43,10 @@ public:
 
 private:
     QString m_name;
-    std::unique_ptr<Hunspell> m_hunspell;
+    struct CloseDictionary
+    {
+        void operator()(Hunhandle *handle) const;
+    };
+    std::unique_ptr<Hunhandle, CloseDictionary> m_hunspell;
     QByteArray m_encoding;
 };
