@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 #include "notesdb/NoteFields.h"
+#include "notesdb/NoteMerge.h"
 #include "notesdb/NotesDatabase.h"
 #include "tests/notesdb/TestNotesHost.h"
 #include "engine/PgSession.h"
@@ -204,8 +205,9 @@ TEST_F(ServerNotes, AServerThatStopsAnsweringHoldsNoCallLongerThanItsBound)
     EXPECT_EQ(notes.readNote(5).note.body, mine.body);
 }
 
-// Two programs on one server: fields only one changed are merged, the same text changed twice is a conflict.
-TEST_F(ServerNotes, TwoProgramsMergeTheirEditsAndMeetInAConflictAsOnAFile)
+// Two programs on one server: fields only one changed are merged, the same text changed twice is a
+// conflict, and Keep both keeps both.
+TEST_F(ServerNotes, TwoProgramsMergeTheirEditsMeetInAConflictAndKeepBothAsOnAFile)
 {
     ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
     const NoteRead base = m_notes.readNote(5);
@@ -229,6 +231,17 @@ TEST_F(ServerNotes, TwoProgramsMergeTheirEditsAndMeetInAConflictAsOnAFile)
     EXPECT_EQ(conflict.note.body, QStringLiteral("bob again"));
     EXPECT_EQ(conflict.note.lastModifiedBy, QStringLiteral("bob"));
     EXPECT_EQ(m_notes.readNote(5).note.body, QStringLiteral("bob again"));
+
+    // Keep both, written against what bob left: his body stays, alice's line goes below it.
+    const Note both = NoteMerge::keepBoth(clash, merged.note, conflict.note, QStringLiteral("Added by alice"),
+                                          {QStringLiteral("Title"), QStringLiteral("Short text"), QStringLiteral("Text")});
+    const NoteWrite kept = m_notes.writeNote(both, conflict.note);
+    ASSERT_EQ(kept.status, NoteWrite::Written) << kept.error.description.toStdString();
+    const QString stored = m_notes.readNote(5).note.body;
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("bob again"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("Added by alice"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("alice's body"))) << stored.toStdString();
+    EXPECT_EQ(m_notes.readNote(5).note.shortText, QStringLiteral("alice's short text"));
 }
 
 // Each failure names the server and what to do, and the notes file still opens afterwards.
