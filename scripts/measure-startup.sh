@@ -9,9 +9,13 @@
 # Rounds interleave the kinds, so that a slow moment of the machine hits all
 # of them alike. Prints each run, the medians and the ratios: settled first
 # frame against the label window, resident memory against the bare window.
-# Usage: measure-startup.sh [RUNS]   (15 rounds unless told)
+# With --server, a returning user whose notes are on a throw-away PostgreSQL
+# cluster of the script's own is measured too, against the same on a file.
+# Usage: measure-startup.sh [--server] [RUNS]   (15 rounds unless told)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+server=false
+if [ "${1:-}" = --server ]; then server=true; shift; fi
 runs=${1:-15}
 scripts/setup-debian.sh xvfb xdotool openbox libxcb1-dev libxcb-damage0-dev >/dev/null
 [ -x build/bin/quillbox ] && [ -x build/bench/bare_window ] || scripts/build.sh >/dev/null
@@ -37,6 +41,27 @@ one_run() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 kinds=(bare label new returning)
+if $server; then
+  scripts/setup-debian.sh postgresql >/dev/null
+  pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  pgdir=$work/pg
+  mkdir -p "$pgdir"
+  # initdb refuses root: the cluster then runs as nobody.
+  as_owner=()
+  if [ "$(id -u)" = 0 ]; then
+    chown nobody "$pgdir" "$work"
+    as_owner=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  "${as_owner[@]}" "$pgbin/initdb" -D "$pgdir/data" -A trust -U quillbox >/dev/null
+  "${as_owner[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -w -l "$pgdir/log" \
+    -o "-k $pgdir -p 55433 -c listen_addresses=''" start >/dev/null
+  trap '"${as_owner[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true; kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+  "${as_owner[@]}" "$pgbin/createdb" -h "$pgdir" -p 55433 -U quillbox notes
+  notes_server="postgresql:///notes?host=$pgdir&port=55433&user=quillbox"
+  # The first start makes the server's 88 notes, as a new user's makes the file.
+  one_run Quillbox "$work/prog/quillbox" "$notes_server" >/dev/null
+  kinds+=(server)
+fi
 declare -A listed settled mems med_l med_s med_m
 for ((i = 0; i < runs; i++)); do
   for kind in "${kinds[@]}"; do
@@ -48,6 +73,7 @@ for ((i = 0; i < runs; i++)); do
         cp build/bin/quillbox.INI "$work/prog/"
         read -r l s m < <(one_run Quillbox "$work/prog/quillbox") ;;
       returning) read -r l s m < <(one_run Quillbox "$work/prog/quillbox") ;;
+      server) read -r l s m < <(one_run Quillbox "$work/prog/quillbox" "$notes_server") ;;
     esac
     listed[$kind]+="$l "; settled[$kind]+="$s "; mems[$kind]+="$m "
   done
@@ -65,3 +91,7 @@ for kind in new returning; do
     -v m="${med_m[$kind]}" -v bm="${med_m[bare]}" \
     'BEGIN { printf "%s user / label window: settled first frame %.2fx (listed %.2fx); resident / bare window %.2fx\n", k, s / ls, l / ll, m / bm }'
 done
+if $server; then
+  awk -v s="${med_s[server]}" -v f="${med_s[returning]}" -v l="${med_l[server]}" -v lf="${med_l[returning]}" \
+    'BEGIN { printf "returning user on a server / on a file: settled first frame %.2fx (listed %.2fx), target 1.5x\n", s / f, l / lf }'
+fi
