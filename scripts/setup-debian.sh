@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
-  libpq-dev postgresql
+  libpq-dev postgresql openssl
   fonts-liberation poppler-utils qt6-translations-l10n
   libhunspell-dev hunspell-en-us hunspell-de-de
   xvfb dbus at-spi2-core python3-pyatspi xdotool

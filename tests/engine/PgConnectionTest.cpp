@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -132,6 +134,71 @@ TEST(PgConnectionServer, EachFailureToConnectIsToldApartAndNamesTheServer)
     DbError error;
     EXPECT_TRUE(PgConnection::open(server->tcpTarget(fresh, QStringLiteral("bob"), QStringLiteral("right")), &error))
         << error.description.toStdString();
+}
+
+// A server of its own offering TLS with a certificate for "localhost" only, signed by a root the test made;
+// verify-full goes in only where that root vouches for the name it asked for.
+TEST(PgConnectionServer, VerifyFullConnectsOverTlsOnlyToTheNameTheRootVouchesFor)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("ours")) && QDir(folder.path()).mkpath(QStringLiteral("other")));
+    QString root, otherRoot, why;
+    ThrowAwayServer::Tls tls, otherTls;
+    ASSERT_TRUE(ThrowAwayServer::makeCertificates(folder.filePath(QStringLiteral("ours")), QStringLiteral("localhost"), &root,
+                                                  &tls, &why))
+        << why.toStdString();
+    ASSERT_TRUE(ThrowAwayServer::makeCertificates(folder.filePath(QStringLiteral("other")), QStringLiteral("localhost"),
+                                                  &otherRoot, &otherTls, &why))
+        << why.toStdString();
+    const std::unique_ptr<ThrowAwayServer> server = ThrowAwayServer::start(&why, tls);
+    if (!server) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            FAIL() << "the test server did not start: " << why.toStdString();
+        GTEST_SKIP() << "no PostgreSQL server for this test: " << why.toStdString();
+    }
+    // Only the root certificate the row names may vouch for the server.
+    qputenv("PGSSLROOTCERT", "/nonexistent/root.crt");
+    qunsetenv("PGSSLMODE");
+    const auto over = [&](const QString &host, const QString &rootFile) {
+        return QStringLiteral("host=%1 port=%2 dbname=postgres user=%3 password=%4 sslmode=verify-full sslrootcert='%5'")
+            .arg(host)
+            .arg(server->port())
+            .arg(QString::fromLatin1(ThrowAwayServer::kAdmin), QString::fromLatin1(ThrowAwayServer::kAdminPassword), rootFile);
+    };
+    const struct
+    {
+        const char *name;
+        QString target;
+        bool connects;
+        const char *told;  // what the refusal says beside the server's name
+    } cases[] = {
+        {"the name on the certificate, its root given", over(QStringLiteral("localhost"), root), true, ""},
+        {"an address the certificate does not carry", over(QStringLiteral("127.0.0.1"), root), false, "does not match"},
+        {"another root than the one that signed it", over(QStringLiteral("localhost"), otherRoot), false, "certificate verify failed"},
+        {"no root certificate at all", over(QStringLiteral("localhost"), folder.filePath(QStringLiteral("missing.crt"))), false,
+         "root certificate file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DbError error;
+        const auto connection = PgConnection::open(c.target, &error);
+        if (!c.connects) {
+            EXPECT_FALSE(connection);
+            EXPECT_EQ(error.outcome, DbOutcome::ServerUnreachable) << error.description.toStdString();
+            EXPECT_TRUE(error.description.contains(QStringLiteral("postgres on "))) << error.description.toStdString();
+            EXPECT_TRUE(error.description.contains(QLatin1String(c.told))) << error.description.toStdString();
+            EXPECT_FALSE(error.description.contains(QLatin1String(ThrowAwayServer::kAdminPassword)));
+            continue;
+        }
+        ASSERT_TRUE(connection) << error.description.toStdString();
+        // The session itself, as the server sees it, runs over TLS.
+        const PgResult tlsInUse = connection->exec(QStringLiteral("SELECT ssl::text FROM pg_stat_ssl WHERE pid = pg_backend_pid()"),
+                                                   {}, &error);
+        ASSERT_TRUE(tlsInUse.ok()) << error.description.toStdString();
+        ASSERT_EQ(tlsInUse.rows(), 1);
+        EXPECT_EQ(tlsInUse.value(0, 0, Db::Boolean), QVariant(true));
+    }
 }
 
 TEST(PgConnectionServer, AStatementThatRunsTooLongEndsWithATimeout)

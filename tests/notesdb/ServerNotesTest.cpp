@@ -264,30 +264,41 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
     });
     qunsetenv("PGPASSWORD");
     qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    PgConnection::Limits newerThanAny;
+    newerThanAny.oldestServer = 9990000;
     const struct
     {
         const char *name;
         QString target;
         MessageId resource;
         QString named;
+        PgConnection::Limits limits;
     } cases[] = {
-        {"refused", QStringLiteral("postgresql://127.0.0.1:%1/office").arg(nobodyListens), MessageId::ServerUnreachable, QStringLiteral("office")},
+        {"refused", QStringLiteral("postgresql://127.0.0.1:%1/office").arg(nobodyListens), MessageId::ServerUnreachable, QStringLiteral("office"), {}},
         {"wrong password", m_server->tcpTarget(m_serverDatabase, QStringLiteral("bob"), QStringLiteral("wrong")),
-         MessageId::ServerLoginRefused, m_serverDatabase},
-        {"missing database", m_server->target(QStringLiteral("no_such_notes")), MessageId::ServerNoDatabase, QStringLiteral("no_such_notes")},
-        {"another program's database", m_server->target(otherProgram), MessageId::ServerHoldsOtherTables, otherProgram},
+         MessageId::ServerLoginRefused, m_serverDatabase, {}},
+        {"missing database", m_server->target(QStringLiteral("no_such_notes")), MessageId::ServerNoDatabase, QStringLiteral("no_such_notes"), {}},
+        {"another program's database", m_server->target(otherProgram), MessageId::ServerHoldsOtherTables, otherProgram, {}},
+        {"a version older than the oldest supported", m_target, MessageId::ServerTooOld, m_serverDatabase, newerThanAny},
+        // This server offers no TLS: verify-full must not fall back to a connection in the clear.
+        {"verify-full to a server without TLS",
+         m_server->tcpTarget(m_serverDatabase, QStringLiteral("bob"), QStringLiteral("right")) + QStringLiteral(" sslmode=verify-full"),
+         MessageId::ServerUnreachable, m_serverDatabase, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         m_messages.clear();
         m_host.shownResources.clear();
-        EXPECT_FALSE(m_notes.openDatabaseFile(c.target));
+        NotesSettings settings = notesFor(QStringLiteral("alice"));
+        settings.serverLimits = c.limits;
+        NotesDatabase notes(m_host, m_engine, settings);
+        EXPECT_FALSE(notes.openDatabaseFile(c.target));
         ASSERT_EQ(m_host.shownResources, QList<MessageId>{c.resource});
         EXPECT_TRUE(m_messages[0].text.contains(c.named)) << m_messages[0].text.toStdString();
 
         const QString file = m_dir.filePath(QStringLiteral("%1.MDB").arg(resourceNumber(c.resource)));
-        ASSERT_TRUE(m_notes.openDatabaseFile(file));
-        EXPECT_EQ(m_notes.readFolders().size(), 88);
+        ASSERT_TRUE(notes.openDatabaseFile(file));
+        EXPECT_EQ(notes.readFolders().size(), 88);
     }
     // The other program's table is as it was, with nothing of ours beside it.
     QString why;

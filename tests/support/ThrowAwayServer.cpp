@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -71,7 +72,7 @@ std::unique_ptr<ThrowAwayServer> &sharedServer()
 
 }
 
-std::unique_ptr<ThrowAwayServer> ThrowAwayServer::start(QString *why)
+std::unique_ptr<ThrowAwayServer> ThrowAwayServer::start(QString *why, const Tls &tls)
 {
     std::unique_ptr<ThrowAwayServer> server(new ThrowAwayServer);
     server->m_binFolder = serverBinFolder();
@@ -118,6 +119,8 @@ std::unique_ptr<ThrowAwayServer> ThrowAwayServer::start(QString *why)
                               QStringLiteral("--no-sync")};
     if (!server->runTool(QStringLiteral("initdb"), init, why))
         return nullptr;
+    if (!tls.certificateFile.isEmpty() && !server->takeTls(tls, why))
+        return nullptr;
     for (int attempt = 0; attempt < 3 && !server->m_running; ++attempt) {
         server->m_port = freeLocalPort();
         if (server->m_port > 0)
@@ -135,6 +138,74 @@ ThrowAwayServer::~ThrowAwayServer()
         pgCtl({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("fast")}, nullptr);
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
+}
+
+bool ThrowAwayServer::makeCertificates(const QString &folder, const QString &hostName, QString *rootFile, Tls *server,
+                                       QString *why)
+{
+    const QDir in(folder);
+    const QString rootKey = in.filePath(QStringLiteral("root.key")), root = in.filePath(QStringLiteral("root.crt"));
+    const QString request = in.filePath(QStringLiteral("server.csr")), names = in.filePath(QStringLiteral("names.ext"));
+    const QString key = in.filePath(QStringLiteral("server.key")), certificate = in.filePath(QStringLiteral("server.crt"));
+    QFile extensions(names);
+    if (!extensions.open(QIODevice::WriteOnly)
+        || extensions.write(QStringLiteral("subjectAltName=DNS:%1\n").arg(hostName).toUtf8()) < 0) {
+        *why = QStringLiteral("cannot write %1").arg(names);
+        return false;
+    }
+    extensions.close();
+    // Elliptic-curve keys: made at once, where RSA keys take a while.
+    const QStringList newKey = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const QList<QStringList> steps = {
+        QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey
+            + QStringList{QStringLiteral("-keyout"), rootKey, QStringLiteral("-out"), root, QStringLiteral("-days"),
+                          QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Quillbox test root")},
+        QStringList{QStringLiteral("req")} + newKey
+            + QStringList{QStringLiteral("-keyout"), key, QStringLiteral("-out"), request, QStringLiteral("-subj"),
+                          QStringLiteral("/CN=") + hostName},
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), request, QStringLiteral("-CA"), root,
+         QStringLiteral("-CAkey"), rootKey, QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+         QStringLiteral("-extfile"), names, QStringLiteral("-out"), certificate},
+    };
+    for (const QStringList &step : steps) {
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.setWorkingDirectory(folder);
+        openssl.start(QStringLiteral("openssl"), step);
+        const bool finished = openssl.waitForFinished(30000);
+        if (!finished || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+            if (!finished)
+                openssl.kill();
+            *why = QStringLiteral("openssl %1 failed: %2")
+                       .arg(step.first(), openssl.errorString() + QLatin1Char(' ')
+                                              + QString::fromLocal8Bit(openssl.readAll()).trimmed());
+            return false;
+        }
+    }
+    *rootFile = root;
+    *server = {certificate, key};
+    return true;
+}
+
+bool ThrowAwayServer::takeTls(const Tls &tls, QString *why)
+{
+    // Copied into the cluster's folder and handed to its user: the server refuses a key others may read,
+    // and cannot reach into the test's own folder.
+    const QString certificate = m_folder + QStringLiteral("/server.crt");
+    const QString key = m_folder + QStringLiteral("/server.key");
+    for (const auto &[from, to] : {std::pair{tls.certificateFile, certificate}, std::pair{tls.keyFile, key}}) {
+        const bool copied = QFile::copy(from, to)
+                            && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                            && (m_runAs.isEmpty()
+                                || ::chown(QFile::encodeName(to).constData(), m_runAs.toUInt(), m_runAsGroup.toUInt()) == 0);
+        if (!copied) {
+            *why = QStringLiteral("cannot hand %1 to the server").arg(from);
+            return false;
+        }
+    }
+    m_settings = QStringLiteral(" -c ssl=on -c ssl_cert_file=%1 -c ssl_key_file=%2").arg(certificate, key);
+    return true;
 }
 
 bool ThrowAwayServer::runTool(const QString &tool, const QStringList &arguments, QString *why) const
@@ -176,7 +247,8 @@ bool ThrowAwayServer::pgCtl(const QStringList &arguments, QString *why) const
 
 bool ThrowAwayServer::startAgain(QString *why)
 {
-    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_folder).arg(m_port);
+    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_folder).arg(m_port)
+                            + m_settings;
     m_running = pgCtl({QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"), QStringLiteral("-o"), options,
                        QStringLiteral("start")},
                       why);

@@ -19,9 +19,21 @@ public:
     static constexpr const char *kAdmin = "quillbox_admin";
     static constexpr const char *kAdminPassword = "throw-away";
 
+    // A certificate and its key (PEM files) the server offers TLS with over TCP.
+    struct Tls
+    {
+        QString certificateFile;
+        QString keyFile;
+    };
+
+    // With openssl, into folder: a root certificate (rootFile) and a certificate for hostName it signed,
+    // with the certificate's key (server); false with why set when openssl fails.
+    static bool makeCertificates(const QString &folder, const QString &hostName, QString *rootFile, Tls *server,
+                                 QString *why);
+
     // Null with why set when the server cannot be made or does not come up
-    // within its deadline.
-    static std::unique_ptr<ThrowAwayServer> start(QString *why);
+    // within its deadline. With tls given, TCP clients may ask for TLS.
+    static std::unique_ptr<ThrowAwayServer> start(QString *why, const Tls &tls = {});
     ~ThrowAwayServer();
     ThrowAwayServer(const ThrowAwayServer &) = delete;
     ThrowAwayServer &operator=(const ThrowAwayServer &) = delete;
@@ -56,11 +68,13 @@ private:
     ThrowAwayServer() = default;
     bool pgCtl(const QStringList &arguments, QString *why) const;
     bool runTool(const QString &tool, const QStringList &arguments, QString *why) const;
+    bool takeTls(const Tls &tls, QString *why);
 
     QString m_binFolder;
     QString m_folder;
     QString m_runAs;  // the unprivileged user (uid) the cluster belongs to; empty: ourselves
     QString m_runAsGroup;
+    QString m_settings;  // extra -c settings the server always starts with
     int m_port = 0;
     int m_databases = 0;
     QList<int> m_frozen;
