@@ -244,6 +244,7 @@ private:
     QTimer m_usersTimer;
     QTimer m_followTimer;
     std::unique_ptr<QSocketNotifier> m_serverNotices;  // a notes server's word that its notes changed
+    bool m_serverGoneShown = false;  // the wall says the notes server cannot be reached
     bool m_serverChanged = false;
     QByteArray m_followedStamp;  // of the version of the notes file the wall shows
     QDateTime m_restoreSeen;     // the last restore by another user that was told

@@ -230,18 +230,21 @@ QString MainWindow::serverNotice() const
 
 void MainWindow::showServerState()
 {
-    const bool wasLost = !m_serverLine->isHidden();
-    if (m_notes.isServer() && m_notes.serverLost()) {
-        const QString text = m_services.text(MessageId::ServerGone).arg(m_notes.placeName());
-        if (!wasLost || m_serverLine->text() != text) {
-            m_serverLine->setText(text);
-            m_serverLine->show();
-            m_notice->say(text);
-        }
-        return;
+    const bool wasLost = m_serverGoneShown;
+    m_serverGoneShown = m_notes.isServer() && m_notes.serverLost();
+    // A role that may only read is told why nothing can be changed, as long as nothing more pressing is said.
+    const QString text = !m_notes.isServer() ? QString()
+                         : m_serverGoneShown ? m_services.text(MessageId::ServerGone).arg(m_notes.placeName())
+                         : m_notes.isReadOnly() ? m_services.text(MessageId::ServerRoleMayOnlyRead).arg(m_notes.placeName())
+                                                : QString();
+    if (text.isEmpty()) {
+        m_serverLine->hide();
+    } else if (m_serverLine->isHidden() || m_serverLine->text() != text) {
+        m_serverLine->setText(text);
+        m_serverLine->show();
+        m_notice->say(text);
     }
-    m_serverLine->hide();
-    if (!wasLost || !m_notes.isServer())
+    if (m_serverGoneShown || !wasLost || !m_notes.isServer())
         return;
     // Back: what others wrote meanwhile was never announced, and a note that waited goes in now.
     m_serverChanged = true;
@@ -284,6 +287,7 @@ void MainWindow::stopFollowing()
 {
     m_serverNotices.reset();
     m_serverLine->hide();
+    m_serverGoneShown = false;
     m_followTimer.stop();
     m_usersTimer.stop();
     m_users.withdraw();

@@ -60,6 +60,9 @@ struct DbError
     // The system's errno underneath, when it gave one (disk full, read-only
     // file system, no permission), so a message can name the real reason.
     int systemError = 0;
+    // A server's own words on what went wrong, when it gave some: a message in
+    // the user's language shows them instead of the English description.
+    QString serverSaid{};
 
     explicit operator bool() const { return outcome != DbOutcome::Ok; }
     void clear() { *this = DbError(); }

@@ -129,18 +129,27 @@ DbError serverError(DbOutcome outcome, const QString &server, const QString &det
     DbError error = DbError::make(outcome, server);
     if (!detail.isEmpty())
         error.description += QLatin1Char(' ') + detail;
+    error.serverSaid = detail;
     return error;
 }
 
-QString displayNameOf(PGconn *connection, const QString &target)
+PgConnection::Place placeReached(PGconn *connection, const QString &target)
 {
     const QString database = QString::fromUtf8(PQdb(connection));
-    QString host = QString::fromUtf8(PQhost(connection));
-    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
-        host = QStringLiteral("this computer");
     if (database.isEmpty())
-        return target.section(QLatin1Char('@'), -1);  // never the part a password may be in
-    return database + QStringLiteral(" on ") + host;
+        return {.host = target.section(QLatin1Char('@'), -1)};  // never the part a password may be in
+    QString host = QString::fromUtf8(PQhost(connection));
+    if (host.startsWith(QLatin1Char('/')))
+        host.clear();
+    return {.database = database, .host = host};
+}
+
+QString englishName(const PgConnection::Place &place)
+{
+    const QString host = place.host.isEmpty() ? QStringLiteral("this computer") : place.host;
+    if (!place.database.isEmpty())
+        return place.database + QStringLiteral(" on ") + host;
+    return place.service.isEmpty() ? host : QStringLiteral("service ") + place.service;
 }
 
 }
@@ -246,29 +255,32 @@ bool PgConnection::namesServer(const QString &name)
     return false;
 }
 
-QString PgConnection::describe(const QString &target)
+PgConnection::Place PgConnection::placeOf(const QString &target)
 {
     PQconninfoOption *options = PQconninfoParse(target.trimmed().toUtf8().constData(), nullptr);
     if (!options)
-        return target.section(QLatin1Char('@'), -1);
-    QString database, host, service;
+        return {.host = target.section(QLatin1Char('@'), -1)};
+    Place place;
     for (PQconninfoOption *o = options; o->keyword; ++o) {
         if (!o->val)
             continue;
         const QString value = QString::fromUtf8(o->val);
         if (qstrcmp(o->keyword, "dbname") == 0)
-            database = value;
+            place.database = value;
         else if (qstrcmp(o->keyword, "host") == 0)
-            host = value;
+            place.host = value;
         else if (qstrcmp(o->keyword, "service") == 0)
-            service = value;
+            place.service = value;
     }
     PQconninfoFree(options);
-    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
-        host = QStringLiteral("this computer");
-    if (!database.isEmpty())
-        return database + QStringLiteral(" on ") + host;
-    return service.isEmpty() ? host : QStringLiteral("service ") + service;
+    if (place.host.startsWith(QLatin1Char('/')))
+        place.host.clear();
+    return place;
+}
+
+QString PgConnection::describe(const QString &target)
+{
+    return englishName(placeOf(target));
 }
 
 QString PgConnection::withoutPassword(const QString &target)
@@ -329,7 +341,8 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
         DbError::report(error, DbOutcome::ServerUnreachable, target.section(QLatin1Char('@'), -1));
         return nullptr;
     }
-    connection->m_displayName = displayNameOf(raw, target);
+    connection->m_place = placeReached(raw, target);
+    connection->m_displayName = englishName(connection->m_place);
     if (!connected || PQstatus(raw) != CONNECTION_OK) {
         const QString said = QString::fromUtf8(PQerrorMessage(raw));
         const QString state = stateOfRefusal(said);

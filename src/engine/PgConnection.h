@@ -67,8 +67,18 @@ public:
 
     // True when name is a server's rather than a file's.
     static bool namesServer(const QString &name);
-    // The database and server a name points at, as a user reads them ("office on
-    // notes.example"), without connecting and never with a password.
+    // Where the notes are, in parts a message words in the user's language: the
+    // database and its host (empty: this computer), or the service a name gives.
+    struct Place
+    {
+        QString database{};
+        QString host{};
+        QString service{};
+        bool operator==(const Place &) const = default;
+    };
+    // The place a name points at, without connecting and never with a password.
+    static Place placeOf(const QString &target);
+    // The same in the engine's English ("office on notes.example"), for its own descriptions.
     static QString describe(const QString &target);
     // target with any password taken out, in key='value' words.
     static QString withoutPassword(const QString &target);
@@ -80,7 +90,9 @@ public:
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
-    // The database and server as a user reads them: "office on notes.example"; no password.
+    // The database and server reached, in parts; no password.
+    Place place() const { return m_place; }
+    // The same in the engine's English: "office on notes.example".
     QString displayName() const { return m_displayName; }
     // This session's server process and when it started: what a mark tied to the session names.
     int backendPid() const;
@@ -134,6 +146,7 @@ private:
     bool waitForAnswer(const QDeadlineTimer &deadline);
 
     pg_conn *m_connection = nullptr;
+    Place m_place;
     QString m_displayName;
     int m_answerMilliseconds = 10000;
     bool m_broken = false;

@@ -278,6 +278,8 @@ private:
     // names the server with what went wrong otherwise.
     bool openServer(const QString &target);
     void showServerFailure(const QString &target, const DbError &error);
+    // A server's place as the user's language words it.
+    QString serverName(const PgConnection::Place &place) const;
     void abandonServer();
     // A note's mark on a server is tied to the session that made it by a lock
     // the server lets go when that session ends (a crash, a kill, a lost network).

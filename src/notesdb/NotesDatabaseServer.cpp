@@ -110,7 +110,8 @@ bool NotesDatabase::openServer(const QString &target)
         showServerFailure(target, error);
         return false;
     }
-    m_serverName = db->name();
+    const auto *reached = dynamic_cast<const PgDatabase *>(db.get());
+    m_serverName = reached ? serverName(reached->connection().place()) : db->name();
     QList<TableDef> tables = db->tableDefs(&error);
     if (error) {
         showServerFailure(target, error);
@@ -158,8 +159,8 @@ bool NotesDatabase::openServer(const QString &target)
 
 void NotesDatabase::showServerFailure(const QString &target, const DbError &error)
 {
-    // The engine's description names the server as libpq reached it, never with a password.
-    const QString name = m_serverName.isEmpty() ? PgConnection::describe(target) : m_serverName;
+    // Named from the parts of the name the user gave, never with a password.
+    const QString name = m_serverName.isEmpty() ? serverName(PgConnection::placeOf(target)) : m_serverName;
     MessageId said = MessageId::ServerUnreachable;
     switch (error.outcome) {
     case DbOutcome::ServerLoginRefused:
@@ -174,8 +175,20 @@ void NotesDatabase::showServerFailure(const QString &target, const DbError &erro
     default:
         break;
     }
-    m_host.showMessage(text(said).arg(name) + kCrLf + error.description, true, said);
+    // The server's own words, when it gave some: the engine's description is English.
+    const QString why = error.serverSaid.isEmpty() ? error.description : error.serverSaid;
+    m_host.showMessage(text(said).arg(name) + kCrLf + why, true, said);
     abandonServer();
+}
+
+QString NotesDatabase::serverName(const PgConnection::Place &place) const
+{
+    if (!place.database.isEmpty())
+        return place.host.isEmpty() ? text(MessageId::ServerDatabaseOnThisComputer).arg(place.database)
+                                    : text(MessageId::ServerDatabaseOnHost).arg(place.database, place.host);
+    if (!place.service.isEmpty())
+        return text(MessageId::ServerService).arg(place.service);
+    return place.host.isEmpty() ? QStringLiteral("localhost") : place.host;
 }
 
 void NotesDatabase::abandonServer()

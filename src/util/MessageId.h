@@ -193,7 +193,11 @@
     X(RestoreExplainedOnServer, 184, "Restore replaces all notes on the notes server with the backup you choose, and only while nobody else has them open. An open note is written first, and the notes as they are now are backed up first.") \
     X(RestoredByAtOnServer, 185, "%1 restored the notes on the notes server at %2.") \
     X(RestoredByOtherOnServer, 186, "The notes on the notes server were restored from a backup by %1 at %2. The wall shows the notes as they are now; an open note keeps your changes.") \
-    X(CameBackAsBackupOfOnServer, 187, "They came back as the backup of %1 held them.")
+    X(CameBackAsBackupOfOnServer, 187, "They came back as the backup of %1 held them.") \
+    X(ServerDatabaseOnHost, 188, "%1 on %2") \
+    X(ServerDatabaseOnThisComputer, 189, "%1 on this computer") \
+    X(ServerService, 190, "service %1") \
+    X(ServerRoleMayOnlyRead, 191, "You may only read the notes on the notes server %1: your role there may not change them.")
 
 enum class MessageId : int {
 #define QUILLBOX_MESSAGE_ID(name, number, english) name = number,

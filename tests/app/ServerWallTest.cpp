@@ -92,6 +92,38 @@ TEST_F(ServerWall, AServerThatCannotBeReachedIsNamedAndTheNotesFileOpensInstead)
     EXPECT_EQ(m_window->folder(0)->caption(), QStringLiteral("No. 1"));
 }
 
+// A role that may only read gets a read-only file's behaviour, and the wall says why, naming the server.
+TEST_F(ServerWall, ARoleThatMayOnlyReadIsToldWhyOnTheWall)
+{
+    const QString role = QStringLiteral("reader_") + m_serverDatabase;
+    ASSERT_TRUE(start(m_target));  // the notes are made by a role that may write them
+    ASSERT_TRUE(m_server->admin(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; GRANT SELECT ON ALL "
+                                               "TABLES IN SCHEMA public TO %1")
+                                    .arg(role),
+                                m_serverDatabase));
+    EXPECT_TRUE(m_window->serverNotice().isEmpty()) << m_window->serverNotice().toStdString();
+    m_window->close();
+    m_window.reset();
+
+    ASSERT_TRUE(start(m_server->target(m_serverDatabase, role)));
+    ASSERT_TRUE(m_window->notes().isServer());
+    EXPECT_TRUE(m_window->notes().isReadOnly());
+    EXPECT_EQ(m_window->serverNotice(),
+              QStringLiteral("You may only read the notes on the notes server %1 on this computer: your role there may "
+                             "not change them.")
+                  .arg(m_serverDatabase));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+    // The note itself says so as a read-only file's does, and takes no typing.
+    m_window->folderClick(4);
+    NoteWindow *note = m_window->noteWindow();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(waitFor([&] { return note->isVisible(); }, 10000));
+    EXPECT_TRUE(note->windowTitle().endsWith(QStringLiteral("read-only"))) << note->windowTitle().toStdString();
+    EXPECT_TRUE(note->fieldEdit(1)->locked());
+    QTest::keyClicks(note->fieldEdit(1)->activeEdit(), QStringLiteral("typed"));
+    EXPECT_FALSE(note->dataHasChanged());
+}
+
 // Written by another program of its own on the same server.
 QByteArray editElsewhere(const QString &target, int number, const QString &field, const QString &text)
 {
@@ -287,24 +319,27 @@ TEST_F(ServerWall, ImportAndExportReplaceNotesWithTextOnlyWhenTheUserSaysSo)
               QStringLiteral("bob's on the server"));
 }
 
+// Quillbox run as a second program with no window in language; its exit code, and all it said in said.
+int quillbox(const QStringList &arguments, QString *said, const char *language = "en_GB.UTF-8")
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(language));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUILLBOX_BINARY), arguments);
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        return -1;
+    }
+    *said = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+    return program.exitCode();
+}
+
 // The same from the command line, as a second program with no window.
 TEST_F(ServerWall, TheCommandLineImportsAndExportsAndReplacesOnlyWithReplace)
 {
     const QString file = m_programDir.filePath(QStringLiteral("carol.MDB"));
     ASSERT_EQ(notesFileWithABody(file, QStringLiteral("from the file")), QStringLiteral("written"));
-    const auto quillbox = [](const QStringList &arguments, QString *said, const char *language = "en_GB.UTF-8") {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(language));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(QUILLBOX_BINARY), arguments);
-        if (!program.waitForFinished(30000)) {
-            program.kill();
-            return -1;
-        }
-        *said = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
-        return program.exitCode();
-    };
     QString said;
     // An empty database takes the notes at once.
     ASSERT_EQ(quillbox({QStringLiteral("--import"), file, m_target}, &said), 0) << said.toStdString();
@@ -331,6 +366,35 @@ TEST_F(ServerWall, TheCommandLineImportsAndExportsAndReplacesOnlyWithReplace)
     EXPECT_FALSE(m_window->notes().isServer());
     EXPECT_EQ(m_window->notes().readNote(3).note.body, QStringLiteral("from the file"));
     EXPECT_EQ(m_window->notes().readNote(5).note.body, QString());
+}
+
+// The server's name is worded in the user's language, whether it was reached or refused the notes, and
+// what the server itself said stands in for the engine's English.
+TEST_F(ServerWall, AGermanRunNamesTheServerInGerman)
+{
+    const QString file = m_programDir.filePath(QStringLiteral("carol.MDB"));
+    ASSERT_EQ(notesFileWithABody(file, QStringLiteral("from the file")), QStringLiteral("written"));
+    QString said;
+    ASSERT_EQ(quillbox({QStringLiteral("--import"), file, m_target}, &said), 0) << said.toStdString();
+    const QString missing = m_serverDatabase + QStringLiteral("_gone");
+    const struct
+    {
+        const char *name;
+        QString server;
+        QString shown;
+    } cases[] = {
+        {"reached, and holding notes", m_target,
+         QStringLiteral("Notizen-Server %1 auf diesem Computer gebracht").arg(m_serverDatabase)},
+        {"no such database", m_server->target(missing),
+         QStringLiteral("Der Notizen-Server %1 auf diesem Computer hat keine solche Datenbank.").arg(missing)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quillbox({QStringLiteral("--import"), file, c.server}, &said, "de_DE.UTF-8"), 1);
+        EXPECT_TRUE(said.contains(c.shown)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("this computer"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("The server"))) << said.toStdString();
+    }
 }
 
 // Quillbox started in a process of its own by another user (a HOME of their own) on target; what it
