@@ -47,8 +47,14 @@ public:
     std::shared_ptr<PgConnection> connection(const QString &target, DbError *error);
     static constexpr int kConnectAgainMs = 3000;
     static constexpr int kSlowTryMs = 1000;
-    // The server answers again (another connection reached it): the next call connects at once.
-    void connectAgainNow() { m_connectAgain.setRemainingTime(0); }
+    // The server answers again (another connection reached it): the next call connects at once. A connection
+    // given up on outside a transaction goes now, or it would keep saying the server is silent until a call.
+    void connectAgainNow()
+    {
+        m_connectAgain.setRemainingTime(0);
+        if (m_connection && m_connection->timedOut() && m_level == 0)
+            m_connection.reset();
+    }
     // Another connection lost the server: none is made here for the next kConnectAgainMs.
     void waitBeforeConnecting();
     // A connection was given up on or a connect kept the caller waiting, and the wait after it is not over.

@@ -32,11 +32,10 @@ bool NotesDatabase::namesServer(const QString &place)
 }
 
 namespace {
-// A connection that only hears notices; a short connect: a wall that cannot listen says so and tries again.
-std::shared_ptr<PgConnection> listenerFor(const QString &target)
+// A connection that only hears notices, under the window's own limits: the window connects again only once
+// this one has, so a shorter connect would keep a slow server's window waiting for good.
+std::shared_ptr<PgConnection> listenerFor(const QString &target, const PgConnection::Limits &limits)
 {
-    PgConnection::Limits limits;
-    limits.connectSeconds = 2;
     std::shared_ptr<PgConnection> listener = PgConnection::open(target, limits);
     if (listener && !listener->listen(QString::fromLatin1(PgDatabase::kChangeChannel)))
         listener.reset();
@@ -66,7 +65,7 @@ int NotesDatabase::changeSocket()
         m_serverLost = true;
         m_listener.reset();
         if (m_listenAgain.hasExpired())
-            m_listenerComing = std::async(std::launch::async, listenerFor, m_file);
+            m_listenerComing = std::async(std::launch::async, listenerFor, m_file, m_settings.serverLimits);
     }
     if (m_serverSession && !listening)
         m_serverSession->waitBeforeConnecting();  // the listener tries off the window's thread; the window waits for it
@@ -103,7 +102,7 @@ bool NotesDatabase::openServer(const QString &target)
     // The listening connection is made beside the session's own, so that the
     // start waits for one connect, not two; it is listening before the folders
     // are read, so no change in between goes unheard.
-    std::future<std::shared_ptr<PgConnection>> listening = std::async(std::launch::async, listenerFor, target);
+    std::future<std::shared_ptr<PgConnection>> listening = std::async(std::launch::async, listenerFor, target, m_settings.serverLimits);
     DbError error;
     std::unique_ptr<Database> db = m_session->openDatabase(target, false, false, QString(), &error);
     if (!db) {

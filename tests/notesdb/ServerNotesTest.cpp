@@ -205,6 +205,52 @@ TEST_F(ServerNotes, AServerThatStopsAnsweringHoldsNoCallLongerThanItsBound)
     EXPECT_EQ(notes.readNote(5).note.body, mine.body);
 }
 
+// A step that found the server silent, with nothing after it (the wall's look at the stamp): once the server
+// answers again, the wall's clock alone finds it back, without a step of the window's to replace the connection.
+TEST_F(ServerNotes, AfterALastStepThatFoundTheServerSilentTheClockAloneFindsItBack)
+{
+    NotesSettings settings = notesFor(QStringLiteral("alice"));
+    settings.serverLimits.connectSeconds = 2;
+    settings.serverLimits.statementMilliseconds = 1000;
+    NotesDatabase notes(m_host, m_engine, settings);
+    ASSERT_TRUE(notes.openDatabaseFile(m_target));
+    QDeadlineTimer listening(10000);
+    while (notes.changeSocket() < 0 && !listening.hasExpired())
+        QThread::msleep(50);
+    ASSERT_FALSE(notes.serverLost());
+
+    QString why;
+    ASSERT_TRUE(m_server->freeze(&why)) << why.toStdString();
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        QDeadlineTimer deadline(30000);
+        while (!finished && !deadline.hasExpired())
+            QThread::msleep(20);
+        m_server->thaw();
+    });
+    Finally release([&] {
+        finished = true;
+        if (watchdog.joinable())
+            watchdog.join();
+    });
+    EXPECT_TRUE(notes.fileStamp().isEmpty());
+    static_cast<void>(notes.changeSocket());
+    EXPECT_TRUE(notes.serverLost());
+    finished = true;
+    watchdog.join();
+
+    // Only the clock from here on, as a wall with no note open has it.
+    QDeadlineTimer back(PgSession::kConnectAgainMs + 20000);
+    int heard = 0;  // back, and still back at the next ticks
+    while (heard < 5 && !back.hasExpired()) {
+        QThread::msleep(200);
+        static_cast<void>(notes.changeSocket());
+        heard = notes.serverLost() ? 0 : heard + 1;
+    }
+    EXPECT_EQ(heard, 5) << "the server was never found back";
+    EXPECT_FALSE(notes.fileStamp().isEmpty());
+}
+
 // Two programs on one server: fields only one changed are merged, the same text changed twice is a
 // conflict, and Keep both keeps both.
 TEST_F(ServerNotes, TwoProgramsMergeTheirEditsMeetInAConflictAndKeepBothAsOnAFile)
