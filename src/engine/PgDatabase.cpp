@@ -188,6 +188,11 @@ QList<TableDef> PgDatabase::tableDefs(DbError *error)
     // Ordinary tables first, as a file lists them.
     std::stable_sort(tables.begin(), tables.end(),
                      [](const TableDef &a, const TableDef &b) { return a.attributes == 0 && b.attributes != 0; });
+    // What the connection knows is this read: the cursors opened next need not read it again.
+    QHash<QString, TableDef> &known = m_connection->definitions();
+    known.clear();
+    for (const TableDef &def : std::as_const(tables))
+        known.insert(def.name.toLower(), def);
     return tables;
 }
 
@@ -203,14 +208,12 @@ const TableDef *PgDatabase::tableDef(const QString &name, DbError *error)
     QHash<QString, TableDef> &known = m_connection->definitions();
     if (!known.contains(key)) {
         DbError failed;
-        const QList<TableDef> defs = tableDefs(&failed);
+        static_cast<void>(tableDefs(&failed));  // fills what the connection knows
         // A server that could not be asked says so, rather than that the table is missing.
         if (failed.outcome != DbOutcome::Ok) {
             DbError::report(error, failed);
             return nullptr;
         }
-        for (const TableDef &def : defs)
-            known.insert(def.name.toLower(), def);
     }
     const auto found = known.constFind(key);
     if (found == known.constEnd()) {
