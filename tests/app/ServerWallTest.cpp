@@ -27,7 +27,6 @@
 #include <atomic>
 #include <thread>
 
-#include <algorithm>
 #include <csignal>
 
 namespace {

@@ -89,15 +89,42 @@ TEST(PgConnectionServer, ValuesGoAndComeBackAsTheFieldsHoldThem)
     EXPECT_FALSE(result.value(0, 6, Db::Text).isValid());
 }
 
+// No password from the user's own files may stand in for the one under test; both are put back after it.
+class WithoutUsersPasswords
+{
+public:
+    WithoutUsersPasswords() : m_password(qgetenv("PGPASSWORD")), m_passwordFile(qgetenv("PGPASSFILE"))
+    {
+        qunsetenv("PGPASSWORD");
+        qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    }
+    ~WithoutUsersPasswords()
+    {
+        putBack("PGPASSWORD", m_password);
+        putBack("PGPASSFILE", m_passwordFile);
+    }
+    WithoutUsersPasswords(const WithoutUsersPasswords &) = delete;
+    WithoutUsersPasswords &operator=(const WithoutUsersPasswords &) = delete;
+
+private:
+    static void putBack(const char *name, const QByteArray &value)
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray m_password;
+    QByteArray m_passwordFile;
+};
+
 // Each way a connection fails gives its own outcome and a description that names the server.
 TEST(PgConnectionServer, EachFailureToConnectIsToldApartAndNamesTheServer)
 {
     QB_REQUIRE_SERVER(server);
     ASSERT_TRUE(server->admin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'bob') "
                                              "THEN CREATE ROLE bob LOGIN PASSWORD 'right'; END IF; END$$")));
-    // No password from the user's own files may stand in for the one under test.
-    qunsetenv("PGPASSWORD");
-    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    const WithoutUsersPasswords noneOfTheUsers;
     const QString fresh = server->freshDatabase();
     ASSERT_FALSE(fresh.isEmpty());
     const int nobodyListens = server->port() == 1 ? 2 : 1;
@@ -219,8 +246,7 @@ TEST(PgConnectionServer, OverTcpAPauseShorterThanTheAnswersBoundKeepsTheConnecti
     QB_REQUIRE_SERVER(server);
     ASSERT_TRUE(server->admin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'bob') "
                                              "THEN CREATE ROLE bob LOGIN PASSWORD 'right'; END IF; END$$")));
-    qunsetenv("PGPASSWORD");
-    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    const WithoutUsersPasswords noneOfTheUsers;
     PgConnection::Limits limits;
     limits.statementMilliseconds = 1000;
     DbError error;

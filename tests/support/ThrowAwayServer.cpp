@@ -10,6 +10,7 @@
 
 #include <netinet/in.h>
 #include <pwd.h>
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -272,8 +273,14 @@ bool ThrowAwayServer::freeze(QString *why)
             *why = QStringLiteral("no postmaster.pid");
         return false;
     }
-    // The postmaster first, so that it starts nobody new, then each of its children.
-    QList<int> processes{postmaster};
+    // The postmaster first, so that it starts nobody new, then each of its children: read after it stopped,
+    // so none forked meanwhile escapes.
+    if (::kill(postmaster, SIGSTOP) != 0) {
+        if (why)
+            *why = QStringLiteral("the postmaster could not be stopped");
+        return false;
+    }
+    m_frozen.append(postmaster);
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
         if (entry.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
@@ -281,13 +288,20 @@ bool ThrowAwayServer::freeze(QString *why)
         // pid (name) state ppid ...: the name may hold spaces, so read after its last ')'.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (after.size() > 1 && after.at(1).toInt() == postmaster)
-            processes.append(entry.toInt());
+        if (after.size() <= 1 || after.at(1).toInt() != postmaster)
+            continue;
+        const int child = entry.toInt();
+        // A child that ended meanwhile is no part of the server any more.
+        if (::kill(child, SIGSTOP) == 0)
+            m_frozen.append(child);
+        else if (errno != ESRCH) {
+            if (why)
+                *why = QStringLiteral("process %1 could not be stopped").arg(child);
+            thaw();
+            return false;
+        }
     }
-    for (const int pid : processes)
-        if (::kill(pid, SIGSTOP) == 0)
-            m_frozen.append(pid);
-    return !m_frozen.isEmpty();
+    return true;
 }
 
 void ThrowAwayServer::thaw()
