@@ -207,21 +207,8 @@ TEST_F(ServerWall, AServerThatHangsHoldsTheWindowNoLongerThanTheBound)
     ASSERT_TRUE(waitFor([&] { return note->isVisible(); }, 10000));
     note->fieldEdit(1)->setText(QStringLiteral("typed while the server hung"));
 
-    QString why;
-    ASSERT_TRUE(m_server->freeze(&why)) << why.toStdString();
-    // Never left hanging: released after 60 s whatever happens, which fails the test below.
-    std::atomic<bool> finished{false};
-    std::thread watchdog([&] {
-        QDeadlineTimer deadline(60000);
-        while (!finished && !deadline.hasExpired())
-            QThread::msleep(20);
-        m_server->thaw();
-    });
-    Finally release([&] {
-        finished = true;
-        if (watchdog.joinable())
-            watchdog.join();
-    });
+    FrozenServer frozen(*m_server, 60000);
+    ASSERT_TRUE(frozen.isFrozen()) << frozen.why().toStdString();
     // The window's thread: the longest it went without running a timer of its own.
     QElapsedTimer sinceTick;
     qint64 longest = 0;
@@ -245,8 +232,7 @@ TEST_F(ServerWall, AServerThatHangsHoldsTheWindowNoLongerThanTheBound)
     EXPECT_LE(longest, bound + 1000);
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->dataHasChanged());
-    finished = true;
-    watchdog.join();
+    frozen.thaw();
 
     EXPECT_TRUE(waitFor([&] { return !note->dataHasChanged(); }, 20000)) << "the note was not written";
     EXPECT_TRUE(waitFor([&] { return m_window->serverNotice().isEmpty(); }, 10000));

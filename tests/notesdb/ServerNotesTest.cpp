@@ -164,21 +164,8 @@ TEST_F(ServerNotes, AServerThatStopsAnsweringHoldsNoCallLongerThanItsBound)
     Note mine = base.note;
     mine.body = QStringLiteral("typed while the server hung ") + QString(2000000, QLatin1Char('x'));
 
-    QString why;
-    ASSERT_TRUE(m_server->freeze(&why)) << why.toStdString();
-    // Never left hanging: a call that does not come back is released after 30 s, and fails the test below.
-    std::atomic<bool> finished{false};
-    std::thread watchdog([&] {
-        QDeadlineTimer deadline(30000);
-        while (!finished && !deadline.hasExpired())
-            QThread::msleep(20);
-        m_server->thaw();
-    });
-    Finally release([&] {
-        finished = true;
-        if (watchdog.joinable())
-            watchdog.join();
-    });
+    FrozenServer frozen(*m_server, 30000);
+    ASSERT_TRUE(frozen.isFrozen()) << frozen.why().toStdString();
 
     QElapsedTimer took;
     took.start();
@@ -191,8 +178,7 @@ TEST_F(ServerNotes, AServerThatStopsAnsweringHoldsNoCallLongerThanItsBound)
         EXPECT_FALSE(notes.readNote(5).ok);
         EXPECT_LT(took.elapsed(), 500);
     }
-    finished = true;
-    watchdog.join();
+    frozen.thaw();
 
     // Answering again: the note goes in, once the wait after the failure is over.
     QDeadlineTimer deadline(PgSession::kConnectAgainMs + 10000);
@@ -219,25 +205,12 @@ TEST_F(ServerNotes, AfterALastStepThatFoundTheServerSilentTheClockAloneFindsItBa
         QThread::msleep(50);
     ASSERT_FALSE(notes.serverLost());
 
-    QString why;
-    ASSERT_TRUE(m_server->freeze(&why)) << why.toStdString();
-    std::atomic<bool> finished{false};
-    std::thread watchdog([&] {
-        QDeadlineTimer deadline(30000);
-        while (!finished && !deadline.hasExpired())
-            QThread::msleep(20);
-        m_server->thaw();
-    });
-    Finally release([&] {
-        finished = true;
-        if (watchdog.joinable())
-            watchdog.join();
-    });
+    FrozenServer frozen(*m_server, 30000);
+    ASSERT_TRUE(frozen.isFrozen()) << frozen.why().toStdString();
     EXPECT_TRUE(notes.fileStamp().isEmpty());
     static_cast<void>(notes.changeSocket());
     EXPECT_TRUE(notes.serverLost());
-    finished = true;
-    watchdog.join();
+    frozen.thaw();
 
     // Only the clock from here on, as a wall with no note open has it.
     QDeadlineTimer back(PgSession::kConnectAgainMs + 20000);

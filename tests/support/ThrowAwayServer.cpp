@@ -1,9 +1,11 @@
 #include "tests/support/ThrowAwayServer.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QVersionNumber>
 
 #include <libpq-fe.h>
@@ -362,4 +364,29 @@ ThrowAwayServer *ThrowAwayServer::shared(QString *why)
     if (!sharedServer())
         *why = failure;
     return sharedServer().get();
+}
+
+FrozenServer::FrozenServer(ThrowAwayServer &server, int longestMs) : m_server(server)
+{
+    m_frozen = m_server.freeze(&m_why);
+    if (!m_frozen)
+        return;
+    m_watchdog = std::thread([this, longestMs] {
+        const QDeadlineTimer deadline(longestMs);
+        while (!m_done && !deadline.hasExpired())
+            QThread::msleep(20);
+        m_server.thaw();
+    });
+}
+
+FrozenServer::~FrozenServer()
+{
+    thaw();
+}
+
+void FrozenServer::thaw()
+{
+    m_done = true;
+    if (m_watchdog.joinable())
+        m_watchdog.join();
 }

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 // A PostgreSQL cluster of its own for tests: initdb into a fresh folder under
 // /tmp, a server on a Unix socket in that folder and a free localhost port,
@@ -79,6 +81,28 @@ private:
     int m_databases = 0;
     QList<int> m_frozen;
     bool m_running = false;
+};
+
+// The server stopped (ThrowAwayServer::freeze) while this lives. Never left hanging: thawed after
+// longestMs whatever the test does, so a call that does not come back is released and fails the test.
+class FrozenServer
+{
+public:
+    FrozenServer(ThrowAwayServer &server, int longestMs);
+    ~FrozenServer();
+    FrozenServer(const FrozenServer &) = delete;
+    FrozenServer &operator=(const FrozenServer &) = delete;
+    bool isFrozen() const { return m_frozen; }
+    const QString &why() const { return m_why; }
+    // Answering again from here on.
+    void thaw();
+
+private:
+    ThrowAwayServer &m_server;
+    QString m_why;
+    bool m_frozen = false;
+    std::atomic<bool> m_done{false};
+    std::thread m_watchdog;
 };
 
 // Gives the test the shared server, or ends it: a failure in CI, a skip elsewhere.
