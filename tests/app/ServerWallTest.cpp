@@ -49,6 +49,19 @@ protected:
         (*found)->trigger();
         return waitFor(done, deadlineMs);
     }
+
+    // Note No. 12 opened from its folder with its short text typed: a change the server has yet to take.
+    NoteWindow *openNoteTwelveTyping(const QString &typed)
+    {
+        m_window->folderClick(11);
+        NoteWindow *note = m_window->noteWindow();
+        if (!note || !waitFor([&] { return note->isVisible(); }, 10000)) {
+            ADD_FAILURE() << "note No. 12 did not open";
+            return nullptr;
+        }
+        note->fieldEdit(1)->setText(typed);
+        return note;
+    }
 };
 
 // The wall hears the server's notice: no look at the clock's pace (every two seconds) is needed.
@@ -141,11 +154,8 @@ QByteArray editElsewhere(const QString &target, int number, const QString &field
 TEST_F(ServerWall, ANoteTheServerCouldNotTakeStaysOpenAndIsWrittenOnceTheServerIsBack)
 {
     ASSERT_TRUE(start(m_target));
-    m_window->folderClick(11);
-    NoteWindow *note = m_window->noteWindow();
+    NoteWindow *note = openNoteTwelveTyping(QStringLiteral("typed while the server went"));
     ASSERT_NE(note, nullptr);
-    ASSERT_TRUE(waitFor([&] { return note->isVisible(); }, 10000));
-    note->fieldEdit(1)->setText(QStringLiteral("typed while the server went"));
     EXPECT_TRUE(m_window->serverNotice().isEmpty());
 
     QString why;
@@ -201,11 +211,8 @@ TEST_F(ServerWall, ANoteTheServerCouldNotTakeStaysOpenAndIsWrittenOnceTheServerI
 TEST_F(ServerWall, AServerThatHangsHoldsTheWindowNoLongerThanTheBound)
 {
     ASSERT_TRUE(start(m_target));
-    m_window->folderClick(11);
-    NoteWindow *note = m_window->noteWindow();
+    NoteWindow *note = openNoteTwelveTyping(QStringLiteral("typed while the server hung"));
     ASSERT_NE(note, nullptr);
-    ASSERT_TRUE(waitFor([&] { return note->isVisible(); }, 10000));
-    note->fieldEdit(1)->setText(QStringLiteral("typed while the server hung"));
 
     FrozenServer frozen(*m_server, 60000);
     ASSERT_TRUE(frozen.isFrozen()) << frozen.why().toStdString();
