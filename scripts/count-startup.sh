@@ -19,7 +19,7 @@ out=$(realpath build/scripts/callgrind)
 # drawings: half a second of quiet would end the count inside the first frame.
 export MAP_WATCH_QUIET_MS=5000
 
-display=:96
+display=${DISPLAY_FOR_COUNT:-:96}
 # shellcheck source=scripts/xvfb-desktop.sh
 source scripts/xvfb-desktop.sh
 cp "$binary" "$work/prog/quillbox"

@@ -23,7 +23,7 @@ mkdir -p build/scripts
 watch=build/scripts/map-watch
 [ "$watch" -nt scripts/map-watch.c ] || cc -O2 -o "$watch" scripts/map-watch.c -lxcb -lxcb-damage
 
-display=:97
+display=${DISPLAY_FOR_MEASURE:-:97}
 # shellcheck source=scripts/xvfb-desktop.sh
 source scripts/xvfb-desktop.sh
 

@@ -87,12 +87,14 @@ PropertyBag FolderWall::designedFolder()
 
 DrawnPanel *FolderWall::makeFolder(int index)
 {
-    auto *folder = new DrawnPanel(m_surface);
+    if (!m_folderDesign) {
+        // One design for all 88, read once and copied as plain values: never shown itself.
+        m_folderDesign = std::make_unique<DrawnPanel>();
+        m_folderDesign->readProperties(designedFolder());
+    }
+    auto *folder = new DrawnPanel(m_surface, *m_folderDesign);
     folder->setObjectName(QStringLiteral("Folder"));
     folder->setProperty("index", index);
-    if (!m_folderDesign)  // one design for all 88
-        m_folderDesign = std::make_unique<PropertyBag>(designedFolder());
-    folder->readProperties(*m_folderDesign);
     folder->shareDrawings(m_drawings);
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
     connect(folder, &DrawnPanel::click, this, [this, index] { emit noteClicked(noteAt(index)); });

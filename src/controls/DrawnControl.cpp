@@ -44,6 +44,22 @@ QVariant DrawnControl::hostFont(const DrawnControl &control)
     return control.parentWidget() ? control.parentWidget()->font() : QApplication::font();
 }
 
+void DrawnControl::takeCommonOf(const DrawnControl &other)
+{
+    m_appearance = other.m_appearance;
+    m_backColor = other.m_backColor;
+    m_caption = other.m_caption;
+    m_font = other.m_font;
+    m_mouseIcon = other.m_mouseIcon;
+    if (m_mousePointer != other.m_mousePointer || other.m_mousePointer == 99) {
+        m_mousePointer = other.m_mousePointer;
+        applyPointer();
+    }
+    m_dropMode = other.m_dropMode;
+    if (takesDropsItself())
+        setAcceptDrops(m_dropMode == 1);
+}
+
 void DrawnControl::setMouseIcon(const QPixmap &icon)
 {
     changeProperty(Fields::kMouseIcon, icon);

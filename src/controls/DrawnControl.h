@@ -89,6 +89,9 @@ protected:
 
     // Sets the access keys; unchanged keys make no new shortcuts.
     void setAccessKeys(const QString &keys);
+    // The shared saved properties of another control, taken as plain values
+    // (a quiet copy: nothing announced, nothing redrawn).
+    void takeCommonOf(const DrawnControl &other);
     virtual void accessKeyPressed() {}
 
     // What a drag carries besides what the host put in, and where it starts.

@@ -37,6 +37,17 @@ DrawnPanel::DrawnPanel(QWidget *parent)
     fullRedraw();
 }
 
+DrawnPanel::DrawnPanel(QWidget *parent, const DrawnPanel &design)
+    : DrawnControl(parent), m_gradient(std::make_unique<GradientPainter>())
+{
+    m_initialising = true;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(Twips::toPixelsX(kInitialWidth), Twips::toPixelsY(kInitialHeight));
+    copyDesignOf(design);
+    m_initialising = false;
+    fullRedraw();
+}
+
 DrawnPanel::~DrawnPanel()
 {
 }

@@ -33,6 +33,10 @@ class DrawnPanel : public DrawnControl
     Q_OBJECT
 public:
     explicit DrawnPanel(QWidget *parent = nullptr);
+    // A panel with every saved property of design, as reading design's bag
+    // would set them, copied as plain values: a wall's folders copy one
+    // design without a setter, a bag look-up and a variant for each property.
+    DrawnPanel(QWidget *parent, const DrawnPanel &design);
     ~DrawnPanel() override;
 
     // ---- properties (the setters ignore values outside their range)
@@ -134,6 +138,7 @@ public:
 
     // ---- design
     void readProperties(const PropertyBag &bag);
+
     // Every saved property: key, designed default, getter and setter.
     static const PropertyTable<DrawnPanel> &properties();
     void writeProperties(PropertyBag &bag) const;
@@ -159,6 +164,7 @@ private:
     struct Fields;
     enum class Pending { None, Light, Full };
 
+    void copyDesignOf(const DrawnPanel &design);
     void commonChanged(Common which) override;
     bool acceptsAppearance(int value) const override;
 

@@ -301,6 +301,65 @@ TEST(DrawnPanel, DesignRoundTripThroughThePropertyBag)
 
 namespace {
 
+// A panel made from another's design is the panel that read the design:
+// every property of the table, what the setters bring about and the pixels.
+TEST(DrawnPanel, APanelMadeFromADesignIsThePanelThatReadIt)
+{
+    QWidget host;
+    const PropertyTable<DrawnPanel> &table = DrawnPanel::properties();
+    struct Row
+    {
+        QString name;
+        PropertyBag bag;
+    };
+    QList<Row> rows;
+    {
+        // A wall folder's kind of design, and a button's.
+        PropertyBag folder;
+        folder.writeProperty(QStringLiteral("Style"), 1);
+        folder.writeProperty(QStringLiteral("GradientColor2"), qint64(0x80000010));
+        folder.writeProperty(QStringLiteral("BevelIntensity"), 10);
+        folder.writeProperty(QStringLiteral("CaptionAreaBackColor"), qint64(0xC0FFFF));
+        folder.writeProperty(QStringLiteral("ControlStyle"), 1);
+        folder.writeProperty(QStringLiteral("UseMnemonic"), false);
+        folder.writeProperty(QStringLiteral("WordEllipsis"), true);
+        folder.writeProperty(QStringLiteral("Caption"), QStringLiteral("Groceries & errands"));
+        rows.append({QStringLiteral("folder"), folder});
+        PropertyBag button;
+        button.writeProperty(QStringLiteral("ControlStyle"), 1);
+        button.writeProperty(QStringLiteral("Caption"), QStringLiteral("&Open"));
+        button.writeProperty(QStringLiteral("MousePointer"), 2);
+        button.writeProperty(QStringLiteral("OLEDropMode"), 1);
+        button.writeProperty(QStringLiteral("Enabled"), false);
+        rows.append({QStringLiteral("button"), button});
+    }
+    // Each property alone at another value than its designed one.
+    for (const PropertyEntry<DrawnPanel> &e : table) {
+        DrawnPanel fresh(&host);
+        PropertyBag bag;
+        bag.writeProperty(QString::fromLatin1(e.key), otherValue(e.designed(fresh), e.get(fresh)));
+        rows.append({QString::fromLatin1(e.key), bag});
+    }
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        DrawnPanel read(&host);
+        read.readProperties(row.bag);
+        DrawnPanel made(&host, read);
+        for (const PropertyEntry<DrawnPanel> &e : table) {
+            SCOPED_TRACE(e.key);
+            EXPECT_TRUE(sameValue(e.get(made), e.get(read)));
+        }
+        EXPECT_EQ(made.isEnabled(), read.isEnabled());
+        EXPECT_EQ(made.focusPolicy(), read.focusPolicy());
+        EXPECT_EQ(made.accessibleName(), read.accessibleName());
+        EXPECT_EQ(made.accessKeys(), read.accessKeys());
+        EXPECT_EQ(made.acceptDrops(), read.acceptDrops());
+        EXPECT_EQ(made.cursor().shape(), read.cursor().shape());
+        EXPECT_EQ(made.size(), read.size());
+        EXPECT_EQ(made.image(), read.image());
+    }
+}
+
 TEST(DrawnPanel, AccessKeyFollowsTheCaptionWithoutADrawing)
 {
     DrawnPanel panel;  // never shown, never drawn
