@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -36,8 +38,26 @@ bool matchesWildcard(QStringView name, QStringView pattern)
     return p == pattern.size();
 }
 
+namespace {
+// One pass over the bare names: a look for a name nobody made (in the temporary
+// folder, say) costs no file facts, no sort and no list of every entry.
+bool anyNameMatches(const QDir &folder, QStringView pattern)
+{
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(folder.absolutePath()).constData()),
+                                                   ::closedir);
+    if (!dir)
+        return true;  // QDir says what there is
+    while (const dirent *entry = ::readdir(dir.get()))
+        if (matchesWildcard(QFile::decodeName(entry->d_name), pattern))
+            return true;
+    return false;
+}
+}
+
 QStringList entriesMatching(const QDir &folder, QStringView pattern, QDir::Filters filters, QDir::SortFlags sort)
 {
+    if (!anyNameMatches(folder, pattern))
+        return {};
     QStringList names = folder.entryList(filters, sort);
     names.removeIf([pattern](const QString &name) { return !matchesWildcard(name, pattern); });
     return names;
