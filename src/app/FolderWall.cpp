@@ -56,6 +56,7 @@ FolderWall::FolderWall(QWidget *parent) : QScrollArea(parent), m_drawings(std::m
     m_surface->setObjectName(QStringLiteral("WallSurface"));
     setWidget(m_surface);
     m_folders.append(makeFolder(0));
+    m_numbers.append(0);
     m_folders.first()->show();
 }
 
@@ -94,7 +95,6 @@ DrawnPanel *FolderWall::makeFolder(int index)
     }
     auto *folder = new DrawnPanel(m_surface, *m_folderDesign);
     folder->setObjectName(QStringLiteral("Folder"));
-    folder->setProperty("index", index);
     folder->shareDrawings(m_drawings);
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
     connect(folder, &DrawnPanel::click, this, [this, index] { emit noteClicked(noteAt(index)); });
@@ -109,16 +109,18 @@ void FolderWall::loadFolder(int index)
         DrawnPanel *folder = makeFolder(static_cast<int>(m_folders.size()));
         folder->hide();
         m_folders.append(folder);
+        m_numbers.append(0);
     }
     layoutFolders();
 }
 
-void FolderWall::showFolder(DrawnPanel *f, const NoteFolder &values)
+void FolderWall::showFolder(int index, const NoteFolder &values)
 {
+    DrawnPanel *f = m_folders.at(index);
     f->setCaption(values.title);
     f->setToolTip(values.toolTip);
     f->setAccessibleDescription(values.toolTip);
-    f->setProperty("Tag", QString::number(values.number));
+    m_numbers[index] = values.number;
 }
 
 void FolderWall::showFolders(const QList<NoteFolder> &folders)
@@ -145,7 +147,7 @@ void FolderWall::showFolders(const QList<NoteFolder> &folders)
             f->setBackColor(values.backColor);
         if (values.foreColor >= 0)
             f->setForeColor(values.foreColor);
-        showFolder(f, values);
+        showFolder(n, values);
         f->setVisible(true);
     }
 }
@@ -154,16 +156,14 @@ void FolderWall::showChangedFolders(const QList<NoteFolder> &folders)
 {
     // Only what differs is set: the other folders are not even repainted.
     for (const NoteFolder &values : folders) {
-        for (DrawnPanel *f : std::as_const(m_folders)) {
-            if (f->property("Tag").toString() != QString::number(values.number))
-                continue;
+        if (const int index = indexOfNote(values.number); index >= 0) {
+            DrawnPanel *f = m_folders.at(index);
             if (f->caption() != values.title || f->toolTip() != values.toolTip)
-                showFolder(f, values);
+                showFolder(index, values);
             if (values.backColor >= 0 && f->backColor() != values.backColor)
                 f->setBackColor(values.backColor);
             if (values.foreColor >= 0 && f->foreColor() != values.foreColor)
                 f->setForeColor(values.foreColor);
-            break;
         }
     }
 }
@@ -194,22 +194,18 @@ void FolderWall::layoutFolders()
 
 int FolderWall::noteAt(int index) const
 {
-    const DrawnPanel *f = folder(index);
-    return f ? f->property("Tag").toString().toInt() : 0;
+    return m_numbers.value(index);
 }
 
 int FolderWall::indexOfNote(int number) const
 {
-    for (int n = 0; n < m_folders.size(); ++n)
-        if (noteAt(n) == number)
-            return n;
-    return -1;
+    return static_cast<int>(m_numbers.indexOf(number));
 }
 
 void FolderWall::showNoteFolder(const NoteFolder &values)
 {
-    if (DrawnPanel *f = folder(indexOfNote(values.number)))
-        showFolder(f, values);
+    if (const int index = indexOfNote(values.number); index >= 0)
+        showFolder(index, values);
 }
 
 void FolderWall::resizeEvent(QResizeEvent *event)

@@ -39,7 +39,7 @@ public:
     int foldersPerRow() const;
     // Gives a folder the keyboard focus and brings it into view.
     void focusFolder(int index);
-    // The number of the note a folder shows, 0 for none.
+    // The number of the note a folder shows (its tag), 0 for none.
     int noteAt(int index) const;
     // The folder of a note, -1 for none.
     int indexOfNote(int number) const;
@@ -69,12 +69,13 @@ protected:
 private:
     DrawnPanel *makeFolder(int index);
     void loadFolder(int index);
-    void showFolder(DrawnPanel *folder, const NoteFolder &values);
+    void showFolder(int index, const NoteFolder &values);
     void folderKey(int index, int &keyCode, int shift);
     void placeScrollBar();
 
     QWidget *m_surface = nullptr;
     QVector<DrawnPanel *> m_folders;
+    QVector<int> m_numbers;  // the note each folder shows, 0 for none
     std::unique_ptr<DrawnPanel> m_folderDesign;
     // The folders' backdrops and caption widths, drawn and measured once for all of them.
     std::shared_ptr<DrawingCache> m_drawings;

@@ -44,7 +44,7 @@ TEST_F(Wall, EveryNoteIsAFolderWithItsTitleTipAndTag)
         EXPECT_EQ(f->caption(), QStringLiteral("No. %1").arg(i + 1));
         EXPECT_EQ(f->toolTip(), f->caption());
         EXPECT_EQ(f->accessibleName(), f->caption());
-        EXPECT_EQ(f->property("Tag").toString(), QString::number(i + 1));
+        EXPECT_EQ(m_window->wall()->noteAt(i), i + 1);
         EXPECT_EQ(f->size(), QSize(45, 151));  // 675 x 2265 twips
         EXPECT_EQ(f->captionAreaBackColor(), 0xC0FFFF);
         EXPECT_EQ(f->controlStyle(), 1);
@@ -154,7 +154,7 @@ TEST_F(Wall, HomeEndAndPageKeysWalkTheWallAndKeepTheFocusInView)
         SCOPED_TRACE(c.name);
         m_window->folder(c.from)->setFocus();
         QTest::keyClick(m_window->folder(c.from), c.key, c.modifiers);
-        EXPECT_TRUE(m_window->folder(c.to)->hasFocus()) << QApplication::focusWidget()->property("index").toInt();
+        EXPECT_TRUE(m_window->folder(c.to)->hasFocus()) << QApplication::focusWidget()->pos().x();
         // The focused folder is in view.
         const QRect inView = m_window->wall()->viewport()->rect();
         const QRect folder(m_window->folder(c.to)->mapTo(m_window->wall()->viewport(), QPoint(0, 0)), m_window->folder(c.to)->size());
