@@ -132,6 +132,8 @@ public:
 
     // An error for this server from a result that failed, told as the engine's outcome.
     DbError errorFrom(const PgResult &result) const;
+    // Why the connection is no longer usable, in the server's or libpq's words.
+    DbError connectionLost() const;
 
     // The tables' definitions as last read over this connection, by lower-case
     // name: tables change only when they are made, so the opens of one
@@ -141,7 +143,6 @@ public:
 
 private:
     explicit PgConnection(pg_conn *connection);
-    DbError connectionLost() const;
     // Sends what is queued and reads until an answer is whole, or the deadline passed.
     bool waitForAnswer(const QDeadlineTimer &deadline);
 

@@ -43,14 +43,18 @@ std::shared_ptr<PgConnection> PgSession::connection(const QString &target, DbErr
         DbError::report(error, m_lastFailure);
         return nullptr;
     }
+    // Through: a failure told from now on is one found after this.
+    m_lastFailure.clear();
     if (m_onConnected)
         m_onConnected(*m_connection);
     return m_connection;
 }
 
-void PgSession::waitBeforeConnecting()
+void PgSession::waitBeforeConnecting(const DbError &why)
 {
-    if (m_lastFailure.outcome == DbOutcome::Ok)
+    if (why)
+        m_lastFailure = why;
+    else if (!m_lastFailure)
         m_lastFailure = DbError::make(DbOutcome::ServerUnreachable, PgConnection::describe(m_target));
     m_connectAgain.setRemainingTime(kConnectAgainMs);
 }

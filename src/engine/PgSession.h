@@ -55,8 +55,9 @@ public:
         if (m_connection && m_connection->timedOut() && m_level == 0)
             m_connection.reset();
     }
-    // Another connection lost the server: none is made here for the next kConnectAgainMs.
-    void waitBeforeConnecting();
+    // Another connection lost the server: none is made here for the next kConnectAgainMs, and what that
+    // connection found (why, when given) is told meanwhile; without it, this session's own last failure.
+    void waitBeforeConnecting(const DbError &why = {});
     // A connection was given up on or a connect kept the caller waiting, and the wait after it is not over.
     bool waitingToConnect() const
     {

@@ -321,7 +321,17 @@ private:
     Engine &m_engine;
     std::shared_ptr<PgSession> m_serverSession;
     std::shared_ptr<PgConnection> m_listener;
-    std::future<std::shared_ptr<PgConnection>> m_listenerComing;
+    // A listening connection, or why none could be made.
+    struct Listening
+    {
+        std::shared_ptr<PgConnection> connection;
+        DbError failure;
+    };
+    // A connection that only hears notices, made off the window's thread.
+    static Listening listenerFor(const QString &target, const PgConnection::Limits &limits);
+    std::future<Listening> m_listenerComing;
+    // Why the listener last lost the server or could not reach it: the latest reason to tell.
+    DbError m_listenerFailure;
     static constexpr int kListenAgainMs = 3000;
     QDeadlineTimer m_listenAgain{0};
     bool m_serverLost = false;

@@ -31,16 +31,15 @@ bool NotesDatabase::namesServer(const QString &place)
     return PgConnection::namesServer(place);
 }
 
-namespace {
-// A connection that only hears notices, under the window's own limits: the window connects again only once
-// this one has, so a shorter connect would keep a slow server's window waiting for good.
-std::shared_ptr<PgConnection> listenerFor(const QString &target, const PgConnection::Limits &limits)
+// Under the window's own limits: the window connects again only once this one has, so a shorter connect
+// would keep a slow server's window waiting for good.
+NotesDatabase::Listening NotesDatabase::listenerFor(const QString &target, const PgConnection::Limits &limits)
 {
-    std::shared_ptr<PgConnection> listener = PgConnection::open(target, limits);
-    if (listener && !listener->listen(QString::fromLatin1(PgDatabase::kChangeChannel)))
-        listener.reset();
-    return listener;
-}
+    NotesDatabase::Listening listening;
+    listening.connection = PgConnection::open(target, limits, &listening.failure);
+    if (listening.connection && !listening.connection->listen(QString::fromLatin1(PgDatabase::kChangeChannel), &listening.failure))
+        listening.connection.reset();
+    return listening;
 }
 
 int NotesDatabase::changeSocket()
@@ -52,14 +51,21 @@ int NotesDatabase::changeSocket()
     }
     if (m_listenerComing.valid()
         && m_listenerComing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        m_listener = m_listenerComing.get();
+        Listening came = m_listenerComing.get();
+        m_listener = std::move(came.connection);
+        m_listenerFailure = came.failure;
         if (!m_listener)
             m_listenAgain.setRemainingTime(kListenAgainMs);
     }
     // The window's own connection found the server silent; a Unix socket has no keepalives to tell the listener.
-    if (m_serverSession && m_serverSession->waitingToConnect() && !m_serverLost)
+    // What it found is the latest reason, so the session's own is told.
+    if (m_serverSession && m_serverSession->waitingToConnect() && !m_serverLost) {
         m_listener.reset();
+        m_listenerFailure.clear();
+    }
     const bool listening = m_listener && m_listener->isUsable();
+    if (m_listener && !listening)
+        m_listenerFailure = m_listener->connectionLost();
     if (!listening && !m_listenerComing.valid()) {
         // Gone: said at once, and tried again a little later, off the window's thread.
         m_serverLost = true;
@@ -68,7 +74,7 @@ int NotesDatabase::changeSocket()
             m_listenerComing = std::async(std::launch::async, listenerFor, m_file, m_settings.serverLimits);
     }
     if (m_serverSession && !listening)
-        m_serverSession->waitBeforeConnecting();  // the listener tries off the window's thread; the window waits for it
+        m_serverSession->waitBeforeConnecting(m_listenerFailure);  // the listener tries off the window's thread; the window waits for it
     else if (m_serverSession && m_serverLost)
         m_serverSession->connectAgainNow();  // heard again: the window's own connection may follow at once
     if (listening)
@@ -102,7 +108,7 @@ bool NotesDatabase::openServer(const QString &target)
     // The listening connection is made beside the session's own, so that the
     // start waits for one connect, not two; it is listening before the folders
     // are read, so no change in between goes unheard.
-    std::future<std::shared_ptr<PgConnection>> listening = std::async(std::launch::async, listenerFor, target, m_settings.serverLimits);
+    std::future<Listening> listening = std::async(std::launch::async, listenerFor, target, m_settings.serverLimits);
     DbError error;
     std::unique_ptr<Database> db = m_session->openDatabase(target, false, false, QString(), &error);
     if (!db) {
@@ -151,7 +157,9 @@ bool NotesDatabase::openServer(const QString &target)
     holdServerMark(0, true);
     // Heard from the first moment; only listening again after a loss is left to the clock.
     m_listenerComing = {};
-    m_listener = listening.get();
+    Listening came = listening.get();
+    m_listener = std::move(came.connection);
+    m_listenerFailure = came.failure;
     m_serverLost = !m_listener;
     return true;
 }

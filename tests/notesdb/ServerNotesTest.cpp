@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <thread>
 
@@ -222,6 +223,58 @@ TEST_F(ServerNotes, AfterALastStepThatFoundTheServerSilentTheClockAloneFindsItBa
     }
     EXPECT_EQ(heard, 5) << "the server was never found back";
     EXPECT_FALSE(notes.fileStamp().isEmpty());
+}
+
+// What a step is told after the server went is the latest failure's reason, never an earlier one's: first the
+// server refuses the login, then (let in again) it stops; the second failure is told as the second.
+TEST_F(ServerNotes, TheReasonToldIsTheLatestFailuresNotAnEarlierOnes)
+{
+    ASSERT_TRUE(m_server->admin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'carol') "
+                                               "THEN CREATE ROLE carol LOGIN; END IF; END$$")));
+    ASSERT_TRUE(m_server->admin(QStringLiteral("ALTER DATABASE \"%1\" OWNER TO carol").arg(m_serverDatabase)));
+    Finally letIn([&] { m_server->admin(QStringLiteral("ALTER ROLE carol LOGIN")); });
+    NotesDatabase notes(m_host, m_engine, notesFor(QStringLiteral("carol")));
+    ASSERT_TRUE(notes.openDatabaseFile(m_server->target(m_serverDatabase, QStringLiteral("carol"))));
+    // Each round: the wall's tick (hearing what the listener got, then asking for its socket) and a read.
+    const auto readUntil = [&](const std::function<bool(const NoteRead &)> &done) {
+        QDeadlineTimer deadline(PgSession::kConnectAgainMs * 3 + 10000);
+        NoteRead read;
+        do {
+            QThread::msleep(100);
+            static_cast<void>(notes.changesArrived());
+            static_cast<void>(notes.changeSocket());
+            read = notes.readNote(5);
+        } while (!done(read) && !deadline.hasExpired());
+        return read;
+    };
+
+    ASSERT_TRUE(m_server->admin(QStringLiteral("ALTER ROLE carol NOLOGIN")));
+    ASSERT_TRUE(m_server->admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'carol'")));
+    NoteRead read = readUntil([](const NoteRead &r) { return r.error.outcome == DbOutcome::ServerLoginRefused; });
+    ASSERT_EQ(read.error.outcome, DbOutcome::ServerLoginRefused) << read.error.description.toStdString();
+
+    // Let in again, and listening again: the program is back as if nothing had happened.
+    ASSERT_TRUE(m_server->admin(QStringLiteral("ALTER ROLE carol LOGIN")));
+    read = readUntil([&](const NoteRead &r) { return r.ok && !notes.serverLost(); });
+    ASSERT_TRUE(read.ok && !notes.serverLost()) << read.error.description.toStdString();
+
+    QString why;
+    ASSERT_TRUE(m_server->stopImmediately(&why)) << why.toStdString();
+    Finally restart([&] { EXPECT_TRUE(m_server->startAgain(&why)) << why.toStdString(); });
+    // The wall hears of it before any step of the window's tries the server itself.
+    QDeadlineTimer heard(10000);
+    while (!notes.serverLost() && !heard.hasExpired()) {
+        QThread::msleep(50);
+        static_cast<void>(notes.changesArrived());
+        static_cast<void>(notes.changeSocket());
+    }
+    ASSERT_TRUE(notes.serverLost());
+    read = notes.readNote(5);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error.outcome, DbOutcome::ServerUnreachable) << read.error.description.toStdString();
+    EXPECT_FALSE(read.error.description.contains(QStringLiteral("carol"))) << read.error.description.toStdString();
+    EXPECT_FALSE(read.error.description.contains(QStringLiteral("login"), Qt::CaseInsensitive))
+        << read.error.description.toStdString();
 }
 
 // Two programs on one server: fields only one changed are merged, the same text changed twice is a
