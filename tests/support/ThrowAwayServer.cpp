@@ -10,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <cerrno>
@@ -124,6 +125,7 @@ std::unique_ptr<ThrowAwayServer> ThrowAwayServer::start(QString *why, const Tls 
         return nullptr;
     if (!tls.certificateFile.isEmpty() && !server->takeTls(tls, why))
         return nullptr;
+    server->startWatchdog();
     for (int attempt = 0; attempt < 3 && !server->m_running; ++attempt) {
         server->m_port = freeLocalPort();
         if (server->m_port > 0)
@@ -141,6 +143,44 @@ ThrowAwayServer::~ThrowAwayServer()
         pgCtl({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("fast")}, nullptr);
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
+    // Nothing left for the watchdog: it finds the folder gone and ends.
+    if (m_watchdogPipe >= 0)
+        ::close(m_watchdogPipe);
+}
+
+void ThrowAwayServer::startWatchdog()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const auto inShell = [](QString value) {
+        return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
+    };
+    const QString stop = QStringLiteral("%1/pg_ctl -D %2/data stop -m immediate").arg(inShell(m_binFolder), inShell(m_folder));
+    const QString asCluster = m_runAs.isEmpty() ? QString()
+                                                : QStringLiteral("setpriv --reuid=%1 --regid=%2 --clear-groups ")
+                                                      .arg(m_runAs, m_runAsGroup);
+    // Reads until every writer is gone: this program's end, whichever way it came.
+    const QByteArray script = QStringLiteral("cat >/dev/null; [ -d %1/data ] && %2%3 >/dev/null 2>&1; rm -rf %1")
+                                  .arg(inShell(m_folder), asCluster, stop)
+                                  .toLocal8Bit();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A session of its own: a Ctrl-C or a kill of this program's group does not end it before its work.
+        ::setsid();
+        ::dup2(ends[0], STDIN_FILENO);
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::dup2(nothing, STDERR_FILENO);
+        ::execl("/bin/sh", "sh", "-c", script.constData(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[0]);
+    if (child < 0) {
+        ::close(ends[1]);
+        return;
+    }
+    m_watchdogPipe = ends[1];
 }
 
 bool ThrowAwayServer::makeCertificates(const QString &folder, const QString &hostName, QString *rootFile, Tls *server,

@@ -71,6 +71,9 @@ private:
     bool pgCtl(const QStringList &arguments, QString *why) const;
     bool runTool(const QString &tool, const QStringList &arguments, QString *why) const;
     bool takeTls(const Tls &tls, QString *why);
+    // A process of its own that stops the cluster and removes its folder once this program is gone,
+    // however it ends (a crash, kill -9): it waits for the end of a pipe only this program holds.
+    void startWatchdog();
 
     QString m_binFolder;
     QString m_folder;
@@ -81,6 +84,7 @@ private:
     int m_databases = 0;
     QList<int> m_frozen;
     bool m_running = false;
+    int m_watchdogPipe = -1;  // its write end, never handed to a child
 };
 
 // The server stopped (ThrowAwayServer::freeze) while this lives. Never left hanging: thawed after
