@@ -29,6 +29,8 @@
     X(ServerUnreachable, 3151, "The server '%1' cannot be reached.") \
     X(ServerNoDatabase, 3153, "The server '%1' has no such database.") \
     X(ServerTooOld, 3154, "The server '%1' runs a version that is too old.") \
+    X(ServerNotTrusted, 3156, "The server '%1' could not prove who it is: its certificate cannot be verified.") \
+    X(ServerWithoutTls, 3157, "The server '%1' offers no encrypted connection, and one is required.") \
     X(ValueTooLong, 3163, "The field is too small for the data given; give less.") \
     X(FieldNotUpdatable, 3164, "The field cannot be changed.") \
     X(DatabaseExists, 3204, "The database exists already.") \

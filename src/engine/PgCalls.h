@@ -24,6 +24,7 @@
 #define PQgetlength QB_PG_CALL(PQgetlength)
 #define PQgetvalue QB_PG_CALL(PQgetvalue)
 #define PQhost QB_PG_CALL(PQhost)
+#define PQlibVersion QB_PG_CALL(PQlibVersion)
 #define PQnfields QB_PG_CALL(PQnfields)
 #define PQnotifies QB_PG_CALL(PQnotifies)
 #define PQntuples QB_PG_CALL(PQntuples)

@@ -7,9 +7,12 @@
 
 #include "engine/PgCalls.h"
 
+#include <libintl.h>
 #include <poll.h>
 
 #include <cerrno>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -68,20 +71,154 @@ PGconn *finishWithin(PGconn *raw, int seconds, bool *connected)
     return raw;
 }
 
-// libpq's connect_timeout is per host, but its steps run here under a deadline of
-// our own, which would cover every host of a name together: a first host that
-// never answers used up the others' time. With several hosts (in the name or its
-// service), each is tried alone, in libpq's order, under a deadline of its own.
-PGconn *connectEachHost(const char *const *keywords, const char *const *values, int seconds, bool *connected)
+// What a refused or failed connect says, in libpq's words without codes; a host given up on by our own deadline
+// is named the way libpq names the others.
+QString refusalText(PGconn *raw, const QByteArray &host, const QByteArray &port)
 {
-    PGconn *raw = PQconnectStartParams(keywords, values, 1);
+    QString message = withoutCodes(QString::fromUtf8(PQerrorMessage(raw)));
+    // libpq's "failed:" with nothing after it: our deadline ended the try.
+    if (message.endsWith(QLatin1Char(':')))
+        return message + QStringLiteral(" timeout expired");
+    if (!message.isEmpty())
+        return message;
+    if (host.isEmpty())
+        return QStringLiteral("timeout expired");
+    return QStringLiteral("connection to server at \"%1\"%2 failed: timeout expired")
+        .arg(QString::fromUtf8(host), port.isEmpty() ? QString() : QStringLiteral(", port ") + QString::fromUtf8(port));
+}
+
+// One of libpq's messages as a pattern, in English and in the language libpq speaks (its own catalogue):
+// a refusal that happened on our side of the connection carries no code to tell it by.
+bool saysLibpq(const QString &message, const char *english)
+{
+    static const QByteArray domain = "libpq5-" + QByteArray::number(PQlibVersion() / 10000);
+    for (const char *said : {english, static_cast<const char *>(::dgettext(domain.constData(), english))}) {
+        static const QRegularExpression kArgument(QStringLiteral("%[sd]"));
+        QStringList parts = QString::fromUtf8(said).section(QLatin1Char('\n'), 0, 0).split(kArgument);
+        for (QString &part : parts)
+            part = QRegularExpression::escape(part);
+        const QString pattern = parts.join(QLatin1String(".*"));
+        if (QRegularExpression(pattern).match(message).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// Refusals of TLS: the server's certificate cannot be verified (OpenSSL's words, never translated, or libpq's
+// for a name it does not carry and for a root certificate that is missing), or the server offers no TLS.
+DbOutcome tlsRefusal(const QString &message)
+{
+    if (message.contains(QLatin1String("certificate verify failed"))
+        || saysLibpq(message, "server certificate for \"%s\" does not match host name \"%s\"\n")
+        || saysLibpq(message, "server certificate for \"%s\" (and %d other name) does not match host name \"%s\"\n")
+        || saysLibpq(message, "server certificate for \"%s\" (and %d other names) does not match host name \"%s\"\n")
+        || saysLibpq(message, "could not get server's host name from server certificate\n")
+        || saysLibpq(message, "root certificate file \"%s\" does not exist\n"
+                              "Either provide the file or change sslmode to disable server certificate verification.\n")
+        || message.contains(QLatin1String("root certificate file")))
+        return DbOutcome::ServerNotTrusted;
+    if (saysLibpq(message, "server does not support SSL, but SSL was required\n"))
+        return DbOutcome::ServerWithoutTls;
+    return DbOutcome::Ok;
+}
+
+// A failed connect as the engine's outcome: 28P01 a wrong password; 28000 no such role, or the server's rules
+// let it not in; 3D000 no such database; a refusal of TLS; anything else, the server was not reached.
+DbOutcome refusalOutcome(PGconn *raw)
+{
+    const QString message = QString::fromUtf8(PQerrorMessage(raw));
+    if (const DbOutcome tls = tlsRefusal(message); tls != DbOutcome::Ok)
+        return tls;
+    const QString state = stateOfRefusal(message);
+    if (PQconnectionNeedsPassword(raw) || state == QLatin1String("28P01") || state == QLatin1String("28000"))
+        return DbOutcome::ServerLoginRefused;
+    if (state == QLatin1String("3D000"))
+        return DbOutcome::ServerNoDatabase;
+    return DbOutcome::ServerUnreachable;
+}
+
+// Of the hosts' failures, the one that tells the user most: a server that answered and refused says more than
+// one that could not be reached.
+int tellingRank(DbOutcome outcome)
+{
+    switch (outcome) {
+    case DbOutcome::ServerNotTrusted:
+    case DbOutcome::ServerWithoutTls:
+        return 3;
+    case DbOutcome::ServerLoginRefused:
+        return 2;
+    case DbOutcome::ServerNoDatabase:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// libpq's load_balance_hosts, taken out of the name: a libpq that does not know it refuses the whole name, and
+// one that does would shuffle only within the one host each try below is given. Empty when the name has none.
+QByteArray takeLoadBalancing(QByteArray &name)
+{
+    static const QRegularExpression kInUri(QStringLiteral("([?&])load_balance_hosts=([^&]*)(&?)"));
+    static const QRegularExpression kInWords(QStringLiteral("(^|\\s)load_balance_hosts\\s*=\\s*('([^'\\\\]|\\\\.)*'|\\S+)"));
+    QString text = QString::fromUtf8(name);
+    const bool uri = text.trimmed().startsWith(QLatin1String("postgres"));
+    const QRegularExpressionMatch found = (uri ? kInUri : kInWords).match(text);
+    if (!found.hasMatch())
+        return {};
+    QString value = found.captured(2);
+    if (uri) {
+        // "?a=1&b=2" keeps its "?" when the word was the first, and no "&" is left dangling.
+        text.replace(found.capturedStart(), found.capturedLength(),
+                     found.captured(3).isEmpty() ? QString() : found.captured(1));
+        if (text.endsWith(QLatin1Char('?')))
+            text.chop(1);
+    } else {
+        text.remove(found.capturedStart(), found.capturedLength());
+        if (value.startsWith(QLatin1Char('\'')))
+            value = value.mid(1, value.size() - 2);
+    }
+    name = text.toUtf8();
+    return value.toUtf8();
+}
+
+// libpq's connect_timeout is per host, but its steps run here under a deadline of our own, which would cover
+// every host of a name together: a first host that never answers used up the others' time. With several hosts
+// (in the name or its service), each is tried alone under a deadline of its own, in libpq's order or, with
+// load_balance_hosts=random, in an order drawn afresh for each connect. What each host said is kept in said, and
+// the outcome that tells most in outcome.
+PGconn *connectEachHost(const char *const *keywords, const char *const *values, int seconds, bool *connected,
+                        QString *said, DbOutcome *outcome)
+{
+    std::vector<const char *> givenKeys, givenValues;
+    QByteArray balancing;
+    QByteArray name;
+    for (int i = 0; keywords[i]; ++i) {
+        givenKeys.push_back(keywords[i]);
+        givenValues.push_back(values[i]);
+        if (qstrcmp(keywords[i], "dbname") == 0) {
+            name = values[i];
+            balancing = takeLoadBalancing(name);
+            givenValues.back() = name.constData();
+        }
+    }
+    givenKeys.push_back(nullptr);
+    givenValues.push_back(nullptr);
+    PGconn *raw = PQconnectStartParams(givenKeys.data(), givenValues.data(), 1);
     PQconninfoOption *used = raw ? PQconninfo(raw) : nullptr;
     QList<QByteArray> names, settings;
     QList<QByteArray> hosts, addresses, ports;
+    bool libpqBalances = false;
     for (PQconninfoOption *o = used; o && o->keyword; ++o) {
+        const QByteArray keyword(o->keyword);
+        if (keyword == "load_balance_hosts") {
+            // Known to this libpq (a service or PGLOADBALANCEHOSTS may set it): the name's own word wins.
+            libpqBalances = true;
+            if (balancing.isEmpty() && o->val)
+                balancing = o->val;
+            continue;
+        }
         if (!o->val)
             continue;
-        const QByteArray keyword(o->keyword);
         if (keyword == "host")
             hosts = QByteArray(o->val).split(',');
         else if (keyword == "hostaddr")
@@ -95,23 +232,46 @@ PGconn *connectEachHost(const char *const *keywords, const char *const *values, 
     }
     if (used)
         PQconninfoFree(used);
+    if (!balancing.isEmpty() && balancing != "disable" && balancing != "random") {
+        *said = QStringLiteral("invalid load_balance_hosts value: \"%1\"").arg(QString::fromUtf8(balancing));
+        return raw;
+    }
     const qsizetype count = std::max(hosts.size(), addresses.size());
-    if (count <= 1)
-        return finishWithin(raw, seconds, connected);
+    if (count <= 1) {
+        raw = finishWithin(raw, seconds, connected);
+        if (raw && !*connected) {
+            *said = refusalText(raw, {}, {});
+            *outcome = refusalOutcome(raw);
+        }
+        return raw;
+    }
     PQfinish(raw);
     raw = nullptr;
-    for (qsizetype i = 0; i < count && !*connected; ++i) {
+    if (libpqBalances && !balancing.isEmpty()) {
+        // Each host's own addresses are shuffled by libpq the way it documents.
+        names << QByteArrayLiteral("load_balance_hosts");
+        settings << balancing;
+    }
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    if (balancing == "random")
+        std::shuffle(order.begin(), order.end(), std::mt19937(std::random_device()()));
+    QStringList eachSaid;
+    int mostTelling = -1;
+    for (size_t tried = 0; tried < order.size() && !*connected; ++tried) {
+        const qsizetype i = order[tried];
         PQfinish(raw);
         QList<QByteArray> keys = names, vals = settings;
         const auto one = [&](const char *keyword, const QList<QByteArray> &list) {
             if (list.isEmpty())
-                return;
+                return QByteArray();
             keys << keyword;
             vals << (list.size() == 1 ? list.first() : list.value(i));
+            return vals.last();
         };
-        one("host", hosts);
-        one("hostaddr", addresses);
-        one("port", ports);
+        const QByteArray host = one("host", hosts);
+        const QByteArray address = one("hostaddr", addresses);
+        const QByteArray port = one("port", ports);
         std::vector<const char *> k, v;
         for (qsizetype j = 0; j < keys.size(); ++j) {
             k.push_back(keys.at(j).constData());
@@ -120,7 +280,16 @@ PGconn *connectEachHost(const char *const *keywords, const char *const *values, 
         k.push_back(nullptr);
         v.push_back(nullptr);
         raw = finishWithin(PQconnectStartParams(k.data(), v.data(), 0), seconds, connected);
+        if (!raw || *connected)
+            continue;
+        eachSaid << refusalText(raw, host.isEmpty() ? address : host, port);
+        const DbOutcome hostOutcome = refusalOutcome(raw);
+        if (tellingRank(hostOutcome) > mostTelling) {
+            mostTelling = tellingRank(hostOutcome);
+            *outcome = hostOutcome;
+        }
     }
+    *said = eachSaid.join(QLatin1Char('\n'));
     return raw;
 }
 
@@ -335,7 +504,9 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
     const char *const values[] = {connectTimeout.constData(), "1", "3", "2", "2", userTimeout.constData(),
                                   options.constData(), "UTF8", "quillbox", dbname.constData(), nullptr};
     bool connected = false;
-    PGconn *raw = connectEachHost(keywords, values, limits.connectSeconds, &connected);
+    QString said;
+    DbOutcome outcome = DbOutcome::ServerUnreachable;
+    PGconn *raw = connectEachHost(keywords, values, limits.connectSeconds, &connected, &said, &outcome);
     std::unique_ptr<PgConnection> connection(new PgConnection(raw));
     if (!raw) {
         DbError::report(error, DbOutcome::ServerUnreachable, target.section(QLatin1Char('@'), -1));
@@ -344,18 +515,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
     connection->m_place = placeReached(raw, target);
     connection->m_displayName = englishName(connection->m_place);
     if (!connected || PQstatus(raw) != CONNECTION_OK) {
-        const QString said = QString::fromUtf8(PQerrorMessage(raw));
-        const QString state = stateOfRefusal(said);
-        QString message = withoutCodes(said);
-        if (message.isEmpty())
-            message = QStringLiteral("timeout expired");
-        DbOutcome outcome = DbOutcome::ServerUnreachable;
-        // 28P01: wrong password; 28000: no such role, or the server's rules let it not in.
-        if (PQconnectionNeedsPassword(raw) || state == QLatin1String("28P01") || state == QLatin1String("28000"))
-            outcome = DbOutcome::ServerLoginRefused;
-        else if (state == QLatin1String("3D000"))
-            outcome = DbOutcome::ServerNoDatabase;
-        DbError::report(error, serverError(outcome, connection->m_displayName, message));
+        DbError::report(error, serverError(outcome, connection->m_displayName, said.isEmpty() ? refusalText(raw, {}, {}) : said));
         return nullptr;
     }
     PQsetErrorVerbosity(raw, PQERRORS_DEFAULT);

@@ -179,6 +179,12 @@ void NotesDatabase::showServerFailure(const QString &target, const DbError &erro
     case DbOutcome::ServerTooOld:
         said = MessageId::ServerTooOld;
         break;
+    case DbOutcome::ServerNotTrusted:
+        said = MessageId::ServerNotTrusted;
+        break;
+    case DbOutcome::ServerWithoutTls:
+        said = MessageId::ServerWithoutTls;
+        break;
     default:
         break;
     }

@@ -197,7 +197,9 @@
     X(ServerDatabaseOnHost, 188, "%1 on %2") \
     X(ServerDatabaseOnThisComputer, 189, "%1 on this computer") \
     X(ServerService, 190, "service %1") \
-    X(ServerRoleMayOnlyRead, 191, "You may only read the notes on the notes server %1: your role there may not change them.")
+    X(ServerRoleMayOnlyRead, 191, "You may only read the notes on the notes server %1: your role there may not change them.") \
+    X(ServerNotTrusted, 192, "The notes server %1 could not prove that it is the server named: its certificate cannot be verified with the certificate authority this computer trusts for it (sslrootcert). Nothing was sent to it.") \
+    X(ServerWithoutTls, 193, "The notes server %1 offers no encrypted connection, but the connection settings require one (sslmode). Nothing was sent to it.")
 
 enum class MessageId : int {
 #define QUILLBOX_MESSAGE_ID(name, number, english) name = number,

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -165,7 +170,7 @@ TEST(PgConnectionServer, EachFailureToConnectIsToldApartAndNamesTheServer)
 
 // A server of its own offering TLS with a certificate for "localhost" only, signed by a root the test made;
 // verify-full goes in only where that root vouches for the name it asked for.
-TEST(PgConnectionServer, VerifyFullConnectsOverTlsOnlyToTheNameTheRootVouchesFor)
+TEST(PgConnectionServer, TlsConnectsOnlyToTheNameTheRootVouchesForAndEachRefusalSaysWhy)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -193,26 +198,38 @@ TEST(PgConnectionServer, VerifyFullConnectsOverTlsOnlyToTheNameTheRootVouchesFor
             .arg(server->port())
             .arg(QString::fromLatin1(ThrowAwayServer::kAdmin), QString::fromLatin1(ThrowAwayServer::kAdminPassword), rootFile);
     };
+    // The shared server offers no TLS at all.
+    QB_REQUIRE_SERVER(clear);
+    const auto inTheClear = [&](const char *mode) {
+        return QStringLiteral("host=localhost port=%1 dbname=postgres user=%2 password=%3 sslmode=%4 sslrootcert='%5'")
+            .arg(clear->port())
+            .arg(QString::fromLatin1(ThrowAwayServer::kAdmin), QString::fromLatin1(ThrowAwayServer::kAdminPassword),
+                 QString::fromLatin1(mode), root);
+    };
     const struct
     {
         const char *name;
         QString target;
-        bool connects;
+        DbOutcome outcome;
         const char *told;  // what the refusal says beside the server's name
     } cases[] = {
-        {"the name on the certificate, its root given", over(QStringLiteral("localhost"), root), true, ""},
-        {"an address the certificate does not carry", over(QStringLiteral("127.0.0.1"), root), false, "does not match"},
-        {"another root than the one that signed it", over(QStringLiteral("localhost"), otherRoot), false, "certificate verify failed"},
-        {"no root certificate at all", over(QStringLiteral("localhost"), folder.filePath(QStringLiteral("missing.crt"))), false,
-         "root certificate file"},
+        {"the name on the certificate, its root given", over(QStringLiteral("localhost"), root), DbOutcome::Ok, ""},
+        {"an address the certificate does not carry", over(QStringLiteral("127.0.0.1"), root), DbOutcome::ServerNotTrusted,
+         "does not match"},
+        {"another root than the one that signed it", over(QStringLiteral("localhost"), otherRoot), DbOutcome::ServerNotTrusted,
+         "certificate verify failed"},
+        {"no root certificate at all", over(QStringLiteral("localhost"), folder.filePath(QStringLiteral("missing.crt"))),
+         DbOutcome::ServerNotTrusted, "root certificate file"},
+        {"verify-full to a server without TLS", inTheClear("verify-full"), DbOutcome::ServerWithoutTls, "does not support SSL"},
+        {"require to a server without TLS", inTheClear("require"), DbOutcome::ServerWithoutTls, "does not support SSL"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         DbError error;
         const auto connection = PgConnection::open(c.target, &error);
-        if (!c.connects) {
+        if (c.outcome != DbOutcome::Ok) {
             EXPECT_FALSE(connection);
-            EXPECT_EQ(error.outcome, DbOutcome::ServerUnreachable) << error.description.toStdString();
+            EXPECT_EQ(error.outcome, c.outcome) << error.description.toStdString();
             EXPECT_TRUE(error.description.contains(QStringLiteral("postgres on "))) << error.description.toStdString();
             EXPECT_TRUE(error.description.contains(QLatin1String(c.told))) << error.description.toStdString();
             EXPECT_FALSE(error.description.contains(QLatin1String(ThrowAwayServer::kAdminPassword)));
@@ -301,6 +318,124 @@ TEST(PgConnectionServer, AFirstHostThatNeverAnswersLeavesTheNextItsTime)
     EXPECT_TRUE(connection->run(QStringLiteral("SELECT 1")));
 }
 
+// A port on localhost that takes connections and never answers: listened on, never accepted.
+class SilentPort
+{
+public:
+    SilentPort()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::listen(m_socket, 4) == 0 && ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentPort()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    SilentPort(const SilentPort &) = delete;
+    SilentPort &operator=(const SilentPort &) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+// With several hosts and none letting the program in, each host's reason is told with the host named, and the
+// outcome is the one that tells most: a server that refused the login says more than one that never answered.
+TEST(PgConnectionServer, WhenNoHostLetsUsInEachHostsReasonIsTold)
+{
+    QB_REQUIRE_SERVER(server);
+    ASSERT_TRUE(server->admin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'bob') "
+                                             "THEN CREATE ROLE bob LOGIN PASSWORD 'right'; END IF; END$$")));
+    const WithoutUsersPasswords noneOfTheUsers;
+    const SilentPort dead;
+    ASSERT_GT(dead.port(), 0);
+    const int refusing = server->port() == 1 ? 2 : 1;
+    PgConnection::Limits limits;
+    limits.connectSeconds = 1;
+    const struct
+    {
+        const char *name;
+        int ports[2];
+        DbOutcome outcome;
+        const char *told[2];
+    } cases[] = {
+        {"a dead host, then a refusing one", {dead.port(), refusing}, DbOutcome::ServerUnreachable,
+         {"timeout expired", "Connection refused"}},
+        {"a refusing host, then a dead one", {refusing, dead.port()}, DbOutcome::ServerUnreachable,
+         {"Connection refused", "timeout expired"}},
+        {"a dead host, then one that refuses the login", {dead.port(), server->port()}, DbOutcome::ServerLoginRefused,
+         {"timeout expired", "password authentication failed"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = QStringLiteral("host=127.0.0.1,127.0.0.1 port=%1,%2 dbname=postgres user=bob password=wrong")
+                                   .arg(c.ports[0])
+                                   .arg(c.ports[1]);
+        DbError error;
+        EXPECT_FALSE(PgConnection::open(target, limits, &error));
+        EXPECT_EQ(error.outcome, c.outcome) << error.description.toStdString();
+        const QStringList lines = error.serverSaid.split(QLatin1Char('\n'));
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            // Each host's reason on a line of its own that names the host, in the order they were tried.
+            const qsizetype at = lines.indexOf(QRegularExpression(
+                QStringLiteral(".*\"127\\.0\\.0\\.1\", port %1 failed: .*%2.*").arg(c.ports[i]).arg(QLatin1String(c.told[i]))));
+            EXPECT_GE(at, 0) << error.serverSaid.toStdString();
+            if (i == 1 && at >= 0) {
+                EXPECT_GT(at, lines.indexOf(QRegularExpression(QStringLiteral(".*port %1 failed.*").arg(c.ports[0]))));
+            }
+        }
+        EXPECT_FALSE(error.description.contains(QStringLiteral("wrong")));
+    }
+}
+
+// load_balance_hosts=random draws the hosts' order afresh for each connect, as libpq documents; without it the
+// first host that lets the program in is always the one reached.
+TEST(PgConnectionServer, RandomLoadBalancingReachesEveryHostAndTheFirstOtherwise)
+{
+    QB_REQUIRE_SERVER(server);
+    const QString user = QString::fromLatin1(ThrowAwayServer::kAdmin), password = QString::fromLatin1(ThrowAwayServer::kAdminPassword);
+    const QString words = QStringLiteral("host=127.0.0.1,localhost port=%1 dbname=postgres user=%2 password=%3")
+                              .arg(server->port())
+                              .arg(user, password);
+    const QString uri = QStringLiteral("postgresql://%1:%2@127.0.0.1:%3,localhost:%3/postgres").arg(user, password).arg(server->port());
+    const struct
+    {
+        const char *name;
+        QString target;
+        bool everyHost;
+    } cases[] = {
+        {"key=value words, random", words + QStringLiteral(" load_balance_hosts=random"), true},
+        {"key=value words, quoted", QStringLiteral("load_balance_hosts = 'random' ") + words, true},
+        {"a URI, random", uri + QStringLiteral("?load_balance_hosts=random&connect_timeout=5"), true},
+        {"a URI, random last", uri + QStringLiteral("?connect_timeout=5&load_balance_hosts=random"), true},
+        {"key=value words, in order", words + QStringLiteral(" load_balance_hosts=disable"), false},
+        {"a URI, in order", uri, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSet<QString> reached;
+        for (int i = 0; i < 24; ++i) {
+            DbError error;
+            const auto connection = PgConnection::open(c.target, &error);
+            ASSERT_TRUE(connection) << error.description.toStdString();
+            reached.insert(connection->place().host);
+        }
+        // 24 draws of two hosts all alike by chance: once in some eight million runs.
+        const QSet<QString> expected = c.everyHost ? QSet<QString>{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}
+                                                   : QSet<QString>{QStringLiteral("127.0.0.1")};
+        EXPECT_EQ(reached, expected);
+    }
+}
+
 // A notice goes out when the writing transaction commits, and never before.
 TEST(PgConnectionServer, ANoticeArrivesOnceItsTransactionCommits)
 {
@@ -336,6 +471,40 @@ TEST(PgConnectionServer, AServerStoppedMidSessionIsToldAsUnreachable)
     EXPECT_EQ(error.outcome, DbOutcome::ServerUnreachable) << error.description.toStdString();
     EXPECT_FALSE(connection->isUsable());
     EXPECT_TRUE(error.description.contains(QStringLiteral("postgres"))) << error.description.toStdString();
+}
+
+// A program that started a throw-away server and was killed outright (a benchmark that crashed) leaves no
+// cluster running and no folder behind.
+TEST(ThrowAwayServerCleanUp, AKilledProgramsServerIsStoppedAndItsFolderRemoved)
+{
+    QProcess holder;
+    holder.start(QStringLiteral(SERVER_HOLDER), {});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    QDeadlineTimer started(90000);
+    while (!holder.canReadLine() && holder.state() == QProcess::Running && !started.hasExpired())
+        holder.waitForReadyRead(500);
+    const QString folder = QString::fromLocal8Bit(holder.readLine()).trimmed();
+    if (folder.isEmpty()) {
+        const QString why = QString::fromLocal8Bit(holder.readAllStandardError());
+        holder.kill();
+        holder.waitForFinished(10000);
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            FAIL() << "the test server did not start: " << why.toStdString();
+        GTEST_SKIP() << "no PostgreSQL server for this test: " << why.toStdString();
+    }
+    QFile pidFile(folder + QStringLiteral("/data/postmaster.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t postmaster = pidFile.readLine().trimmed().toInt();
+    ASSERT_GT(postmaster, 0);
+    ASSERT_EQ(::kill(postmaster, 0), 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(holder.processId()), SIGKILL), 0);
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    QDeadlineTimer gone(30000);
+    while ((::kill(postmaster, 0) == 0 || QFileInfo::exists(folder)) && !gone.hasExpired())
+        QThread::msleep(50);
+    EXPECT_NE(::kill(postmaster, 0), 0) << "the postmaster " << postmaster << " still runs";
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
 }
 
 }

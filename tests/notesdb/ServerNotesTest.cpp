@@ -355,7 +355,7 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
         // This server offers no TLS: verify-full must not fall back to a connection in the clear.
         {"verify-full to a server without TLS",
          m_server->tcpTarget(m_serverDatabase, QStringLiteral("bob"), QStringLiteral("right")) + QStringLiteral(" sslmode=verify-full"),
-         MessageId::ServerUnreachable, m_serverDatabase, {}},
+         MessageId::ServerWithoutTls, m_serverDatabase, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
