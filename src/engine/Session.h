@@ -22,7 +22,10 @@ public:
 
     // A new, empty, password-less database, open exclusively and writable,
     // recording the sort order its texts compare in. DatabaseExists when it
-    // exists already, InvalidPath when its folder does not.
+    // exists already, InvalidPath when its folder does not. Its first
+    // transaction is undone from memory, not from a journal: until that ends
+    // the file is its maker's alone, to be thrown away after a crash (build
+    // it under a name of your own and rename it into place).
     [[nodiscard]] virtual std::unique_ptr<Database> createDatabase(const QString &path, const QString &sortOrder,
                                                                    DbError *error = nullptr) = 0;
 

@@ -148,6 +148,18 @@ bool SqliteDatabase::openFile(bool create, bool exclusive, bool readOnly, int lo
     return true;
 }
 
+void SqliteDatabase::undoInMemory()
+{
+    m_undoInMemory = Sqlite::exec(m_db, QStringLiteral("PRAGMA journal_mode=MEMORY")) == SQLITE_OK;
+}
+
+void SqliteDatabase::journalOnDisk()
+{
+    // Rollback journal, not WAL: the file may live on a network share.
+    if (std::exchange(m_undoInMemory, false) && m_db)
+        Sqlite::exec(m_db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
 void SqliteDatabase::settle()
 {
     // Outside any transaction: SQLite refuses to change the safety level inside one.
@@ -189,8 +201,6 @@ bool SqliteDatabase::openFinishedCopy(DbError *error)
 
 bool SqliteDatabase::initialiseNew(const QString &sortOrder, DbError *error)
 {
-    // Rollback journal, not WAL: the file may live on a network share.
-    Sqlite::exec(m_db, QStringLiteral("PRAGMA journal_mode=DELETE"));
     Sqlite::exec(m_db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
     return inTransaction(
         [&](DbError *e) {
@@ -322,8 +332,11 @@ bool SqliteDatabase::endLevel(int level, bool commit)
 {
     if (!m_db)
         return false;
-    if (level == 1)
-        return Sqlite::exec(m_db, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) == SQLITE_OK;
+    if (level == 1) {
+        const bool ended = Sqlite::exec(m_db, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) == SQLITE_OK;
+        journalOnDisk();
+        return ended;
+    }
     const QString name = QStringLiteral("level%1").arg(level);
     if (!commit)
         Sqlite::exec(m_db, QStringLiteral("ROLLBACK TO ") + name);

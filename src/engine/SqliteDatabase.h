@@ -55,6 +55,9 @@ private:
     bool openFile(bool create, bool exclusive, bool readOnly, int lockTimeoutMs, DbError *error);
     bool openFinishedCopy(DbError *error);
     bool initialiseNew(const QString &sortOrder, DbError *error);
+    // Until journalOnDisk, which the end of the first transaction calls, changes are undone from memory.
+    void undoInMemory();
+    void journalOnDisk();
     bool checkFormat(DbError *error);
     bool checkPassword(const QString &connect, DbError *error);
     // After openFile: the format and password checked, then the database joins the session.
@@ -83,6 +86,7 @@ private:
     bool m_readOnly = true;
     bool m_exclusive = false;
     bool m_createdFile = false;  // this open made the file
+    bool m_undoInMemory = false;  // a new file's first transaction, which nobody else sees
     QHash<QString, TableDef> m_tables;  // by lower-case name, loaded on demand
     QString m_schemaId;                 // changes whenever a table is added
     bool m_sharedDefinitions = true;

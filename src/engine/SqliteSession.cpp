@@ -33,8 +33,14 @@ std::unique_ptr<Database> SqliteSession::createDatabase(const QString &path, con
     std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(this, path));
     DbError e;
     const bool opened = db->openFile(true, true, false, engine()->lockTimeout(), &e);
-    if (opened)
+    if (opened) {
+        // Nobody opens the new file before its first transaction ends (its
+        // makers build it under a name of their own and rename it into
+        // place): the undo stays in memory, and the commit's one sync of the
+        // file is all it costs; a file left by a crash is thrown away.
+        db->undoInMemory();
         db->settle();
+    }
     if (!opened || !db->initialiseNew(sortOrder, &e)) {
         const bool made = db->m_createdFile;
         db->close();
@@ -43,6 +49,9 @@ std::unique_ptr<Database> SqliteSession::createDatabase(const QString &path, con
         DbError::report(error, e ? e : DbError::make(DbOutcome::ReadWriteFailed));
         return nullptr;
     }
+    // Without a transaction of the session's, the first one has ended already.
+    if (m_level == 0)
+        db->journalOnDisk();
     return db;
 }
 

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -522,6 +523,41 @@ TEST_F(EngineTest, SessionTransactionsCommitOrRollBackTogether)
     db->close();
     auto again = m_ws->openDatabase(m_path, false, true, QString());
     EXPECT_EQ(again->openCursor(QStringLiteral("People"))->recordCount(), 1);
+}
+
+TEST_F(EngineTest, OnlyANewFilesFirstTransactionGoesWithoutAJournalOnDisk)
+{
+    // The first transaction of a new file is its maker's alone and undone in
+    // memory; every later one must survive a crash, from a journal beside the file.
+    for (const bool builtInOneTransaction : {true, false}) {
+        SCOPED_TRACE(builtInOneTransaction ? "built in the session's transaction" : "built step by step");
+        m_path = m_dir.filePath(builtInOneTransaction ? QStringLiteral("one.MDB") : QStringLiteral("steps.MDB"));
+        const QString journal = m_path + QStringLiteral("-journal");
+        if (builtInOneTransaction) {
+            ASSERT_TRUE(m_ws->beginTrans());
+        }
+        auto db = createPeople();
+        ASSERT_NE(db, nullptr);
+        addPeople(*db, {QStringLiteral("Abe"), QStringLiteral("Bea")});
+        if (builtInOneTransaction) {
+            EXPECT_FALSE(QFileInfo::exists(journal));
+            // A failing update undoes only itself, from memory as from disk.
+            auto rs = db->openCursor(QStringLiteral("People"));
+            ASSERT_TRUE(rs->addNew());
+            ASSERT_TRUE(rs->setValue(QStringLiteral("Name"), QStringLiteral("Abe")));
+            EXPECT_FALSE(rs->update());
+            ASSERT_TRUE(m_ws->commitTrans());
+        }
+        EXPECT_EQ(db->openCursor(QStringLiteral("People"))->recordCount(), 2);
+
+        ASSERT_TRUE(m_ws->beginTrans());
+        addPeople(*db, {QStringLiteral("Cy")});
+        EXPECT_TRUE(QFileInfo::exists(journal)) << "a later write would not be undone after a crash";
+        ASSERT_TRUE(m_ws->rollback());
+        EXPECT_EQ(db->openCursor(QStringLiteral("People"))->recordCount(), 2);
+        db->close();
+        EXPECT_EQ(TestEnvironment::integrityOf(m_path), QStringLiteral("ok"));
+    }
 }
 
 TEST_F(EngineTest, ClosingTheSessionClosesItsDatabases)
