@@ -53,8 +53,7 @@ bool toWhole(const QVariant &v, double low, double high, QVariant *stored, DbErr
 }
 }
 
-bool toStorage(const Field &field, const QString &qualifiedName, const QVariant &value, QVariant *stored,
-               DbError *error)
+bool toStorage(const Field &field, const QString &table, const QVariant &value, QVariant *stored, DbError *error)
 {
     if (!value.isValid() || value.isNull()) {
         *stored = QVariant();
@@ -65,7 +64,9 @@ bool toStorage(const Field &field, const QString &qualifiedName, const QVariant 
     case Db::Memo: {
         const QString text = value.toString();
         if (text.isEmpty() && !field.allowZeroLength)
-            return DbError::report(error, DbOutcome::EmptyTextNotAllowed, qualifiedName);
+            // Named only on failure: every value set passes here.
+            return DbError::report(error, DbOutcome::EmptyTextNotAllowed,
+                                   table.isEmpty() ? QString() : table + QLatin1Char('.') + field.name);
         if (field.type == Db::Text && text.size() > field.size)
             return DbError::report(error, DbOutcome::ValueTooLong);
         *stored = QVariant(text);

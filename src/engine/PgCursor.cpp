@@ -241,7 +241,7 @@ bool PgCursor::setValueAt(int position, const QVariant &value, DbError *error)
     if (f.attributes & Db::kAutoIncrField)
         return DbError::report(error, DbOutcome::FieldNotUpdatable);
     QVariant stored;
-    if (!FieldValue::toStorage(f, m_table.name + QLatin1Char('.') + f.name, value, &stored, error))
+    if (!FieldValue::toStorage(f, m_table.name, value, &stored, error))
         return false;
     m_buffer[position] = FieldValue::fromStorage(f, stored);
     m_changed[position] = true;

@@ -1,6 +1,7 @@
 #include "engine/SqliteCursor.h"
 
 #include "engine/SqliteDatabase.h"
+#include "engine/SqliteSession.h"
 #include "engine/DbTypes.h"
 #include "engine/FieldValue.h"
 #include "engine/SqliteStatement.h"
@@ -310,7 +311,7 @@ bool SqliteCursor::setValueAt(int i, const QVariant &value, DbError *error)
     if (f.attributes & Db::kAutoIncrField)
         return DbError::report(error, DbOutcome::FieldNotUpdatable);
     QVariant stored;
-    if (!FieldValue::toStorage(f, m_table.name + QLatin1Char('.') + f.name, value, &stored, error))
+    if (!FieldValue::toStorage(f, m_table.name, value, &stored, error))
         return false;
     m_buffer[i] = stored;
     m_changed[i] = true;
@@ -356,45 +357,66 @@ bool SqliteCursor::update(DbError *error)
         return false;
     if (m_editMode == EditMode::None)
         return DbError::report(error, DbOutcome::StoreWithoutEdit);
-    QStringList cols;
     QVariantList values;
     for (int i = 0; i < m_table.fields.size(); ++i) {
-        if (m_changed[i]) {
-            cols << Sqlite::quoted(m_table.fields[i].name);
+        if (m_changed[i])
             values << m_buffer[i];
-        }
     }
+    const auto columns = [this] {
+        QStringList cols;
+        for (int i = 0; i < m_table.fields.size(); ++i) {
+            if (m_changed[i])
+                cols << Sqlite::quoted(m_table.fields[i].name);
+        }
+        return cols;
+    };
     const bool adding = m_editMode == EditMode::Add;
     const qint64 editedRowid = adding ? -1 : currentRowid();
-    const QString table = Sqlite::quoted(m_table.name);
     qint64 newRowid = -1;
-    const bool ok = m_db->inTransaction(
-        [&](DbError *e) {
-            QString sql;
-            if (adding) {
-                sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(table, cols.join(QStringLiteral(", ")),
-                                                QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-            } else {
-                if (cols.isEmpty())
-                    return true;
-                sql = QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?").arg(table, cols.join(QStringLiteral("=?, ")));
-                values << editedRowid;
+    const auto store = [&](DbError *e) {
+        QString sql;
+        if (adding) {
+            // Records added one after another set the same fields: the statement is made once.
+            if (m_insertSql.isEmpty() || m_insertFields != m_changed) {
+                const QStringList cols = columns();
+                const QString table = Sqlite::quoted(m_table.name);
+                m_insertFields = m_changed;
+                m_insertSql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                   .arg(table, cols.join(QStringLiteral(", ")),
+                                                        QStringList(cols.size(), QStringLiteral("?"))
+                                                            .join(QStringLiteral(", ")));
             }
-            StatementLease s(m_db->lease(sql));
-            s->bindAll(values);
-            const int rc = s->step();
-            if (rc != SQLITE_DONE) {
-                if (e)
-                    *e = m_db->sqliteError(rc);
-                return false;
-            }
-            if (adding)
-                newRowid = sqlite3_last_insert_rowid(m_db->m_db);
-            return true;
-        },
-        error);
+            sql = m_insertSql;
+        } else {
+            if (values.isEmpty())
+                return true;
+            sql = QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?")
+                      .arg(Sqlite::quoted(m_table.name), columns().join(QStringLiteral("=?, ")));
+            values << editedRowid;
+        }
+        StatementLease s(m_db->lease(sql));
+        s->bindAll(values);
+        const int rc = s->step();
+        if (rc != SQLITE_DONE) {
+            if (e)
+                *e = m_db->sqliteError(rc);
+            return false;
+        }
+        if (adding)
+            newRowid = sqlite3_last_insert_rowid(m_db->m_db);
+        return true;
+    };
+    // One statement is whole or undone by itself: inside the session's
+    // transaction it needs no savepoint of its own; alone it is a transaction,
+    // with its commit step.
+    bool ok = false;
+    if (m_db->m_session && m_db->m_session->transactionLevel() > 0) {
+        DbError e;
+        ok = store(&e) || DbError::report(error, e ? e : DbError::make(DbOutcome::ReadWriteFailed));
+    } else {
+        ok = m_db->inTransaction(store, error);
+    }
     if (!ok)
         return false;
     cancelUpdate();

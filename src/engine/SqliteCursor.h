@@ -75,5 +75,7 @@ private:
     QVariantList m_current;  // values of the current record, by field position
     QVariantList m_buffer;   // values being edited or added
     QList<bool> m_changed;
+    QList<bool> m_insertFields;  // the fields m_insertSql sets
+    QString m_insertSql;
     EditMode m_editMode = EditMode::None;
 };

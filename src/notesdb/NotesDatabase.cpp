@@ -315,16 +315,19 @@ bool NotesDatabase::fillNotesTable(Database &db)
     if (!rs)
         return false;
     const int today = m_clock->today();
+    // Each field's name is looked up once, not once a note.
+    const auto at = [&rs, this](NoteField f) { return rs->fieldPosition(field(f)); };
+    const int id = at(NoteField::ID), order = at(NoteField::Order), created = at(NoteField::Created),
+              title = at(NoteField::Title), back = at(NoteField::BackColor), fore = at(NoteField::ForeColor),
+              fontBack = at(NoteField::FontBackColor), fontFore = at(NoteField::FontForeColor);
     bool all = true;
     for (int p = 1; p <= kMaxFolders; ++p) {
-        const bool added = rs->addNew() && rs->setValue(field(NoteField::ID), createGuidString())
-                           && rs->setValue(field(NoteField::Order), p)
-                           && rs->setValue(field(NoteField::Created), today)
-                           && rs->setValue(field(NoteField::Title), number + QLatin1Char(' ') + QString::number(p))
-                           && rs->setValue(field(NoteField::BackColor), initialBackColor(p))
-                           && rs->setValue(field(NoteField::ForeColor), 0)
-                           && rs->setValue(field(NoteField::FontBackColor), kSystemWindowBackground)
-                           && rs->setValue(field(NoteField::FontForeColor), kSystemWindowText) && rs->update();
+        const bool added = rs->addNew() && rs->setValueAt(id, createGuidString()) && rs->setValueAt(order, p)
+                           && rs->setValueAt(created, today)
+                           && rs->setValueAt(title, number + QLatin1Char(' ') + QString::number(p))
+                           && rs->setValueAt(back, initialBackColor(p)) && rs->setValueAt(fore, 0)
+                           && rs->setValueAt(fontBack, kSystemWindowBackground)
+                           && rs->setValueAt(fontFore, kSystemWindowText) && rs->update();
         if (!added) {
             rs->cancelUpdate();
             all = false;

@@ -240,6 +240,52 @@ TEST_F(EngineTest, RecordsAreAddedNumberedSoughtAndEdited)
     EXPECT_EQ(ordered, (QStringList{QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cleo")}));
 }
 
+TEST_F(EngineTest, RecordsAddedOneAfterAnotherKeepTheFieldsEachOneSet)
+{
+    // One cursor adds them all, inside the session's transaction and outside it.
+    struct Row
+    {
+        const char *name;
+        QVariant age;
+        QVariant nick;
+    };
+    const QList<Row> rows = {{"Abe", {}, {}},
+                             {"Bea", 30, {}},
+                             {"Cy", 31, {}},
+                             {"Dot", {}, QStringLiteral("D")},
+                             {"Eve", 33, QStringLiteral("E")},
+                             {"Fay", {}, {}}};
+    auto db = createPeople();
+    ASSERT_NE(db, nullptr);
+    auto rs = db->openCursor(QStringLiteral("People"));
+    ASSERT_NE(rs, nullptr);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i == 3) {
+            ASSERT_TRUE(m_ws->beginTrans());
+        }
+        ASSERT_TRUE(rs->addNew());
+        ASSERT_TRUE(rs->setValue(QStringLiteral("Name"), QString::fromLatin1(rows[i].name)));
+        if (rows[i].age.isValid()) {
+            ASSERT_TRUE(rs->setValue(QStringLiteral("Age"), rows[i].age));
+        }
+        if (rows[i].nick.isValid()) {
+            ASSERT_TRUE(rs->setValue(QStringLiteral("Nick"), rows[i].nick));
+        }
+        ASSERT_TRUE(rs->update()) << rows[i].name;
+    }
+    ASSERT_TRUE(m_ws->commitTrans());
+
+    auto read = db->openCursor(QStringLiteral("People"));
+    ASSERT_EQ(read->recordCount(), rows.size());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(read->value(QStringLiteral("Name")).toString(), QString::fromLatin1(row.name));
+        EXPECT_EQ(read->value(QStringLiteral("Age")), row.age.isValid() ? QVariant(row.age.toInt()) : QVariant());
+        EXPECT_EQ(read->value(QStringLiteral("Nick")), row.nick);
+        ASSERT_TRUE(read->moveNext());
+    }
+}
+
 TEST_F(EngineTest, FieldsAreReadAndSetByPositionAsByName)
 {
     auto db = createPeople();
