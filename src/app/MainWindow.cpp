@@ -142,12 +142,12 @@ QLocale MainWindow::languageLocale() const
 void MainWindow::stillWorking()
 {
     if (m_starting)
-        m_splash.stillWorking(m_startedAt.msecsTo(m_services.clock().now()));
+        m_splash.stillWorking(m_startedAt.msecsTo(m_services.clock().nowUtc()));
 }
 
 bool MainWindow::start()
 {
-    m_startedAt = m_services.clock().now();
+    m_startedAt = m_services.clock().nowUtc();
     // A notes file named here goes, as an absolute path, to a Quillbox that runs already.
     const QString named = m_environment.commandLine.trimmed();
     const QString told = named.isEmpty() || NotesDatabase::namesServer(named) ? named : QFileInfo(named).absoluteFilePath();
