@@ -97,10 +97,30 @@ TEST_F(ProfileFileTest, MissingFileGivesDefaultAndLongValuesAreCut)
     EXPECT_EQ(ProfileFile::readString(m_path, QStringLiteral("S"), QStringLiteral("Long"), QString(), 10).size(), 9);
 }
 
-TEST_F(ProfileFileTest, ReadsLfOnlyAndWindows1252Files)
+TEST_F(ProfileFileTest, ReadsEachLineInUtf8OrElseWindows1252)
 {
-    TestEnvironment::writeFile(m_path, "[Language_1031]\nName=Gr\xFC\xDF" "e \x80\n");
-    EXPECT_EQ(read(QStringLiteral("Language_1031"), QStringLiteral("Name")), QString::fromUtf8("Grüße €"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *expected;  // of [S] Name
+    } cases[] = {
+        {"Windows-1252, line feeds only", "[S]\nName=Gr\xFC\xDF" "e \x80\n", "Grüße €"},
+        {"UTF-8 with a byte order mark and CR LF", "\xEF\xBB\xBF[S]\r\nName=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n",
+         "Grüße €"},
+        {"UTF-8 without a last line end", "[S]\nName=\xC3\xBC", "ü"},
+        {"a byte order mark at a later line's start", "[S]\n\xEF\xBB\xBFName=\xC3\xBC\n", "ü"},
+        // One line in Windows-1252 among UTF-8 ones: each line still in its own.
+        {"UTF-8 lines beside a Windows-1252 one", "[S]\nName=\xC3\xBC\nOther=\xFC\n", "ü"},
+        {"the Windows-1252 line itself", "[S]\nName=\xFC\nOther=\xC3\xBC\n", "ü"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment::writeFile(m_path, c.bytes);
+        EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("Name")), QString::fromUtf8(c.expected));
+    }
+    TestEnvironment::writeFile(m_path, "[S]\nName=\xFC\nOther=\xC3\xBC\n");
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("Other")), QString::fromUtf8("ü"));
 }
 
 TEST_F(ProfileFileTest, WriteKeepsEveryOtherLineAndComment)

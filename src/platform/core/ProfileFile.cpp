@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <optional>
@@ -41,12 +42,30 @@ Lines parse(const QByteArray &bytes)
     out.raw = bytes.split('\n');
     if (out.endsWithEol && !out.raw.isEmpty())
         out.raw.removeLast();
-    out.text.reserve(out.raw.size());
-    for (QByteArray &line : out.raw) {
+    for (QByteArray &line : out.raw)
         if (line.endsWith('\r'))
             line.chop(1);
-        out.text.append(TextCodec::decodeLocalText(line));
+    // A file that is UTF-8 throughout is decoded in one go: every line of it
+    // decodes alone to the same text (a line end is never inside a sequence).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString whole = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        out.text.reserve(out.raw.size());
+        for (QStringView line : QStringView(whole).split(u'\n')) {
+            if (out.text.size() == out.raw.size())
+                break;
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            // A line decoded alone loses a byte order mark it starts with; the first one is gone already.
+            if (!out.text.isEmpty() && line.startsWith(QChar(0xFEFF)))
+                line = line.sliced(1);
+            out.text.append(line.toString());
+        }
+        return out;
     }
+    out.text.reserve(out.raw.size());
+    for (const QByteArray &line : std::as_const(out.raw))
+        out.text.append(TextCodec::decodeLocalText(line));
     return out;
 }
 
@@ -62,51 +81,53 @@ std::optional<Lines> readLines(const QString &path)
     return parse(read.bytes);
 }
 
-QString sectionName(const QString &line);
-bool isComment(const QString &trimmed);
-
-KeyIndex buildIndex(const QStringList &lines)
+// "[ name ]" gives "name"; anything else gives nothing.
+std::optional<QStringView> sectionIn(QStringView line)
 {
-    KeyIndex index;
-    QHash<QString, qsizetype> *keys = nullptr;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString name = sectionName(lines[i]);
-        if (!name.isNull()) {
-            const QString folded = name.toLower();
-            // A repeated section is not read, as a scan would stop at the first.
-            keys = index.contains(folded) ? nullptr : &index[folded];
-            continue;
-        }
-        if (!keys)
-            continue;
-        const QString t = lines[i].trimmed();
-        if (t.isEmpty() || isComment(t))
-            continue;
-        const qsizetype eq = t.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString key = t.left(eq).trimmed().toLower();
-        if (!keys->contains(key))
-            keys->insert(key, i);
-    }
-    return index;
+    const QStringView t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(u']');
+    if (close < 0)
+        return std::nullopt;
+    return t.mid(1, close - 1).trimmed();
 }
 
 // "[ name ]" gives "name"; anything else gives a null string.
 QString sectionName(const QString &line)
 {
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')))
-        return {};
-    const qsizetype close = t.indexOf(QLatin1Char(']'));
-    if (close < 0)
-        return {};
-    return t.mid(1, close - 1).trimmed();
+    const std::optional<QStringView> name = sectionIn(line);
+    return name ? name->toString() : QString();
 }
 
-bool isComment(const QString &trimmed)
+bool isComment(QStringView trimmed)
 {
-    return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+    return trimmed.startsWith(u';') || trimmed.startsWith(u'#');
+}
+
+// Looked at in place: only the names kept are copied.
+KeyIndex buildIndex(const QStringList &lines)
+{
+    KeyIndex index;
+    QHash<QString, qsizetype> *keys = nullptr;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView t = QStringView(lines[i]).trimmed();
+        if (const std::optional<QStringView> name = sectionIn(t)) {
+            const QString folded = name->toString().toLower();
+            // A repeated section is not read, as a scan would stop at the first.
+            keys = index.contains(folded) ? nullptr : &index[folded];
+            continue;
+        }
+        if (!keys || t.isEmpty() || isComment(t))
+            continue;
+        const qsizetype eq = t.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        QString key = t.left(eq).trimmed().toString().toLower();
+        if (!keys->contains(key))
+            keys->insert(std::move(key), i);
+    }
+    return index;
 }
 
 // Index of the line holding the key inside the section starting at sectionLine, or -1.
