@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesIdentity.h"
+#include "notesdb/NotesServerConnecting.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteSpelling.h"
 #include "notewindow/NoteWindow.h"
@@ -120,20 +121,29 @@ QString serverNotes(benchmark::State &state)
 
 // A start of the real program on the notes named until the wall's first frame:
 // the window is made, opens the notes and reads the folders as a start does,
-// and is drawn whole.
+// and is drawn whole. A server's connections are begun just before the window
+// is made, as the program begins them before the toolkit starts (here it has
+// started already, so only the window's making runs beside them).
 void wallFirstFrame(benchmark::State &state, bool onServer)
 {
     const QString place = onServer ? serverNotes(state) : notesFile();
     if (place.isEmpty())
         return;
     std::optional<MainWindow> window;
+    std::optional<NotesServerConnecting> connecting;
     for (auto _ : state) {
-        window.emplace(*engine, environment(place));
+        StartupEnvironment started = environment(place);
+        if (onServer) {
+            connecting.emplace(place);
+            started.serverConnecting = &*connecting;
+        }
+        window.emplace(*engine, std::move(started));
         if (!window->start() || window->notes().isServer() != onServer || !window->folder(87))
             state.SkipWithError("the wall did not come up on the notes named");
         benchmark::DoNotOptimize(window->grab());
         state.PauseTiming();
         window.reset();
+        connecting.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }

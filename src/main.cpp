@@ -1,11 +1,14 @@
 #include "app/MainWindow.h"
 #include "app/NotesTransfer.h"
+#include "app/StartupFiles.h"
 #include "engine/Engine.h"
 #include "generated/Version.h"
+#include "notesdb/NotesServerConnecting.h"
 #include "platform/core/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -25,6 +28,16 @@ int main(int argc, char *argv[])
         Engine engine;
         return NotesTransfer::run(*transfer, engine);
     }
+    // The options file is read once, here: a notes server it or the command line
+    // names is connected to while the toolkit and the window start. A file's
+    // start does nothing more than read the options file earlier.
+    const QString programFile = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    ProfileFile::Snapshot options(StartupFiles::optionsFileOf(programFile));
+    std::optional<NotesServerConnecting> connecting;
+    if (const QString server = StartupFiles::serverNamed(arguments.join(QLatin1Char(' ')).trimmed(), options);
+        !server.isEmpty())
+        connecting.emplace(server);
+
     QApplication app(argc, argv);
     // Caught before start-up does any work: a session that ends or a kill,
     // even during a start-up message, closes the ordinary way.
@@ -42,7 +55,10 @@ int main(int argc, char *argv[])
             QImage(reinterpret_cast<const uchar *>(iconPixels.constData()), 64, 64, QImage::Format_RGBA8888))));
 
     Engine engine;
-    MainWindow mainWindow(engine);
+    StartupEnvironment environment = StartupEnvironment::fromApplication();
+    environment.optionsRead = std::move(options);
+    environment.serverConnecting = connecting ? &*connecting : nullptr;
+    MainWindow mainWindow(engine, std::move(environment));
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow,
                      &MainWindow::requestTermination);
     QObject::connect(&mainWindow, &MainWindow::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);

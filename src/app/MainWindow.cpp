@@ -25,11 +25,12 @@ namespace {
 // How long a shown window waits for its window manager's frame.
 constexpr int kFrameWaitMs = 2000;
 
-NotesSettings notesSettings(const QString &userName, const ProfileFile::Snapshot &options, Clock &clock,
+NotesSettings notesSettings(const StartupEnvironment &environment, const ProfileFile::Snapshot &options, Clock &clock,
                             NotesFileUsers &users)
 {
     NotesSettings settings;
-    settings.userName = userName;
+    settings.userName = environment.userName;
+    settings.serverConnecting = environment.serverConnecting;
     // Administrators may set their own password; without it the built-in one keeps older files opening.
     settings.configuredPassword =
         options.readString(QStringLiteral("Options"), QStringLiteral("DatabasePassword"), QString());
@@ -37,13 +38,19 @@ NotesSettings notesSettings(const QString &userName, const ProfileFile::Snapshot
     settings.users = &users;
     return settings;
 }
+
+ProfileFile::Snapshot optionsOf(const StartupEnvironment &environment)
+{
+    const QString file = StartupFiles::optionsFileOf(environment.programFile);
+    return environment.optionsRead && environment.optionsRead->path() == file ? *environment.optionsRead
+                                                                              : ProfileFile::Snapshot(file);
+}
 }
 
 MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *parent)
     : QMainWindow(parent), m_environment(std::move(environment)),
-      m_optionsRead(StartupFiles::optionsFileOf(m_environment.programFile)), m_services(Messages(m_environment.messages)),
-      m_notes(m_notesHost, engine,
-              notesSettings(m_environment.userName, m_optionsRead, m_services.clock(), m_users))
+      m_optionsRead(optionsOf(m_environment)), m_services(Messages(m_environment.messages)),
+      m_notes(m_notesHost, engine, notesSettings(m_environment, m_optionsRead, m_services.clock(), m_users))
 {
     // The window's name in the language file, which users' files keep.
     setObjectName(QStringLiteral("frmMain"));

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/core/ProfileFile.h"
 #include "util/Messages.h"
 #include "util/SystemText.h"
 
 #include <QString>
+
+#include <optional>
+
+class NotesServerConnecting;
 
 // What start-up reads from the running process. Tests hand in their own.
 struct StartupEnvironment
@@ -14,6 +19,11 @@ struct StartupEnvironment
     Messages::Responder messages = {};
     // The name every write and in-use mark carries.
     QString userName = loginName();
+    // The options file as the program's start read it, so that it is read once
+    // (none: the window reads it); used only when it is the program's own.
+    std::optional<ProfileFile::Snapshot> optionsRead = std::nullopt;
+    // Connections to the notes server named, begun before the window (null: none).
+    NotesServerConnecting *serverConnecting = nullptr;
 
     static StartupEnvironment fromApplication();
 };

@@ -73,18 +73,24 @@ QStringList StartupFiles::unreadReports(const ProfileFile::Snapshot &optionsRead
     return reports;
 }
 
+QString StartupFiles::serverNamed(const QString &commandLine, const ProfileFile::Snapshot &optionsRead)
+{
+    // A team's notes server: named on the command line, or in the options file when no file is named there.
+    if (NotesDatabase::namesServer(commandLine))
+        return commandLine;
+    const QString configured =
+        optionsRead.readString(QStringLiteral("Configuration"), QStringLiteral("NotesServer"), QString()).trimmed();
+    return commandLine.isEmpty() && NotesDatabase::namesServer(configured) ? configured : QString();
+}
+
 StartupFiles::NotesPlace StartupFiles::notesPlace(const QString &commandLine, const ProfileFile::Snapshot &optionsRead,
                                                   const std::function<QString(MessageId)> &text)
 {
     NotesPlace named;
-    // A team's notes server: named on the command line, or in the options file when no file is named there.
-    const QString configuredServer =
-        optionsRead.readString(QStringLiteral("Configuration"), QStringLiteral("NotesServer"), QString()).trimmed();
-    if (NotesDatabase::namesServer(commandLine)) {
-        named.place = commandLine;
-    } else if (commandLine.isEmpty() && NotesDatabase::namesServer(configuredServer)) {
-        named.place = configuredServer;
-    } else if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
+    named.place = serverNamed(commandLine, optionsRead);
+    if (!named.place.isEmpty())
+        return named;
+    if (!commandLine.isEmpty() && QFileInfo::exists(commandLine) && !fileExists(commandLine)) {
         // A folder, a pipe or a device: say so rather than open the usual notes silently.
         named.message = commandLine + QStringLiteral("\r\n") + text(MessageId::NotesFileNotAFile);
         named.messageId = MessageId::NotesFileNotAFile;

@@ -41,4 +41,6 @@ struct StartupFiles {
     };
     static NotesPlace notesPlace(const QString &commandLine, const ProfileFile::Snapshot &optionsRead,
                                  const std::function<QString(MessageId)> &text);
+    // The notes server the command line or the options file names; empty when the notes are a file's.
+    static QString serverNamed(const QString &commandLine, const ProfileFile::Snapshot &optionsRead);
 };

@@ -37,19 +37,30 @@ QString withoutCodes(QString message)
     return message.trimmed();
 }
 
+// Whether the descriptor that ends a connect early has been written to.
+bool stopped(int stopFd)
+{
+    pollfd watched{stopFd, POLLIN, 0};
+    return stopFd >= 0 && ::poll(&watched, 1, 0) > 0;
+}
+
 // Runs libpq's connecting steps with a deadline of our own: nothing here
-// waits longer than the limit, whatever the network does.
-bool finishConnecting(PGconn *connection, int seconds)
+// waits longer than the limit, whatever the network does, nor after stopFd
+// became readable.
+bool finishConnecting(PGconn *connection, int seconds, int stopFd)
 {
     const QDeadlineTimer deadline(qint64(seconds) * 1000);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
-        pollfd watched{PQsocket(connection), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        pollfd watched[2] = {{PQsocket(connection), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
+                             {stopFd, POLLIN, 0}};
         const qint64 left = deadline.remainingTime();
-        if (watched.fd < 0 || left <= 0)
+        if (watched[0].fd < 0 || left <= 0)
             return false;
-        const int ready = ::poll(&watched, 1, static_cast<int>(left));
+        const int ready = ::poll(watched, stopFd >= 0 ? 2 : 1, static_cast<int>(left));
         if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0 && watched[1].revents)
             return false;
         if (ready > 0)
             state = PQconnectPoll(connection);
@@ -58,7 +69,7 @@ bool finishConnecting(PGconn *connection, int seconds)
 }
 
 // Runs a started connection's steps under seconds; *connected says whether it got through.
-PGconn *finishWithin(PGconn *raw, int seconds, bool *connected)
+PGconn *finishWithin(PGconn *raw, int seconds, int stopFd, bool *connected)
 {
     *connected = false;
     if (!raw)
@@ -67,7 +78,7 @@ PGconn *finishWithin(PGconn *raw, int seconds, bool *connected)
     PQsetNoticeProcessor(raw, [](void *, const char *) {}, nullptr);
     // Verbose while connecting, so that a refusal says its SQLSTATE.
     PQsetErrorVerbosity(raw, PQERRORS_VERBOSE);
-    *connected = PQstatus(raw) != CONNECTION_BAD && finishConnecting(raw, seconds);
+    *connected = PQstatus(raw) != CONNECTION_BAD && finishConnecting(raw, seconds, stopFd);
     return raw;
 }
 
@@ -186,8 +197,8 @@ QByteArray takeLoadBalancing(QByteArray &name)
 // (in the name or its service), each is tried alone under a deadline of its own, in libpq's order or, with
 // load_balance_hosts=random, in an order drawn afresh for each connect. What each host said is kept in said, and
 // the outcome that tells most in outcome.
-PGconn *connectEachHost(const char *const *keywords, const char *const *values, int seconds, bool *connected,
-                        QString *said, DbOutcome *outcome)
+PGconn *connectEachHost(const char *const *keywords, const char *const *values, int seconds, int stopFd,
+                        bool *connected, QString *said, DbOutcome *outcome)
 {
     std::vector<const char *> givenKeys, givenValues;
     QByteArray balancing;
@@ -238,7 +249,7 @@ PGconn *connectEachHost(const char *const *keywords, const char *const *values, 
     }
     const qsizetype count = std::max(hosts.size(), addresses.size());
     if (count <= 1) {
-        raw = finishWithin(raw, seconds, connected);
+        raw = finishWithin(raw, seconds, stopFd, connected);
         if (raw && !*connected) {
             *said = refusalText(raw, {}, {});
             *outcome = refusalOutcome(raw);
@@ -258,7 +269,7 @@ PGconn *connectEachHost(const char *const *keywords, const char *const *values, 
         std::shuffle(order.begin(), order.end(), std::mt19937(std::random_device()()));
     QStringList eachSaid;
     int mostTelling = -1;
-    for (size_t tried = 0; tried < order.size() && !*connected; ++tried) {
+    for (size_t tried = 0; tried < order.size() && !*connected && !stopped(stopFd); ++tried) {
         const qsizetype i = order[tried];
         PQfinish(raw);
         QList<QByteArray> keys = names, vals = settings;
@@ -279,7 +290,7 @@ PGconn *connectEachHost(const char *const *keywords, const char *const *values, 
         }
         k.push_back(nullptr);
         v.push_back(nullptr);
-        raw = finishWithin(PQconnectStartParams(k.data(), v.data(), 0), seconds, connected);
+        raw = finishWithin(PQconnectStartParams(k.data(), v.data(), 0), seconds, stopFd, connected);
         if (!raw || *connected)
             continue;
         eachSaid << refusalText(raw, host.isEmpty() ? address : host, port);
@@ -483,6 +494,11 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, DbError 
 
 std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Limits &limits, DbError *error)
 {
+    return open(target, limits, -1, error);
+}
+
+std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Limits &limits, int stopFd, DbError *error)
+{
     if (!pgLibrary().loaded) {
         // Without its client library no server can be reached: say which part is missing.
         DbError::report(error, serverError(DbOutcome::ServerUnreachable, describe(target), pgLibrary().loadError));
@@ -506,7 +522,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
     bool connected = false;
     QString said;
     DbOutcome outcome = DbOutcome::ServerUnreachable;
-    PGconn *raw = connectEachHost(keywords, values, limits.connectSeconds, &connected, &said, &outcome);
+    PGconn *raw = connectEachHost(keywords, values, limits.connectSeconds, stopFd, &connected, &said, &outcome);
     std::unique_ptr<PgConnection> connection(new PgConnection(raw));
     if (!raw) {
         DbError::report(error, DbOutcome::ServerUnreachable, target.section(QLatin1Char('@'), -1));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 struct pg_conn;
 struct pg_result;
@@ -63,6 +64,7 @@ public:
         // The server ends a statement at its limit; a server that does not answer by
         // this (stopped, or the network gone) is given up on by the caller.
         int answerMilliseconds() const { return statementMilliseconds + 2000; }
+        bool operator==(const Limits &) const = default;
     };
 
     // True when name is a server's rather than a file's.
@@ -86,6 +88,10 @@ public:
     [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, DbError *error = nullptr);
     [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, const Limits &limits,
                                                             DbError *error = nullptr);
+    // The same, given up at once when stopFd (-1: none) becomes readable while
+    // the server is waited for: a connect begun on a thread can be ended.
+    [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, const Limits &limits, int stopFd,
+                                                            DbError *error);
     ~PgConnection();
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
@@ -140,6 +146,14 @@ public:
     // connection share one reading of the catalogue instead of a round of
     // catalogue queries each.
     QHash<QString, TableDef> &definitions() { return m_definitions; }
+    // What the first open on this connection asks first, read ahead of it on the
+    // thread that made the connection (PgDatabase::readAhead); each part is handed over once.
+    struct ReadAhead
+    {
+        std::optional<QList<TableDef>> tables;
+        std::optional<bool> mayChangeAll;
+    };
+    ReadAhead &readAhead() { return m_readAhead; }
 
 private:
     explicit PgConnection(pg_conn *connection);
@@ -152,5 +166,6 @@ private:
     int m_answerMilliseconds = 10000;
     bool m_broken = false;
     QHash<QString, TableDef> m_definitions;
+    ReadAhead m_readAhead;
     bool m_timedOut = false;
 };

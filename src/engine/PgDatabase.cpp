@@ -4,6 +4,9 @@
 #include "engine/PgConnection.h"
 #include "engine/PgCursor.h"
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 QString quotedName(const QString &name)
@@ -127,13 +130,43 @@ bool PgDatabase::quickCheck(DbError *error)
     return m_connection->run(QStringLiteral("SELECT 1"), {}, error);
 }
 
+bool PgDatabase::readAhead(PgConnection &connection, DbError *error)
+{
+    // Not owned here: the connection is its maker's.
+    PgDatabase db(std::shared_ptr<PgConnection>(std::shared_ptr<PgConnection>(), &connection), false, false);
+    DbError failed;
+    QList<TableDef> tables = db.readTableDefs(&failed);
+    if (failed)
+        return DbError::report(error, failed);
+    connection.readAhead().tables = std::move(tables);
+    connection.readAhead().mayChangeAll = db.updatable();
+    return true;
+}
+
 QList<TableDef> PgDatabase::tableDefs(DbError *error)
 {
-    QList<TableDef> tables;
     if (!m_connection) {
         DbError::report(error, DbOutcome::ObjectClosed);
+        return {};
+    }
+    DbError failed;
+    std::optional<QList<TableDef>> ahead = std::exchange(m_connection->readAhead().tables, std::nullopt);
+    QList<TableDef> tables = ahead ? *std::move(ahead) : readTableDefs(&failed);
+    if (failed) {
+        DbError::report(error, failed);
         return tables;
     }
+    // What the connection knows is this read: the cursors opened next need not read it again.
+    QHash<QString, TableDef> &known = m_connection->definitions();
+    known.clear();
+    for (const TableDef &def : std::as_const(tables))
+        known.insert(def.name.toLower(), def);
+    return tables;
+}
+
+QList<TableDef> PgDatabase::readTableDefs(DbError *error)
+{
+    QList<TableDef> tables;
     // From the catalogue itself: information_schema's views check every column's rights and
     // cost milliseconds a time; the type names are the ones those views give.
     const PgResult columns = m_connection->exec(
@@ -188,18 +221,15 @@ QList<TableDef> PgDatabase::tableDefs(DbError *error)
     // Ordinary tables first, as a file lists them.
     std::stable_sort(tables.begin(), tables.end(),
                      [](const TableDef &a, const TableDef &b) { return a.attributes == 0 && b.attributes != 0; });
-    // What the connection knows is this read: the cursors opened next need not read it again.
-    QHash<QString, TableDef> &known = m_connection->definitions();
-    known.clear();
-    for (const TableDef &def : std::as_const(tables))
-        known.insert(def.name.toLower(), def);
     return tables;
 }
 
 void PgDatabase::readDefinitionsFresh()
 {
-    if (m_connection)
+    if (m_connection) {
         m_connection->definitions().clear();
+        m_connection->readAhead() = {};
+    }
 }
 
 const TableDef *PgDatabase::tableDef(const QString &name, DbError *error)
@@ -261,6 +291,7 @@ bool PgDatabase::appendTableDef(const TableDef &table, DbError *error)
     if (!done)
         failed();
     m_connection->definitions().clear();
+    m_connection->readAhead() = {};
     m_mayChangeAll = -1;
     return done;
 }
@@ -269,6 +300,9 @@ bool PgDatabase::updatable() const
 {
     if (m_readOnly || !m_connection)
         return false;
+    if (m_mayChangeAll < 0)
+        if (const std::optional<bool> ahead = std::exchange(m_connection->readAhead().mayChangeAll, std::nullopt))
+            m_mayChangeAll = *ahead ? 1 : 0;
     if (m_mayChangeAll < 0) {
         const PgResult result = m_connection->exec(
             QStringLiteral("SELECT bool_and(has_table_privilege(current_user, c.oid, 'UPDATE')) FROM pg_class c "
@@ -336,11 +370,13 @@ QList<Property> PgDatabase::properties(DbError *error)
         DbError::report(error, DbOutcome::ObjectClosed);
         return list;
     }
-    const PgResult exists =
-        m_connection->exec(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"),
-                           {quotedName(QString::fromLatin1(kPropertiesTable))}, error);
-    if (!exists.ok() || exists.text(0, 0) != QLatin1String("t"))
-        return list;
+    // Tables are never dropped: one this connection has read is there, without asking.
+    if (!m_connection->definitions().contains(QString::fromLatin1(kPropertiesTable))) {
+        const PgResult exists = m_connection->exec(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"),
+                                                   {quotedName(QString::fromLatin1(kPropertiesTable))}, error);
+        if (!exists.ok() || exists.text(0, 0) != QLatin1String("t"))
+            return list;
+    }
     const PgResult rows = m_connection->exec(
         QStringLiteral("SELECT name, type, value FROM %1 ORDER BY name").arg(quotedName(QString::fromLatin1(kPropertiesTable))),
         {}, error);

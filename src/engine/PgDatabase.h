@@ -29,6 +29,10 @@ public:
     // every change; exclusive ones begin their transaction here.
     [[nodiscard]] static std::unique_ptr<PgDatabase> open(std::shared_ptr<PgConnection> connection, bool exclusive,
                                                           bool readOnly, DbError *error = nullptr);
+    // Reads what an open asks first (the tables' definitions, whether the login
+    // may change them) on a connection nobody uses yet, as its next open would:
+    // a connection made ahead of time has them ready, and that open takes them.
+    static bool readAhead(PgConnection &connection, DbError *error = nullptr);
     ~PgDatabase() override;
 
     QString name() const override;
@@ -70,6 +74,7 @@ private:
     friend class PgCursor;
     PgDatabase(std::shared_ptr<PgConnection> connection, bool exclusive, bool readOnly);
     const TableDef *tableDef(const QString &name, DbError *error);
+    QList<TableDef> readTableDefs(DbError *error);
     // A failed statement inside the transaction spoils it: close takes everything back.
     void failed() { m_spoiled = true; }
     // In an open of its own, a change is committed as soon as it is made, so

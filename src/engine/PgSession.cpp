@@ -1,8 +1,11 @@
 #include "engine/PgSession.h"
 
+#include "engine/PgConnecting.h"
 #include "engine/PgDatabase.h"
 
 #include <QElapsedTimer>
+
+#include <utility>
 
 PgSession::PgSession(Engine *engine, const QString &target, const PgConnection::Limits &limits)
     : Session(engine), m_limits(limits), m_target(target)
@@ -34,7 +37,11 @@ std::shared_ptr<PgConnection> PgSession::connection(const QString &target, DbErr
     }
     QElapsedTimer tried;
     tried.start();
-    m_connection = PgConnection::open(target, m_limits, &m_lastFailure);
+    PgConnecting *early = std::exchange(m_early, nullptr);
+    if (early && early->serves(target, m_limits))
+        m_connection = early->take(&m_lastFailure);
+    else
+        m_connection = PgConnection::open(target, m_limits, &m_lastFailure);
     m_target = target;
     if (!m_connection) {
         // A refusal comes at once and may be tried again at once; a server that kept us waiting is not.

@@ -3,6 +3,8 @@
 #include "engine/PgConnection.h"
 #include "engine/Session.h"
 
+class PgConnecting;
+
 #include <QDeadlineTimer>
 
 #include <functional>
@@ -39,6 +41,10 @@ public:
     // the server (its locks) went with the connection it was taken on.
     using Connected = std::function<void(PgConnection &)>;
     void setOnConnected(Connected connected) { m_onConnected = std::move(connected); }
+    // A connection begun before the session (at the program's start): the first
+    // connect takes it when it serves this session's target and limits.
+    // early must outlive the session or be taken.
+    void connectFirstWith(PgConnecting *early) { m_early = early; }
     // The connection to target, made when there is none or the last one broke.
     // After a server that did not answer, or a connect that kept the caller
     // waiting kSlowTryMs or more, the next try waits kConnectAgainMs (each could
@@ -69,6 +75,7 @@ private:
     QString m_target;
     std::shared_ptr<PgConnection> m_connection;
     Connected m_onConnected;
+    PgConnecting *m_early = nullptr;
     QDeadlineTimer m_connectAgain{0};
     DbError m_lastFailure;
     int m_level = 0;

@@ -11,6 +11,7 @@
 #include "notesdb/NotesFileUsers.h"
 #include "notesdb/NotesHost.h"
 #include "notesdb/NotesIdentity.h"
+#include "notesdb/NotesServerConnecting.h"
 #include "notesdb/RecordValues.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
@@ -147,6 +148,8 @@ bool NotesDatabase::ensureSession()
             m_serverSession = std::make_shared<PgSession>(&m_engine, m_file, m_settings.serverLimits);
             m_serverMarks.clear();
             m_serverSession->setOnConnected([this](PgConnection &connection) { takeServerMarks(connection); });
+            if (m_settings.serverConnecting)
+                m_serverSession->connectFirstWith(&m_settings.serverConnecting->window());
         }
         m_session = m_serverSession.get();
     } else if (!m_session || m_session == m_serverSession.get()) {

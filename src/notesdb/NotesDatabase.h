@@ -30,6 +30,7 @@ class NotesFileUsers;
 class Cursor;
 class Session;
 class PgSession;
+class NotesServerConnecting;
 struct ProcessIdentity;
 
 // What a notes database is given for its life.
@@ -47,6 +48,9 @@ struct NotesSettings
     QString tableName = QStringLiteral("Notes") + QString::number(1);
     // How long a notes server may take to connect and to answer.
     PgConnection::Limits serverLimits;
+    // Connections to a notes server begun at the program's start (null: none),
+    // taken by the first open of that server under serverLimits; it outlives the database.
+    NotesServerConnecting *serverConnecting = nullptr;
     // Runs when a restore's replacement is whole beside the file, just before
     // it takes the file's place: a test stops a second process there.
     std::function<void()> beforeReplacing;

@@ -4,6 +4,7 @@
 #include "engine/PgSession.h"
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesHost.h"
+#include "notesdb/NotesServerConnecting.h"
 #include "notesdb/RecordValues.h"
 #include "util/LineEnds.h"
 
@@ -15,8 +16,9 @@ using namespace RecordValues;
 namespace {
 // The first key of the advisory locks that tie notes' marks to sessions; the second is the note's number.
 constexpr int kMarkLocks = 20301;
-const QString kMarkLockHeld =
-    QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted "
+// Whether a session (%1: this one or another) holds the mark lock of note $2.
+const QString kMarkLockHeldBy =
+    QStringLiteral("EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted "
                    "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                    "AND classid = $1::oid AND objid = $2::oid AND objsubid = 2 AND pid %1 pg_backend_pid())");
 }
@@ -105,10 +107,15 @@ bool NotesDatabase::openServer(const QString &target)
     m_serverName.clear();
     if (!ensureSession())
         return false;
-    // The listening connection is made beside the session's own, so that the
-    // start waits for one connect, not two; it is listening before the folders
-    // are read, so no change in between goes unheard.
-    std::future<Listening> listening = std::async(std::launch::async, listenerFor, target, m_settings.serverLimits);
+    // The listening connection is made beside the session's own (begun at the
+    // program's start when it could be), so that the start waits for one
+    // connect, not two; it is listening before the folders are read, so no
+    // change in between goes unheard.
+    PgConnecting *early = m_settings.serverConnecting ? &m_settings.serverConnecting->listener() : nullptr;
+    if (early && !early->serves(target, m_settings.serverLimits))
+        early = nullptr;
+    std::future<Listening> listening =
+        early ? std::future<Listening>() : std::async(std::launch::async, listenerFor, target, m_settings.serverLimits);
     DbError error;
     std::unique_ptr<Database> db = m_session->openDatabase(target, false, false, QString(), &error);
     if (!db) {
@@ -157,7 +164,11 @@ bool NotesDatabase::openServer(const QString &target)
     holdServerMark(0, true);
     // Heard from the first moment; only listening again after a loss is left to the clock.
     m_listenerComing = {};
-    Listening came = listening.get();
+    Listening came;
+    if (early)
+        came.connection = early->take(&came.failure);
+    else
+        came = listening.get();
     m_listener = std::move(came.connection);
     m_listenerFailure = came.failure;
     m_serverLost = !m_listener;
@@ -206,6 +217,9 @@ QString NotesDatabase::serverName(const PgConnection::Place &place) const
 
 void NotesDatabase::abandonServer()
 {
+    // A listening connection begun for these notes at the start would sit idle on the server till the end.
+    if (m_settings.serverConnecting && m_settings.serverConnecting->listener().serves(m_file, m_settings.serverLimits))
+        static_cast<void>(m_settings.serverConnecting->listener().take(nullptr));
     // Whatever opens next (the notes file instead) goes through the engine's own session.
     m_session = nullptr;
     m_serverSession.reset();
@@ -242,13 +256,12 @@ void NotesDatabase::holdServerMark(int number, bool hold)
         m_serverSession ? m_serverSession->connection(m_file, nullptr) : nullptr;
     if (!connection)
         return;
-    const PgResult held = connection->exec(kMarkLockHeld.arg(QLatin1Char('=')), {kMarkLocks, number});
-    const bool holding = held.ok() && held.text(0, 0) == QLatin1String("t");
-    // Shared, so that a second user's mark never waits; taken once, however often the mark is refreshed.
-    if (hold && !holding)
-        static_cast<void>(connection->run(QStringLiteral("SELECT pg_advisory_lock_shared($1, $2)"), {kMarkLocks, number}));
-    else if (!hold && holding)
-        static_cast<void>(connection->run(QStringLiteral("SELECT pg_advisory_unlock_shared($1, $2)"), {kMarkLocks, number}));
+    // Shared, so that a second user's mark never waits; taken once, however often the mark is refreshed
+    // (asked and taken in one statement).
+    const QString held = kMarkLockHeldBy.arg(QLatin1Char('='));
+    static_cast<void>(connection->run(hold ? QStringLiteral("SELECT pg_advisory_lock_shared($1::int, $2::int) WHERE NOT ") + held
+                                           : QStringLiteral("SELECT pg_advisory_unlock_shared($1::int, $2::int) WHERE ") + held,
+                                      {kMarkLocks, number}));
 }
 
 void NotesDatabase::takeServerMarks(PgConnection &connection)
@@ -263,6 +276,7 @@ bool NotesDatabase::serverMarkHeld(int number) const
         m_serverSession ? m_serverSession->connection(m_file, nullptr) : nullptr;
     if (!connection)
         return false;
-    const PgResult held = connection->exec(kMarkLockHeld.arg(QStringLiteral("<>")), {kMarkLocks, number});
+    const PgResult held = connection->exec(QStringLiteral("SELECT ") + kMarkLockHeldBy.arg(QStringLiteral("<>")),
+                                           {kMarkLocks, number});
     return held.ok() && held.text(0, 0) == QLatin1String("t");
 }

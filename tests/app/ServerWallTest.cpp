@@ -1,6 +1,8 @@
 #include "app/NoteSession.h"
+#include "app/StartupFiles.h"
 #include "controls/NoteTextEdit.h"
 #include "engine/PgSession.h"
+#include "notesdb/NotesServerConnecting.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
 #include "tests/app/WallFixture.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <csignal>
@@ -65,43 +68,91 @@ protected:
 };
 
 // The wall hears the server's notice: no look at the clock's pace (every two seconds) is needed.
+// Each start below runs as the window connects, and with the connections the program's start begins
+// before the window for the server its command line or options file names (both taken by the open).
+void connectAhead(std::optional<NotesServerConnecting> &connecting, bool ahead, const QString &commandLine,
+                  const QString &program)
+{
+    const QString named =
+        StartupFiles::serverNamed(commandLine, ProfileFile::Snapshot(StartupFiles::optionsFileOf(program)));
+    if (ahead && !named.isEmpty())
+        connecting.emplace(named);
+}
+
+void expectTaken(std::optional<NotesServerConnecting> &connecting)
+{
+    if (connecting) {
+        EXPECT_TRUE(connecting->window().taken());
+        EXPECT_TRUE(connecting->listener().taken());
+    }
+}
+
 TEST_F(ServerWall, AnotherProgramsWriteShowsOnTheWallWithinASecond)
 {
-    ASSERT_TRUE(start(m_target));
-    ASSERT_TRUE(m_window->notes().isServer());
-    ASSERT_EQ(m_window->folder(6)->caption(), QStringLiteral("No. 7"));
-    QProcess bob;
-    bob.start(QStringLiteral(NOTES_WRITER), {m_target, QStringLiteral("edit"), QStringLiteral("7"), QStringLiteral("bob"),
-                                             QStringLiteral("title"), QStringLiteral("Bob's plan")});
-    ASSERT_TRUE(bob.waitForFinished(30000));
-    ASSERT_EQ(bob.readAllStandardOutput().trimmed(), QByteArray("written"));
-    EXPECT_TRUE(waitFor([&] { return m_window->folder(6)->caption() == QStringLiteral("Bob's plan"); }, 1000));
-    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "connected ahead" : "connected by the open");
+        std::optional<NotesServerConnecting> connecting;
+        connectAhead(connecting, ahead, m_target, m_program);
+        ASSERT_EQ(connecting.has_value(), ahead);
+        ASSERT_TRUE(start(m_target, connecting ? &*connecting : nullptr));
+        ASSERT_TRUE(m_window->notes().isServer());
+        expectTaken(connecting);
+        const QString title = QStringLiteral("Bob's plan %1").arg(ahead);
+        ASSERT_NE(m_window->folder(6)->caption(), title);
+        QProcess bob;
+        bob.start(QStringLiteral(NOTES_WRITER), {m_target, QStringLiteral("edit"), QStringLiteral("7"), QStringLiteral("bob"),
+                                                 QStringLiteral("title"), title});
+        ASSERT_TRUE(bob.waitForFinished(30000));
+        ASSERT_EQ(bob.readAllStandardOutput().trimmed(), QByteArray("written"));
+        EXPECT_TRUE(waitFor([&] { return m_window->folder(6)->caption() == title; }, 1000));
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+        m_window->close();
+        m_window.reset();
+    }
 }
 
 TEST_F(ServerWall, TheOptionsFileNamesTheServerWhenTheCommandLineNamesNothing)
 {
     TestEnvironment::writeFile(m_programDir.filePath(QStringLiteral("quillbox.INI")),
                                QStringLiteral("[Configuration]\nNotesServer=%1\n").arg(m_target).toUtf8());
-    ASSERT_TRUE(start(QString()));
-    EXPECT_TRUE(m_window->notes().isServer());
-    EXPECT_EQ(m_window->notes().readFolders().size(), 88);
-    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "connected ahead" : "connected by the open");
+        std::optional<NotesServerConnecting> connecting;
+        connectAhead(connecting, ahead, QString(), m_program);
+        ASSERT_EQ(connecting.has_value(), ahead);
+        ASSERT_TRUE(start(QString(), connecting ? &*connecting : nullptr));
+        EXPECT_TRUE(m_window->notes().isServer());
+        expectTaken(connecting);
+        EXPECT_EQ(m_window->notes().readFolders().size(), 88);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+        m_window->close();
+        m_window.reset();
+    }
 }
 
 // Named, with the reason, and the notes on this computer one answer away.
 TEST_F(ServerWall, AServerThatCannotBeReachedIsNamedAndTheNotesFileOpensInstead)
 {
     const int nobodyListens = m_server->port() == 1 ? 2 : 1;
+    const QString target = QStringLiteral("postgresql://127.0.0.1:%1/office").arg(nobodyListens);
     m_choice = 0;  // Open the Notes File
-    ASSERT_TRUE(start(QStringLiteral("postgresql://127.0.0.1:%1/office").arg(nobodyListens)));
-    ASSERT_EQ(m_messages.size(), 2) << m_messages.join(u'\n').toStdString();
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("The notes server office on 127.0.0.1 cannot be reached")))
-        << m_messages[0].toStdString();
-    EXPECT_TRUE(m_messages[1].contains(QStringLiteral("notes file"))) << m_messages[1].toStdString();
-    EXPECT_FALSE(m_window->notes().isServer());
-    EXPECT_TRUE(QFile::exists(m_window->notes().fileName()));
-    EXPECT_EQ(m_window->folder(0)->caption(), QStringLiteral("No. 1"));
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "connected ahead" : "connected by the open");
+        m_messages.clear();
+        std::optional<NotesServerConnecting> connecting;
+        connectAhead(connecting, ahead, target, m_program);
+        ASSERT_TRUE(start(target, connecting ? &*connecting : nullptr));
+        ASSERT_EQ(m_messages.size(), 2) << m_messages.join(u'\n').toStdString();
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("The notes server office on 127.0.0.1 cannot be reached")))
+            << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[1].contains(QStringLiteral("notes file"))) << m_messages[1].toStdString();
+        EXPECT_FALSE(m_window->notes().isServer());
+        EXPECT_TRUE(QFile::exists(m_window->notes().fileName()));
+        EXPECT_EQ(m_window->folder(0)->caption(), QStringLiteral("No. 1"));
+        expectTaken(connecting);
+        m_window->close();
+        m_window.reset();
+    }
 }
 
 // A role that may only read gets a read-only file's behaviour, and the wall says why, naming the server.

@@ -41,11 +41,13 @@ protected:
         return style == 32 ? m_choice : 6;
     };
 
-    // Starts the window as the command line would; false when start-up gave up.
-    [[nodiscard]] bool start(const QString &commandLine)
+    // Starts the window as the command line would, with the server connections the program's start
+    // began when given; false when start-up gave up.
+    [[nodiscard]] bool start(const QString &commandLine, NotesServerConnecting *connecting = nullptr)
     {
-        m_window =
-            std::make_unique<MainWindow>(m_engine, StartupEnvironment{m_program, commandLine, m_responder, m_user});
+        StartupEnvironment environment{m_program, commandLine, m_responder, m_user};
+        environment.serverConnecting = connecting;
+        m_window = std::make_unique<MainWindow>(m_engine, std::move(environment));
         if (!m_window->start())
             return false;
         m_window->show();

@@ -1,4 +1,5 @@
 #include "engine/DbTypes.h"
+#include "engine/PgConnecting.h"
 #include "engine/PgConnection.h"
 #include "tests/support/Finally.h"
 #include "tests/support/OutcomeNames.h"
@@ -19,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -341,6 +343,12 @@ public:
     SilentPort(const SilentPort &) = delete;
     SilentPort &operator=(const SilentPort &) = delete;
     int port() const { return m_port; }
+    // Whether a connection waits to be accepted, within milliseconds.
+    bool knockedOn(int milliseconds) const
+    {
+        pollfd watched{m_socket, POLLIN, 0};
+        return ::poll(&watched, 1, milliseconds) == 1;
+    }
 
 private:
     int m_socket = -1;
@@ -434,6 +442,90 @@ TEST(PgConnectionServer, RandomLoadBalancingReachesEveryHostAndTheFirstOtherwise
                                                    : QSet<QString>{QStringLiteral("127.0.0.1")};
         EXPECT_EQ(reached, expected);
     }
+}
+
+// A connection begun ahead on its own thread is the one an open of the same target under the same
+// limits takes, once, with what its first step did on that thread.
+TEST(PgConnectingServer, AConnectionBegunAheadIsTakenOnceByAnOpenOfTheSameServer)
+{
+    QB_REQUIRE_SERVER(server);
+    const QString target = server->target(QStringLiteral("postgres"));
+    const PgConnection::Limits limits;
+    PgConnecting connecting(target, limits, [](PgConnection &connection, DbError *error) {
+        return connection.listen(QStringLiteral("quillbox ahead"), error);
+    });
+    PgConnection::Limits shorter;
+    shorter.connectSeconds = 1;
+    EXPECT_TRUE(connecting.serves(target, limits));
+    EXPECT_FALSE(connecting.serves(target, shorter));
+    EXPECT_FALSE(connecting.serves(server->target(QStringLiteral("template1")), limits));
+
+    DbError error;
+    std::unique_ptr<PgConnection> connection = connecting.take(&error);
+    ASSERT_TRUE(connection) << error.description.toStdString();
+    EXPECT_TRUE(connecting.taken());
+    EXPECT_FALSE(connecting.serves(target, limits));
+    // Its first step ran: it hears the channel it listened to.
+    auto writer = PgConnection::open(target, &error);
+    ASSERT_TRUE(writer) << error.description.toStdString();
+    ASSERT_TRUE(writer->run(QStringLiteral("NOTIFY \"quillbox ahead\""), {}, &error));
+    EXPECT_EQ(connection->waitForNotices(5000).size(), 1);
+
+    DbError again;
+    EXPECT_FALSE(connecting.take(&again));
+    EXPECT_EQ(again.outcome, DbOutcome::ObjectClosed);
+}
+
+// What fails ahead fails as an open would, naming the server; a first step that fails drops the connection.
+TEST(PgConnectingServer, AFailureAheadIsTheOpensFailure)
+{
+    QB_REQUIRE_SERVER(server);
+    const SilentPort silent;
+    ASSERT_GT(silent.port(), 0);
+    PgConnection::Limits limits;
+    limits.connectSeconds = 1;
+    const struct
+    {
+        const char *name;
+        QString target;
+        PgConnecting::Prepare prepare;
+        DbOutcome outcome;
+        QString named;
+    } cases[] = {
+        {"a server that never answers", QStringLiteral("postgresql://127.0.0.1:%1/office").arg(silent.port()), {},
+         DbOutcome::ServerUnreachable, QStringLiteral("office on 127.0.0.1")},
+        {"a missing database", server->target(QStringLiteral("no_such_notes")), {}, DbOutcome::ServerNoDatabase,
+         QStringLiteral("no_such_notes")},
+        {"a first step that fails", server->target(QStringLiteral("postgres")),
+         [](PgConnection &connection, DbError *error) { return connection.run(QStringLiteral("SELECT nonsense"), {}, error); },
+         DbOutcome::ServerRefusedRequest, QStringLiteral("postgres")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PgConnecting connecting(c.target, limits, c.prepare);
+        DbError error;
+        EXPECT_FALSE(connecting.take(&error));
+        EXPECT_EQ(error.outcome, c.outcome) << error.description.toStdString();
+        EXPECT_TRUE(error.description.contains(c.named)) << error.description.toStdString();
+    }
+}
+
+// A program that ends while its connection is still waiting on a server that never answers does not
+// wait for the connect's deadline: the thread is told to stop and is joined at once.
+TEST(PgConnectingServer, EndingItWhileTheServerNeverAnswersWaitsNotForTheConnect)
+{
+    const SilentPort silent;
+    ASSERT_GT(silent.port(), 0);
+    PgConnection::Limits limits;
+    limits.connectSeconds = 60;
+    QElapsedTimer ended;
+    {
+        PgConnecting connecting(QStringLiteral("postgresql://127.0.0.1:%1/office").arg(silent.port()), limits);
+        // The connect is under way once the port has it waiting.
+        ASSERT_TRUE(silent.knockedOn(10000));
+        ended.start();
+    }
+    EXPECT_LT(ended.elapsed(), 10000);
 }
 
 // A notice goes out when the writing transaction commits, and never before.

@@ -116,6 +116,36 @@ TEST_F(PgDatabaseTest, ATableComesBackWithItsFieldsTypesAndIndexes)
     EXPECT_TRUE(tables[0].index(QStringLiteral("ByName"))->unique);
 }
 
+// What a connection read ahead (tables and rights) is its first open's, that open's only: the next
+// reading, or one after a table was made, asks the server again.
+TEST_F(PgDatabaseTest, WhatWasReadAheadServesTheFirstOpenOnly)
+{
+    makePeople(0);
+    auto connection = connect();
+    ASSERT_TRUE(connection);
+    DbError error;
+    ASSERT_TRUE(PgDatabase::readAhead(*connection, &error)) << error.description.toStdString();
+    ASSERT_TRUE(m_server->admin(QStringLiteral("CREATE TABLE later (id integer)"), m_database));
+    const auto names = [](const QList<TableDef> &tables) {
+        QStringList list;
+        for (const TableDef &t : tables)
+            list << t.name;
+        list.sort();
+        return list.join(u',').toStdString();
+    };
+    auto first = PgDatabase::open(connection, false, false, &error);
+    ASSERT_TRUE(first) << error.description.toStdString();
+    EXPECT_EQ(names(first->tableDefs()), "People");
+    EXPECT_EQ(names(first->tableDefs()), "People,later");
+
+    ASSERT_TRUE(PgDatabase::readAhead(*connection, &error)) << error.description.toStdString();
+    TableDef more;
+    more.name = QStringLiteral("More");
+    more.appendField(TableDef::createField(QStringLiteral("Id"), Db::Long, 4));
+    ASSERT_TRUE(first->appendTableDef(more, &error)) << error.description.toStdString();
+    EXPECT_EQ(names(first->tableDefs()), "More,People,later");
+}
+
 TEST_F(PgDatabaseTest, RowsAddedInOneTransactionAppearAllAtOnce)
 {
     makePeople(0);

@@ -2,6 +2,7 @@
 #include "notesdb/NoteFields.h"
 #include "notesdb/NoteMerge.h"
 #include "notesdb/NotesDatabase.h"
+#include "notesdb/NotesServerConnecting.h"
 #include "tests/notesdb/TestNotesHost.h"
 #include "engine/PgSession.h"
 #include "tests/support/Finally.h"
@@ -10,6 +11,8 @@
 #include "util/Clock.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -357,20 +360,31 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
          m_server->tcpTarget(m_serverDatabase, QStringLiteral("bob"), QStringLiteral("right")) + QStringLiteral(" sslmode=verify-full"),
          MessageId::ServerWithoutTls, m_serverDatabase, {}},
     };
+    // Each as the open connects, and with the connections begun ahead as the program's start begins them.
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        m_messages.clear();
-        m_host.shownResources.clear();
-        NotesSettings settings = notesFor(QStringLiteral("alice"));
-        settings.serverLimits = c.limits;
-        NotesDatabase notes(m_host, m_engine, settings);
-        EXPECT_FALSE(notes.openDatabaseFile(c.target));
-        ASSERT_EQ(m_host.shownResources, QList<MessageId>{c.resource});
-        EXPECT_TRUE(m_messages[0].text.contains(c.named)) << m_messages[0].text.toStdString();
+        for (const bool ahead : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (ahead ? ", connected ahead" : ""));
+            m_messages.clear();
+            m_host.shownResources.clear();
+            std::optional<NotesServerConnecting> connecting;
+            NotesSettings settings = notesFor(QStringLiteral("alice"));
+            settings.serverLimits = c.limits;
+            if (ahead)
+                settings.serverConnecting = &connecting.emplace(c.target, c.limits);
+            NotesDatabase notes(m_host, m_engine, settings);
+            EXPECT_FALSE(notes.openDatabaseFile(c.target));
+            ASSERT_EQ(m_host.shownResources, QList<MessageId>{c.resource});
+            EXPECT_TRUE(m_messages[0].text.contains(c.named)) << m_messages[0].text.toStdString();
+            // Both taken: nothing begun for the start stays connected to a server the notes are not on.
+            if (ahead) {
+                EXPECT_TRUE(connecting->window().taken() && connecting->listener().taken());
+            }
 
-        const QString file = m_dir.filePath(QStringLiteral("%1.MDB").arg(resourceNumber(c.resource)));
-        ASSERT_TRUE(notes.openDatabaseFile(file));
-        EXPECT_EQ(notes.readFolders().size(), 88);
+            const QString file =
+                m_dir.filePath(QStringLiteral("%1-%2.MDB").arg(resourceNumber(c.resource)).arg(ahead ? 1 : 0));
+            ASSERT_TRUE(notes.openDatabaseFile(file));
+            EXPECT_EQ(notes.readFolders().size(), 88);
+        }
     }
     // The other program's table is as it was, with nothing of ours beside it.
     QString why;
