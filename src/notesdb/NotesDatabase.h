@@ -167,6 +167,9 @@ public:
         bool allowed() const { return refusal == Refusal::None; }
     };
     RestoreAnswer mayRestoreFrom(const QString &source);
+    // On a server, a program that has just ended may keep its session there a moment longer (the server ends
+    // it once a statement it was running is over): those in are asked again for this long before a refusal.
+    static constexpr int kSessionsEndingMs = 2000;
     // Replaces the notes file whole with source, a sound copy of this very file
     // (the real file, never a symlink to it). Refused as mayRestoreFrom says
     // (FileInUse, the names going to holders), and with FileInUse while

@@ -18,9 +18,11 @@
 #include "util/SystemText.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -154,7 +156,12 @@ NotesDatabase::RestoreAnswer NotesDatabase::mayRestoreFrom(const QString &source
     }
     // Everyone who has the notes open, with a note or without, must have left them.
     if (isServer()) {
+        const QDeadlineTimer ending(kSessionsEndingMs);
         answer.holders = othersOnServer();
+        while (!answer.holders.isEmpty() && !ending.hasExpired()) {
+            QThread::msleep(50);
+            answer.holders = othersOnServer();
+        }
     } else {
         if (NotesFileUsers *const users = marks())
             answer.holders = users->others(m_clock->now());

@@ -4,6 +4,7 @@
 #include "notesdb/NotesDatabase.h"
 #include "notesdb/NotesServerConnecting.h"
 #include "tests/notesdb/TestNotesHost.h"
+#include "engine/PgConnection.h"
 #include "engine/PgSession.h"
 #include "tests/support/Finally.h"
 #include "tests/support/TestEnvironment.h"
@@ -14,6 +15,7 @@
 
 #include <optional>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -535,6 +537,58 @@ TEST_F(ServerCopies, ARestoreIsRefusedWhileAnotherProgramIsIn)
     ASSERT_EQ(m_notes.mayRestoreFrom(backup).holders, QStringList()) << "the server kept the ended programs' sessions";
     DbError error;
     EXPECT_TRUE(m_notes.restoreFrom(backup, &error)) << error.description.toStdString();
+    EXPECT_EQ(m_notes.readNote(3).note.body, QString());
+}
+
+// A program that ended just before the restore may still have its session on the server a moment longer
+// (here its server processes are stopped while it ends, and go on a second later): the restore waits for it,
+// a bounded time, instead of naming a user who has gone.
+TEST_F(ServerCopies, ARestoreRightAfterAnotherProgramEndedWaitsForItsSessionToEnd)
+{
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_target));
+    const QString backup = m_dir.filePath(QStringLiteral("server.MDB"));
+    ASSERT_TRUE(m_notes.backupTo(backup, {}));
+    write(m_notes, 3, QStringLiteral("after the backup"));
+    const QString role = QStringLiteral("leaving_") + m_serverDatabase;
+    ASSERT_TRUE(m_server->admin(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; GRANT SELECT ON ALL "
+                                               "TABLES IN SCHEMA public TO %1")
+                                    .arg(role),
+                                m_serverDatabase));
+    auto other = std::make_unique<NotesDatabase>(m_host, m_engine, notesFor(QStringLiteral("dave")));
+    ASSERT_TRUE(other->openDatabaseFile(m_server->target(m_serverDatabase, role)));
+    ASSERT_EQ(m_notes.mayRestoreFrom(backup).holders, QStringList{role});
+
+    DbError error;
+    const auto looker = PgConnection::open(m_target, &error);
+    ASSERT_TRUE(looker) << error.description.toStdString();
+    const PgResult sessions = looker->exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = $1"), {role}, &error);
+    ASSERT_TRUE(sessions.ok() && sessions.rows() > 0) << error.description.toStdString();
+    QList<pid_t> stopped;
+    for (int r = 0; r < sessions.rows(); ++r) {
+        const pid_t pid = static_cast<pid_t>(sessions.integer(r, 0));
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        stopped << pid;
+    }
+    std::atomic<bool> thawNow{false};
+    std::thread thaw([&] {
+        const QDeadlineTimer later(1000);
+        while (!thawNow && !later.hasExpired())
+            QThread::msleep(10);
+        for (const pid_t pid : std::as_const(stopped))
+            ::kill(pid, SIGCONT);
+    });
+    Finally thawed([&] {
+        thawNow = true;
+        thaw.join();
+    });
+    other.reset();  // its program ends; the server ends its sessions once their processes go on
+
+    QElapsedTimer took;
+    took.start();
+    QStringList holders;
+    EXPECT_TRUE(m_notes.restoreFrom(backup, &error, &holders)) << error.description.toStdString() << " "
+                                                               << holders.join(QLatin1Char(' ')).toStdString();
+    EXPECT_LT(took.elapsed(), NotesDatabase::kSessionsEndingMs + 1000);
     EXPECT_EQ(m_notes.readNote(3).note.body, QString());
 }
 
