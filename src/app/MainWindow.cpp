@@ -65,7 +65,8 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
     connect(m_backupCommands.get(), &BackupCommands::restored, this, [this] {
         // This program's own restore is no news to it.
         m_restoreSeen = lastRestore().when;
-        m_followedStamp = m_notes.fileStamp();
+        if (!m_notes.isServer())
+            m_followedStamp = m_notes.fileStamp();
         showNotesAgain();
     });
     m_versions.setTexts([this](MessageId id) { return m_services.text(id); });

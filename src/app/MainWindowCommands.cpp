@@ -204,8 +204,7 @@ bool MainWindow::transferNotes(const QString &file, bool import)
     m_services.messages().show(NotesTransfer::outcomeText(request, transfer, m_notes.placeName(), texts),
                                !transfer.done());
     if (transfer.done() && import) {
-        // The wall shows what is on the server now; this program's own change is no news to follow.
-        m_followedStamp = m_notes.fileStamp();
+        // The wall shows what is on the server now.
         m_wall->showFolders(m_notes.readFolders());
         m_find->notesChanged();
     }

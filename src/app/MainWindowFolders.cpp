@@ -186,8 +186,9 @@ void MainWindow::startFollowing()
         listenForServerChanges();
     } else {
         m_users.start(m_notes.fileName(), m_notes.userName());
+        // A server is followed by its notices, never by a stamp.
+        m_followedStamp = m_notes.fileStamp();
     }
-    m_followedStamp = m_notes.fileStamp();
     // Typing survives a crash: changed notes are copied into recovery/ as they are typed.
     if (!m_recovery) {
         m_recovery = std::make_unique<RecoveryStore>(m_dataFolder + QStringLiteral("/recovery"));
@@ -333,20 +334,31 @@ void MainWindow::followNotesFile()
     if (m_shutDown || m_starting || m_backupCommands->running() || m_notes.isBusy() || m_notes.fileName().isEmpty())
         return;
     followReaders();
-    // A server says when its notes change: the clock only sees that its listener is still there.
+    QList<NoteFolder> folders;
+    bool replaced = false;
     if (m_notes.isServer()) {
+        // A server says when its notes change, and when they were replaced whole: the clock only sees that its
+        // listener is still there, and a notice is followed by the folders' read alone, with no stamp to compare.
         listenForServerChanges();
-        if (!std::exchange(m_serverChanged, false))
+        // Not while the server cannot be reached: the wall's line says so, and the change is read once it is back.
+        if (!m_serverChanged || m_notes.serverLost())
             return;
+        m_serverChanged = false;
+        folders = m_notes.readFolders();
+        if (folders.isEmpty())
+            return;
+        replaced = m_notes.takeMayHaveBeenReplaced();
+    } else {
+        const QByteArray stamp = m_notes.fileStamp();
+        if (stamp.isEmpty() || stamp == m_followedStamp)
+            return;
+        folders = m_notes.readFolders();
+        if (folders.isEmpty())
+            return;  // another user is writing just now: the next look reads it
+        // Replaced whole: another file (its device and inode) under the same name.
+        replaced = stamp.left(16) != m_followedStamp.left(16);
+        m_followedStamp = stamp;
     }
-    const QByteArray stamp = m_notes.fileStamp();
-    if (stamp.isEmpty() || stamp == m_followedStamp)
-        return;
-    const QList<NoteFolder> folders = m_notes.readFolders();
-    if (folders.isEmpty())
-        return;  // another user is writing just now: the next look reads it
-    const bool replaced = stamp.left(16) != m_followedStamp.left(16);
-    m_followedStamp = stamp;
     m_wall->showChangedFolders(folders);
     m_find->notesChanged();
     if (!replaced)

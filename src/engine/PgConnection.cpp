@@ -629,6 +629,7 @@ PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, 
         values.push_back(texts.back().constData());
     }
     const QDeadlineTimer deadline(m_answerMilliseconds);
+    ++m_statements;
     PgResult result;
     const bool sent = !m_broken && PQsendQueryParams(m_connection, sql.toUtf8().constData(), static_cast<int>(values.size()),
                                                      nullptr, values.data(), nullptr, nullptr, 0);

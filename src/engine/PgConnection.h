@@ -120,6 +120,8 @@ public:
     // Safe to call with no transaction open.
     void rollback();
     bool inTransaction() const;
+    // How many statements were sent on this connection.
+    int statementsSent() const { return m_statements; }
 
     // Notices from other sessions (LISTEN / NOTIFY).
     struct Notice
@@ -168,4 +170,5 @@ private:
     QHash<QString, TableDef> m_definitions;
     ReadAhead m_readAhead;
     bool m_timedOut = false;
+    int m_statements = 0;
 };

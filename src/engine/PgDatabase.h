@@ -22,6 +22,8 @@ class PgDatabase final : public Database
 {
 public:
     static constexpr const char *kChangeChannel = "quillbox_changes";
+    // The notice a restore sends on that channel: every note was replaced.
+    static constexpr const char *kReplacedNotice = "replaced";
     // The engine's own table of database properties.
     static constexpr const char *kPropertiesTable = "_engine_properties";
 

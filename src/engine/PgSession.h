@@ -37,6 +37,8 @@ public:
     void close() override;
 
     QString target() const { return m_target; }
+    // The connection as it is, none made: null when there is none.
+    const PgConnection *current() const { return m_connection.get(); }
     // Runs on each new connection before anyone uses it: what a session holds on
     // the server (its locks) went with the connection it was taken on.
     using Connected = std::function<void(PgConnection &)>;

@@ -251,6 +251,11 @@ public:
     // Listening again after the server went runs off the window's thread.
     int changeSocket();
     bool changesArrived();
+    // The notes may have been replaced whole since the last call (a restore was heard of, or the server was
+    // not listened to for a while, so one may have gone unheard); a server's stamp cannot tell.
+    bool takeMayHaveBeenReplaced() { return std::exchange(m_mayHaveBeenReplaced, false); }
+    // The statements this program's own connection to the server has sent: what a step costs there.
+    int serverStatements() const;
     // The server went away (or never answered since): nothing is being heard from it.
     bool serverLost() const;
     // The server and database as messages name them; the file's path for a file.
@@ -342,6 +347,7 @@ private:
     static constexpr int kListenAgainMs = 3000;
     QDeadlineTimer m_listenAgain{0};
     bool m_serverLost = false;
+    bool m_mayHaveBeenReplaced = false;
     QString m_serverName;
     QSet<int> m_serverMarks;  // the notes (0: the session) this program is in
 };

@@ -79,9 +79,15 @@ int NotesDatabase::changeSocket()
         m_serverSession->waitBeforeConnecting(m_listenerFailure);  // the listener tries off the window's thread; the window waits for it
     else if (m_serverSession && m_serverLost)
         m_serverSession->connectAgainNow();  // heard again: the window's own connection may follow at once
-    if (listening)
-        m_serverLost = false;
+    if (listening && std::exchange(m_serverLost, false))
+        m_mayHaveBeenReplaced = true;  // what happened meanwhile was never heard
     return listening ? m_listener->socket() : -1;
+}
+
+int NotesDatabase::serverStatements() const
+{
+    const PgConnection *connection = m_serverSession ? m_serverSession->current() : nullptr;
+    return connection ? connection->statementsSent() : 0;
 }
 
 bool NotesDatabase::serverLost() const
@@ -92,7 +98,13 @@ bool NotesDatabase::serverLost() const
 
 bool NotesDatabase::changesArrived()
 {
-    return m_listener && !m_listener->takeNotices().isEmpty();
+    if (!m_listener)
+        return false;
+    const QList<PgConnection::Notice> notices = m_listener->takeNotices();
+    for (const PgConnection::Notice &notice : notices)
+        if (notice.payload == QLatin1String(PgDatabase::kReplacedNotice))
+            m_mayHaveBeenReplaced = true;
+    return !notices.isEmpty();
 }
 
 QString NotesDatabase::placeName() const

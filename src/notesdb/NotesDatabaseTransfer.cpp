@@ -222,6 +222,11 @@ bool NotesDatabase::replaceServerNotes(const Records &records, DbError *error, Q
     bool done = db && writeRecords(*db, records, {}, error);
     if (db)
         db->close();
+    // Every other wall hears that the notes were replaced whole, and asks who did it.
+    if (done)
+        done = connection->run(QStringLiteral("SELECT pg_notify($1, $2)"),
+                               {QString::fromLatin1(PgDatabase::kChangeChannel), QString::fromLatin1(PgDatabase::kReplacedNotice)},
+                               error);
     if (done && restore.isSet())
         done = setServerProperty(kLastRestore,
                                  restore.by + QLatin1Char('\n') + restore.when.toUTC().toString(Qt::ISODate)

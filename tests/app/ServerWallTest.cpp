@@ -111,6 +111,29 @@ TEST_F(ServerWall, AnotherProgramsWriteShowsOnTheWallWithinASecond)
     }
 }
 
+// Following another program's write costs the wall a read of the folders and nothing more: the notice says the
+// notes changed (no stamp is read to compare), and a plain write is no restore, whose author would be asked for.
+TEST_F(ServerWall, FollowingAnotherProgramsWriteReadsTheFoldersAndNothingMore)
+{
+    ASSERT_TRUE(start(m_target));
+    NotesDatabase &notes = m_window->notes();
+    ASSERT_TRUE(waitFor([&] { return !notes.serverLost(); }, 10000));
+    const int beforeALook = notes.serverStatements();
+    ASSERT_EQ(notes.readFolders().size(), 88);
+    const int aLook = notes.serverStatements() - beforeALook;
+    ASSERT_GT(aLook, 0);
+
+    const int beforeTheWrite = notes.serverStatements();
+    QProcess bob;
+    bob.start(QStringLiteral(NOTES_WRITER), {m_target, QStringLiteral("edit"), QStringLiteral("8"), QStringLiteral("bob"),
+                                             QStringLiteral("title"), QStringLiteral("Bob's list")});
+    ASSERT_TRUE(bob.waitForFinished(30000));
+    ASSERT_EQ(bob.readAllStandardOutput().trimmed(), QByteArray("written"));
+    ASSERT_TRUE(waitFor([&] { return m_window->folder(7)->caption() == QStringLiteral("Bob's list"); }, 1000));
+    EXPECT_EQ(notes.serverStatements() - beforeTheWrite, aLook);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+}
+
 TEST_F(ServerWall, TheOptionsFileNamesTheServerWhenTheCommandLineNamesNothing)
 {
     TestEnvironment::writeFile(m_programDir.filePath(QStringLiteral("quillbox.INI")),
