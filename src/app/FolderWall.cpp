@@ -25,6 +25,7 @@ constexpr int kCaptionAreaInset = 85;
 constexpr int kCaptionAreaBottom = 1610;
 constexpr int kShiftCtrl = 2;
 constexpr double kDimmed = 0.25;
+constexpr int kNoTag = -1;  // a folder never given a note
 }
 
 FolderWall::FolderWall(QWidget *parent) : QScrollArea(parent), m_drawings(std::make_shared<DrawingCache>())
@@ -56,7 +57,7 @@ FolderWall::FolderWall(QWidget *parent) : QScrollArea(parent), m_drawings(std::m
     m_surface->setObjectName(QStringLiteral("WallSurface"));
     setWidget(m_surface);
     m_folders.append(makeFolder(0));
-    m_numbers.append(0);
+    m_numbers.append(kNoTag);
     m_folders.first()->show();
 }
 
@@ -109,7 +110,7 @@ void FolderWall::loadFolder(int index)
         DrawnPanel *folder = makeFolder(static_cast<int>(m_folders.size()));
         folder->hide();
         m_folders.append(folder);
-        m_numbers.append(0);
+        m_numbers.append(kNoTag);
     }
     layoutFolders();
 }
@@ -156,7 +157,8 @@ void FolderWall::showChangedFolders(const QList<NoteFolder> &folders)
 {
     // Only what differs is set: the other folders are not even repainted.
     for (const NoteFolder &values : folders) {
-        if (const int index = indexOfNote(values.number); index >= 0) {
+        // Only a folder that was given this number: one never shown has none.
+        if (const int index = static_cast<int>(m_numbers.indexOf(values.number)); index >= 0) {
             DrawnPanel *f = m_folders.at(index);
             if (f->caption() != values.title || f->toolTip() != values.toolTip)
                 showFolder(index, values);
@@ -194,12 +196,15 @@ void FolderWall::layoutFolders()
 
 int FolderWall::noteAt(int index) const
 {
-    return m_numbers.value(index);
+    return std::max(0, m_numbers.value(index, kNoTag));
 }
 
 int FolderWall::indexOfNote(int number) const
 {
-    return static_cast<int>(m_numbers.indexOf(number));
+    for (int n = 0; n < m_numbers.size(); ++n)
+        if (noteAt(n) == number)
+            return n;
+    return -1;
 }
 
 void FolderWall::showNoteFolder(const NoteFolder &values)

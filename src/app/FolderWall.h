@@ -75,7 +75,7 @@ private:
 
     QWidget *m_surface = nullptr;
     QVector<DrawnPanel *> m_folders;
-    QVector<int> m_numbers;  // the note each folder shows, 0 for none
+    QVector<int> m_numbers;  // the note each folder was given, in step with m_folders
     std::unique_ptr<DrawnPanel> m_folderDesign;
     // The folders' backdrops and caption widths, drawn and measured once for all of them.
     std::shared_ptr<DrawingCache> m_drawings;
