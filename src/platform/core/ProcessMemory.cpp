@@ -1,0 +1,13 @@
+#include "platform/core/ProcessMemory.h"
+
+#include <malloc.h>
+
+namespace ProcessMemory {
+
+void returnFreePages()
+{
+    // Whether anything was given back is of no use to the caller.
+    static_cast<void>(malloc_trim(0));
+}
+
+}  // namespace ProcessMemory
