@@ -20,6 +20,14 @@ runs=${1:-15}
 scripts/setup-debian.sh xvfb xdotool openbox libxcb1-dev libxcb-damage0-dev >/dev/null
 [ -x build/bin/quillbox ] && [ -x build/bench/bare_window ] || scripts/build.sh >/dev/null
 mkdir -p build/scripts
+# Memory is measured as built: say when the program's code is not in its start's order.
+if ! readelf -p .comment build/bin/quillbox 2>/dev/null | grep -q LLD; then
+  echo "note: build/bin/quillbox was not linked with lld: its code is in no start order"
+else
+  missing=$(nm --defined-only build/bin/quillbox | awk '{print $3}' | sort -u \
+    | comm -13 - <(sort -u src/startup-functions.txt) | wc -l)
+  echo "start order: $missing of $(wc -l < src/startup-functions.txt) listed functions not in the program"
+fi
 watch=build/scripts/map-watch
 [ "$watch" -nt scripts/map-watch.c ] || cc -O2 -o "$watch" scripts/map-watch.c -lxcb -lxcb-damage
 

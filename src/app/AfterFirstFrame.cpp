@@ -1,5 +1,7 @@
 #include "app/AfterFirstFrame.h"
 
+#include "platform/core/ProcessMemory.h"
+
 #include <QEvent>
 
 AfterFirstFrame::AfterFirstFrame(QObject *parent, QWidget *drawn) : QObject(parent), m_drawnWidget(drawn)
@@ -27,6 +29,9 @@ void AfterFirstFrame::runNow()
     work.swap(m_waiting);
     for (const std::function<void()> &step : work)
         step();
+    // What the start allocated for a moment and freed goes back to the system.
+    if (!work.empty())
+        ProcessMemory::returnFreePages();
 }
 
 bool AfterFirstFrame::eventFilter(QObject *watched, QEvent *event)

@@ -14,6 +14,7 @@
 // screen before it scans, checks or listens. A widget that is never painted
 // (its window shown elsewhere, or not at all) gets it a moment later all the
 // same; once it has been drawn, work runs at the event loop's next turn.
+// Once work has run, the heap's free pages go back to the system.
 class AfterFirstFrame : public QObject
 {
 public:

@@ -11,7 +11,6 @@
 #include "controls/DrawnPanel.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
-#include "platform/core/ProcessMemory.h"
 #include "util/FileChecks.h"
 #include "util/ReaderNotice.h"
 
@@ -220,8 +219,6 @@ void MainWindow::startFollowing()
         if (restore.isSet() && restore.by != m_notes.userName() && restoreTold() != restore.when)
             tellRestore(restore, false);
     });
-    // Last: what the start allocated for a moment and freed goes back to the system.
-    m_afterFirstFrame->then([] { ProcessMemory::returnFreePages(); });
     m_followTimer.setInterval(kFollowMs);
     connect(&m_followTimer, &QTimer::timeout, this, &MainWindow::followNotesFile, Qt::UniqueConnection);
     m_followTimer.start();

@@ -207,7 +207,7 @@ QString ProfileFile::readString(const QString &path, const QString &section, con
 
 struct ProfileFile::Snapshot::Parsed
 {
-    Lines lines;
+    QStringList lines;  // decoded: a snapshot is only read, and lives as long as the program
     KeyIndex index;
 };
 
@@ -222,8 +222,8 @@ ProfileFile::Snapshot::Snapshot(const QString &path) : m_path(path)
     if (!read.ok())
         return;
     auto parsed = std::make_shared<Parsed>();
-    parsed->lines = parse(read.bytes);
-    parsed->index = buildIndex(parsed->lines.text);
+    parsed->lines = parse(read.bytes).text;
+    parsed->index = buildIndex(parsed->lines);
     m_file = std::move(parsed);
 }
 
@@ -236,7 +236,7 @@ QString ProfileFile::Snapshot::readString(const QString &section, const QString 
         if (keys != m_file->index.constEnd()) {
             const qsizetype k = keys->value(key.toLower(), -1);
             if (k >= 0)
-                result = valueOf(m_file->lines.text[k]);
+                result = valueOf(m_file->lines[k]);
         }
     }
     return cutToBuffer(result, bufferSize);
