@@ -39,8 +39,10 @@ functions() {
 }
 
 rm -rf "$work/data" "$work/config"
-functions new > "$work/new.txt"
+functions new | sort -u > "$work/new.txt"
 # A returning user's functions first, then what only a new user's start adds:
-# the everyday start's code is then the tightest.
-functions returning | cat - "$work/new.txt" | awk '!seen[$0]++' > src/startup-functions.txt
+# the everyday start's code is then the tightest. Sorted, so that a new list
+# differs from the old one by what the start runs, not by callgrind's order.
+functions returning | sort -u > "$work/returning.txt"
+comm -13 "$work/returning.txt" "$work/new.txt" | cat "$work/returning.txt" - > src/startup-functions.txt
 echo "$(wc -l < src/startup-functions.txt) functions in src/startup-functions.txt"
