@@ -204,6 +204,8 @@ void MainWindow::startFollowing()
     m_restoreSeen = restore.when;
     // The rest waits until the wall is on the screen.
     m_afterFirstFrame->then([this, restore] {
+        // A new notes file's name is made to last before anything else is written beside it.
+        m_notes.settleNewFile();
         // What killed backups and restores left behind goes before anything is written.
         m_backupCommands->backups().clearLeftovers();
         m_notes.clearRestoreLeftovers();

@@ -158,8 +158,15 @@ bool NotesDatabase::ensureSession()
     return m_session != nullptr;
 }
 
+void NotesDatabase::settleNewFile()
+{
+    if (!m_folderToSettle.isEmpty())
+        static_cast<void>(FileSystem::syncFolder(std::exchange(m_folderToSettle, QString())));
+}
+
 void NotesDatabase::closeSession()
 {
+    settleNewFile();
     if (m_session) {
         m_session->close();
         m_session = nullptr;
@@ -217,7 +224,9 @@ void NotesDatabase::createDatabase(const QString &path)
         bool made = buildNotes(building, &error);
         made = made && QFile::rename(building, path);
         if (made) {
-            FileSystem::syncFolder(folder);
+            // The file itself is synced by its commit; its name waits for settleNewFile.
+            settleNewFile();
+            m_folderToSettle = folder;
         } else if (error.outcome != DbOutcome::FileLocked) {
             // Not while another start is building it.
             removeBuilding(building);

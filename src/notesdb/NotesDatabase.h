@@ -109,6 +109,12 @@ public:
 
     // Creation: the file exists whole when it exists at all.
     void createDatabase(const QString &path);
+    // Makes a new file's name last through a crash of the system (its folder
+    // synced); until then such a crash can only lose the new file, which the
+    // next start builds again. Whoever shows the notes calls it once they are
+    // on the screen; closing the session does it too, and the first write to
+    // the file syncs the folder anyway (SQLite syncs it with a new journal).
+    void settleNewFile();
     bool createNotesTable(Database &db);
     bool createTableList(Database &db);
     bool fillNotesTable(Database &db);
@@ -277,6 +283,7 @@ private:
     Session *m_session = nullptr;
     QString m_file;
     QString m_connect;
+    QString m_folderToSettle;  // holds a new file whose name is not yet synced
     bool m_busy = false;
     bool m_readOnly = false;
     bool ensureSession();
