@@ -9,6 +9,7 @@
 
 #include <libintl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <cerrno>
 #include <numeric>
@@ -542,6 +543,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
         return nullptr;
     }
     connection->m_answerMilliseconds = limits.answerMilliseconds();
+    connection->m_limits = limits;
     if (PQserverVersion(raw) < limits.oldestServer) {
         const int version = PQserverVersion(raw);
         DbError::report(error, serverError(DbOutcome::ServerTooOld, connection->m_displayName,
@@ -604,7 +606,7 @@ DbError PgConnection::errorFrom(const PgResult &result) const
     return serverError(DbOutcome::ServerRefusedRequest, m_displayName, message);
 }
 
-PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, DbError *error)
+PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, DbError *error, qint64 answerBytes)
 {
     std::vector<QByteArray> texts;
     std::vector<const char *> values;
@@ -628,7 +630,19 @@ PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, 
         }
         values.push_back(texts.back().constData());
     }
-    const QDeadlineTimer deadline(m_answerMilliseconds);
+    // A statement carrying a big value (or known to answer with one) is given time for it on the server and here
+    // alike (the server's limit also covers sending the answer); within a transaction
+    // for that transaction only, otherwise for this statement, and the session's own limit is set back after it.
+    qint64 carried = answerBytes;
+    for (const QByteArray &text : texts)
+        carried += text.size();
+    const int statementLimit = m_limits.statementMillisecondsFor(carried);
+    const bool longer = statementLimit > m_limits.statementMilliseconds;
+    const bool setBack = longer && !inTransaction();
+    if (longer && !run(QStringLiteral("SELECT set_config('statement_timeout', $1, $2)"),
+                       {QString::number(statementLimit), !setBack}, error))
+        return PgResult();
+    QDeadlineTimer deadline(m_answerMilliseconds + (statementLimit - m_limits.statementMilliseconds));
     ++m_statements;
     PgResult result;
     const bool sent = !m_broken && PQsendQueryParams(m_connection, sql.toUtf8().constData(), static_cast<int>(values.size()),
@@ -656,6 +670,8 @@ PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, 
         // Refused before it went out (libpq's own check of the statement).
         DbError::report(error, serverError(DbOutcome::ServerRefusedRequest, m_displayName,
                                            QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()));
+        if (setBack)
+            static_cast<void>(run(QStringLiteral("RESET statement_timeout")));
         return PgResult();
     }
     // Every error the server reports has a state; one without came from a connection that broke.
@@ -663,10 +679,12 @@ PgResult PgConnection::exec(const QString &sql, const QVariantList &parameters, 
         m_broken = true;
     if (!result.ok())
         DbError::report(error, errorFrom(result));
+    if (setBack && isUsable())
+        static_cast<void>(run(QStringLiteral("RESET statement_timeout")));
     return result;
 }
 
-bool PgConnection::waitForAnswer(const QDeadlineTimer &deadline)
+bool PgConnection::waitForAnswer(QDeadlineTimer &deadline)
 {
     for (;;) {
         const int unsent = PQflush(m_connection);
@@ -681,8 +699,14 @@ bool PgConnection::waitForAnswer(const QDeadlineTimer &deadline)
         const int ready = ::poll(&watched, 1, static_cast<int>(deadline.remainingTime()));
         if (ready < 0 && errno != EINTR)
             return true;
-        if (ready > 0 && (watched.revents & ~POLLOUT) && !PQconsumeInput(m_connection))
-            return true;
+        if (ready > 0 && (watched.revents & ~POLLOUT)) {
+            // A big answer arriving over a slow link is given time as it comes, as a big statement is.
+            int arrived = 0;
+            if (::ioctl(watched.fd, FIONREAD, &arrived) == 0 && arrived > 0)
+                deadline += qint64(arrived) * m_limits.millisecondsPerMegabyte / PgConnection::Limits::kMegabyte;
+            if (!PQconsumeInput(m_connection))
+                return true;
+        }
     }
 }
 

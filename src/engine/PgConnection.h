@@ -61,9 +61,19 @@ public:
         int oldestServer = 120000;
         // A record another writer holds is waited for this long, then the step fails as "in use".
         int lockMilliseconds() const { return std::min(3000, statementMilliseconds / 2); }
+        // What a statement that carries a big value (a long note's text) is given on top, per MB it carries:
+        // the time such a value takes over a slow link (0.5 MB/s) must not end it.
+        int millisecondsPerMegabyte = 2000;
         // The server ends a statement at its limit; a server that does not answer by
         // this (stopped, or the network gone) is given up on by the caller.
         int answerMilliseconds() const { return statementMilliseconds + 2000; }
+        // The statement limit for one that carries bytes: the limit above, and more for each MB from the first.
+        int statementMillisecondsFor(qint64 bytes) const
+        {
+            const qint64 megabytes = bytes / kMegabyte;
+            return static_cast<int>(std::min<qint64>(statementMilliseconds + megabytes * millisecondsPerMegabyte, 24 * 3600 * 1000));
+        }
+        static constexpr qint64 kMegabyte = 1024 * 1024;
         bool operator==(const Limits &) const = default;
     };
 
@@ -112,7 +122,9 @@ public:
 
     // Runs one statement with $1.. parameters. A failure gives an invalid
     // result and, in error, what went wrong.
-    [[nodiscard]] PgResult exec(const QString &sql, const QVariantList &parameters = {}, DbError *error = nullptr);
+    // answerBytes: how big the answer is known to be, which is given time as a big statement is.
+    [[nodiscard]] PgResult exec(const QString &sql, const QVariantList &parameters = {}, DbError *error = nullptr,
+                                qint64 answerBytes = 0);
     [[nodiscard]] bool run(const QString &sql, const QVariantList &parameters = {}, DbError *error = nullptr);
 
     [[nodiscard]] bool begin(DbError *error = nullptr);
@@ -159,13 +171,15 @@ public:
 
 private:
     explicit PgConnection(pg_conn *connection);
-    // Sends what is queued and reads until an answer is whole, or the deadline passed.
-    bool waitForAnswer(const QDeadlineTimer &deadline);
+    // Sends what is queued and reads until an answer is whole, or the deadline passed; what arrives moves
+    // the deadline by the time its size is given.
+    bool waitForAnswer(QDeadlineTimer &deadline);
 
     pg_conn *m_connection = nullptr;
     Place m_place;
     QString m_displayName;
     int m_answerMilliseconds = 10000;
+    Limits m_limits;
     bool m_broken = false;
     QHash<QString, TableDef> m_definitions;
     ReadAhead m_readAhead;

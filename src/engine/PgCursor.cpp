@@ -69,7 +69,25 @@ bool PgCursor::readRows(const QString &where, const QVariantList &parameters, bo
         sql += QStringLiteral(" ORDER BY ") + quotedName(orderField());
     if (lock)
         sql += QStringLiteral(" FOR UPDATE");
-    const PgResult result = m_db->connection().exec(sql, parameters, error);
+    // The long texts a sought record brings are measured first: over a slow link a big one takes longer to come
+    // than a statement may, and the statement that brings it is given time by its size.
+    qint64 answerBytes = 0;
+    QStringList longTexts;
+    for (const Field &f : m_table.fields)
+        if (f.type == Db::Memo)
+            longTexts.append(QStringLiteral("coalesce(octet_length(%1), 0)").arg(quotedName(f.name)));
+    if (!where.isEmpty() && !longTexts.isEmpty()) {
+        const PgResult size = m_db->connection().exec(
+            QStringLiteral("SELECT coalesce(sum(bytes), 0) FROM (SELECT %1 AS bytes FROM %2 WHERE %3) AS sought")
+                .arg(longTexts.join(u'+'), quotedName(m_table.name), where),
+            parameters, error);
+        if (!size.ok()) {
+            m_db->failed();
+            return false;
+        }
+        answerBytes = size.integer(0, 0);
+    }
+    const PgResult result = m_db->connection().exec(sql, parameters, error, answerBytes);
     if (!result.ok()) {
         m_db->failed();
         return false;
@@ -190,9 +208,15 @@ QVariant PgCursor::valueAt(int position, DbError *error)
         // Every held record's long text in one answer: who asks for one usually walks on to the next.
         const Field &f = m_table.fields[position];
         const int key = fieldIndex(keyField(), error);
-        const PgResult result = m_db->connection().exec(
-            QStringLiteral("SELECT %1, %2 FROM %3").arg(quotedName(keyField()), quotedName(f.name), quotedName(m_table.name)),
+        // Measured first, as a sought record's are: all of them may be a big answer.
+        const PgResult size = m_db->connection().exec(
+            QStringLiteral("SELECT coalesce(sum(octet_length(%1)), 0) FROM %2").arg(quotedName(f.name), quotedName(m_table.name)),
             {}, error);
+        const PgResult result = !size.ok() ? PgResult()
+                                           : m_db->connection().exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                                                                         .arg(quotedName(keyField()), quotedName(f.name),
+                                                                              quotedName(m_table.name)),
+                                                                     {}, error, size.integer(0, 0));
         if (!result.ok() || key < 0) {
             m_db->failed();
             return QVariant();

@@ -3,6 +3,7 @@
 #include "engine/PgConnection.h"
 #include "tests/support/Finally.h"
 #include "tests/support/OutcomeNames.h"
+#include "tests/support/SlowRelay.h"
 #include "tests/support/ThrowAwayServer.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -526,6 +531,44 @@ TEST(PgConnectingServer, EndingItWhileTheServerNeverAnswersWaitsNotForTheConnect
         ended.start();
     }
     EXPECT_LT(ended.elapsed(), 10000);
+}
+
+// A big value over a slow link takes longer than a statement may: the statement that carries it is given
+// time by its size, on the server and here alike, and the session's own limit holds again after it.
+TEST(PgConnectionServer, ABigValueOverASlowLinkIsGivenTimeByItsSize)
+{
+    QB_REQUIRE_SERVER(server);
+    const SlowRelay link(server->port(), 2 * 1024 * 1024);
+    ASSERT_GT(link.port(), 0);
+    PgConnection::Limits limits;
+    limits.statementMilliseconds = 1000;
+    DbError error;
+    auto connection = PgConnection::open(QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=%2 password=%3")
+                                             .arg(link.port())
+                                             .arg(QString::fromLatin1(ThrowAwayServer::kAdmin),
+                                                  QString::fromLatin1(ThrowAwayServer::kAdminPassword)),
+                                         limits, &error);
+    ASSERT_TRUE(connection) << error.description.toStdString();
+    // 6 MB at 2 MB/s: three times the statement's limit on the way alone.
+    const QString big(6 * 1024 * 1024, QLatin1Char('x'));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction) {
+            ASSERT_TRUE(connection->begin(&error)) << error.description.toStdString();
+        }
+        const PgResult length = connection->exec(QStringLiteral("SELECT length($1::text)"), {big}, &error);
+        ASSERT_TRUE(length.ok()) << error.description.toStdString();
+        EXPECT_EQ(length.integer(0, 0), big.size());
+        if (inTransaction) {
+            ASSERT_TRUE(connection->commit(&error)) << error.description.toStdString();
+        }
+        const PgResult limit = connection->exec(QStringLiteral("SHOW statement_timeout"), {}, &error);
+        ASSERT_TRUE(limit.ok()) << error.description.toStdString();
+        EXPECT_EQ(limit.text(0, 0), QStringLiteral("1s"));
+    }
+    // A statement with nothing big in it still ends at the limit.
+    EXPECT_FALSE(connection->run(QStringLiteral("SELECT pg_sleep(3)"), {}, &error));
+    EXPECT_EQ(error.outcome, DbOutcome::ServerTimeout) << error.description.toStdString();
 }
 
 // A notice goes out when the writing transaction commits, and never before.

@@ -7,6 +7,7 @@
 #include "engine/PgConnection.h"
 #include "engine/PgSession.h"
 #include "tests/support/Finally.h"
+#include "tests/support/SlowRelay.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ThrowAwayServer.h"
 #include "util/Clock.h"
@@ -280,6 +281,32 @@ TEST_F(ServerNotes, TheReasonToldIsTheLatestFailuresNotAnEarlierOnes)
     EXPECT_FALSE(read.error.description.contains(QStringLiteral("carol"))) << read.error.description.toStdString();
     EXPECT_FALSE(read.error.description.contains(QStringLiteral("login"), Qt::CaseInsensitive))
         << read.error.description.toStdString();
+}
+
+// A 10 MB note over a slow link (4 MB/s) takes longer on the way than a statement may (1 s here): its write and
+// its read are given time by its size, on the server and in the program alike, and nothing else waits longer.
+TEST_F(ServerNotes, ABigNoteOverASlowLinkIsWrittenAndReadBack)
+{
+    const SlowRelay link(m_server->port(), 4 * 1024 * 1024);
+    ASSERT_GT(link.port(), 0);
+    NotesSettings settings = notesFor(QStringLiteral("alice"));
+    settings.serverLimits.statementMilliseconds = 1000;
+    NotesDatabase notes(m_host, m_engine, settings);
+    const QString overTheLink = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+                                    .arg(link.port())
+                                    .arg(m_serverDatabase, QString::fromLatin1(ThrowAwayServer::kAdmin),
+                                         QString::fromLatin1(ThrowAwayServer::kAdminPassword));
+    ASSERT_TRUE(notes.openDatabaseFile(overTheLink)) << (m_messages.isEmpty() ? "" : m_messages[0].text.toStdString());
+    const NoteRead base = notes.readNote(4);
+    ASSERT_TRUE(base.ok) << base.error.description.toStdString();
+    Note mine = base.note;
+    mine.body = QString(10 * 1024 * 1024, QLatin1Char('w'));
+    const NoteWrite written = notes.writeNote(mine, base.note);
+    ASSERT_EQ(written.status, NoteWrite::Written) << written.error.description.toStdString();
+    const NoteRead back = notes.readNote(4);
+    ASSERT_TRUE(back.ok) << back.error.description.toStdString();
+    EXPECT_EQ(back.note.body.size(), mine.body.size());
+    EXPECT_EQ(back.note.body, mine.body);
 }
 
 // Two programs on one server: fields only one changed are merged, the same text changed twice is a
