@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QResource>
 
+#include <clocale>
 #include <optional>
 
 int main(int argc, char *argv[])
@@ -35,8 +36,13 @@ int main(int argc, char *argv[])
     ProfileFile::Snapshot options(StartupFiles::optionsFileOf(programFile));
     std::optional<NotesServerConnecting> connecting;
     if (const QString server = StartupFiles::serverNamed(arguments.join(QLatin1Char(' ')).trimmed(), options);
-        !server.isEmpty())
+        !server.isEmpty()) {
+        // The user's locale before the connecting threads start, not under them as the
+        // toolkit's start sets it: the client library's own lines come in the user's
+        // language, and the toolkit's later setting of the same locale keeps each part's data and name.
+        std::setlocale(LC_ALL, "");
         connecting.emplace(server);
+    }
 
     QApplication app(argc, argv);
     // Caught before start-up does any work: a session that ends or a kill,

@@ -219,7 +219,11 @@ QString BackupCommands::backupFailure(const QString &backup, int systemError) co
 bool BackupCommands::mayRestore(const QString &backup)
 {
     // Only a backup of this very file, and only while nobody else has the file open.
-    const NotesDatabase::RestoreAnswer answer = m_notes.mayRestoreFrom(backup);
+    // Asking a server again for users who have just left takes up to two seconds:
+    // the wall keeps painting meanwhile, and clicks wait for the answer.
+    const NotesDatabase::BusyHold busy = m_notes.holdBusy();
+    const NotesDatabase::RestoreAnswer answer =
+        m_notes.mayRestoreFrom(backup, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     switch (answer.refusal) {
     case NotesDatabase::RestoreAnswer::Refusal::None:
         return true;

@@ -172,7 +172,8 @@ public:
         QStringList holders;  // their names, where their marks give them
         bool allowed() const { return refusal == Refusal::None; }
     };
-    RestoreAnswer mayRestoreFrom(const QString &source);
+    // whileWaiting runs while those in on a server are asked again (below): the window keeps painting.
+    RestoreAnswer mayRestoreFrom(const QString &source, const std::function<void()> &whileWaiting = {});
     // On a server, a program that has just ended may keep its session there a moment longer (the server ends
     // it once a statement it was running is over): those in are asked again for this long before a refusal.
     static constexpr int kSessionsEndingMs = 2000;

@@ -143,7 +143,8 @@ QStringList NotesDatabase::usersWithANoteOpen()
     return holders;
 }
 
-NotesDatabase::RestoreAnswer NotesDatabase::mayRestoreFrom(const QString &source)
+NotesDatabase::RestoreAnswer NotesDatabase::mayRestoreFrom(const QString &source,
+                                                          const std::function<void()> &whileWaiting)
 {
     RestoreAnswer answer;
     if (!QFileInfo::exists(source)) {
@@ -159,7 +160,12 @@ NotesDatabase::RestoreAnswer NotesDatabase::mayRestoreFrom(const QString &source
         const QDeadlineTimer ending(kSessionsEndingMs);
         answer.holders = othersOnServer();
         while (!answer.holders.isEmpty() && !ending.hasExpired()) {
-            QThread::msleep(50);
+            const QDeadlineTimer nextLook(50);
+            do {
+                if (whileWaiting)
+                    whileWaiting();
+                QThread::msleep(whileWaiting ? 10 : 50);
+            } while (!nextLook.hasExpired());
             answer.holders = othersOnServer();
         }
     } else {

@@ -554,6 +554,10 @@ TEST_F(ServerCopies, ARestoreIsRefusedWhileAnotherProgramIsIn)
         EXPECT_EQ(holders, QStringList{QString::fromLatin1(ThrowAwayServer::kAdmin)});
         EXPECT_EQ(m_notes.readNote(3).note.body, QStringLiteral("after the backup"));
         EXPECT_FALSE(m_notes.serverRestore().isSet());
+        // While those in are asked again, the caller runs (its window keeps painting), every 10 ms or so.
+        int ranBetween = 0;
+        EXPECT_EQ(m_notes.mayRestoreFrom(backup, [&] { ++ranBetween; }).holders, holders);
+        EXPECT_GE(ranBetween, 5);
     }
     // Once they have gone, the restore goes through. A program that has ended
     // leaves its server session ending a moment later: its locks go with it.
