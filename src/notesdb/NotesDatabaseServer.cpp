@@ -137,6 +137,10 @@ bool NotesDatabase::openServer(const QString &target)
     const auto *reached = dynamic_cast<const PgDatabase *>(db.get());
     m_serverName = reached ? serverName(reached->connection().place()) : db->name();
     QList<TableDef> tables = db->tableDefs(&error);
+    // Tables read ahead at the program's start may be older than another
+    // program's first start that made the notes meanwhile: read them again.
+    if (!error && tables.isEmpty())
+        tables = db->tableDefs(&error);
     if (error) {
         showServerFailure(target, error);
         return false;

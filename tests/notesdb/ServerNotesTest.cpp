@@ -91,6 +91,40 @@ TEST_F(ServerNotes, AnEmptyDatabaseGetsTheNotesANewFileGets)
     EXPECT_EQ(again.readAllNotes().size(), 88);
 }
 
+// Two first starts at once: alice's began connecting, and read the still empty database's tables, before
+// bob's start made the notes. Her open finds his notes instead of failing to make them a second time.
+TEST_F(ServerNotes, AStartThatReadTheTablesBeforeAnotherMadeTheNotesOpensThem)
+{
+    NotesServerConnecting connecting(m_target);
+    DbError error;
+    const auto looker = PgConnection::open(m_target, &error);
+    ASSERT_TRUE(looker) << error.description.toStdString();
+    // Ready once a session of hers has read the catalogue and waits.
+    const QDeadlineTimer deadline(20000);
+    for (;;) {
+        const PgResult read = looker->exec(
+            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                           "pg_backend_pid() AND state = 'idle' AND query LIKE '%pg_class%'"),
+            {}, &error);
+        ASSERT_TRUE(read.ok()) << error.description.toStdString();
+        if (read.integer(0, 0) > 0)
+            break;
+        ASSERT_FALSE(deadline.hasExpired()) << "the tables were never read ahead";
+        QThread::msleep(20);
+    }
+    NotesDatabase bob(m_host, m_engine, notesFor(QStringLiteral("bob")));
+    ASSERT_TRUE(bob.openDatabaseFile(m_target));
+    ASSERT_EQ(bob.readFolders().size(), 88);
+
+    NotesSettings settings = notesFor(QStringLiteral("alice"));
+    settings.serverConnecting = &connecting;
+    NotesDatabase alice(m_host, m_engine, settings);
+    ASSERT_TRUE(alice.openDatabaseFile(m_target)) << (m_messages.isEmpty() ? "" : m_messages[0].text.toStdString());
+    EXPECT_TRUE(connecting.window().taken());
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(alice.readFolders().size(), 88);
+}
+
 // Another program's mark on a note, held by a process of its own until it is killed.
 class MarkHolder
 {
