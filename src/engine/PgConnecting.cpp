@@ -46,5 +46,7 @@ std::unique_ptr<PgConnection> PgConnecting::take(DbError *error)
     m_taken = true;
     if (!m_connection)
         DbError::report(error, m_error);
+    else
+        m_connection->forgetStop();  // the descriptor goes with this object
     return std::move(m_connection);
 }

@@ -13,8 +13,8 @@
 // anything needs it: loading the client library, connecting and a first step
 // (prepare) run beside the rest of the program's start, and whoever opens the
 // same server with the same limits takes the connection made. The thread is
-// ended and joined when this goes; a connect still waiting on the server is
-// given up at once, so a program that ends early does not wait for it.
+// ended and joined when this goes; a connect or a first step still waiting on
+// the server is given up at once, so a program that ends early does not wait for it.
 class PgConnecting
 {
 public:

@@ -544,6 +544,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &target, const Li
     }
     connection->m_answerMilliseconds = limits.answerMilliseconds();
     connection->m_limits = limits;
+    connection->m_stopFd = stopFd;
     if (PQserverVersion(raw) < limits.oldestServer) {
         const int version = PQserverVersion(raw);
         DbError::report(error, serverError(DbOutcome::ServerTooOld, connection->m_displayName,
@@ -695,14 +696,17 @@ bool PgConnection::waitForAnswer(QDeadlineTimer &deadline)
         if (deadline.hasExpired())
             return false;
         // While a long statement is still being sent, the server's answers are read as well.
-        pollfd watched{PQsocket(m_connection), static_cast<short>(POLLIN | (unsent > 0 ? POLLOUT : 0)), 0};
-        const int ready = ::poll(&watched, 1, static_cast<int>(deadline.remainingTime()));
+        pollfd watched[2] = {{PQsocket(m_connection), static_cast<short>(POLLIN | (unsent > 0 ? POLLOUT : 0)), 0},
+                             {m_stopFd, POLLIN, 0}};
+        const int ready = ::poll(watched, m_stopFd >= 0 ? 2 : 1, static_cast<int>(deadline.remainingTime()));
         if (ready < 0 && errno != EINTR)
             return true;
-        if (ready > 0 && (watched.revents & ~POLLOUT)) {
+        if (ready > 0 && watched[1].revents)
+            return false;  // ended from outside: given up as a statement never answered is
+        if (ready > 0 && (watched[0].revents & ~POLLOUT)) {
             // A big answer arriving over a slow link is given time as it comes, as a big statement is.
             int arrived = 0;
-            if (::ioctl(watched.fd, FIONREAD, &arrived) == 0 && arrived > 0)
+            if (::ioctl(watched[0].fd, FIONREAD, &arrived) == 0 && arrived > 0)
                 deadline += qint64(arrived) * m_limits.millisecondsPerMegabyte / PgConnection::Limits::kMegabyte;
             if (!PQconsumeInput(m_connection))
                 return true;

@@ -99,7 +99,8 @@ public:
     [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, const Limits &limits,
                                                             DbError *error = nullptr);
     // The same, given up at once when stopFd (-1: none) becomes readable while
-    // the server is waited for: a connect begun on a thread can be ended.
+    // the server is waited for, connecting or answering until forgetStop():
+    // a connect begun on a thread, and its first step, can be ended.
     [[nodiscard]] static std::unique_ptr<PgConnection> open(const QString &target, const Limits &limits, int stopFd,
                                                             DbError *error);
     ~PgConnection();
@@ -114,6 +115,8 @@ public:
     int backendPid() const;
     // False once the server or the network went away.
     bool isUsable() const;
+    // stopFd no longer ends anything (its owner hands the connection over).
+    void forgetStop() { m_stopFd = -1; }
     // The server did not answer a statement in time: the connection was given up.
     bool timedOut() const { return m_timedOut; }
     // Reads what the server sent meanwhile without waiting: a server that ended
@@ -180,6 +183,7 @@ private:
     QString m_displayName;
     int m_answerMilliseconds = 10000;
     Limits m_limits;
+    int m_stopFd = -1;
     bool m_broken = false;
     QHash<QString, TableDef> m_definitions;
     ReadAhead m_readAhead;

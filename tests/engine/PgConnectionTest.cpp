@@ -28,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -528,6 +529,27 @@ TEST(PgConnectingServer, EndingItWhileTheServerNeverAnswersWaitsNotForTheConnect
         PgConnecting connecting(QStringLiteral("postgresql://127.0.0.1:%1/office").arg(silent.port()), limits);
         // The connect is under way once the port has it waiting.
         ASSERT_TRUE(silent.knockedOn(10000));
+        ended.start();
+    }
+    EXPECT_LT(ended.elapsed(), 10000);
+}
+
+// The same when it is connected and its first step waits on a statement the server takes long over.
+TEST(PgConnectingServer, EndingItWhileItsFirstStepWaitsOnTheServerWaitsNotForTheAnswer)
+{
+    QB_REQUIRE_SERVER(server);
+    PgConnection::Limits limits;
+    limits.statementMilliseconds = 60000;
+    std::promise<void> connected;
+    std::future<void> stepping = connected.get_future();
+    QElapsedTimer ended;
+    {
+        PgConnecting connecting(server->target(QStringLiteral("postgres")), limits,
+                                [&connected](PgConnection &connection, DbError *error) {
+                                    connected.set_value();
+                                    return connection.run(QStringLiteral("SELECT pg_sleep(50)"), {}, error);
+                                });
+        ASSERT_EQ(stepping.wait_for(std::chrono::seconds(30)), std::future_status::ready);
         ended.start();
     }
     EXPECT_LT(ended.elapsed(), 10000);
