@@ -96,6 +96,7 @@ DrawnPanel *FolderWall::makeFolder(int index)
     }
     auto *folder = new DrawnPanel(m_surface, *m_folderDesign);
     folder->setObjectName(QStringLiteral("Folder"));
+    folder->setArrayIndex(index);
     folder->shareDrawings(m_drawings);
     folder->setGeometry(Twips::toPixels(QRect(kFolderLeft, kFolderTop, kFolderWidth, kFolderHeight)));
     connect(folder, &DrawnPanel::click, this, [this, index] { emit noteClicked(noteAt(index)); });

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -31,6 +32,10 @@ class QMimeData;
 class DrawnPanel : public DrawnControl
 {
     Q_OBJECT
+    // Its element in a control array, under the name every control array's
+    // index has (the language file's keys carry it); none outside an array.
+    // Kept as a plain value: a dynamic property costs each folder a table.
+    Q_PROPERTY(QVariant index READ arrayIndex WRITE setArrayIndex)
 public:
     explicit DrawnPanel(QWidget *parent = nullptr);
     // A panel with every saved property of design, as reading design's bag
@@ -38,6 +43,9 @@ public:
     // design without a setter, a bag look-up and a variant for each property.
     DrawnPanel(QWidget *parent, const DrawnPanel &design);
     ~DrawnPanel() override;
+
+    QVariant arrayIndex() const { return m_arrayIndex < 0 ? QVariant() : QVariant(m_arrayIndex); }
+    void setArrayIndex(const QVariant &index) { m_arrayIndex = index.isValid() ? index.toInt() : -1; }
 
     // ---- properties (the setters ignore values outside their range)
     int alignment() const { return m_alignment; }
@@ -212,6 +220,7 @@ private:
     CaptionCache m_captionLayout;  // measured when the caption, font or size change
     std::shared_ptr<DrawingCache> m_drawings;
 
+    int m_arrayIndex = -1;
     int m_alignment = 7;
     int m_alignmentCushion = 3;
     int m_autoSize = 0;

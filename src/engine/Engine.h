@@ -32,8 +32,9 @@ public:
     int lockTimeout() const { return m_lockTimeoutMs; }
     void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
 
-    // Runs inside every change, its work done and not yet committed: a test
-    // stops a second process there to kill it at a known point.
+    // Runs inside every change that commits on its own (a change inside the
+    // session's transaction commits with it), its work done and not yet
+    // committed: a test stops a second process there to kill it at a known point.
     void setBeforeCommit(std::function<void()> step) { m_beforeCommit = std::move(step); }
     const std::function<void()> &beforeCommit() const { return m_beforeCommit; }
 

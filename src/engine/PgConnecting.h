@@ -14,7 +14,8 @@
 // (prepare) run beside the rest of the program's start, and whoever opens the
 // same server with the same limits takes the connection made. The thread is
 // ended and joined when this goes; a connect or a first step still waiting on
-// the server is given up at once, so a program that ends early does not wait for it.
+// the server is given up at once, so a program that ends early does not wait
+// for it (a host name's look-up still runs to its end).
 class PgConnecting
 {
 public:

@@ -177,6 +177,26 @@ TEST_F(LanguageStartup, LanguageSwitchRetranslatesTheOpenWindowsAndIsKept)
     again->close();
 }
 
+// The wall's folders are a control array: the language file names each by its index, as every array's element.
+TEST_F(LanguageStartup, EachFolderIsNamedByItsIndexInTheLanguageFile)
+{
+    {
+        auto first = start(QLocale(QLocale::English, QLocale::UnitedStates), QString());
+        first->notes().createDatabase(m_database);
+        first->close();
+    }
+    auto window = start(QLocale(QLocale::English, QLocale::UnitedStates), m_database);
+    ASSERT_NE(window->folder(5), nullptr);
+    window->folder(5)->setToolTip(QStringLiteral("the sixth"));
+    window->folder(6)->setToolTip(QStringLiteral("the seventh"));
+    window->catalogue()->setStoreFormStrings(true);
+    window->catalogue()->importEntries(window.get());
+    EXPECT_EQ(window->catalogue()->formString(QStringLiteral("frmMain|Folder|5|ToolTip")), QStringLiteral("the sixth"));
+    EXPECT_EQ(window->catalogue()->formString(QStringLiteral("frmMain|Folder|6|ToolTip")), QStringLiteral("the seventh"));
+    EXPECT_EQ(window->catalogue()->formString(QStringLiteral("frmMain|Folder|ToolTip")), QString());
+    window->close();
+}
+
 TEST(ShippedTexts, EveryLanguageHasEveryResourceWithoutGaps)
 {
     // Resources are read up to the first number missing: a gap hides every text after it.
