@@ -9,6 +9,7 @@
 #include "app/NoteSession.h"
 
 #include "controls/DrawnPanel.h"
+#include "engine/PgConnection.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
 #include "util/FileChecks.h"
@@ -298,20 +299,26 @@ void MainWindow::stopFollowing()
 
 void MainWindow::anotherStartNamed(const QString &path)
 {
-    const QString named = QFileInfo(path).canonicalFilePath();
+    // A notes server's name is taken as it stands, a file's by its real path.
+    const bool server = NotesDatabase::namesServer(path.trimmed());
+    const QString named = server ? path.trimmed() : QFileInfo(path).canonicalFilePath();
     if (m_shutDown || m_starting || path.isEmpty() || named == m_notes.fileName())
         return;
+    // A server's name is shown without the password it may carry.
+    const auto shown = [](const QString &place) {
+        return NotesDatabase::namesServer(place) ? PgConnection::withoutPassword(place) : place;
+    };
     // Never silently showing another file than the one asked for: say why, or offer to switch.
-    if (named.isEmpty() || !fileExists(named)) {
+    if (!server && (named.isEmpty() || !fileExists(named))) {
         showMessage(path + QStringLiteral("\r\n")
                         + m_services.text(MessageId::StartedAgainCannotOpen)
-                              .arg(m_notes.fileName()),
+                              .arg(shown(m_notes.fileName())),
                     true, MessageId::StartedAgainCannotOpen);
         return;
     }
     const int answer = m_services.messages().ask(
         m_services.text(MessageId::StartedAgainSwitch)
-            .arg(named, m_notes.fileName()),
+            .arg(shown(named), shown(m_notes.fileName())),
         {m_services.text(MessageId::Switch), m_services.text(MessageId::Stay)}, 0);
     if (answer != 0)
         return;

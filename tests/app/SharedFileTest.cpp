@@ -397,6 +397,14 @@ TEST_F(SharedFile, ASecondStartNamingAnotherNotesFileOffersToSwitch)
     m_window->anotherStartNamed(m_programDir.filePath(QStringLiteral("missing.MDB")));
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("cannot be opened"))) << m_messages[0].toStdString();
+    // A notes server is no file name: offered as a server, its password never shown.
+    m_messages.clear();
+    m_window->anotherStartNamed(QStringLiteral("postgresql://bob:secret@127.0.0.1:1/office"));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("started again with the notes file"))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("office"))) << m_messages[0].toStdString();
+    EXPECT_FALSE(m_messages[0].contains(QStringLiteral("secret"))) << m_messages[0].toStdString();
+    EXPECT_EQ(m_window->notes().fileName(), QFileInfo(other).canonicalFilePath());
 }
 
 TEST(ExportNames, LongTitlesFitTheFileSystemInBytesCutOnWholeCharacters)
