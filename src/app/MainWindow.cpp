@@ -248,7 +248,8 @@ void MainWindow::initApplication()
     m_backupCommands->loadSettings(optionsRead, m_notes.fileName().isEmpty() ? m_databasePath : m_notes.fileName(),
                                    m_dataFolder);
 
-    bool opened = m_notes.openDatabaseFile(m_databasePath);
+    QList<NoteFolder> folders;
+    bool opened = m_notes.openDatabaseFile(m_databasePath, &folders);
     // The server has said what is wrong; the notes on this computer are one answer away.
     if (!opened && NotesDatabase::namesServer(m_databasePath)
         && m_services.messages().ask(m_services.text(MessageId::OpenNotesFileInstead),
@@ -258,10 +259,10 @@ void MainWindow::initApplication()
                == 0) {
         m_databasePath = notesFile;
         m_backupCommands->loadSettings(optionsRead, m_databasePath, m_dataFolder);
-        opened = m_notes.openDatabaseFile(m_databasePath);
+        opened = m_notes.openDatabaseFile(m_databasePath, &folders);
     }
     if (opened) {
-        m_wall->showFolders(m_notes.readFolders());
+        m_wall->showFolders(folders);
         // The keys start on the folder last opened, the first one for a new user.
         const int last = m_wall->indexOfNote(
             m_services.settings().read(QStringLiteral("Configuration"), QStringLiteral("LastNote"), QString())

@@ -375,7 +375,7 @@ bool NotesDatabase::setDatabasePassword(Database &db)
 
 // ---------------------------------------------------------------- opening
 
-bool NotesDatabase::openDatabaseFile(const QString &path)
+bool NotesDatabase::openDatabaseFile(const QString &path, QList<NoteFolder> *folders)
 {
     if (PgConnection::namesServer(path))
         return openServer(path);
@@ -394,7 +394,8 @@ bool NotesDatabase::openDatabaseFile(const QString &path)
         const QString lockFile = FileLock::lockFileFor(path);
         const bool lockExisted = QFileInfo::exists(lockFile);
         setFileAttributes(lockFile, 32);
-        result = checkDatabase(path, m_settings.tableName);
+        std::unique_ptr<Database> checked = checkedDatabase(path, m_settings.tableName);
+        result = checked != nullptr;
         if (result) {
             // The real file: every user of it, through whatever link, shares one lock file
             // and one folder of backups, and a restore never replaces a link.
@@ -402,6 +403,10 @@ bool NotesDatabase::openDatabaseFile(const QString &path)
             m_file = real.isEmpty() ? path : real;
             // Its permissions decide, even for a user the system would let write anyway.
             m_readOnly = !QFileInfo(path).isWritable() || (FileSystem::permissions(path) & 0222) == 0;
+            if (folders) {
+                *folders = readFoldersIn(*checked);
+                folders = nullptr;
+            }
         } else if (!lockExisted && !FileLock::isHeldExclusively(path)) {
             // Nothing of ours is left beside a file that is not ours.
             QFile::remove(lockFile);
@@ -412,6 +417,9 @@ bool NotesDatabase::openDatabaseFile(const QString &path)
     } else {
         showOpenFailure(path, DbError::make(DbOutcome::CannotOpen, path), false);
     }
+    // A new file, or one on a server, is read the usual way.
+    if (result && folders)
+        *folders = readFolders();
     return result;
 }
 
@@ -451,12 +459,21 @@ bool NotesDatabase::hasNoteFields(const QList<TableDef> &tables, const QString &
 
 bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
 {
+    std::unique_ptr<Database> db = checkedDatabase(path, tableName);
+    if (!db)
+        return false;
+    db->close();
+    return true;
+}
+
+std::unique_ptr<Database> NotesDatabase::checkedDatabase(const QString &path, const QString &tableName)
+{
     // The first open tries the configured password straight away: most files
     // have it, and no dialog needs building for it.
     QString connect = m_connect.isEmpty() ? configuredConnect() : m_connect;
     int attempts = m_connect.isEmpty() ? 1 : 0;
     if (!ensureSession())
-        return false;
+        return nullptr;
     std::unique_ptr<Database> db;
     DbError openError;
     for (;;) {
@@ -471,7 +488,7 @@ bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
     }
     if (!db) {
         showOpenFailure(path, openError, true);
-        return false;
+        return nullptr;
     }
     if (!connect.isEmpty())
         m_connect = connect;
@@ -489,9 +506,10 @@ bool NotesDatabase::checkDatabase(const QString &path, const QString &tableName)
     } else if (!result && error.outcome == DbOutcome::NotADatabase) {
         error = DbError::make(DbOutcome::ReadWriteFailed);
     }
+    if (result)
+        return db;
     db->close();
-    if (!result)
-        showOpenFailure(path, error, true);
-    return result;
+    showOpenFailure(path, error, true);
+    return nullptr;
 }
 

@@ -127,7 +127,9 @@ public:
     // Opening: creates a missing file, checks an existing one (its password,
     // the notes table with its fields, SQLite's quick check). A file that is
     // not a notes file is left exactly as it was, with no lock file beside it.
-    bool openDatabaseFile(const QString &path);
+    // With folders given, an opened file's folders are read through the
+    // connection that checked it, which saves opening the file a second time.
+    bool openDatabaseFile(const QString &path, QList<NoteFolder> *folders = nullptr);
     bool checkDatabase(const QString &path, const QString &tableName);
 
     // Records. ReadFolders asks for the password when the stored one does not fit.
@@ -323,6 +325,9 @@ private:
     // One note of an open database, read.
     NoteRead readNoteIn(Database &db, int number);
     std::unique_ptr<Database> openCopy(const QString &copy, DbError *error);
+    // The checked connection, still open; null when the file failed its check (said so).
+    std::unique_ptr<Database> checkedDatabase(const QString &path, const QString &tableName);
+    QList<NoteFolder> readFoldersIn(Database &db);
     // The password copies are opened with: a file's copies have the file's, a server's the configured one.
     QString copyConnect() const;
     Records recordsIn(Database &db, DbError *error);

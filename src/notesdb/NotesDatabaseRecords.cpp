@@ -78,9 +78,14 @@ QList<NoteFolder> NotesDatabase::readFolders()
     }
     if (!connect.isEmpty())
         m_connect = connect;
+    return readFoldersIn(*db);
+}
 
+QList<NoteFolder> NotesDatabase::readFoldersIn(Database &db)
+{
+    QList<NoteFolder> folders;
     DbError error;
-    std::unique_ptr<Cursor> rs = db->openCursor(m_settings.tableName, Db::Access::ReadOnly, &error);
+    std::unique_ptr<Cursor> rs = db.openCursor(m_settings.tableName, Db::Access::ReadOnly, &error);
     if (!rs) {
         if (error.outcome != DbOutcome::NotFound)
             m_host.showMessage(m_file + kCrLf + text(MessageId::Error) + QStringLiteral(": ")

@@ -184,6 +184,32 @@ TEST_F(Notes, AtMost88FoldersInNaturalOrder)
     EXPECT_EQ(folders.last().title, QStringLiteral("No. 88"));
 }
 
+TEST_F(Notes, OpeningHandsBackTheFoldersOfTheFileItCheckedAndKeepsNothingOpen)
+{
+    QList<NoteFolder> created;
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_path, &created));
+    EXPECT_EQ(created.size(), 88);
+    rawSql("UPDATE Notes1 SET Title='renamed', Tooltip='tip' WHERE Number=3;");
+    QList<NoteFolder> reopened;
+    ASSERT_TRUE(m_notes.openDatabaseFile(m_path, &reopened));
+    EXPECT_TRUE(m_messages.isEmpty());
+    const QList<NoteFolder> read = m_notes.readFolders();
+    ASSERT_EQ(reopened.size(), read.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reopened[i].number, read[i].number);
+        EXPECT_EQ(reopened[i].title, read[i].title);
+        EXPECT_EQ(reopened[i].toolTip, read[i].toolTip);
+        EXPECT_EQ(reopened[i].backColor, read[i].backColor);
+        EXPECT_EQ(reopened[i].foreColor, read[i].foreColor);
+    }
+    EXPECT_EQ(reopened[2].title, QStringLiteral("renamed"));
+    EXPECT_EQ(reopened[2].toolTip, QStringLiteral("tip"));
+    // The connection that checked and read is closed: the file can be had alone.
+    EXPECT_FALSE(m_notes.isBusy());
+    EXPECT_NE(openWithPassword(true), nullptr);
+}
+
 TEST_F(Notes, NoteRoundTripTrimsCodesTheFontStyleAndNamesTheWriter)
 {
     m_clock.fix(QDateTime(QDate(2027, 1, 2), QTime(10, 0)));

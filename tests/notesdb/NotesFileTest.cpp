@@ -354,7 +354,10 @@ TEST_F(Notes, DamagedAndOddFilesSayWhatIsWrongAndStayAsTheyWere)
         m_messages.clear();
         TestNotesHost later{&m_messages};
         NotesDatabase db(later, m_engine);
-        EXPECT_FALSE(db.openDatabaseFile(other));
+        QList<NoteFolder> folders{NoteFolder{}};
+        EXPECT_FALSE(db.openDatabaseFile(other, &folders));
+        // Nothing is read from a file that failed its check.
+        EXPECT_EQ(folders.size(), 1);
         EXPECT_EQ(later.shownResources, QList<MessageId>{c.resource});
         ASSERT_EQ(m_messages.size(), 1);
         EXPECT_EQ(m_messages[0].text, other + c.text);
