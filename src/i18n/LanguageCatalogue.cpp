@@ -191,13 +191,9 @@ QString LanguageCatalogue::lookupEntry(const QString &key) const
 
 void LanguageCatalogue::reloadResources()
 {
-    m_resourceStrings.clear();
-    for (int n = 1; n <= kMaxResources; ++n) {
-        const QString s = lookupEntry(QStringLiteral("Resource") + QString::number(n));
-        if (s.isEmpty())
-            break;
-        m_resourceStrings.append(s);
-    }
+    // One pass over the language's section, not a look-up for each of its ~190 texts.
+    m_resourceStrings = m_source.readNumbered(QStringLiteral("Language_") + m_activeLanguageId, QStringLiteral("Resource"),
+                                               kMaxResources);
 }
 
 QString LanguageCatalogue::getResourceString(int id, const QString &defaultText) const

@@ -106,6 +106,9 @@ TEST_F(Catalogue, ResourcesStopAtTheFirstGapAndUnescape)
     auto cat = load("[Languages]\nID1=1031\n[Language_1031]\n"
                     "Resource1=Fehler\nResource2=Line1<CRLF>Line2<TAB>End\nResource3=a<cr>b\nResource4=x\nResource5=y\n"
                     "Resource9=neun\n");
+    // Asked first, past the gap: the texts before it are no different for being asked later.
+    EXPECT_EQ(cat->getResourceString(9, QStringLiteral("Not enough")), QStringLiteral("Not enough"));
+    EXPECT_EQ(cat->getResourceString(5, QString()), QStringLiteral("y"));
     EXPECT_EQ(cat->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
     EXPECT_EQ(cat->getResourceString(2, QString()), QStringLiteral("Line1\r\nLine2\tEnd"));
     EXPECT_EQ(cat->getResourceString(3, QString()), QStringLiteral("a<cr>b"));  // escapes are case-sensitive
@@ -190,6 +193,7 @@ TEST_F(Catalogue, SwitchingLanguageBringsBackDesignTextsWhereTheNewOneIsSilent)
     auto cat = load(kTwoLanguages);
     TestWindow w;
     cat->importEntries(&w.window);
+    EXPECT_EQ(cat->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Fehler"));
     cat->setActiveLanguageId(QStringLiteral("1036"));
     EXPECT_EQ(cat->getResourceString(1, QStringLiteral("Error")), QStringLiteral("Erreur"));
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Test window"));

@@ -89,6 +89,44 @@ TEST_F(ProfileFileTest, ASnapshotIsOneReadingOfTheFile)
               QStringLiteral("<default>"));
 }
 
+// Numbered keys read in one pass give what reading them one by one up to the first gap gives.
+TEST_F(ProfileFileTest, NumberedKeysAreReadAsOneByOneUpToTheFirstGap)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        int last;
+        QStringList expected;
+    } cases[] = {
+        {"in order, any case, quoted", "[Lang]\nR1=a\nr2=\"b c\"\nR3 = ' d '\n", 10, {"a", "b c", " d "}},
+        {"out of order", "[Lang]\nR3=c\nR1=a\nR2=b\n", 10, {"a", "b", "c"}},
+        {"a missing key ends them", "[Lang]\nR1=a\nR2=b\nR4=d\n", 10, {"a", "b"}},
+        {"an empty value ends them", "[Lang]\nR1=a\nR2=\nR3=c\n", 10, {"a"}},
+        {"only the exact names", "[Lang]\nR1=a\nR02=x\nR2x=y\nR+2=z\nRR2=w\nR=v\n", 10, {"a"}},
+        {"the first of a repeated key", "[Lang]\nR1=a\nR1=b\nR2=c\n", 10, {"a", "c"}},
+        {"up to the last asked", "[Lang]\nR1=a\nR2=b\nR3=c\n", 2, {"a", "b"}},
+        {"another section's keys are not its own", "[Lang]\nR1=a\n[Other]\nR2=b\n", 10, {"a"}},
+        {"no section", "[Other]\nR1=a\n", 10, {}},
+        {"long values cut as a read cuts them", "[Lang]\nR1=" + QByteArray(3000, 'v') + "\n", 10,
+         {QString(2047, QLatin1Char('v'))}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment::writeFile(m_path, c.file);
+        const ProfileFile::Snapshot once(m_path);
+        EXPECT_EQ(once.readNumbered(QStringLiteral("lang"), QStringLiteral("R"), c.last), c.expected);
+        QStringList oneByOne;
+        for (int n = 1; n <= c.last; ++n) {
+            const QString value = once.readString(QStringLiteral("Lang"), QStringLiteral("R") + QString::number(n), QString());
+            if (value.isEmpty())
+                break;
+            oneByOne << value;
+        }
+        EXPECT_EQ(oneByOne, c.expected);
+    }
+}
+
 TEST_F(ProfileFileTest, MissingFileGivesDefaultAndLongValuesAreCut)
 {
     EXPECT_EQ(read(QStringLiteral("Options"), QStringLiteral("UseRegistry")), QStringLiteral("<default>"));

@@ -11,7 +11,9 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -240,6 +242,39 @@ QString ProfileFile::Snapshot::readString(const QString &section, const QString 
         }
     }
     return cutToBuffer(result, bufferSize);
+}
+
+QStringList ProfileFile::Snapshot::readNumbered(const QString &section, const QString &prefix, int last) const
+{
+    QStringList found;
+    if (!m_file || last <= 0)
+        return found;
+    const auto keys = m_file->index.constFind(section.toLower());
+    if (keys == m_file->index.constEnd())
+        return found;
+    const QString folded = prefix.toLower();
+    std::vector<QString> values;
+    for (auto k = keys->constBegin(); k != keys->constEnd(); ++k) {
+        if (!k.key().startsWith(folded))
+            continue;
+        // Only the name readString would be asked for: "prefix7", not "prefix07".
+        const QStringView digits = QStringView(k.key()).mid(folded.size());
+        if (digits.isEmpty() || digits.front() == u'0' || digits.size() > 9
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        const int n = digits.toInt();
+        if (n > last)
+            continue;
+        if (values.size() < size_t(n))
+            values.resize(size_t(n));
+        values[size_t(n) - 1] = cutToBuffer(valueOf(m_file->lines.text[k.value()]), 2048);
+    }
+    for (const QString &value : values) {
+        if (value.isEmpty())
+            break;
+        found.append(value);
+    }
+    return found;
 }
 
 CheckedFile::State ProfileFile::check(const QString &path)

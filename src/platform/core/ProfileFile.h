@@ -52,6 +52,9 @@ public:
         int error() const { return m_error; }
         QString readString(const QString &section, const QString &key, const QString &defaultValue,
                            int bufferSize = 2048) const;
+        // The values of prefix1, prefix2, ... as readString reads each, up to the
+        // first that is missing or empty and at most last: one pass over the section.
+        QStringList readNumbered(const QString &section, const QString &prefix, int last) const;
 
     private:
         struct Parsed;
