@@ -267,7 +267,7 @@ QStringList ProfileFile::Snapshot::readNumbered(const QString &section, const QS
             continue;
         if (values.size() < size_t(n))
             values.resize(size_t(n));
-        values[size_t(n) - 1] = cutToBuffer(valueOf(m_file->lines.text[k.value()]), 2048);
+        values[size_t(n) - 1] = cutToBuffer(valueOf(m_file->lines[k.value()]), 2048);
     }
     for (const QString &value : values) {
         if (value.isEmpty())
