@@ -377,8 +377,12 @@ bool NotesDatabase::setDatabasePassword(Database &db)
 
 bool NotesDatabase::openDatabaseFile(const QString &path, QList<NoteFolder> *folders)
 {
-    if (PgConnection::namesServer(path))
-        return openServer(path);
+    if (PgConnection::namesServer(path)) {
+        const bool served = openServer(path);
+        if (served && folders)
+            *folders = readFolders();
+        return served;
+    }
     bool result = false;
     m_readOnly = false;
     if (!fileExists(path)) {
@@ -417,7 +421,7 @@ bool NotesDatabase::openDatabaseFile(const QString &path, QList<NoteFolder> *fol
     } else {
         showOpenFailure(path, DbError::make(DbOutcome::CannotOpen, path), false);
     }
-    // A new file, or one on a server, is read the usual way.
+    // A new file is read the usual way.
     if (result && folders)
         *folders = readFolders();
     return result;
