@@ -9,7 +9,6 @@
 #include "app/NoteSession.h"
 
 #include "controls/DrawnPanel.h"
-#include "engine/PgConnection.h"
 #include "notesdb/RecoveryStore.h"
 #include "notewindow/NoteWindow.h"
 #include "util/FileChecks.h"
@@ -304,10 +303,7 @@ void MainWindow::anotherStartNamed(const QString &path)
     const QString named = server ? path.trimmed() : QFileInfo(path).canonicalFilePath();
     if (m_shutDown || m_starting || path.isEmpty() || named == m_notes.fileName())
         return;
-    // A server's name is shown without the password it may carry.
-    const auto shown = [](const QString &place) {
-        return NotesDatabase::namesServer(place) ? PgConnection::withoutPassword(place) : place;
-    };
+    const auto shown = &NotesDatabase::shownPlace;
     // Never silently showing another file than the one asked for: say why, or offer to switch.
     if (!server && (named.isEmpty() || !fileExists(named))) {
         showMessage(path + QStringLiteral("\r\n")

@@ -255,6 +255,8 @@ public:
     // The notes are a server's (fileName() is a libpq connection name), not a file's.
     bool isServer() const;
     static bool namesServer(const QString &place);
+    // Where the notes are, as a message shows it: a server's name without the password it may carry.
+    static QString shownPlace(const QString &place);
     // A server's changes: the socket on which their notices arrive (-1 for a
     // file, or when the server cannot be listened to now), and whether any came.
     // Listening again after the server went runs off the window's thread.

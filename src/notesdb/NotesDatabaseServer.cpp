@@ -33,6 +33,11 @@ bool NotesDatabase::namesServer(const QString &place)
     return PgConnection::namesServer(place);
 }
 
+QString NotesDatabase::shownPlace(const QString &place)
+{
+    return namesServer(place) ? PgConnection::withoutPassword(place) : place;
+}
+
 // Under the window's own limits: the window connects again only once this one has, so a shorter connect
 // would keep a slow server's window waiting for good.
 NotesDatabase::Listening NotesDatabase::listenerFor(const QString &target, const PgConnection::Limits &limits)
