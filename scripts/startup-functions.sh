@@ -9,15 +9,10 @@
 # Usage: startup-functions.sh [QUILLBOX_BINARY]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-binary=$(realpath "${1:-build/bin/quillbox}")
-scripts/setup-debian.sh valgrind xvfb xdotool openbox libxcb1-dev libxcb-damage0-dev >/dev/null
-mkdir -p build/scripts/callgrind
-watch=build/scripts/map-watch
-[ "$watch" -nt scripts/map-watch.c ] || cc -O2 -o "$watch" scripts/map-watch.c -lxcb -lxcb-damage
-out=$(realpath build/scripts/callgrind)
-export MAP_WATCH_QUIET_MS=5000
+# shellcheck source=scripts/callgrind-start.sh
+source scripts/callgrind-start.sh
 
-display=:95
+display=${DISPLAY_FOR_COUNT:-:95}
 # shellcheck source=scripts/xvfb-desktop.sh
 source scripts/xvfb-desktop.sh
 cp "$binary" "$work/prog/quillbox"
