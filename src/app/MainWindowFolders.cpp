@@ -312,9 +312,11 @@ void MainWindow::anotherStartNamed(const QString &path)
                     true, MessageId::StartedAgainCannotOpen);
         return;
     }
-    const int answer = m_services.messages().ask(
-        m_services.text(MessageId::StartedAgainSwitch)
-            .arg(shown(named), shown(m_notes.fileName())),
+    // A server is named in words, with the connection's own words (never a password) beside them.
+    const QString question = server ? m_services.text(MessageId::StartedAgainSwitchToServer)
+                                          .arg(m_notes.serverPlaceName(named), m_notes.placeName(), shown(named))
+                                    : m_services.text(MessageId::StartedAgainSwitch).arg(shown(named), shown(m_notes.fileName()));
+    const int answer = m_services.messages().ask(question,
         {m_services.text(MessageId::Switch), m_services.text(MessageId::Stay)}, 0);
     if (answer != 0)
         return;

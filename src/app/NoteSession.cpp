@@ -200,6 +200,7 @@ NoteSession::Store NoteSession::storeShown()
 {
     m_failure.clear();
     m_serverGone = false;
+    m_serverRefused = false;
     if (!m_services.ending())
         emit aboutToWrite();
     Note mine = m_window->currentNote();
@@ -219,8 +220,10 @@ NoteSession::Store NoteSession::storeShown()
         }
         if (w.status == NoteWrite::Failed) {
             m_failure = reasonFor(w.error);
-            m_serverGone = m_notes.isServer()
-                           && (w.error.outcome == DbOutcome::ServerUnreachable || w.error.outcome == DbOutcome::ServerTimeout);
+            // A server that refuses this program on connecting again (its login, its database, TLS) is as out of
+            // reach as one that went: the note waits for it either way, and is written once it lets us in.
+            m_serverGone = m_notes.isServer() && NotesDatabase::outOfReach(w.error);
+            m_serverRefused = m_serverGone && !m_notes.serverRefusal(w.error).isEmpty();
             return Store::Failed;
         }
         // Answered already, or ending with writers that never stop: it goes
@@ -280,6 +283,8 @@ QString NoteSession::reasonFor(const DbError &e) const
         return text(MessageId::ReasonInUse);
     if (e.outcome == DbOutcome::NotADatabase)
         return text(MessageId::ReasonNotesFileDamaged);
+    if (const QString refused = m_notes.isServer() ? m_notes.serverRefusal(e) : QString(); !refused.isEmpty())
+        return refused;
     if (e.systemError != 0)
         return systemErrorText(e.systemError, [this](MessageId id) { return text(id); });
     return e.description;
@@ -288,7 +293,10 @@ QString NoteSession::reasonFor(const DbError &e) const
 void NoteSession::reportFailure(const QString &title)
 {
     // A server that went away gets the note written once it is back; a file waits for the user.
-    const MessageId said = m_serverGone ? MessageId::NoteWaitsForServer : MessageId::NoteNotSavedStaysOpen;
+    const MessageId said = m_serverRefused ? MessageId::NoteWaitsForServerToLetIn
+                           : m_serverGone  ? MessageId::NoteWaitsForServer
+                           : m_notes.isServer() ? MessageId::NoteNotSavedOnServerStaysOpen
+                                                : MessageId::NoteNotSavedStaysOpen;
     const QString message =
         title + kCrLf
         + text(said)

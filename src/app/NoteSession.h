@@ -138,4 +138,5 @@ private:
     bool m_readFailed = false;        // the last open could not read its note
     bool m_writeFailed = false;       // the note shown has changes its last write could not store
     bool m_serverGone = false;        // ... because the notes server could not be reached
+    bool m_serverRefused = false;     // ... or would not let this program in again
 };

@@ -271,6 +271,14 @@ public:
     bool serverLost() const;
     // The server and database as messages name them; the file's path for a file.
     QString placeName() const;
+    // A server named by a connection name, as messages name it ("office on notes.example"); never a password.
+    QString serverPlaceName(const QString &target) const;
+    // The server could not be reached, or would not let this program in (its login, its database, its TLS):
+    // a write that met this waits for the server rather than for the user.
+    static bool outOfReach(const DbError &error);
+    // Why the server did not let this program in, in the user's language and naming it; below stands what the
+    // server or libpq said. Empty for an error that is no refusal of the connection.
+    QString serverRefusal(const DbError &error) const;
 
     // Closes and drops the session (shut-down).
     void closeSession();

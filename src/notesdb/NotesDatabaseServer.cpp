@@ -11,6 +11,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <optional>
+
 using namespace RecordValues;
 
 namespace {
@@ -196,33 +198,58 @@ bool NotesDatabase::openServer(const QString &target)
     return true;
 }
 
+namespace {
+// The message that says why a server did not let this program in; none for a failure that is no refusal.
+std::optional<MessageId> refusalMessage(DbOutcome outcome)
+{
+    switch (outcome) {
+    case DbOutcome::ServerLoginRefused:
+        return MessageId::ServerLoginRefused;
+    case DbOutcome::ServerNoDatabase:
+        return MessageId::ServerNoDatabase;
+    case DbOutcome::ServerTooOld:
+        return MessageId::ServerTooOld;
+    case DbOutcome::ServerNotTrusted:
+        return MessageId::ServerNotTrusted;
+    case DbOutcome::ServerWithoutTls:
+        return MessageId::ServerWithoutTls;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The server's own words, when it gave some: the engine's description is English.
+QString serverWords(const DbError &error)
+{
+    return error.serverSaid.isEmpty() ? error.description : error.serverSaid;
+}
+}
+
+bool NotesDatabase::outOfReach(const DbError &error)
+{
+    return error.outcome == DbOutcome::ServerUnreachable || error.outcome == DbOutcome::ServerTimeout
+           || refusalMessage(error.outcome).has_value();
+}
+
+QString NotesDatabase::serverRefusal(const DbError &error) const
+{
+    const std::optional<MessageId> said = refusalMessage(error.outcome);
+    if (!said)
+        return QString();
+    return text(*said).arg(placeName()) + kCrLf + serverWords(error);
+}
+
+QString NotesDatabase::serverPlaceName(const QString &target) const
+{
+    return serverName(PgConnection::placeOf(target));
+}
+
 void NotesDatabase::showServerFailure(const QString &target, const DbError &error)
 {
     // Named from the parts of the name the user gave, never with a password.
     const QString name = m_serverName.isEmpty() ? serverName(PgConnection::placeOf(target)) : m_serverName;
-    MessageId said = MessageId::ServerUnreachable;
-    switch (error.outcome) {
-    case DbOutcome::ServerLoginRefused:
-        said = MessageId::ServerLoginRefused;
-        break;
-    case DbOutcome::ServerNoDatabase:
-        said = MessageId::ServerNoDatabase;
-        break;
-    case DbOutcome::ServerTooOld:
-        said = MessageId::ServerTooOld;
-        break;
-    case DbOutcome::ServerNotTrusted:
-        said = MessageId::ServerNotTrusted;
-        break;
-    case DbOutcome::ServerWithoutTls:
-        said = MessageId::ServerWithoutTls;
-        break;
-    default:
-        break;
-    }
-    // The server's own words, when it gave some: the engine's description is English.
-    const QString why = error.serverSaid.isEmpty() ? error.description : error.serverSaid;
-    m_host.showMessage(text(said).arg(name) + kCrLf + why, true, said);
+    const MessageId said = refusalMessage(error.outcome).value_or(MessageId::ServerUnreachable);
+    m_host.showMessage(text(said).arg(name) + kCrLf + serverWords(error), true, said);
     abandonServer();
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -23,10 +24,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -322,6 +325,154 @@ TEST_F(ServerWall, AServerThatHangsHoldsTheWindowNoLongerThanTheBound)
     NotesDatabase reader(host, engine);
     ASSERT_TRUE(reader.openDatabaseFile(m_target));
     EXPECT_EQ(reader.readNote(12).note.body, QStringLiteral("typed while the server hung"));
+}
+
+// The server back, but refusing this program when it connects again (its login, its database, TLS): the note
+// waits for it as for a server that went, says why in the user's words, keeps its recovery copy here, and is
+// written once the server lets the program in again.
+TEST_F(ServerWall, ANoteARefusingServerWouldNotTakeWaitsForItAsForAServerThatWent)
+{
+    QTemporaryDir certificates;
+    ASSERT_TRUE(certificates.isValid());
+    QString root, why;
+    ThrowAwayServer::Tls tls;
+    ASSERT_TRUE(ThrowAwayServer::makeCertificates(certificates.path(), QStringLiteral("localhost"), &root, &tls, &why))
+        << why.toStdString();
+    const std::unique_ptr<ThrowAwayServer> withTls = ThrowAwayServer::start(&why, tls);
+    ASSERT_TRUE(withTls) << why.toStdString();
+    const QString overTls = withTls->freshDatabase();
+    ASSERT_FALSE(overTls.isEmpty());
+
+    // The notes of a role of their own, which an administrator may stop letting in.
+    const QString role = QStringLiteral("writer_") + m_serverDatabase;
+    ASSERT_TRUE(m_server->admin(QStringLiteral("CREATE ROLE %1 LOGIN; ALTER DATABASE %2 OWNER TO %1").arg(role, m_serverDatabase),
+                                QStringLiteral("postgres"), &why))
+        << why.toStdString();
+    const QString renamed = m_server->freshDatabase();
+    ASSERT_FALSE(renamed.isEmpty());
+    const auto admin = [&](const QString &sql, QString *failed) { return m_server->admin(sql, QStringLiteral("postgres"), failed); };
+    const auto endSessions = [&](const QString &where, QString *failed) {
+        return admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE %1 AND pid <> pg_backend_pid()")
+                         .arg(where),
+                     failed);
+    };
+    const struct
+    {
+        const char *name;
+        QString target;
+        MessageId told;
+        std::function<bool(QString *)> refuse;
+        std::function<bool(QString *)> letIn;
+    } cases[] = {
+        {"the role may no longer log in", m_server->target(m_serverDatabase, role), MessageId::ServerLoginRefused,
+         [&](QString *failed) {
+             return admin(QStringLiteral("ALTER ROLE %1 NOLOGIN").arg(role), failed)
+                    && endSessions(QStringLiteral("usename = '%1'").arg(role), failed);
+         },
+         [&](QString *failed) { return admin(QStringLiteral("ALTER ROLE %1 LOGIN").arg(role), failed); }},
+        {"the database is no longer there", m_server->target(renamed), MessageId::ServerNoDatabase,
+         [&](QString *failed) {
+             return admin(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(renamed), failed)
+                    && endSessions(QStringLiteral("datname = '%1'").arg(renamed), failed)
+                    && admin(QStringLiteral("ALTER DATABASE %1 RENAME TO %1_away").arg(renamed), failed)
+                    && admin(QStringLiteral("ALTER DATABASE %1_away ALLOW_CONNECTIONS true").arg(renamed), failed);
+         },
+         [&](QString *failed) { return admin(QStringLiteral("ALTER DATABASE %1_away RENAME TO %1").arg(renamed), failed); }},
+        {"the server started again without TLS",
+         withTls->tcpTarget(overTls, QString::fromLatin1(ThrowAwayServer::kAdmin), QString::fromLatin1(ThrowAwayServer::kAdminPassword))
+             + QStringLiteral(" sslmode=require"),
+         MessageId::ServerWithoutTls,
+         [&](QString *failed) { return withTls->stopImmediately(failed) && withTls->startAgain(failed, QStringLiteral(" -c ssl=off")); },
+         [&](QString *failed) { return withTls->stopImmediately(failed) && withTls->startAgain(failed); }},
+    };
+    const QString typed = QStringLiteral("typed before the server turned us away");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start(c.target));
+        NoteWindow *note = openNoteTwelveTyping(typed);
+        ASSERT_NE(note, nullptr);
+        bool refused = false;
+        Finally letIn([&] {
+            if (refused) {
+                EXPECT_TRUE(c.letIn(&why)) << why.toStdString();
+            }
+        });
+        ASSERT_TRUE(refused = c.refuse(&why)) << why.toStdString();
+        EXPECT_TRUE(waitFor([&] { return !m_window->serverNotice().isEmpty(); }, 10000)) << "the wall said nothing";
+
+        // Until the program has heard the refusal itself, a close may say that the server went; each close says
+        // one thing, and none ever asks the user to save the note elsewhere.
+        const QString refusal = englishText(c.told).arg(m_window->notes().placeName());
+        QString said;
+        bool closed = false;
+        bool toldToSaveElsewhere = false;
+        const QDeadlineTimer deadline(15000);
+        while (!closed && !said.contains(refusal) && !deadline.hasExpired()) {
+            QTest::qWait(250);
+            m_messages.clear();
+            closed = note->close();
+            said = m_messages.join(u'\n');
+            toldToSaveElsewhere = toldToSaveElsewhere || said.contains(englishText(MessageId::NoteNotSavedStaysOpen))
+                                  || said.contains(englishText(MessageId::NoteNotSavedOnServerStaysOpen));
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_FALSE(toldToSaveElsewhere);
+        EXPECT_EQ(m_messages.size(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(refusal)) << said.toStdString();
+        EXPECT_TRUE(said.contains(englishText(MessageId::NoteWaitsForServerToLetIn))) << said.toStdString();
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->dataHasChanged());
+        EXPECT_EQ(note->currentNote().body, typed);
+        m_window->session()->copyForRecovery();
+        m_window->recovery()->flush();
+        const QList<RecoveryCopy> copies = m_window->recovery()->copiesFor(m_window->notes().fileName(), nullptr);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(copies[0].mine.body, typed);
+
+        ASSERT_TRUE(c.letIn(&why)) << why.toStdString();
+        refused = false;
+        EXPECT_TRUE(waitFor([&] { return !note->dataHasChanged(); }, 20000)) << "the note was not written";
+        EXPECT_TRUE(waitFor([&] { return m_window->serverNotice().isEmpty(); }, 10000));
+        TestNotesHost host;
+        Engine engine;
+        NotesDatabase reader(host, engine);
+        ASSERT_TRUE(reader.openDatabaseFile(c.target));
+        EXPECT_EQ(reader.readNote(12).note.body, typed);
+        m_window->recovery()->flush();
+        EXPECT_TRUE(m_window->recovery()->copiesFor(m_window->notes().fileName(), nullptr).isEmpty());
+        m_window->close();
+        m_window.reset();
+    }
+}
+
+// A write the server itself refuses (the role's right to change the notes taken away meanwhile) is told as
+// the server's, not a notes file's, and the note stays open with its changes.
+TEST_F(ServerWall, AWriteTheServerRefusesIsToldOfTheServerAndTheNoteStaysOpen)
+{
+    const QString role = QStringLiteral("writer_") + m_serverDatabase;
+    ASSERT_TRUE(start(m_target));  // the notes are made by the database's owner
+    m_window->close();
+    m_window.reset();
+    QString why;
+    ASSERT_TRUE(m_server->admin(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT SELECT, UPDATE ON ALL TABLES IN SCHEMA public TO %1")
+                                    .arg(role),
+                                m_serverDatabase, &why))
+        << why.toStdString();
+    ASSERT_TRUE(start(m_server->target(m_serverDatabase, role)));
+    ASSERT_FALSE(m_window->notes().isReadOnly());
+    NoteWindow *note = openNoteTwelveTyping(QStringLiteral("typed before the right went"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(m_server->admin(QStringLiteral("REVOKE UPDATE ON ALL TABLES IN SCHEMA public FROM %1").arg(role), m_serverDatabase,
+                                &why))
+        << why.toStdString();
+
+    m_messages.clear();
+    EXPECT_FALSE(note->close());
+    ASSERT_EQ(m_messages.size(), 1) << m_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(m_messages[0].contains(englishText(MessageId::NoteNotSavedOnServerStaysOpen))) << m_messages[0].toStdString();
+    EXPECT_FALSE(m_messages[0].contains(QStringLiteral("notes file"))) << m_messages[0].toStdString();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->currentNote().body, QStringLiteral("typed before the right went"));
 }
 
 // What notes_writer printed, or why it did not end.

@@ -401,8 +401,11 @@ TEST_F(SharedFile, ASecondStartNamingAnotherNotesFileOffersToSwitch)
     m_messages.clear();
     m_window->anotherStartNamed(QStringLiteral("postgresql://bob:secret@127.0.0.1:1/office"));
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("started again with the notes file"))) << m_messages[0].toStdString();
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("office"))) << m_messages[0].toStdString();
+    EXPECT_EQ(m_messages[0].toStdString(), englishText(MessageId::StartedAgainSwitchToServer)
+                                               .arg(QStringLiteral("office on 127.0.0.1"), QFileInfo(other).canonicalFilePath(),
+                                                    QStringLiteral("user='bob' dbname='office' host='127.0.0.1' port='1'"))
+                                               .toStdString());
+    EXPECT_FALSE(m_messages[0].contains(QStringLiteral("notes file"))) << m_messages[0].toStdString();
     EXPECT_FALSE(m_messages[0].contains(QStringLiteral("secret"))) << m_messages[0].toStdString();
     EXPECT_EQ(m_window->notes().fileName(), QFileInfo(other).canonicalFilePath());
 }

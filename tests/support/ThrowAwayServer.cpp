@@ -288,10 +288,10 @@ bool ThrowAwayServer::pgCtl(const QStringList &arguments, QString *why) const
                    why);
 }
 
-bool ThrowAwayServer::startAgain(QString *why)
+bool ThrowAwayServer::startAgain(QString *why, const QString &settings)
 {
     const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_folder).arg(m_port)
-                            + m_settings;
+                            + m_settings + settings;
     m_running = pgCtl({QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"), QStringLiteral("-o"), options,
                        QStringLiteral("start")},
                       why);

@@ -55,7 +55,9 @@ public:
     // Stops the server the way a crash or a pulled plug does (pg_ctl stop -m immediate),
     // and starts it again on the same port.
     bool stopImmediately(QString *why = nullptr);
-    bool startAgain(QString *why = nullptr);
+    // settings ("-c name=value" words) come after the server's own and win: a server its administrator
+    // started otherwise (" -c ssl=off").
+    bool startAgain(QString *why = nullptr, const QString &settings = QString());
     bool isRunning() const { return m_running; }
     // Stops (SIGSTOP) and continues every process of the server: it hangs, as a
     // network that went silent looks, rather than refusing.
