@@ -5,6 +5,7 @@
 #include "generated/Version.h"
 #include "notesdb/NotesServerConnecting.h"
 #include "platform/core/TerminationSignals.h"
+#include "platform/gui/FontDatabaseFilling.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QScopeGuard>
 
 #include <clocale>
 #include <optional>
@@ -29,6 +31,14 @@ int main(int argc, char *argv[])
         Engine engine;
         return NotesTransfer::run(*transfer, engine);
     }
+    // The user's locale before any thread of the start begins (fontconfig reads
+    // its configuration by it, a server's client library words its lines in it),
+    // not under them as the toolkit's start sets it: the toolkit's later setting
+    // of the same locale keeps each part's data and name.
+    std::setlocale(LC_ALL, "");
+    // Begun first: filling the font database takes longer than the rest of
+    // the start before the first paint, which would otherwise wait for it.
+    FontDatabaseFilling fonts;
     // The options file is read once, here: a notes server it or the command line
     // names is connected to while the toolkit and the window start. A file's
     // start does nothing more than read the options file earlier.
@@ -36,15 +46,13 @@ int main(int argc, char *argv[])
     ProfileFile::Snapshot options(StartupFiles::optionsFileOf(programFile));
     std::optional<NotesServerConnecting> connecting;
     if (const QString server = StartupFiles::serverNamed(arguments.join(QLatin1Char(' ')).trimmed(), options);
-        !server.isEmpty()) {
-        // The user's locale before the connecting threads start, not under them as the
-        // toolkit's start sets it: the client library's own lines come in the user's
-        // language, and the toolkit's later setting of the same locale keeps each part's data and name.
-        std::setlocale(LC_ALL, "");
+        !server.isEmpty())
         connecting.emplace(server);
-    }
 
     QApplication app(argc, argv);
+    fonts.applicationStarted();
+    // The toolkit's font database must be filled before the application takes it down.
+    const auto fontsFilledFirst = qScopeGuard([&fonts] { fonts.finish(); });
     // Caught before start-up does any work: a session that ends or a kill,
     // even during a start-up message, closes the ordinary way.
     TerminationSignals termination;
