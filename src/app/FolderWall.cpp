@@ -195,6 +195,13 @@ void FolderWall::layoutFolders()
     m_surface->resize(innerWidth, y + h);
 }
 
+void FolderWall::drawFoldersInView()
+{
+    for (DrawnPanel *folder : std::as_const(m_folders))
+        if (!folder->visibleRegion().isEmpty())
+            folder->drawPending();
+}
+
 int FolderWall::noteAt(int index) const
 {
     return std::max(0, m_numbers.value(index, kNoTag));

@@ -52,6 +52,9 @@ public:
     void showChangedFolders(const QList<NoteFolder> &folders);
     // Lays the folders out in rows across the wall's visible width.
     void layoutFolders();
+    // Draws the folders in view now, so that the wall's next paint only shows
+    // them: a start draws them while the window manager frames the window.
+    void drawFoldersInView();
 
     // Find: the folders not in matches dim (none while not searching), and current is marked and brought into view.
     void dimAllBut(const QSet<int> &matches, bool searching);

@@ -324,6 +324,9 @@ void MainWindow::showStartupWindow()
         showMaximized();
     else
         show();
+    // The window manager takes a moment to frame and map the window: the
+    // folders are drawn meanwhile, and the first paint only shows them.
+    QTimer::singleShot(0, m_wall, &FolderWall::drawFoldersInView);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -72,6 +72,13 @@ void DrawnPanel::flushRedraw()
         drawPanel(kind == Pending::Full, m_pressed && kind == Pending::Full, m_hasFocusLook || m_marked);
 }
 
+void DrawnPanel::drawPending()
+{
+    // Nothing pending: a panel that let its drawing go after a paint has nothing to show before the next.
+    if (m_pending != Pending::None)
+        flushRedraw();
+}
+
 QImage DrawnPanel::image()
 {
     flushRedraw();

@@ -140,6 +140,8 @@ public:
     void repaintPanel(bool focused);
     // What the panel shows now (drawn first when a redraw is pending).
     QImage image();
+    // Draws a pending redraw now, so that the next paint only shows it.
+    void drawPending();
     // Draws its backdrop and measures its caption through a cache it shares
     // with panels of its kind (the wall's folders); none: all drawn here.
     void shareDrawings(std::shared_ptr<DrawingCache> cache);

@@ -242,6 +242,25 @@ TEST_F(Wall, FoldersChangedAfterTheFirstPaintLookAsIfEachDrewAlone)
     }
 }
 
+TEST_F(Wall, FoldersDrawnAheadOfTheirPaintShowWhatThePaintWouldDraw)
+{
+    // As a start does while the window manager frames the window: the folders
+    // in view are drawn before the paint, which then only shows them.
+    FolderWall &wall = *m_window->wall();
+    m_window->folder(3)->setFocus();  // one with its focus frame
+    QApplication::processEvents();
+    auto redrawAll = [&wall](int size) {
+        for (int n = 0; n < wall.count(); ++n)
+            wall.folder(n)->setFontSize(size);
+    };
+    redrawAll(9);
+    const QImage drawnAtPaint = wall.viewport()->grab().toImage();
+    redrawAll(8);
+    redrawAll(9);
+    wall.drawFoldersInView();
+    EXPECT_EQ(wall.viewport()->grab().toImage(), drawnAtPaint);
+}
+
 TEST_F(Wall, NoteWindowOpensBesideItsFolderAtTheLastSize)
 {
     m_window->move(100, 80);
