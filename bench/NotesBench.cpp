@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "notesdb/NotesDatabase.h"
 #include "tests/notesdb/TestNotesHost.h"
+#include "tests/support/SlowRelay.h"
 #include "tests/support/ThrowAwayServer.h"
 #include "util/Clock.h"
 #include "util/SystemText.h"
@@ -17,10 +18,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 
@@ -357,6 +360,35 @@ void writeA10MbNoteAt(benchmark::State &state, Place place)
     }
 }
 
+// A short note read as a window reads it, over the socket, localhost TCP, and a slow link (640 KB/s through a
+// relay of the test suite's); statements counts what each read sends to the server.
+void readAShortNoteAt(benchmark::State &state, Place place, bool slowLink)
+{
+    const QString target = notesAt(place, state);
+    if (target.isEmpty())
+        return;
+    QString why;
+    std::optional<SlowRelay> link;
+    QString over = target;
+    if (slowLink) {
+        link.emplace(ThrowAwayServer::shared(&why)->port(), 640 * 1024);
+        over.replace(QRegularExpression(QStringLiteral("port=\\d+")), QStringLiteral("port=%1").arg(link->port()));
+    }
+    OpenNotes open;
+    if (!open.notes.openDatabaseFile(over)) {
+        state.SkipWithError("the notes did not open");
+        return;
+    }
+    const int before = open.notes.serverStatements();
+    for (auto _ : state) {
+        const NoteRead read = open.notes.readNote(3);
+        if (!read.ok)
+            state.SkipWithError("the note was not read");
+        benchmark::DoNotOptimize(read.note.body.size());
+    }
+    state.counters["statements"] = benchmark::Counter(open.notes.serverStatements() - before, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(bmCreateDatabaseEngine)->Name("BM_CreateDatabase_Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(bmCreateDatabaseSqlite)->Name("BM_CreateDatabase_Sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK(bmReadFoldersEngine)->Name("BM_ReadFolders_Engine")->Unit(benchmark::kMicrosecond);
@@ -377,6 +409,12 @@ void registerServerCases()
         benchmark::RegisterBenchmark(("BM_WriteA10MBNote_" + at).c_str(), writeA10MbNoteAt, place)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_ReadAShortNote_Server", readAShortNoteAt, Place::Socket, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ReadAShortNote_ServerTcp", readAShortNoteAt, Place::Tcp, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ReadAShortNote_SlowLink", readAShortNoteAt, Place::Tcp, true)
+        ->Unit(benchmark::kMicrosecond);
 }
 
 

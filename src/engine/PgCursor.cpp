@@ -58,36 +58,51 @@ bool PgCursor::readRows(const QString &where, const QVariantList &parameters, bo
 {
     if (!m_db->isOpen())
         return DbError::report(error, DbOutcome::ObjectClosed);
-    // Walking leaves long texts on the server until one is asked for.
-    QStringList list;
-    for (const Field &f : m_table.fields)
-        list.append(f.type == Db::Memo && where.isEmpty() ? QStringLiteral("NULL") : quotedName(f.name));
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(list.join(u','), quotedName(m_table.name));
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    else
-        sql += QStringLiteral(" ORDER BY ") + quotedName(orderField());
-    if (lock)
-        sql += QStringLiteral(" FOR UPDATE");
-    // The long texts a sought record brings are measured first: over a slow link a big one takes longer to come
-    // than a statement may, and the statement that brings it is given time by its size.
-    qint64 answerBytes = 0;
+    // The long texts' size, in bytes, of a sought record.
     QStringList longTexts;
     for (const Field &f : m_table.fields)
         if (f.type == Db::Memo)
             longTexts.append(QStringLiteral("coalesce(octet_length(%1), 0)").arg(quotedName(f.name)));
-    if (!where.isEmpty() && !longTexts.isEmpty()) {
-        const PgResult size = m_db->connection().exec(
-            QStringLiteral("SELECT coalesce(sum(bytes), 0) FROM (SELECT %1 AS bytes FROM %2 WHERE %3) AS sought")
-                .arg(longTexts.join(u'+'), quotedName(m_table.name), where),
-            parameters, error);
-        if (!size.ok()) {
-            m_db->failed();
-            return false;
+    const QString bytes = longTexts.join(u'+');
+    const bool sought = !where.isEmpty() && !longTexts.isEmpty();
+    // Walking leaves long texts on the server until one is asked for. A sought record brings them along with
+    // their size, unless they come to a MB or more: over a slow link those take longer to come than a
+    // statement may, so the record is read again by a statement given time by their size. Below a MB a
+    // statement is given no more time anyway, and the read costs one round trip, not a measuring one besides.
+    const QString small = QStringLiteral("(%1) < %2").arg(bytes).arg(PgConnection::Limits::kMegabyte);
+    const auto select = [&](bool onlySmall) {
+        QStringList list;
+        for (const Field &f : m_table.fields) {
+            if (f.type != Db::Memo)
+                list.append(quotedName(f.name));
+            else if (where.isEmpty())
+                list.append(QStringLiteral("NULL"));
+            else if (onlySmall)
+                list.append(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(small, quotedName(f.name)));
+            else
+                list.append(quotedName(f.name));
         }
-        answerBytes = size.integer(0, 0);
+        if (onlySmall)
+            list.append(bytes);
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(list.join(u','), quotedName(m_table.name));
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where;
+        else
+            sql += QStringLiteral(" ORDER BY ") + quotedName(orderField());
+        if (lock)
+            sql += QStringLiteral(" FOR UPDATE");
+        return sql;
+    };
+    PgResult result = m_db->connection().exec(select(sought), parameters, error);
+    if (sought && result.ok()) {
+        qint64 answerBytes = 0;
+        const int sizeColumn = static_cast<int>(m_table.fields.size());
+        for (int r = 0; r < result.rows(); ++r)
+            answerBytes += result.integer(r, sizeColumn);
+        // Read whole again, so that every value comes from one reading of the record.
+        if (answerBytes >= PgConnection::Limits::kMegabyte)
+            result = m_db->connection().exec(select(false), parameters, error, answerBytes);
     }
-    const PgResult result = m_db->connection().exec(sql, parameters, error, answerBytes);
     if (!result.ok()) {
         m_db->failed();
         return false;

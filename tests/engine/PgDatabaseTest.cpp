@@ -194,6 +194,52 @@ TEST_F(PgDatabaseTest, ValuesOfEveryTypeAreWrittenAndReadAsAFileKeepsThem)
     EXPECT_FALSE(rs->value(QStringLiteral("Ok")).isValid());
 }
 
+// A sought record's long text comes with it in the seek's one statement while it is under a MB (a statement is
+// given no more time for it); from a MB on (counted in bytes as sent) it is read whole by a statement given
+// time by its size. Either way every value comes back as written.
+TEST_F(PgDatabaseTest, ASoughtRecordBringsItsLongTextInTheSeekItselfBelowAMegabyte)
+{
+    makePeople(1);
+    const struct
+    {
+        const char *name;
+        QVariant text;
+        bool oneStatement;
+    } cases[] = {
+        {"no text", QVariant(), true},
+        {"a short text", QStringLiteral("kurz \u00e4"), true},
+        {"just under a MB", QString(int(PgConnection::Limits::kMegabyte) - 1, QLatin1Char('u')), true},
+        {"a MB", QString(int(PgConnection::Limits::kMegabyte), QLatin1Char('m')), false},
+        {"600 000 umlauts, over a MB in bytes", QString(600000, QChar(0x00e4)), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DbError error;
+        {
+            auto db = PgDatabase::open(connect(), true, false, &error);
+            auto rs = db ? seekPerson(*db, 1, &error) : nullptr;
+            ASSERT_TRUE(rs) << error.description.toStdString();
+            ASSERT_TRUE(rs->edit(&error) && rs->setValue(QStringLiteral("Notes"), c.text, &error) && rs->update(&error))
+                << error.description.toStdString();
+            ASSERT_TRUE(db->commitAndClose(&error)) << error.description.toStdString();
+        }
+        const std::shared_ptr<PgConnection> connection = connect();
+        ASSERT_TRUE(connection);
+        auto db = PgDatabase::open(connection, false, true, &error);
+        auto rs = db ? db->openCursor(QStringLiteral("People"), Db::Access::ReadOnly, &error) : nullptr;
+        ASSERT_TRUE(rs && rs->setIndex(QStringLiteral("People_Index"), &error)) << error.description.toStdString();
+        const int before = connection->statementsSent();
+        ASSERT_TRUE(rs->seek(QStringLiteral("="), 1, &error)) << error.description.toStdString();
+        if (c.oneStatement) {
+            EXPECT_EQ(connection->statementsSent() - before, 1);
+        }
+        const QVariant back = rs->value(QStringLiteral("Notes"));
+        EXPECT_EQ(back.isValid(), c.text.isValid());
+        EXPECT_TRUE(back.toString() == c.text.toString()) << back.toString().size() << " characters came back";
+        EXPECT_EQ(rs->value(QStringLiteral("Name")), QVariant(QStringLiteral("p1")));
+    }
+}
+
 // What a writer read to compare with stays as it read it until its change is in.
 TEST_F(PgDatabaseTest, ARecordSoughtToChangeIsHeldAgainstOtherWritersUntilItsChangeIsIn)
 {
