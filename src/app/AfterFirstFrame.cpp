@@ -2,6 +2,7 @@
 
 #include "platform/core/ProcessMemory.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 AfterFirstFrame::AfterFirstFrame(QObject *parent, QWidget *drawn) : QObject(parent), m_drawnWidget(drawn)
@@ -39,8 +40,19 @@ bool AfterFirstFrame::eventFilter(QObject *watched, QEvent *event)
     if (!m_drawn && watched == m_drawnWidget && event->type() == QEvent::Paint) {
         m_drawn = true;
         m_drawnWidget->removeEventFilter(this);
-        // Queued behind the paint: the frame is drawn and flushed before the work begins.
-        QTimer::singleShot(0, this, &AfterFirstFrame::runNow);
+        // Queued behind the paint, so the frame is drawn and flushed before the work
+        // begins, and then behind what the events of that turn asked to repaint.
+        QTimer::singleShot(0, this, [this] {
+            QCoreApplication::postEvent(this, new QEvent(kRunBehindRepaints), Qt::LowEventPriority);
+        });
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool AfterFirstFrame::event(QEvent *event)
+{
+    if (event->type() != kRunBehindRepaints)
+        return QObject::event(event);
+    runNow();
+    return true;
 }

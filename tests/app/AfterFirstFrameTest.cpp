@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 class Counted : public QWidget
 {
 public:
+    using QWidget::QWidget;
     int paints = 0;
 
 protected:
@@ -54,6 +56,39 @@ TEST(AfterFirstFrame, WorkWaitsForTheFirstPaintEvenWhenTheWindowIsShownLate)
     // Once drawn, later work runs at the next turn.
     w.queue();
     ASSERT_TRUE(w.waitFor(2, 500));
+}
+
+TEST(AfterFirstFrame, WorkWaitsForTheRepaintsAskedForJustAfterTheFirstPaint)
+{
+    // As the window manager's activation asks for a folder's focus frame just
+    // after the first paint: that repaint is drawn before the work runs.
+    Watched w;
+    Counted focusFramed(&w.window);
+    struct AfterFirstPaint : QObject
+    {
+        Counted *framed = nullptr;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && framed) {
+                QTimer::singleShot(0, framed, [f = framed] { f->update(); });
+                framed = nullptr;
+            }
+            return false;
+        }
+    } activation;
+    activation.framed = &focusFramed;
+    w.window.installEventFilter(&activation);
+    int repaintsSeen = -1;
+    w.after.then([&] { repaintsSeen = focusFramed.paints; });
+    w.window.resize(200, 100);
+    focusFramed.setGeometry(10, 10, 50, 30);
+    w.window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (repaintsSeen < 0 && waited.elapsed() < 5000)
+        QTest::qWait(10);
+    ASSERT_GE(repaintsSeen, 0) << "the work never ran";
+    EXPECT_EQ(repaintsSeen, 2) << "the work ran before the repaint asked for after the first paint";
 }
 
 TEST(AfterFirstFrame, AWindowNeverDrawnGetsItsWorkAMomentLater)
