@@ -31,6 +31,7 @@ check() {
     declare -A allowed=(
         [platform/core]="platform/core"
         [platform/gui]="platform/gui platform/core"
+        [platform/print]="platform/print platform/gui platform/core"
         [engine]="engine platform/core"
         [util]="util platform/gui platform/core"
         [i18n]="i18n util platform/gui platform/core"

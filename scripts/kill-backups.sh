@@ -20,7 +20,7 @@ trap 'kill -9 $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$work/share" "$work/sources" "$work/prog"
 # Copies of the programs: a build during the run changes nothing here.
-cp build/bin/quillbox build/bin/quillbox.INI build/bin/quillbox.html build/tests/notesdb/notes_writer "$work/prog/"
+cp build/bin/quillbox build/bin/quillbox-print.so build/bin/quillbox.INI build/bin/quillbox.html build/tests/notesdb/notes_writer "$work/prog/"
 writer=$work/prog/notes_writer
 db=$work/share/notes.MDB
 fail() { echo "kill $k: $*" >&2; exit 1; }

@@ -12,4 +12,4 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
 mkdir -p "$work/prog"
-cp build/bin/quillbox build/bin/quillbox.INI build/bin/quillbox.html "$work/prog/"
+cp build/bin/quillbox build/bin/quillbox-print.so build/bin/quillbox.INI build/bin/quillbox.html "$work/prog/"

@@ -12,9 +12,9 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFormLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QHBoxLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -233,10 +233,11 @@ bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bo
     return true;
 }
 
-void showPrinterSetup(QWidget *owner, PrinterSettings &saved, const std::function<QString(MessageId)> &text)
+void showPrinterSetup(QWidget *owner, const PrintModule &module, PrinterSettings &saved,
+                      const std::function<QString(MessageId)> &text)
 {
     const auto tr = [&text](MessageId id) { return text ? text(id) : englishText(id); };
-    Printer current(saved);
+    Printer current(module, saved);
     QPageLayout layout = current.device()->pageLayout();
 
     QDialog dialog(owner);
@@ -244,11 +245,11 @@ void showPrinterSetup(QWidget *owner, PrinterSettings &saved, const std::functio
     dialog.setWindowTitle(tr(MessageId::PrinterSetup));
     auto *printers = new QComboBox(&dialog);
     printers->setObjectName(QStringLiteral("printer"));
-    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const QStringList names = module.calls().printerNames();
     // Without any printer, printing goes into a PDF file the user names.
     if (names.isEmpty())
         printers->addItem(tr(MessageId::PdfFileNoPrinter), QString());
-    const QString chosen = saved.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : saved.printerName;
+    const QString chosen = saved.printerName.isEmpty() ? module.calls().defaultPrinterName() : saved.printerName;
     for (const QString &name : names) {
         printers->addItem(name, name);
         if (name == chosen)
@@ -286,9 +287,9 @@ void showPrinterSetup(QWidget *owner, PrinterSettings &saved, const std::functio
     layout.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(paper->currentData().toInt())));
     layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
     saved.pageLayout = layout;
-    QPrinter *device = current.device();
-    saved.colorMode = device->colorMode() == QPrinter::GrayScale ? 1 : 2;
-    saved.duplex = static_cast<int>(device->duplex());
-    saved.copies = device->copyCount();
+    const PrintDeviceState state = current.deviceState();
+    saved.colorMode = state.colorMode;
+    saved.duplex = state.duplex;
+    saved.copies = state.copies;
     saved.valid = true;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+class PrintModule;
 struct PrinterSettings;
 
 // The file, colour, font and printer dialogs behind plain functions whose
@@ -35,8 +36,8 @@ bool showFontDialog(QWidget *owner, QString &fontName, float &fontSize, bool &bo
                     bool &strikethrough, QString &charset, int &weight, qint64 &colour, int &flags);
 
 // Chooses the printer, paper and orientation; the choice is kept for the next setup and
-// for printing. text gives the dialog's texts in the active language.
-void showPrinterSetup(QWidget *owner, PrinterSettings &settings,
+// for printing. module lists the printers; text gives the dialog's texts in the active language.
+void showPrinterSetup(QWidget *owner, const PrintModule &module, PrinterSettings &settings,
                       const std::function<QString(MessageId)> &text = {});
 
 // The font description's arithmetic: the height (negative) of a size at a

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class EarlierVersionsDialog;
 class QAction;
@@ -40,6 +41,8 @@ public:
     // The printer, paper and orientation Printer Setup chose, kept by the
     // program for the run; the window keeps its own until given one.
     void setPrinterSettings(PrinterSettings *settings) { m_printerSettings = settings ? settings : &m_ownPrinterSettings; }
+    // The printing module's file; empty: the one beside the program.
+    void setPrintModuleFile(const QString &path) { m_printModuleFile = path; }
     // Where its messages go and the help F1 shows, the program's; none given: boxes, and no help.
     void setMessages(const Messages *messages) { m_messages = messages ? messages : &m_ownMessages; }
     void setHelp(Help *help) { m_help = help; }
@@ -164,6 +167,9 @@ private:
     Help *m_help = nullptr;
     PrinterSettings m_ownPrinterSettings;
     PrinterSettings *m_printerSettings = &m_ownPrinterSettings;
+    QString m_printModuleFile;
+    // Loaded on the first print or printer setup; when it cannot be, the user is told why.
+    std::optional<PrintModule> printModule();
     void buildMenus();
     void buildToolbar();
     void buildTextControls();

@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -263,9 +262,12 @@ void NoteWindow::printNote()
     if (title.isEmpty())
         title = QApplication::applicationName();
     float left = 2.5f, top = 1.5f, right = 2.0f, bottom = 1.5f;
+    const std::optional<PrintModule> module = printModule();
+    if (!module)
+        return;
     PrinterSettings settings = *m_printerSettings;
     // Without any printer the note goes into a PDF file the user names: printing never fails silently.
-    const bool toFile = settings.outputFile.isEmpty() && !PrinterSettings::systemHasPrinters();
+    const bool toFile = settings.outputFile.isEmpty() && !module->systemHasPrinters();
     // The PDF is named after the note's title (a file name without folders), and carries it inside.
     QString fileTitle = m_title.trimmed().isEmpty() ? title : m_title.trimmed();
     fileTitle.replace(QLatin1Char('/'), QLatin1Char('-'));
@@ -280,8 +282,7 @@ void NoteWindow::printNote()
             return;
         settings.outputFile = file;
     }
-    Printer printer(settings);
-    printer.device()->setDocName(m_title.trimmed().isEmpty() ? title : m_title.trimmed());
+    Printer printer(*module, settings, m_title.trimmed().isEmpty() ? title : m_title.trimmed());
     if (m_fieldEdits[1]->printText(printer, left, top, right, bottom, 567, title) && toFile)
         m_messages->show(text(MessageId::NoPrinterPrintedToFile) + QLatin1Char(' ')
                         + settings.outputFile,
@@ -348,7 +349,17 @@ void NoteWindow::takeVersion(const Note &version)
 
 void NoteWindow::printerSetup()
 {
-    showPrinterSetup(this, *m_printerSettings, [this](MessageId id) { return text(id); });
+    if (const std::optional<PrintModule> module = printModule())
+        showPrinterSetup(this, *module, *m_printerSettings, [this](MessageId id) { return text(id); });
+}
+
+std::optional<PrintModule> NoteWindow::printModule()
+{
+    const QString path = m_printModuleFile.isEmpty() ? PrintModule::besideProgram() : m_printModuleFile;
+    PrintModule::Loaded loaded = PrintModule::load(path);
+    if (!loaded.module)
+        m_messages->show(text(MessageId::PrintingUnavailable) + QStringLiteral("\r\n") + loaded.why, true);
+    return std::move(loaded.module);
 }
 
 Note NoteWindow::currentLook() const

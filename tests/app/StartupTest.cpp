@@ -23,6 +23,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -394,6 +395,52 @@ QStringList filesWithStamps(const QString &folder)
     }
     files.sort();
     return files;
+}
+
+// The real program, as installed with its printing module beside it: a start
+// maps neither the module nor the print support it brings (loaded on the
+// first print or printer setup).
+TEST(Program, AStartLeavesPrintingUnloaded)
+{
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("prog")));
+    const QString program = home.filePath(QStringLiteral("prog/quillbox"));
+    const QString built = QFileInfo(QStringLiteral(QUILLBOX_BINARY)).absolutePath();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_BINARY), program));
+    ASSERT_TRUE(QFile::copy(built + QStringLiteral("/quillbox-print.so"), home.filePath(QStringLiteral("prog/quillbox-print.so"))));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    QProcess running;
+    running.setProcessEnvironment(env);
+    running.start(program, {});
+    ASSERT_TRUE(running.waitForStarted());
+    const Finally end([&running] {
+        running.terminate();
+        running.waitForFinished(30000);
+    });
+    // It listens for a second start once its window is up.
+    QElapsedTimer waited;
+    waited.start();
+    bool listening = false;
+    const QString key = SingleInstance::keyFor(QStringLiteral("Quillbox"), home.filePath(QStringLiteral("data")));
+    while (!listening && running.state() == QProcess::Running && waited.elapsed() < 30000) {
+        const int probe = SingleInstance::connectTo(key);
+        listening = probe >= 0;
+        if (listening)
+            ::close(probe);
+        else
+            QTest::qWait(50);
+    }
+    ASSERT_TRUE(listening);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(running.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Widgets")) << "not the program's maps";
+    EXPECT_FALSE(mapped.contains("libQt6PrintSupport"));
+    EXPECT_FALSE(mapped.contains("quillbox-print.so"));
 }
 
 // The real program, run from a program folder of its own: a second start

@@ -174,6 +174,9 @@ TEST(ColorDialog, ChosenColourComesBackAsColourValue)
 
 TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
 {
+    const PrintModule::Loaded loaded = PrintModule::load(PrintModule::besideProgram());
+    ASSERT_TRUE(loaded.module) << loaded.why.toStdString();
+    const PrintModule &module = *loaded.module;
     PrinterSettings saved;
     saved.outputFile = QDir::temp().filePath(QStringLiteral("setup.pdf"));
     const ModalAnswer answer9 = whenModal([](QWidget *modal) {
@@ -190,7 +193,7 @@ TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
         landscape->click();
         qobject_cast<QDialog *>(modal)->accept();
     });
-    showPrinterSetup(nullptr, saved);
+    showPrinterSetup(nullptr, module, saved);
     ASSERT_TRUE(saved.valid);
     EXPECT_EQ(saved.pageLayout.orientation(), QPageLayout::Landscape);
     EXPECT_EQ(saved.pageLayout.pageSize().id(), QPageSize::A5);
@@ -200,10 +203,10 @@ TEST(PrinterSetup, SecondSetupOpensWithTheFirstOnesChoice)
         landscapeShown = landscape && landscape->isChecked();
         qobject_cast<QDialog *>(modal)->reject();
     });
-    showPrinterSetup(nullptr, saved);
+    showPrinterSetup(nullptr, module, saved);
     EXPECT_TRUE(landscapeShown);
     // The printing that follows uses it.
-    Printer printer(saved);
+    Printer printer(module, saved);
     EXPECT_EQ(printer.orientation(), 2);
 }
 

@@ -225,7 +225,9 @@ TEST_F(NoteWindowTest, WithoutAnyDictionaryTheMenuSaysSo)
 
 TEST_F(NoteWindowTest, PrintingIntoAPdfNamesItAfterTheTitleWithTheTitleInside)
 {
-    if (PrinterSettings::systemHasPrinters())
+    const PrintModule::Loaded loaded = PrintModule::load(PrintModule::besideProgram());
+    ASSERT_TRUE(loaded.module) << loaded.why.toStdString();
+    if (loaded.module->systemHasPrinters())
         GTEST_SKIP() << "a printer is installed: printing goes there, not into a PDF file";
     QTemporaryDir dir;
     Note note;
@@ -255,3 +257,36 @@ TEST_F(NoteWindowTest, PrintingIntoAPdfNamesItAfterTheTitleWithTheTitleInside)
 }
 
 }
+
+namespace {
+
+TEST_F(NoteWindowTest, WithoutItsPrintingModuleEachPrintCommandSaysWhyAndTheNoteStays)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("quillbox-print.so"));
+    m_window.setPrintModuleFile(missing);
+    Note note;
+    note.number = 4;
+    note.body = QStringLiteral("keep me");
+    m_window.setNote(note);
+    const struct
+    {
+        const char *name;
+        void (NoteWindow::*command)();
+    } commands[] = {{"print", &NoteWindow::printNote}, {"printer setup", &NoteWindow::printerSetup}};
+    for (const auto &row : commands) {
+        SCOPED_TRACE(row.name);
+        m_messages.clear();
+        (m_window.*row.command)();
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages.at(0).startsWith(
+            QStringLiteral("Printing is not possible: the part of Quillbox that prints could not be loaded.\r\n")))
+            << m_messages.at(0).toStdString();
+        // The dynamic linker's reason names the file.
+        EXPECT_TRUE(m_messages.at(0).contains(missing)) << m_messages.at(0).toStdString();
+        EXPECT_EQ(m_body->text(), QStringLiteral("keep me"));
+        EXPECT_FALSE(m_window.dataHasChanged());
+    }
+}
+
+} // namespace

@@ -1,43 +1,36 @@
 #include "platform/gui/Printer.h"
 
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace {
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kTwipsPerPoint = 20.0;
 }
 
-bool PrinterSettings::systemHasPrinters()
+Printer::Printer(QPagedPaintDevice *device) : m_device(device)
 {
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
-}
-
-Printer::Printer(QPrinter *device) : m_device(device)
-{
-    m_colorMode = device->colorMode() == QPrinter::GrayScale ? 1 : 2;
     m_font = QFont(QStringLiteral("Arial"));
     m_font.setPointSizeF(10);
 }
 
-Printer::Printer(const PrinterSettings &settings) : m_owned(std::make_unique<QPrinter>(QPrinter::HighResolution))
+Printer::Printer(const PrintModule &module, const PrinterSettings &settings, const QString &documentName)
+    : m_module(module)
 {
+    PrintDeviceRequest request;
+    request.printerName = settings.printerName;
+    request.outputFile = settings.outputFile;
+    request.documentName = documentName;
+    request.withLayout = settings.valid;
+    request.pageLayout = settings.pageLayout;
+    request.colorMode = settings.colorMode;
+    request.duplex = settings.duplex;
+    request.copies = settings.copies;
+    const PrintModuleCalls &calls = m_module->calls();
+    m_owned = std::unique_ptr<QPagedPaintDevice, CloseDevice>(calls.openDevice(request), CloseDevice{calls.closeDevice});
     m_device = m_owned.get();
-    if (!settings.outputFile.isEmpty()) {
-        m_device->setOutputFormat(QPrinter::PdfFormat);
-        m_device->setOutputFileName(settings.outputFile);
-    } else if (!settings.printerName.isEmpty()) {
-        m_device->setPrinterName(settings.printerName);
-    }
-    if (settings.valid) {
-        m_device->setPageLayout(settings.pageLayout);
-        m_device->setColorMode(settings.colorMode == 1 ? QPrinter::GrayScale : QPrinter::Color);
-        m_colorMode = settings.colorMode == 1 ? 1 : 2;
-        m_device->setDuplex(static_cast<QPrinter::DuplexMode>(settings.duplex));
-        m_device->setCopyCount(settings.copies);
-    }
+    m_colorMode = calls.deviceState(m_device).colorMode;
     m_font = QFont(QStringLiteral("Arial"));
     m_font.setPointSizeF(10);
 }
@@ -46,6 +39,19 @@ Printer::~Printer()
 {
     if (m_painter && m_painter->isActive())
         m_painter->end();
+    // The painter goes before its device, and the device before the module.
+    m_painter.reset();
+    m_owned.reset();
+}
+
+PrintDeviceState Printer::deviceState() const
+{
+    if (m_module)
+        return m_module->calls().deviceState(m_device);
+    PrintDeviceState state;
+    state.colorMode = m_colorMode;
+    state.duplex = m_duplex;
+    return state;
 }
 
 // ------------------------------------------------------------ units
@@ -93,32 +99,32 @@ void Printer::setScaleMode(int mode)
 
 double Printer::width() const
 {
-    return fromTwipsX(m_device->paperRect(QPrinter::Inch).width() * kTwipsPerInch);
+    return fromTwipsX(m_device->pageLayout().fullRect(QPageLayout::Inch).width() * kTwipsPerInch);
 }
 
 double Printer::height() const
 {
-    return fromTwipsY(m_device->paperRect(QPrinter::Inch).height() * kTwipsPerInch);
+    return fromTwipsY(m_device->pageLayout().fullRect(QPageLayout::Inch).height() * kTwipsPerInch);
 }
 
 double Printer::pageOffsetX() const
 {
-    return fromTwipsX(m_device->pageRect(QPrinter::Inch).x() * kTwipsPerInch);
+    return fromTwipsX(m_device->pageLayout().paintRect(QPageLayout::Inch).x() * kTwipsPerInch);
 }
 
 double Printer::pageOffsetY() const
 {
-    return fromTwipsY(m_device->pageRect(QPrinter::Inch).y() * kTwipsPerInch);
+    return fromTwipsY(m_device->pageLayout().paintRect(QPageLayout::Inch).y() * kTwipsPerInch);
 }
 
 double Printer::scaleWidth() const
 {
-    return fromTwipsX(m_device->pageRect(QPrinter::Inch).width() * kTwipsPerInch);
+    return fromTwipsX(m_device->pageLayout().paintRect(QPageLayout::Inch).width() * kTwipsPerInch);
 }
 
 double Printer::scaleHeight() const
 {
-    return fromTwipsY(m_device->pageRect(QPrinter::Inch).height() * kTwipsPerInch);
+    return fromTwipsY(m_device->pageLayout().paintRect(QPageLayout::Inch).height() * kTwipsPerInch);
 }
 
 // ------------------------------------------------------------ font and colour
@@ -149,8 +155,8 @@ int Printer::colorMode() const
 void Printer::setColorMode(int mode)
 {
     m_colorMode = mode == 1 ? 1 : 2;
-    if (!m_painter || !m_painter->isActive())
-        m_device->setColorMode(m_colorMode == 1 ? QPrinter::GrayScale : QPrinter::Color);
+    if (m_module && (!m_painter || !m_painter->isActive()))
+        m_module->calls().setColorMode(m_device, m_colorMode);
 }
 
 int Printer::orientation() const
@@ -165,12 +171,15 @@ void Printer::setOrientation(int orientation)
 
 int Printer::duplex() const
 {
-    return static_cast<int>(m_device->duplex());
+    return deviceState().duplex;
 }
 
 void Printer::setDuplex(int duplex)
 {
-    m_device->setDuplex(static_cast<QPrinter::DuplexMode>(duplex));
+    if (m_module)
+        m_module->calls().setDuplex(m_device, duplex);
+    else
+        m_duplex = duplex;
 }
 
 double Printer::textWidth(const QString &text) const

@@ -6,9 +6,12 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+#include "platform/gui/PrintModule.h"
 
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 
 // The printer settings a printer setup chose: which printer, its paper and
 // orientation, colour and duplex. Empty until a setup was accepted.
@@ -21,8 +24,6 @@ struct PrinterSettings
     int duplex = 0;
     int copies = 1;
     bool valid = false;
-    // True when the system knows at least one printer.
-    static bool systemHasPrinters();
 };
 
 // A printer with the twips interface older printing code expects: scale
@@ -36,14 +37,17 @@ public:
     static constexpr int kScaleTwips = 1;
     static constexpr int kScalePixels = 3;
 
-    // Prints on the device given (not owned), or on one made from settings.
-    explicit Printer(QPrinter *device);
-    explicit Printer(const PrinterSettings &settings);
+    // Prints on the device given (not owned), or on one the printing module
+    // makes from settings.
+    explicit Printer(QPagedPaintDevice *device);
+    Printer(const PrintModule &module, const PrinterSettings &settings, const QString &documentName = QString());
     ~Printer();
     Printer(const Printer &) = delete;
     Printer &operator=(const Printer &) = delete;
 
-    QPrinter *device() const { return m_device; }
+    QPagedPaintDevice *device() const { return m_device; }
+    // Colour mode, duplex and copies as the device has them.
+    PrintDeviceState deviceState() const;
 
     int scaleMode() const { return m_scaleMode; }
     void setScaleMode(int mode);
@@ -112,8 +116,14 @@ private:
     double fromTwipsY(double twips) const;
     double lineHeightTwips() const;
 
-    std::unique_ptr<QPrinter> m_owned;
-    QPrinter *m_device = nullptr;
+    struct CloseDevice
+    {
+        void (*close)(QPagedPaintDevice *);
+        void operator()(QPagedPaintDevice *device) const { close(device); }
+    };
+    std::optional<PrintModule> m_module;  // kept while its device lives
+    std::unique_ptr<QPagedPaintDevice, CloseDevice> m_owned;
+    QPagedPaintDevice *m_device = nullptr;
     std::unique_ptr<QPainter> m_painter;
     int m_scaleMode = kScaleTwips;
     double m_originX = 0, m_originY = 0;  // twips
@@ -122,6 +132,7 @@ private:
     int m_charset = 0;
     quint32 m_foreColor = 0;
     int m_colorMode = 2;  // kept here too: not every device remembers it
+    int m_duplex = 0;     // for a device not made by the module
     bool m_pageStarted = false;
     bool m_newPagePending = false;
     int m_pages = 0;
