@@ -60,6 +60,12 @@ MainWindow::MainWindow(Engine &engine, StartupEnvironment environment, QWidget *
                            [this] { return locale(); });
     m_notesHost.setPasswordPrompt([this](int attempts) { return m_passwordPrompt.ask(attempts, m_catalogue.get()); });
     m_notesHost.setProgress([this] { stillWorking(); });
+    m_listenerLook.setSingleShot(true);
+    m_listenerLook.setInterval(kListenerLookMs);
+    connect(&m_listenerLook, &QTimer::timeout, this, [this] {
+        if (!m_shutDown && m_notes.isServer())
+            listenForServerChanges();
+    });
     m_backupCommands = std::make_unique<BackupCommands>(m_notes, m_services.clock(), m_notesHost, this);
     connect(m_backupCommands.get(), &BackupCommands::closeWanted, this, &QWidget::close);
     connect(m_backupCommands.get(), &BackupCommands::restored, this, [this] {
@@ -413,6 +419,7 @@ bool MainWindow::mayQuit()
             m_services.messages().show(text, true);
     }
     m_followTimer.stop();
+    m_listenerLook.stop();
     m_usersTimer.stop();
     m_users.withdraw();
     m_notes.closeSession();

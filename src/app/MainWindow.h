@@ -121,6 +121,8 @@ public:
     void followNotesFile();
     // How often the wall looks at the notes file.
     static constexpr int kFollowMs = 2000;
+    // How soon the wall looks again while a notes server's first listener connects.
+    static constexpr int kListenerLookMs = 20;
     // True while a backup or restore copies the notes file.
     bool backupRunning() const;
     // Who has the notes file open, this program's own mark included.
@@ -243,6 +245,8 @@ private:
     NotesFileUsers m_users;
     QTimer m_usersTimer;
     QTimer m_followTimer;
+    // Looks again soon while a notes server's first listener connects: it listens, and the wall catches up, at once.
+    QTimer m_listenerLook;
     std::unique_ptr<QSocketNotifier> m_serverNotices;  // a notes server's word that its notes changed
     bool m_serverGoneShown = false;  // the wall says the notes server cannot be reached
     bool m_serverChanged = false;

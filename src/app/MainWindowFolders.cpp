@@ -182,8 +182,8 @@ void MainWindow::startFollowing()
     m_versions.setDataFolder(m_dataFolder);
     // A server knows who is connected; the marks beside a file are a file's.
     if (m_notes.isServer()) {
-        // Listening from the moment the folders were read: a change in between would go unheard.
-        listenForServerChanges();
+        // The wall's line (a role that may only read) from the first frame; listening begins after it.
+        showServerState();
     } else {
         m_users.start(m_notes.fileName(), m_notes.userName());
         // A server is followed by its notices, never by a stamp.
@@ -204,6 +204,10 @@ void MainWindow::startFollowing()
     m_restoreSeen = restore.when;
     // The rest waits until the wall is on the screen.
     m_afterFirstFrame->then([this, restore] {
+        // The listener's connect is left till now so the start waits for one new server process, not two;
+        // what others write meanwhile is read once it listens.
+        if (m_notes.isServer())
+            listenForServerChanges();
         // A new notes file's name is made to last before anything else is written beside it.
         m_notes.settleNewFile();
         // What killed backups and restores left behind goes before anything is written.
@@ -261,8 +265,15 @@ void MainWindow::listenForServerChanges()
 {
     const int socket = m_notes.changeSocket();
     showServerState();
+    if (m_notes.takeUnheardChanges()) {
+        // Listening only now: what was written since the folders were read is read once.
+        m_serverChanged = true;
+        QTimer::singleShot(0, this, &MainWindow::followNotesFile);
+    }
     if (socket < 0) {
         m_serverNotices.reset();
+        if (m_notes.listenerComing() && !m_serverGoneShown && !m_shutDown)
+            m_listenerLook.start();
         return;
     }
     if (m_serverNotices && m_serverNotices->socket() == socket && m_serverNotices->isEnabled())
@@ -288,6 +299,7 @@ void MainWindow::refreshMark()
 
 void MainWindow::stopFollowing()
 {
+    m_listenerLook.stop();
     m_serverNotices.reset();
     m_serverLine->hide();
     m_serverGoneShown = false;

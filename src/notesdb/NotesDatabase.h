@@ -259,9 +259,17 @@ public:
     static QString shownPlace(const QString &place);
     // A server's changes: the socket on which their notices arrive (-1 for a
     // file, or when the server cannot be listened to now), and whether any came.
-    // Listening again after the server went runs off the window's thread.
+    // The first call after an open begins listening and the later ones take
+    // the listener once it is there; listening, and listening again after the
+    // server went, run off the window's thread.
     int changeSocket();
     bool changesArrived();
+    // The listener is there and connected: another program's write is heard.
+    bool listening() const { return m_listener && m_listener->isUsable(); }
+    // Listening was begun and is not decided yet: changeSocket() has more to tell soon.
+    bool listenerComing() const { return m_listenerComing.valid(); }
+    // Once, when the first listener after the open listens: what others wrote before was not heard.
+    bool takeUnheardChanges() { return std::exchange(m_unheardChanges, false); }
     // The notes may have been replaced whole since the last call (a restore was heard of, or the server was
     // not listened to for a while, so one may have gone unheard); a server's stamp cannot tell.
     bool takeMayHaveBeenReplaced() { return std::exchange(m_mayHaveBeenReplaced, false); }
@@ -369,6 +377,8 @@ private:
     DbError m_listenerFailure;
     static constexpr int kListenAgainMs = 3000;
     QDeadlineTimer m_listenAgain{0};
+    bool m_listenBegun = false;  // changeSocket() was asked since the open
+    bool m_unheardChanges = false;
     bool m_serverLost = false;
     bool m_mayHaveBeenReplaced = false;
     QString m_serverName;

@@ -58,6 +58,11 @@ int NotesDatabase::changeSocket()
         m_serverLost = false;
         return -1;
     }
+    if (!std::exchange(m_listenBegun, true)) {
+        // The first ask, once the wall is up: nothing is lost while this connects, off the window's thread.
+        m_listenerComing = std::async(std::launch::async, listenerFor, m_file, m_settings.serverLimits);
+        return -1;
+    }
     if (m_listenerComing.valid()
         && m_listenerComing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         Listening came = m_listenerComing.get();
@@ -65,6 +70,8 @@ int NotesDatabase::changeSocket()
         m_listenerFailure = came.failure;
         if (!m_listener)
             m_listenAgain.setRemainingTime(kListenAgainMs);
+        else if (!m_serverLost)
+            m_unheardChanges = true;  // the first listener: writes since the open's read were not heard
     }
     // The window's own connection found the server silent; a Unix socket has no keepalives to tell the listener.
     // What it found is the latest reason, so the session's own is told.
@@ -82,7 +89,7 @@ int NotesDatabase::changeSocket()
         if (m_listenAgain.hasExpired())
             m_listenerComing = std::async(std::launch::async, listenerFor, m_file, m_settings.serverLimits);
     }
-    if (m_serverSession && !listening)
+    if (m_serverSession && !listening && m_serverLost)
         m_serverSession->waitBeforeConnecting(m_listenerFailure);  // the listener tries off the window's thread; the window waits for it
     else if (m_serverSession && m_serverLost)
         m_serverSession->connectAgainNow();  // heard again: the window's own connection may follow at once
@@ -126,15 +133,6 @@ bool NotesDatabase::openServer(const QString &target)
     m_serverName.clear();
     if (!ensureSession())
         return false;
-    // The listening connection is made beside the session's own (begun at the
-    // program's start when it could be), so that the start waits for one
-    // connect, not two; it is listening before the folders are read, so no
-    // change in between goes unheard.
-    PgConnecting *early = m_settings.serverConnecting ? &m_settings.serverConnecting->listener() : nullptr;
-    if (early && !early->serves(target, m_settings.serverLimits))
-        early = nullptr;
-    std::future<Listening> listening =
-        early ? std::future<Listening>() : std::async(std::launch::async, listenerFor, target, m_settings.serverLimits);
     DbError error;
     std::unique_ptr<Database> db = m_session->openDatabase(target, false, false, QString(), &error);
     if (!db) {
@@ -185,16 +183,14 @@ bool NotesDatabase::openServer(const QString &target)
     ensureServerIdentity(*db);
     // In while the session lives: a restore waits until nobody else is.
     holdServerMark(0, true);
-    // Heard from the first moment; only listening again after a loss is left to the clock.
+    // The listener is made when the wall first asks for it (once it is on the screen): the open waits for
+    // one connection only. What others write before it listens is read when it does (takeUnheardChanges).
     m_listenerComing = {};
-    Listening came;
-    if (early)
-        came.connection = early->take(&came.failure);
-    else
-        came = listening.get();
-    m_listener = std::move(came.connection);
-    m_listenerFailure = came.failure;
-    m_serverLost = !m_listener;
+    m_listener.reset();
+    m_listenerFailure.clear();
+    m_listenBegun = false;
+    m_serverLost = false;
+    m_unheardChanges = false;
     return true;
 }
 
@@ -265,9 +261,6 @@ QString NotesDatabase::serverName(const PgConnection::Place &place) const
 
 void NotesDatabase::abandonServer()
 {
-    // A listening connection begun for these notes at the start would sit idle on the server till the end.
-    if (m_settings.serverConnecting && m_settings.serverConnecting->listener().serves(m_file, m_settings.serverLimits))
-        static_cast<void>(m_settings.serverConnecting->listener().take(nullptr));
     // Whatever opens next (the notes file instead) goes through the engine's own session.
     m_session = nullptr;
     m_serverSession.reset();

@@ -5,13 +5,9 @@
 NotesServerConnecting::NotesServerConnecting(const QString &target, const PgConnection::Limits &limits)
     // The window's open asks for the tables and the login's rights first: read here, beside the start.
     // What could not be read is asked again by the open, which then says what went wrong.
-    : m_window(target, limits,
-               [](PgConnection &connection, DbError *) {
-                   static_cast<void>(PgDatabase::readAhead(connection));
-                   return true;
-               }),
-      m_listener(target, limits, [](PgConnection &connection, DbError *error) {
-          return connection.listen(QString::fromLatin1(PgDatabase::kChangeChannel), error);
+    : m_window(target, limits, [](PgConnection &connection, DbError *) {
+          static_cast<void>(PgDatabase::readAhead(connection));
+          return true;
       })
 {
 }

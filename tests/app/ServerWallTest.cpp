@@ -86,7 +86,6 @@ void expectTaken(std::optional<NotesServerConnecting> &connecting)
 {
     if (connecting) {
         EXPECT_TRUE(connecting->window().taken());
-        EXPECT_TRUE(connecting->listener().taken());
     }
 }
 
@@ -114,13 +113,49 @@ TEST_F(ServerWall, AnotherProgramsWriteShowsOnTheWallWithinASecond)
     }
 }
 
+// The start waits for one new server process: the wall listens only once it is on the screen. Another
+// program's write in between has no notice this wall could hear, and is read as soon as the wall listens.
+TEST_F(ServerWall, AWriteBeforeTheWallListensIsReadOnceItDoes)
+{
+    std::optional<NotesServerConnecting> connecting;
+    connectAhead(connecting, true, m_target, m_program);
+    ASSERT_TRUE(connecting.has_value());
+    StartupEnvironment environment{m_program, m_target, m_responder, m_user};
+    environment.serverConnecting = &*connecting;
+    m_window = std::make_unique<MainWindow>(m_engine, std::move(environment));
+    ASSERT_TRUE(m_window->start());  // the notes opened and the folders read; nothing drawn yet
+    ASSERT_TRUE(m_window->notes().isServer());
+    expectTaken(connecting);
+    const QString oneSession = QStringLiteral("DO $$BEGIN IF (SELECT count(*) FROM pg_stat_activity WHERE datname = '%1') "
+                                              "<> 1 THEN RAISE 'not one session'; END IF; END$$")
+                                   .arg(m_serverDatabase);
+    QString why;
+    EXPECT_TRUE(m_server->admin(oneSession, QStringLiteral("postgres"), &why)) << why.toStdString();
+
+    const QString title = QStringLiteral("Written before anyone listened");
+    ASSERT_NE(m_window->folder(8)->caption(), title);
+    QProcess bob;
+    bob.start(QStringLiteral(NOTES_WRITER), {m_target, QStringLiteral("edit"), QStringLiteral("9"), QStringLiteral("bob"),
+                                             QStringLiteral("title"), title});
+    ASSERT_TRUE(bob.waitForFinished(30000));
+    ASSERT_EQ(bob.readAllStandardOutput().trimmed(), QByteArray("written"));
+
+    m_window->show();
+    EXPECT_TRUE(waitFor([&] { return m_window->folder(8)->caption() == title; }, 1000));
+    EXPECT_TRUE(m_window->notes().listening());
+    EXPECT_TRUE(m_window->serverNotice().isEmpty()) << m_window->serverNotice().toStdString();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+}
+
 // Following another program's write costs the wall a read of the folders and nothing more: the notice says the
 // notes changed (no stamp is read to compare), and a plain write is no restore, whose author would be asked for.
 TEST_F(ServerWall, FollowingAnotherProgramsWriteReadsTheFoldersAndNothingMore)
 {
     ASSERT_TRUE(start(m_target));
     NotesDatabase &notes = m_window->notes();
-    ASSERT_TRUE(waitFor([&] { return !notes.serverLost(); }, 10000));
+    // Listening, and what was written before it listened read (it queues that read at once).
+    ASSERT_TRUE(waitFor([&] { return notes.listening(); }, 10000));
+    QApplication::processEvents();
     const int beforeALook = notes.serverStatements();
     ASSERT_EQ(notes.readFolders().size(), 88);
     const int aLook = notes.serverStatements() - beforeALook;

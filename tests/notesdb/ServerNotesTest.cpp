@@ -438,9 +438,9 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
             EXPECT_FALSE(notes.openDatabaseFile(c.target));
             ASSERT_EQ(m_host.shownResources, QList<MessageId>{c.resource});
             EXPECT_TRUE(m_messages[0].text.contains(c.named)) << m_messages[0].text.toStdString();
-            // Both taken: nothing begun for the start stays connected to a server the notes are not on.
+            // Taken: nothing begun for the start stays connected to a server the notes are not on.
             if (ahead) {
-                EXPECT_TRUE(connecting->window().taken() && connecting->listener().taken());
+                EXPECT_TRUE(connecting->window().taken());
             }
 
             const QString file =
