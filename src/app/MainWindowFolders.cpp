@@ -239,11 +239,16 @@ void MainWindow::showServerState()
 {
     const bool wasLost = m_serverGoneShown;
     m_serverGoneShown = m_notes.isServer() && m_notes.serverLost();
+    // A server that is there but turns Quillbox away is not said to be out of reach; the line's tip says why.
+    const QString refusal = m_serverGoneShown ? m_notes.serverRefusal(m_notes.serverLossReason()) : QString();
+    const MessageId lost = refusal.isEmpty() ? MessageId::ServerGone : MessageId::ServerTurnsAway;
     // A role that may only read is told why nothing can be changed, as long as nothing more pressing is said.
     const QString text = !m_notes.isServer() ? QString()
-                         : m_serverGoneShown ? m_services.text(MessageId::ServerGone).arg(m_notes.placeName())
+                         : m_serverGoneShown ? m_services.text(lost).arg(m_notes.placeName())
                          : m_notes.isReadOnly() ? m_services.text(MessageId::ServerRoleMayOnlyRead).arg(m_notes.placeName())
                                                 : QString();
+    m_serverLine->setToolTip(refusal);
+    m_serverLine->setAccessibleDescription(refusal);
     if (text.isEmpty()) {
         m_serverLine->hide();
     } else if (m_serverLine->isHidden() || m_serverLine->text() != text) {
@@ -324,9 +329,12 @@ void MainWindow::anotherStartNamed(const QString &path)
                     true, MessageId::StartedAgainCannotOpen);
         return;
     }
-    // A server is named in words, with the connection's own words (never a password) beside them.
+    // A server is named in words, with the connection's own words (never a password) beside them; the notes
+    // shown now too when they are a server's, as two servers may have the same words.
+    const QString shownNow = m_notes.isServer() ? m_notes.placeName() + QStringLiteral(" (") + shown(m_notes.fileName()) + QLatin1Char(')')
+                                                : shown(m_notes.fileName());
     const QString question = server ? m_services.text(MessageId::StartedAgainSwitchToServer)
-                                          .arg(m_notes.serverPlaceName(named), m_notes.placeName(), shown(named))
+                                          .arg(m_notes.serverPlaceName(named), shownNow, shown(named))
                                     : m_services.text(MessageId::StartedAgainSwitch).arg(shown(named), shown(m_notes.fileName()));
     const int answer = m_services.messages().ask(question,
         {m_services.text(MessageId::Switch), m_services.text(MessageId::Stay)}, 0);

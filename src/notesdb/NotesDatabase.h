@@ -277,6 +277,8 @@ public:
     int serverStatements() const;
     // The server went away (or never answered since): nothing is being heard from it.
     bool serverLost() const;
+    // Why listening to the server failed last: a refusal (serverRefusal) when it is there but will not let us in.
+    const DbError &serverLossReason() const { return m_listenerFailure; }
     // The server and database as messages name them; the file's path for a file.
     QString placeName() const;
     // A server named by a connection name, as messages name it ("office on notes.example"); never a password.

@@ -203,7 +203,8 @@
     X(NoteWaitsForServerToLetIn, 194, "The note could not be written: the notes server does not let Quillbox in at the moment (the reason is below). It stays open with your changes, and its recovery copy stays on this computer; Quillbox writes it as soon as the server lets it in again, or when you close the note again.") \
     X(NoteNotSavedOnServerStaysOpen, 195, "The note could not be written on the notes server. It stays open with your changes; try again in a moment, or save the text with File, Save As.") \
     X(StartedAgainSwitchToServer, 196, "Quillbox was started again with the notes server %1 (%3). It shows %2. Switch to the notes on that server? An open note is written first.") \
-    X(PrintingUnavailable, 197, "Printing is not possible: the part of Quillbox that prints could not be loaded.")
+    X(PrintingUnavailable, 197, "Printing is not possible: the part of Quillbox that prints could not be loaded.") \
+    X(ServerTurnsAway, 198, "The notes server %1 does not let Quillbox in at the moment. Quillbox tries again every few seconds; a note you change stays open with your changes until the server lets Quillbox in again.")
 
 enum class MessageId : int {
 #define QUILLBOX_MESSAGE_ID(name, number, english) name = number,

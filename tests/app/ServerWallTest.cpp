@@ -433,7 +433,10 @@ TEST_F(ServerWall, ANoteARefusingServerWouldNotTakeWaitsForItAsForAServerThatWen
             }
         });
         ASSERT_TRUE(refused = c.refuse(&why)) << why.toStdString();
-        EXPECT_TRUE(waitFor([&] { return !m_window->serverNotice().isEmpty(); }, 10000)) << "the wall said nothing";
+        // The wall says the server turns Quillbox away once its listener has heard that, not that it is gone.
+        const QString turnsAway = englishText(MessageId::ServerTurnsAway).arg(m_window->notes().placeName());
+        EXPECT_TRUE(waitFor([&] { return m_window->serverNotice() == turnsAway; }, 10000))
+            << m_window->serverNotice().toStdString();
 
         // Until the program has heard the refusal itself, a close may say that the server went; each close says
         // one thing, and none ever asks the user to save the note elsewhere.
