@@ -5,7 +5,8 @@
 #  - listed: until the window manager lists the main window;
 #  - settled: until the first frame is drawn whole (the last drawing on the
 #    screen before half a second without any, seen through XDamage);
-#  - resident memory once the frame has settled.
+#  - resident memory once the frame has settled, and how many malloc arenas
+#    besides the main heap it has (Quillbox keeps one heap: none).
 # Rounds interleave the kinds, so that a slow moment of the machine hits all
 # of them alike. Prints each run, the medians and the ratios: settled first
 # frame against the label window, resident memory against the bare window.
@@ -35,15 +36,17 @@ display=${DISPLAY_FOR_MEASURE:-:97}
 # shellcheck source=scripts/xvfb-desktop.sh
 source scripts/xvfb-desktop.sh
 
-# one_run TITLE PROGRAM [ARGS]: listed ms, settled ms and resident kB.
+# one_run TITLE PROGRAM [ARGS]: listed ms, settled ms, resident kB and arenas.
 one_run() {
-  local out listed settled pid rss
+  local out listed settled pid rss arenas
   out=$("$watch" "$@")
   read -r listed settled pid <<<"$out"
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  # A thread's arena is an anonymous mapping on a 64 MB boundary.
+  arenas=$(awk '$2 == "rw-p" && NF == 5 { split($1, r, "-"); if (r[1] ~ /[0-9a-f]*000000$/ && substr(r[1], length(r[1]) - 6, 1) ~ /[048c]/) n++ } END { print n + 0 }' "/proc/$pid/maps")
   kill "$pid" 2>/dev/null || true
   while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
-  echo "$listed $settled $rss"
+  echo "$listed $settled $rss $arenas"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -70,20 +73,20 @@ if $server; then
   one_run Quillbox "$work/prog/quillbox" "$notes_server" >/dev/null
   kinds+=(server)
 fi
-declare -A listed settled mems med_l med_s med_m
+declare -A listed settled mems arenas med_l med_s med_m
 for ((i = 0; i < runs; i++)); do
   for kind in "${kinds[@]}"; do
     case $kind in
-      bare) read -r l s m < <(one_run BareQt build/bench/bare_window) ;;
-      label) read -r l s m < <(one_run LabelQt build/bench/bare_window --label) ;;
+      bare) read -r l s m a < <(one_run BareQt build/bench/bare_window) ;;
+      label) read -r l s m a < <(one_run LabelQt build/bench/bare_window --label) ;;
       new)
         rm -rf "$work/data" "$work/config"
         cp build/bin/quillbox.INI "$work/prog/"
-        read -r l s m < <(one_run Quillbox "$work/prog/quillbox") ;;
-      returning) read -r l s m < <(one_run Quillbox "$work/prog/quillbox") ;;
-      server) read -r l s m < <(one_run Quillbox "$work/prog/quillbox" "$notes_server") ;;
+        read -r l s m a < <(one_run Quillbox "$work/prog/quillbox") ;;
+      returning) read -r l s m a < <(one_run Quillbox "$work/prog/quillbox") ;;
+      server) read -r l s m a < <(one_run Quillbox "$work/prog/quillbox" "$notes_server") ;;
     esac
-    listed[$kind]+="$l "; settled[$kind]+="$s "; mems[$kind]+="$m "
+    listed[$kind]+="$l "; settled[$kind]+="$s "; mems[$kind]+="$m "; arenas[$kind]+="$a "
   done
 done
 for kind in "${kinds[@]}"; do
@@ -91,7 +94,7 @@ for kind in "${kinds[@]}"; do
   med_s[$kind]=$(printf '%s\n' ${settled[$kind]} | median)
   med_m[$kind]=$(printf '%s\n' ${mems[$kind]} | median)
   echo "$kind: settled ${settled[$kind]}ms"
-  echo "  median: listed ${med_l[$kind]} ms, settled ${med_s[$kind]} ms, resident ${med_m[$kind]} kB"
+  echo "  median: listed ${med_l[$kind]} ms, settled ${med_s[$kind]} ms, resident ${med_m[$kind]} kB, arenas besides the main heap $(printf '%s\n' ${arenas[$kind]} | sort -n | tail -1) at most"
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 for kind in new returning; do

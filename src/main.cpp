@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "generated/Version.h"
 #include "notesdb/NotesServerConnecting.h"
+#include "platform/core/ProcessMemory.h"
 #include "platform/core/TerminationSignals.h"
 #include "platform/gui/FontDatabaseFilling.h"
 
@@ -21,6 +22,7 @@
 
 int main(int argc, char *argv[])
 {
+    ProcessMemory::useOneHeap();
     // Import and Export from the command line need no screen.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

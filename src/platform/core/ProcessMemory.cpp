@@ -10,4 +10,10 @@ void returnFreePages()
     static_cast<void>(malloc_trim(0));
 }
 
+void useOneHeap()
+{
+    // A hint malloc may refuse; nothing changes then.
+    static_cast<void>(mallopt(M_ARENA_MAX, 1));
+}
+
 }  // namespace ProcessMemory
