@@ -121,9 +121,10 @@ QString serverNotes(benchmark::State &state)
 
 // A start of the real program on the notes named until the wall's first frame:
 // the window is made, opens the notes and reads the folders as a start does,
-// and is drawn whole. A server's connections are begun just before the window
-// is made, as the program begins them before the toolkit starts (here it has
-// started already, so only the window's making runs beside them).
+// and is drawn whole. A server's window connection is begun just before the
+// window is made, as the program begins it before the toolkit starts (here it
+// has started already, so only the window's making runs beside it); the
+// listener is made after the first frame, outside the measure.
 void wallFirstFrame(benchmark::State &state, bool onServer)
 {
     const QString place = onServer ? serverNotes(state) : notesFile();

@@ -22,7 +22,7 @@ struct StartupEnvironment
     // The options file as the program's start read it, so that it is read once
     // (none: the window reads it); used only when it is the program's own.
     std::optional<ProfileFile::Snapshot> optionsRead = std::nullopt;
-    // Connections to the notes server named, begun before the window (null: none).
+    // The window's connection to the notes server named, begun before the window (null: none).
     NotesServerConnecting *serverConnecting = nullptr;
 
     static StartupEnvironment fromApplication();

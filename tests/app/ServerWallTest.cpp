@@ -71,8 +71,8 @@ protected:
 };
 
 // The wall hears the server's notice: no look at the clock's pace (every two seconds) is needed.
-// Each start below runs as the window connects, and with the connections the program's start begins
-// before the window for the server its command line or options file names (both taken by the open).
+// Each start below runs as the window connects, and with the connection the program's start begins
+// before the window for the server its command line or options file names (taken by the open).
 void connectAhead(std::optional<NotesServerConnecting> &connecting, bool ahead, const QString &commandLine,
                   const QString &program)
 {

@@ -423,7 +423,7 @@ TEST_F(ServerNotes, AServerThatCannotBeUsedIsNamedAndTheFileStillOpens)
          m_server->tcpTarget(m_serverDatabase, QStringLiteral("bob"), QStringLiteral("right")) + QStringLiteral(" sslmode=verify-full"),
          MessageId::ServerWithoutTls, m_serverDatabase, {}},
     };
-    // Each as the open connects, and with the connections begun ahead as the program's start begins them.
+    // Each as the open connects, and with the connection begun ahead as the program's start begins it.
     for (const auto &c : cases) {
         for (const bool ahead : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (ahead ? ", connected ahead" : ""));
