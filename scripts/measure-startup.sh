@@ -42,8 +42,12 @@ one_run() {
   out=$("$watch" "$@")
   read -r listed settled pid <<<"$out"
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-  # A thread's arena is an anonymous mapping on a 64 MB boundary.
-  arenas=$(awk '$2 == "rw-p" && NF == 5 { split($1, r, "-"); if (r[1] ~ /[0-9a-f]*000000$/ && substr(r[1], length(r[1]) - 6, 1) ~ /[048c]/) n++ } END { print n + 0 }' "/proc/$pid/maps")
+  # A thread's arena is an anonymous mapping on a 64 MB boundary whose
+  # reserved rest follows it inaccessible.
+  arenas=$(awk 'prev && $2 == "---p" && NF == 5 { split($1, r, "-"); if (r[1] == prev) n++ }
+    { prev = "" }
+    $2 == "rw-p" && NF == 5 { split($1, r, "-"); if (r[1] ~ /000000$/ && substr(r[1], length(r[1]) - 6, 1) ~ /[048c]/) prev = r[2] }
+    END { print n + 0 }' "/proc/$pid/maps")
   kill "$pid" 2>/dev/null || true
   while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
   echo "$listed $settled $rss $arenas"
