@@ -202,6 +202,13 @@ void FolderWall::drawFoldersInView()
             folder->drawPending();
 }
 
+void FolderWall::letGoOfFoldersOutOfView()
+{
+    for (DrawnPanel *folder : std::as_const(m_folders))
+        if (folder->visibleRegion().isEmpty())
+            folder->letGoOfDrawing();
+}
+
 int FolderWall::noteAt(int index) const
 {
     return std::max(0, m_numbers.value(index, kNoTag));

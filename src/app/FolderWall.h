@@ -55,6 +55,8 @@ public:
     // Draws the folders in view now, so that the wall's next paint only shows
     // them: a start draws them while the window manager frames the window.
     void drawFoldersInView();
+    // Folders drawn ahead that the window's frame then hid keep no drawing.
+    void letGoOfFoldersOutOfView();
 
     // Find: the folders not in matches dim (none while not searching), and current is marked and brought into view.
     void dimAllBut(const QSet<int> &matches, bool searching);

@@ -333,6 +333,7 @@ void MainWindow::showStartupWindow()
     // The window manager takes a moment to frame and map the window: the
     // folders are drawn meanwhile, and the first paint only shows them.
     QTimer::singleShot(0, m_wall, &FolderWall::drawFoldersInView);
+    m_afterFirstFrame->then([this] { m_wall->letGoOfFoldersOutOfView(); });
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -79,6 +79,14 @@ void DrawnPanel::drawPending()
         flushRedraw();
 }
 
+void DrawnPanel::letGoOfDrawing()
+{
+    if (m_style == 0 || m_style == 2) {
+        m_shown = QImage();
+        m_background.release();
+    }
+}
+
 QImage DrawnPanel::image()
 {
     flushRedraw();
@@ -93,10 +101,7 @@ void DrawnPanel::paintEvent(QPaintEvent *)
     painter.end();
     // A plain panel is quick to draw again and the window keeps what it shows:
     // it keeps no copy of its own (a wall of folders would hold one each).
-    if (m_style == 0 || m_style == 2) {
-        m_shown = QImage();
-        m_background.release();
-    }
+    letGoOfDrawing();
 }
 
 // ------------------------------------------------------------ drawing

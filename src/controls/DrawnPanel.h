@@ -142,6 +142,9 @@ public:
     QImage image();
     // Draws a pending redraw now, so that the next paint only shows it.
     void drawPending();
+    // Drops a drawing no paint showed, as a paint drops what it showed: drawn
+    // again when next shown.
+    void letGoOfDrawing();
     // Draws its backdrop and measures its caption through a cache it shares
     // with panels of its kind (the wall's folders); none: all drawn here.
     void shareDrawings(std::shared_ptr<DrawingCache> cache);

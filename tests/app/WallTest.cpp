@@ -255,10 +255,17 @@ TEST_F(Wall, FoldersDrawnAheadOfTheirPaintShowWhatThePaintWouldDraw)
     };
     redrawAll(9);
     const QImage drawnAtPaint = wall.viewport()->grab().toImage();
+    DrawnPanel &outOfView = *wall.folder(wall.count() - 1);
+    ASSERT_TRUE(outOfView.visibleRegion().isEmpty());
+    const QImage outOfViewAtPaint = outOfView.image();
     redrawAll(8);
     redrawAll(9);
     wall.drawFoldersInView();
     EXPECT_EQ(wall.viewport()->grab().toImage(), drawnAtPaint);
+    // One the frame then hid: drawn ahead, let go of, drawn again when wanted.
+    outOfView.drawPending();
+    wall.letGoOfFoldersOutOfView();
+    EXPECT_EQ(outOfView.image(), outOfViewAtPaint);
 }
 
 TEST_F(Wall, NoteWindowOpensBesideItsFolderAtTheLastSize)
