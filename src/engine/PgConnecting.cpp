@@ -28,6 +28,7 @@ void PgConnecting::run()
     m_connection = PgConnection::open(m_target, m_limits, m_stopFd, &m_error);
     if (m_connection && m_prepare && !m_prepare(*m_connection, &m_error))
         m_connection.reset();
+    m_done.store(true, std::memory_order_release);
 }
 
 bool PgConnecting::serves(const QString &target, const PgConnection::Limits &limits) const

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -33,6 +34,8 @@ public:
     // connection over, once: null with error set when it could not be made.
     [[nodiscard]] std::unique_ptr<PgConnection> take(DbError *error);
     bool taken() const { return m_taken; }
+    // The thread is done: take() would not wait.
+    bool ready() const { return m_done.load(std::memory_order_acquire); }
 
 private:
     void run();
@@ -45,5 +48,6 @@ private:
     std::unique_ptr<PgConnection> m_connection;
     DbError m_error;
     bool m_taken = false;
+    std::atomic<bool> m_done{false};
     std::thread m_thread;  // last: started once everything it uses is there
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DbError.h"
+#include "engine/PgConnecting.h"
 #include "engine/PgConnection.h"
 #include "util/MessageId.h"
 #include "notesdb/Note.h"
@@ -17,7 +18,6 @@
 #include <QVariantList>
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <utility>
 
@@ -267,7 +267,7 @@ public:
     // The listener is there and connected: another program's write is heard.
     bool listening() const { return m_listener && m_listener->isUsable(); }
     // Listening was begun and is not decided yet: changeSocket() has more to tell soon.
-    bool listenerComing() const { return m_listenerComing.valid(); }
+    bool listenerComing() const { return m_listenerComing != nullptr; }
     // Once, when the first listener after the open listens: what others wrote before was not heard.
     bool takeUnheardChanges() { return std::exchange(m_unheardChanges, false); }
     // The notes may have been replaced whole since the last call (a restore was heard of, or the server was
@@ -367,14 +367,10 @@ private:
     std::shared_ptr<PgSession> m_serverSession;
     std::shared_ptr<PgConnection> m_listener;
     // A listening connection, or why none could be made.
-    struct Listening
-    {
-        std::shared_ptr<PgConnection> connection;
-        DbError failure;
-    };
-    // A connection that only hears notices, made off the window's thread.
-    static Listening listenerFor(const QString &target, const PgConnection::Limits &limits);
-    std::future<Listening> m_listenerComing;
+    // A connection that only hears notices, made off the window's thread; dropping it ends the connect at
+    // once, so a quit or a switch never waits for a silent server.
+    void beginListening();
+    std::unique_ptr<PgConnecting> m_listenerComing;
     // Why the listener last lost the server or could not reach it: the latest reason to tell.
     DbError m_listenerFailure;
     static constexpr int kListenAgainMs = 3000;

@@ -42,13 +42,12 @@ QString NotesDatabase::shownPlace(const QString &place)
 
 // Under the window's own limits: the window connects again only once this one has, so a shorter connect
 // would keep a slow server's window waiting for good.
-NotesDatabase::Listening NotesDatabase::listenerFor(const QString &target, const PgConnection::Limits &limits)
+void NotesDatabase::beginListening()
 {
-    NotesDatabase::Listening listening;
-    listening.connection = PgConnection::open(target, limits, &listening.failure);
-    if (listening.connection && !listening.connection->listen(QString::fromLatin1(PgDatabase::kChangeChannel), &listening.failure))
-        listening.connection.reset();
-    return listening;
+    m_listenerComing = std::make_unique<PgConnecting>(
+        m_file, m_settings.serverLimits, [](PgConnection &connection, DbError *error) {
+            return connection.listen(QString::fromLatin1(PgDatabase::kChangeChannel), error);
+        });
 }
 
 int NotesDatabase::changeSocket()
@@ -60,14 +59,14 @@ int NotesDatabase::changeSocket()
     }
     if (!std::exchange(m_listenBegun, true)) {
         // The first ask, once the wall is up: nothing is lost while this connects, off the window's thread.
-        m_listenerComing = std::async(std::launch::async, listenerFor, m_file, m_settings.serverLimits);
+        beginListening();
         return -1;
     }
-    if (m_listenerComing.valid()
-        && m_listenerComing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        Listening came = m_listenerComing.get();
-        m_listener = std::move(came.connection);
-        m_listenerFailure = came.failure;
+    if (m_listenerComing && m_listenerComing->ready()) {
+        DbError failure;
+        m_listener = m_listenerComing->take(&failure);
+        m_listenerComing.reset();
+        m_listenerFailure = failure;
         if (!m_listener)
             m_listenAgain.setRemainingTime(kListenAgainMs);
         else if (!m_serverLost)
@@ -82,12 +81,12 @@ int NotesDatabase::changeSocket()
     const bool listening = m_listener && m_listener->isUsable();
     if (m_listener && !listening)
         m_listenerFailure = m_listener->connectionLost();
-    if (!listening && !m_listenerComing.valid()) {
+    if (!listening && !m_listenerComing) {
         // Gone: said at once, and tried again a little later, off the window's thread.
         m_serverLost = true;
         m_listener.reset();
         if (m_listenAgain.hasExpired())
-            m_listenerComing = std::async(std::launch::async, listenerFor, m_file, m_settings.serverLimits);
+            beginListening();
     }
     if (m_serverSession && !listening && m_serverLost)
         m_serverSession->waitBeforeConnecting(m_listenerFailure);  // the listener tries off the window's thread; the window waits for it
@@ -185,7 +184,7 @@ bool NotesDatabase::openServer(const QString &target)
     holdServerMark(0, true);
     // The listener is made when the wall first asks for it (once it is on the screen): the open waits for
     // one connection only. What others write before it listens is read when it does (takeUnheardChanges).
-    m_listenerComing = {};
+    m_listenerComing.reset();
     m_listener.reset();
     m_listenerFailure.clear();
     m_listenBegun = false;

@@ -265,6 +265,45 @@ TEST_F(ServerNotes, AfterALastStepThatFoundTheServerSilentTheClockAloneFindsItBa
     EXPECT_FALSE(notes.fileStamp().isEmpty());
 }
 
+// The listener connects off the window's thread once the wall is up; a program that closes or switches its notes
+// meanwhile, with the server silent, ends that connect at once instead of waiting out its limit.
+TEST_F(ServerNotes, ClosingWhileTheListenerConnectsToASilentServerDoesNotWaitForIt)
+{
+    NotesSettings settings = notesFor(QStringLiteral("alice"));
+    settings.serverLimits.connectSeconds = 20;
+    // A switch gives the silent server's own session up within its answer limit, well below the connect's.
+    settings.serverLimits.statementMilliseconds = 500;
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::optional<NotesDatabase> &notes)> leave;
+    };
+    const Case cases[] = {
+        {"closed", [](std::optional<NotesDatabase> &notes) { notes.reset(); }},
+        {"switched to a notes file",
+         [this](std::optional<NotesDatabase> &notes) {
+             static_cast<void>(notes->openDatabaseFile(m_dir.filePath(QStringLiteral("notes.mdb"))));
+         }},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        std::optional<NotesDatabase> notes(std::in_place, m_host, m_engine, settings);
+        ASSERT_TRUE(notes->openDatabaseFile(m_target));
+        FrozenServer frozen(*m_server, 60000);
+        ASSERT_TRUE(frozen.isFrozen()) << frozen.why().toStdString();
+        EXPECT_LT(notes->changeSocket(), 0);
+        EXPECT_TRUE(notes->listenerComing());
+
+        QElapsedTimer took;
+        took.start();
+        row.leave(notes);
+        EXPECT_LT(took.elapsed(), settings.serverLimits.answerMilliseconds() + 2000)
+            << "waited for the listener's connect";
+        notes.reset();
+        frozen.thaw();
+    }
+}
+
 // What a step is told after the server went is the latest failure's reason, never an earlier one's: first the
 // server refuses the login, then (let in again) it stops; the second failure is told as the second.
 TEST_F(ServerNotes, TheReasonToldIsTheLatestFailuresNotAnEarlierOnes)
