@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config lld
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libfontconfig-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
   libpq-dev postgresql openssl
   fonts-liberation poppler-utils qt6-translations-l10n

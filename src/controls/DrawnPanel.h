@@ -145,6 +145,9 @@ public:
     // Drops a drawing no paint showed, as a paint drops what it showed: drawn
     // again when next shown.
     void letGoOfDrawing();
+    // Whether a redraw waits for the next paint, and whether a drawing is kept: what the two above change.
+    bool redrawPending() const { return m_pending != Pending::None; }
+    bool holdsDrawing() const { return !m_shown.isNull(); }
     // Draws its backdrop and measures its caption through a cache it shares
     // with panels of its kind (the wall's folders); none: all drawn here.
     void shareDrawings(std::shared_ptr<DrawingCache> cache);

@@ -261,10 +261,17 @@ TEST_F(Wall, FoldersDrawnAheadOfTheirPaintShowWhatThePaintWouldDraw)
     redrawAll(8);
     redrawAll(9);
     wall.drawFoldersInView();
+    // Drawn ahead: every folder in view, and none out of it.
+    for (int n = 0; n < wall.count(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(wall.folder(n)->redrawPending(), wall.folder(n)->visibleRegion().isEmpty());
+    }
     EXPECT_EQ(wall.viewport()->grab().toImage(), drawnAtPaint);
     // One the frame then hid: drawn ahead, let go of, drawn again when wanted.
     outOfView.drawPending();
+    ASSERT_TRUE(outOfView.holdsDrawing());
     wall.letGoOfFoldersOutOfView();
+    EXPECT_FALSE(outOfView.holdsDrawing());
     EXPECT_EQ(outOfView.image(), outOfViewAtPaint);
 }
 

@@ -54,7 +54,9 @@ QString fontconfigFamilyFor(const char *generic)
     return family;
 }
 
-TEST(FontDatabaseFilling, FillsWhileTheMainThreadMeasuresText)
+// What the filling saves the first paint is counted by scripts/count-startup.sh; here, that text measured on
+// the window's thread meanwhile neither waits for ever nor finds a database the two threads left short.
+TEST(FontDatabaseFilling, TextMeasuredWhileItFillsNeitherHangsNorFindsTheDatabaseShort)
 {
     FontDatabaseFilling filling;
     filling.applicationStarted();

@@ -20,7 +20,7 @@ PrintModule::Loaded PrintModule::load(const QString &path)
     const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kPrintModuleEntry));
     const PrintModuleCalls *calls = entry ? entry() : nullptr;
     if (!calls || calls->version != kPrintModuleVersion) {
-        result.why = QStringLiteral("%1 is not the printing module of this Quillbox").arg(path);
+        result.why = path;  // the file found in its place, named under the user's own message
         return result;
     }
     PrintModule module;

@@ -75,5 +75,5 @@ private:
 struct PrintModule::Loaded
 {
     std::optional<PrintModule> module;  // empty when it could not be loaded
-    QString why;                          // the dynamic linker's words, or what was wrong
+    QString why;                          // the dynamic linker's words, or the file that is no such module
 };
