@@ -397,44 +397,64 @@ QStringList filesWithStamps(const QString &folder)
     return files;
 }
 
+// The real program copied into a program folder of its own, with a home of its own around it.
+class OwnProgram
+{
+public:
+    OwnProgram()
+    {
+        QDir().mkpath(path(QStringLiteral("prog")));
+        m_copied = QFile::copy(QStringLiteral(QUILLBOX_BINARY), program());
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_environment.insert(QStringLiteral("HOME"), m_home.path());
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    }
+    bool copied() const { return m_copied; }
+    QString program() const { return path(QStringLiteral("prog/quillbox")); }
+    QString path(const QString &relative) const { return m_home.filePath(relative); }
+    const QProcessEnvironment &environment() const { return m_environment; }
+    // Whether running listens for a second start within 30 s: its window is up.
+    bool listens(const QProcess &running) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        const QString key = SingleInstance::keyFor(QStringLiteral("Quillbox"), path(QStringLiteral("data")));
+        while (running.state() == QProcess::Running && waited.elapsed() < 30000) {
+            const int probe = SingleInstance::connectTo(key);
+            if (probe >= 0) {
+                ::close(probe);
+                return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private:
+    QTemporaryDir m_home;
+    bool m_copied = false;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+};
+
 // The real program, as installed with its printing module beside it: a start
 // maps neither the module nor the print support it brings (loaded on the
 // first print or printer setup).
 TEST(Program, AStartLeavesPrintingUnloaded)
 {
-    QTemporaryDir home;
-    QDir().mkpath(home.filePath(QStringLiteral("prog")));
-    const QString program = home.filePath(QStringLiteral("prog/quillbox"));
+    const OwnProgram own;
+    ASSERT_TRUE(own.copied());
     const QString built = QFileInfo(QStringLiteral(QUILLBOX_BINARY)).absolutePath();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_BINARY), program));
-    ASSERT_TRUE(QFile::copy(built + QStringLiteral("/quillbox-print.so"), home.filePath(QStringLiteral("prog/quillbox-print.so"))));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(QFile::copy(built + QStringLiteral("/quillbox-print.so"), own.path(QStringLiteral("prog/quillbox-print.so"))));
     QProcess running;
-    running.setProcessEnvironment(env);
-    running.start(program, {});
+    running.setProcessEnvironment(own.environment());
+    running.start(own.program(), {});
     ASSERT_TRUE(running.waitForStarted());
     const Finally end([&running] {
         running.terminate();
         running.waitForFinished(30000);
     });
-    // It listens for a second start once its window is up.
-    QElapsedTimer waited;
-    waited.start();
-    bool listening = false;
-    const QString key = SingleInstance::keyFor(QStringLiteral("Quillbox"), home.filePath(QStringLiteral("data")));
-    while (!listening && running.state() == QProcess::Running && waited.elapsed() < 30000) {
-        const int probe = SingleInstance::connectTo(key);
-        listening = probe >= 0;
-        if (listening)
-            ::close(probe);
-        else
-            QTest::qWait(50);
-    }
-    ASSERT_TRUE(listening);
+    ASSERT_TRUE(own.listens(running));
     QFile maps(QStringLiteral("/proc/%1/maps").arg(running.processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
@@ -449,15 +469,10 @@ TEST(Program, AStartLeavesPrintingUnloaded)
 // SIGTERM closes the first the ordinary way, saving its placement.
 TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
 {
-    QTemporaryDir home;
-    const QString program = home.filePath(QStringLiteral("prog/quillbox"));
-    QDir().mkpath(home.filePath(QStringLiteral("prog")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLBOX_BINARY), program));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    const OwnProgram own;
+    ASSERT_TRUE(own.copied());
+    const QString program = own.program();
+    const QProcessEnvironment env = own.environment();
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -465,25 +480,13 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     ASSERT_TRUE(first.waitForStarted());
 
     // The first is there for a second start once it listens.
-    QElapsedTimer waited;
-    waited.start();
-    bool listening = false;
-    const QString key = SingleInstance::keyFor(QStringLiteral("Quillbox"), home.filePath(QStringLiteral("data")));
-    while (!listening && first.state() == QProcess::Running && waited.elapsed() < 30000) {
-        const int probe = SingleInstance::connectTo(key);
-        listening = probe >= 0;
-        if (listening)
-            ::close(probe);
-        else
-            QTest::qWait(50);
-    }
-    ASSERT_TRUE(listening);
+    ASSERT_TRUE(own.listens(first));
 
     // Stopped, the first neither answers nor writes: whatever changes now is the second's doing.
     const auto firstPid = static_cast<pid_t>(first.processId());
     ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
     const Finally resumeFirst([firstPid] { ::kill(firstPid, SIGCONT); });
-    const QStringList before = filesWithStamps(home.path());
+    const QStringList before = filesWithStamps(own.path(QString()));
 
     QProcess second;
     second.setProcessEnvironment(env);
@@ -491,7 +494,7 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     ASSERT_TRUE(second.waitForFinished(30000)) << "the second start waited for the first";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(filesWithStamps(home.path()), before) << "the second start did start-up work of its own";
+    EXPECT_EQ(filesWithStamps(own.path(QString())), before) << "the second start did start-up work of its own";
 
     ASSERT_EQ(::kill(firstPid, SIGCONT), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -499,8 +502,8 @@ TEST(Program, SecondStartEndsQuicklyWhileTheFirstRuns)
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("data/quillbox/quillbox.MDB"))));
-    const QString options = home.filePath(QStringLiteral("prog/quillbox.INI"));
+    EXPECT_TRUE(QFileInfo::exists(own.path(QStringLiteral("data/quillbox/quillbox.MDB"))));
+    const QString options = own.path(QStringLiteral("prog/quillbox.INI"));
     EXPECT_TRUE(readProfileString(QStringLiteral("Configuration"), QStringLiteral("Coordinates"), QString(), options, false)
                     .startsWith(QStringLiteral("LEFT=")));
 }
